@@ -1,0 +1,112 @@
+#pragma once
+#include "Orv/MovableObject.h"
+#include "Orv/Plane.h"
+#include "Orv/Ray.h"
+
+namespace Orv {
+
+enum FrustumPlane {
+    FRUSTUM_PLANE_NEAR = 0,
+    FRUSTUM_PLANE_FAR = 1,
+    FRUSTUM_PLANE_LEFT = 2,
+    FRUSTUM_PLANE_RIGHT = 3,
+    FRUSTUM_PLANE_TOP = 4,
+    FRUSTUM_PLANE_BOTTOM = 5,
+};
+
+/// A perspective camera. It looks along its local -Z with local +Y up and may hang on a scene
+/// node, which then carries it. Angles are in radians, distances in world units.
+class ORV_EXPORT Camera : public MovableObject {
+public:
+    Camera(const String& name, SceneManager* creator);
+    ~Camera() override;
+
+    const String& getMovableType() const override;
+    SceneManager* getSceneManager() const { return mSceneManager; }
+
+    void setPosition(const Vector3& position);
+    void setPosition(Real x, Real y, Real z) { setPosition(Vector3(x, y, z)); }
+    const Vector3& getPosition() const { return mPosition; }
+    void setOrientation(const Quaternion& orientation);
+    const Quaternion& getOrientation() const { return mOrientation; }
+    /// Turns the camera to look along dir, keeping world +Y (the yaw axis) up where possible.
+    void setDirection(const Vector3& dir);
+    void lookAt(const Vector3& target);
+    /// Rotations about the camera's own axes.
+    void roll(Real angle);
+    void yaw(Real angle);
+    void pitch(Real angle);
+    void rotate(const Quaternion& q);
+
+    Vector3 getDirection() const;
+    Vector3 getUp() const;
+    Vector3 getRight() const;
+    /// World values, through the parent node when attached.
+    const Vector3& getDerivedPosition() const;
+    const Quaternion& getDerivedOrientation() const;
+    Vector3 getDerivedDirection() const;
+    Vector3 getDerivedUp() const;
+    Vector3 getDerivedRight() const;
+
+    void setFOVy(Real angle);
+    Real getFOVy() const { return mFOVy; }
+    void setNearClipDistance(Real distance);
+    Real getNearClipDistance() const { return mNear; }
+    /// 0 means infinitely far.
+    void setFarClipDistance(Real distance);
+    Real getFarClipDistance() const { return mFar; }
+    void setAspectRatio(Real ratio);
+    Real getAspectRatio() const { return mAspect; }
+    /// Take the aspect ratio from the viewport at every render (on by default).
+    void setAutoAspectRatio(bool autoRatio) { mAutoAspect = autoRatio; }
+    bool getAutoAspectRatio() const { return mAutoAspect; }
+
+    const Matrix4& getViewMatrix() const;
+    /// OpenGL convention: clip z from -1 (near) to 1 (far).
+    const Matrix4& getProjectionMatrix() const;
+    /// The six frustum planes in world space, normals pointing inwards.
+    const Plane& getFrustumPlane(FrustumPlane plane) const;
+
+    /// Whether any part of the sphere lies inside the frustum; culledBy receives the plane that
+    /// rejected it, when not null.
+    bool isVisible(const Sphere& sphere, FrustumPlane* culledBy = nullptr) const;
+    /// Null boxes are never visible, infinite ones always.
+    bool isVisible(const AxisAlignedBox& box, FrustumPlane* culledBy = nullptr) const;
+    bool isVisible(const Vector3& point, FrustumPlane* culledBy = nullptr) const;
+
+    /// The ray from the camera through a viewport point: (0, 0) is the top-left corner of the
+    /// viewport, (1, 1) the bottom-right; direction of unit length.
+    Ray getCameraToViewportRay(Real screenX, Real screenY) const;
+    /// Where a world point lands in the viewport, in the same 0..1 coordinates; false when the
+    /// point lies behind the camera.
+    bool projectToViewport(const Vector3& world, Real& screenX, Real& screenY) const;
+
+    /// The viewport the camera was last rendered through, or null.
+    Viewport* getViewport() const { return mLastViewport; }
+    void _notifyViewport(Viewport* viewport) { mLastViewport = viewport; }
+
+    const AxisAlignedBox& getBoundingBox() const override;
+    Real getBoundingRadius() const override { return 0; }
+    void _updateRenderQueue(RenderQueue* queue) override;
+
+private:
+    void updateView() const;
+
+    SceneManager* mSceneManager; ///< not owned
+    Vector3 mPosition;
+    Quaternion mOrientation;
+    Real mFOVy;
+    Real mNear = 0.1f;
+    Real mFar = 100000.0f;
+    Real mAspect = 4.0f / 3.0f;
+    bool mAutoAspect = true;
+    Viewport* mLastViewport = nullptr; ///< not owned
+
+    mutable Vector3 mDerivedPosition;
+    mutable Quaternion mDerivedOrientation;
+    mutable Matrix4 mViewMatrix;
+    mutable Matrix4 mProjMatrix;
+    mutable Plane mPlanes[6];
+};
+
+} // namespace Orv

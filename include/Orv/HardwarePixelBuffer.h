@@ -1,0 +1,37 @@
+#pragma once
+#include "Orv/HardwareBuffer.h"
+#include "Orv/PixelFormat.h"
+
+namespace Orv {
+
+/// One face and mipmap level of a texture. Its memory is the texture's own pixel storage, rows
+/// top first, with the texture's row pitch. Every lock, whatever its option, exposes the current
+/// contents; unlocking after a write lock marks the box dirty, and the next draw uploads only the
+/// dirty part.
+class ORV_EXPORT HardwarePixelBuffer {
+public:
+    /// `owner` is not owned and outlives the buffer handle's use.
+    HardwarePixelBuffer(Texture* owner, std::size_t face, std::size_t mipmap);
+
+    /// Locks a box of the level; a box outside it, or a second lock, throws Exception.
+    const PixelBox& lock(const Box& box, HardwareBuffer::LockOptions options);
+    /// Locks the whole level and returns the address of its first byte.
+    void* lock(HardwareBuffer::LockOptions options);
+    void unlock();
+    bool isLocked() const { return mIsLocked; }
+    const PixelBox& getCurrentLock() const { return mCurrentLock; }
+
+    std::size_t getWidth() const;
+    std::size_t getHeight() const;
+    PixelFormat getFormat() const;
+
+private:
+    Texture* mOwner;
+    std::size_t mFace;
+    std::size_t mMipmap;
+    bool mIsLocked = false;
+    HardwareBuffer::LockOptions mLockOptions = HardwareBuffer::HBL_NORMAL;
+    PixelBox mCurrentLock;
+};
+
+} // namespace Orv

@@ -1,0 +1,52 @@
+#pragma once
+#include "Orv/PixelFormat.h"
+
+namespace Orv {
+
+/// Pixels in memory, rows top first, tightly packed. Reads PNG, JPEG, BMP, TGA, GIF, PSD, HDR
+/// (as 8 bit), PIC and PNM; writes PNG and BMP.
+class ORV_EXPORT Image {
+public:
+    /// Images above either limit are refused before any pixel memory is taken.
+    static constexpr std::size_t MAX_DIMENSION = 16384;
+    static constexpr std::size_t MAX_PIXELS = std::size_t(64) << 20;
+
+    Image() = default;
+    ~Image();
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+    Image(Image&& other) noexcept;
+    Image& operator=(Image&& other) noexcept;
+
+    /// Reads a file into PF_BYTE_RGBA. A missing, unreadable, empty, truncated, corrupt or too
+    /// large file throws Exception naming the file and the reason; the image is left as it was.
+    Image& load(const String& filename);
+    /// The same from bytes in memory; `name` stands for the source in messages.
+    Image& loadFromMemory(const uint8* data, std::size_t size, const String& name);
+    /// Wraps (or, with autoDelete, takes ownership of, freed with delete[]) caller memory.
+    Image& loadDynamicImage(uint8* data, std::size_t width, std::size_t height, PixelFormat format,
+                            bool autoDelete = false);
+    /// Writes by extension (.png or .bmp, case-insensitive); formats other than RGB/RGBA/BGRA
+    /// byte orders, a failed write or an unknown extension throw Exception naming the file.
+    void save(const String& filename) const;
+
+    std::size_t getWidth() const { return mWidth; }
+    std::size_t getHeight() const { return mHeight; }
+    PixelFormat getFormat() const { return mFormat; }
+    const uint8* getData() const { return mData; }
+    uint8* getData() { return mData; }
+    std::size_t getRowSpan() const { return mWidth * getPixelFormatSize(mFormat); }
+    std::size_t getSize() const { return getRowSpan() * mHeight; }
+
+private:
+    void freeMemory();
+
+    uint8* mData = nullptr;
+    std::size_t mWidth = 0;
+    std::size_t mHeight = 0;
+    PixelFormat mFormat = PF_UNKNOWN;
+    bool mOwnsData = false;
+    bool mFromStb = false;
+};
+
+} // namespace Orv

@@ -1,0 +1,47 @@
+#pragma once
+#include "Orv/ColourValue.h"
+#include "Orv/MovableObject.h"
+#include "Orv/RenderOperation.h"
+#include "Orv/Renderable.h"
+#include "Orv/Vector2.h"
+
+namespace Orv {
+
+/// Plain geometry built vertex by vertex: sections of points, lines or triangles with a colour
+/// and texture coordinates per vertex, each drawn with a material (the engine's "BaseWhite",
+/// unlit and untextured, when none is named). Created by a scene manager.
+class ORV_EXPORT ManualObject : public MovableObject {
+public:
+    ManualObject(const String& name, SceneManager* creator);
+    ~ManualObject() override;
+
+    /// Starts a section; a material name that names no material throws Exception at end().
+    void begin(const String& materialName, RenderOperation::OperationType type);
+    /// Starts a vertex; the colour and texture coordinates of the previous vertex carry over.
+    void position(const Vector3& p);
+    void position(Real x, Real y, Real z) { position(Vector3(x, y, z)); }
+    void colour(const ColourValue& c);
+    void textureCoord(Real u, Real v);
+    /// Ends the section and makes its buffers.
+    void end();
+    void clear();
+    std::size_t getNumSections() const { return mSections.size(); }
+
+    const String& getMovableType() const override;
+    const AxisAlignedBox& getBoundingBox() const override { return mBox; }
+    Real getBoundingRadius() const override { return mRadius; }
+    void _updateRenderQueue(RenderQueue* queue) override;
+
+    class Section;
+
+private:
+    SceneManager* mCreator; ///< not owned
+    std::vector<std::unique_ptr<Section>> mSections;
+    AxisAlignedBox mBox;
+    Real mRadius = 0;
+
+    struct Building;
+    std::unique_ptr<Building> mBuilding;
+};
+
+} // namespace Orv

@@ -1,0 +1,44 @@
+#pragma once
+#include "Orv/RenderOperation.h"
+#include "Orv/RenderSystem.h"
+#include "Orv/Vector2.h"
+
+namespace Orv {
+
+/// One draw as the null render system saw it.
+struct DrawRecord {
+    const Pass* pass = nullptr; ///< not owned; valid while its material lives
+    String materialName;
+    RenderOperation::OperationType operationType = RenderOperation::OT_TRIANGLE_LIST;
+    Matrix4 world;
+    std::vector<Vector3> positions; ///< copies, in the renderable's own space
+    std::vector<Vector2> texCoords; ///< set 0; empty when the vertices have none
+};
+
+/// Accepts every call and draws nothing. Keeps the draws of the current frame (cleared when a
+/// frame starts) while recording is on; targets read back as their viewports' clear colour.
+class ORV_EXPORT NullRenderSystem : public RenderSystem {
+public:
+    const String& getName() const override;
+    void _initialiseTarget(OffscreenTarget* target) override;
+    std::unique_ptr<RenderWindow> _createRenderWindow(const String& name, unsigned int width,
+                                                      unsigned int height,
+                                                      const String& title) override;
+    void _beginFrame() override;
+    void _beginViewport(Viewport* viewport) override;
+    void _setViewProjection(const Matrix4& view, const Matrix4& projection) override;
+    void _render(const Pass& pass, const RenderOperation& op, const Matrix4& world) override;
+    void _endViewport() override;
+    void _readPixels(const RenderTarget* target, std::vector<uint8>& rgba) override;
+
+    const std::vector<DrawRecord>& getDraws() const { return mDraws; }
+    void clearDraws() { mDraws.clear(); }
+    /// Off: draws are counted but not kept (no memory traffic per draw).
+    void setRecording(bool recording) { mRecording = recording; }
+
+private:
+    std::vector<DrawRecord> mDraws;
+    bool mRecording = true;
+};
+
+} // namespace Orv

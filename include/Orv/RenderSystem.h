@@ -1,0 +1,49 @@
+#pragma once
+#include "Orv/Matrix4.h"
+
+namespace Orv {
+
+/// State a render system keeps on an engine object (a GL texture name, a framebuffer), owned by
+/// that object.
+class ORV_EXPORT RenderSystemData {
+public:
+    virtual ~RenderSystemData();
+};
+
+/// Counts of the current frame, reset when a frame starts.
+struct RenderStats {
+    std::size_t drawsSubmitted = 0; ///< _render calls
+    std::size_t apiDrawCalls = 0;   ///< draw calls issued to the graphics API
+};
+
+/// What draws: "gl" (OpenGL 3.3 core, headless through EGL or in a GLFW window) or "null"
+/// (draws nothing, records every draw). Made and owned by Root.
+class ORV_EXPORT RenderSystem {
+public:
+    virtual ~RenderSystem();
+    virtual const String& getName() const = 0;
+
+    /// Gives a new target what it needs to be drawn into.
+    virtual void _initialiseTarget(OffscreenTarget* target) = 0;
+    /// A window; throws Exception when no display can be opened.
+    virtual std::unique_ptr<RenderWindow> _createRenderWindow(const String& name, unsigned int width,
+                                                              unsigned int height,
+                                                              const String& title) = 0;
+    virtual void _beginFrame();
+    /// Binds the viewport's target and rectangle and clears it when the viewport asks for it.
+    virtual void _beginViewport(Viewport* viewport) = 0;
+    virtual void _setViewProjection(const Matrix4& view, const Matrix4& projection) = 0;
+    /// Draws at once: the vertices are read before the call returns.
+    virtual void _render(const Pass& pass, const RenderOperation& op, const Matrix4& world) = 0;
+    /// Finishes every draw of the viewport.
+    virtual void _endViewport() = 0;
+    /// The target's pixels as bytes R, G, B, A, top row first.
+    virtual void _readPixels(const RenderTarget* target, std::vector<uint8>& rgba) = 0;
+
+    const RenderStats& getFrameStats() const { return mStats; }
+
+protected:
+    RenderStats mStats;
+};
+
+} // namespace Orv

@@ -1,0 +1,67 @@
+#pragma once
+#include "Orv/FrameListener.h"
+
+namespace Orv {
+
+/// The engine: owns the render system, the resource managers, the scene managers and the render
+/// targets, and drives frames. One exists at a time.
+class ORV_EXPORT Root {
+public:
+    /// renderSystemName is "gl" or "null"; anything else, or a second Root, throws Exception.
+    /// The gl system opens its GL context when it first needs one.
+    explicit Root(const String& renderSystemName = "gl");
+    /// Destroys scene managers, targets, materials and textures, then the render system.
+    ~Root();
+    Root(const Root&) = delete;
+    Root& operator=(const Root&) = delete;
+
+    static Root& getSingleton();
+    static Root* getSingletonPtr();
+
+    RenderSystem* getRenderSystem() const { return mRenderSystem.get(); }
+    TextureManager* getTextureManager() const { return mTextureManager.get(); }
+    MaterialManager* getMaterialManager() const { return mMaterialManager.get(); }
+    HardwareBufferManager* getHardwareBufferManager() const { return mBufferManager.get(); }
+    ResourceGroupManager* getResourceGroupManager() const { return mResourceGroupManager.get(); }
+
+    /// An empty name gets an automatic one; a taken name throws Exception.
+    SceneManager* createSceneManager(const String& name = "");
+    void destroySceneManager(SceneManager* sceneManager);
+
+    /// Sizes from 1 to 16384; others, or a taken name, throw Exception.
+    OffscreenTarget* createOffscreenTarget(const String& name, unsigned int width,
+                                           unsigned int height);
+    /// Throws Exception when there is no display (or on the null system's request for one).
+    RenderWindow* createRenderWindow(const String& name, unsigned int width, unsigned int height,
+                                     const String& title);
+    void destroyRenderTarget(RenderTarget* target);
+
+    /// Listeners are not owned. Adding or removing during a notification is safe: a removed
+    /// listener hears nothing more, an added one starts with the next frame.
+    void addFrameListener(FrameListener* listener);
+    void removeFrameListener(FrameListener* listener);
+
+    /// frameStarted to every listener, every target updated (windows swapped), frameEnded.
+    /// False when a listener returned false.
+    bool renderOneFrame();
+    unsigned long getFrameNumber() const { return mFrameNumber; }
+
+private:
+    bool notify(bool started, const FrameEvent& evt);
+
+    std::unique_ptr<RenderSystem> mRenderSystem;
+    std::unique_ptr<ResourceGroupManager> mResourceGroupManager;
+    std::unique_ptr<HardwareBufferManager> mBufferManager;
+    std::unique_ptr<TextureManager> mTextureManager;
+    std::unique_ptr<MaterialManager> mMaterialManager;
+    std::map<String, std::unique_ptr<SceneManager>> mSceneManagers;
+    std::vector<std::unique_ptr<RenderTarget>> mTargets;
+    std::vector<FrameListener*> mListeners;
+    std::vector<FrameListener*> mRemovedDuringNotify;
+    bool mNotifying = false;
+    unsigned long mFrameNumber = 0;
+    double mLastFrameTime = -1;
+    uint32 mAutoNameIndex = 0;
+};
+
+} // namespace Orv

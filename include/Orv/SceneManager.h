@@ -1,0 +1,48 @@
+#pragma once
+#include "Orv/Prerequisites.h"
+
+namespace Orv {
+
+/// A scene: a graph of scene nodes with movable objects, and the cameras that look at it.
+/// Owns its nodes, cameras and manual objects. Created by Root.
+class ORV_EXPORT SceneManager {
+public:
+    SceneManager(const String& name, RenderSystem* renderSystem);
+    ~SceneManager();
+    SceneManager(const SceneManager&) = delete;
+    SceneManager& operator=(const SceneManager&) = delete;
+
+    const String& getName() const { return mName; }
+    SceneNode* getRootSceneNode() const { return mRootNode.get(); }
+
+    /// An empty name gets an automatic one; a taken name throws Exception.
+    SceneNode* createSceneNode(const String& name = "");
+    /// Detaches the node from its parent, its children from it, and deletes it.
+    void destroySceneNode(SceneNode* node);
+    Camera* createCamera(const String& name);
+    Camera* getCamera(const String& name) const;
+    void destroyCamera(Camera* camera);
+    ManualObject* createManualObject(const String& name = "");
+    void destroyManualObject(ManualObject* object);
+
+    /// Renders the scene for a camera into the current viewport: world bounds updated, objects of
+    /// hidden nodes and objects outside the frustum skipped (null bounds are culled, infinite ones
+    /// never), ordinary renderables drawn, then every hooked object's hook called, in scene order.
+    void _renderScene(Camera* camera, Viewport* viewport);
+    /// Draws a renderable with a pass at once, with the current camera's view and projection.
+    void _injectRenderWithPass(Pass* pass, Renderable* renderable);
+    Camera* _getCurrentCamera() const { return mCurrentCamera; }
+    RenderSystem* getRenderSystem() const { return mRenderSystem; }
+
+private:
+    String mName;
+    RenderSystem* mRenderSystem; ///< not owned
+    std::unique_ptr<SceneNode> mRootNode;
+    std::map<SceneNode*, std::unique_ptr<SceneNode>> mNodes;
+    std::map<String, std::unique_ptr<Camera>> mCameras;
+    std::map<ManualObject*, std::unique_ptr<ManualObject>> mManualObjects;
+    Camera* mCurrentCamera = nullptr; ///< not owned, valid during _renderScene
+    uint32 mAutoNameIndex = 0;
+};
+
+} // namespace Orv

@@ -1,0 +1,45 @@
+#pragma once
+#include "Orv/Texture.h"
+
+namespace Orv {
+
+/// Textures by name. Owned by Root.
+class ORV_EXPORT TextureManager {
+public:
+    TextureManager();
+    ~TextureManager();
+    TextureManager(const TextureManager&) = delete;
+    TextureManager& operator=(const TextureManager&) = delete;
+
+    static TextureManager& getSingleton();
+    static TextureManager* getSingletonPtr();
+
+    /// An empty (zeroed) texture. A taken name, type other than 2D, a size of 0 or above 16384,
+    /// or mipmaps other than 0 throw Exception.
+    TexturePtr createManual(const String& name, const String& group, TextureType type,
+                            unsigned int width, unsigned int height, int numMipmaps,
+                            PixelFormat format, int usage = TU_DEFAULT,
+                            ManualResourceLoader* loader = nullptr);
+    /// The texture of that name; loads the image file the name denotes (ResourceGroupManager)
+    /// when there is none yet. A file that cannot be found or read throws Exception naming the
+    /// file and the reason, and registers nothing.
+    TexturePtr load(const String& name, const String& group, TextureType type = TEX_TYPE_2D,
+                    int numMipmaps = -1, Real gamma = 1.0f);
+    /// A texture from an image in memory, registered under name.
+    TexturePtr loadImage(const String& name, const String& group, const Image& image);
+    /// The texture of that name, or null.
+    TexturePtr getByName(const String& name) const;
+    bool resourceExists(const String& name) const { return getByName(name) != nullptr; }
+    /// Forgets the texture of that name (holders keep theirs alive); no-op when absent.
+    void remove(const String& name);
+    void removeAll();
+    std::size_t getNumResources() const { return mResources.size(); }
+    /// Rises by one whenever load() reads a file.
+    uint32 getLoadCount() const { return mLoadCount; }
+
+private:
+    std::map<String, TexturePtr> mResources;
+    uint32 mLoadCount = 0;
+};
+
+} // namespace Orv

@@ -1,0 +1,82 @@
+#pragma once
+#include "Orv/Prerequisites.h"
+
+#include <cmath>
+#include <ostream>
+
+namespace Orv {
+
+class ORV_EXPORT Vector3 {
+public:
+    Real x = 0, y = 0, z = 0;
+
+    Vector3() = default;
+    Vector3(Real x_, Real y_, Real z_) : x(x_), y(y_), z(z_) {}
+    explicit Vector3(Real s) : x(s), y(s), z(s) {}
+
+    Real operator[](std::size_t i) const { return (&x)[i]; }
+    Real& operator[](std::size_t i) { return (&x)[i]; }
+
+    bool operator==(const Vector3& v) const { return x == v.x && y == v.y && z == v.z; }
+    bool operator!=(const Vector3& v) const { return !(*this == v); }
+
+    Vector3 operator+(const Vector3& v) const { return {x + v.x, y + v.y, z + v.z}; }
+    Vector3 operator-(const Vector3& v) const { return {x - v.x, y - v.y, z - v.z}; }
+    Vector3 operator-() const { return {-x, -y, -z}; }
+    Vector3 operator*(Real s) const { return {x * s, y * s, z * s}; }
+    /// Component-wise product.
+    Vector3 operator*(const Vector3& v) const { return {x * v.x, y * v.y, z * v.z}; }
+    Vector3 operator/(Real s) const { return {x / s, y / s, z / s}; }
+    Vector3 operator/(const Vector3& v) const { return {x / v.x, y / v.y, z / v.z}; }
+    Vector3& operator+=(const Vector3& v) { x += v.x; y += v.y; z += v.z; return *this; }
+    Vector3& operator-=(const Vector3& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
+    Vector3& operator*=(Real s) { x *= s; y *= s; z *= s; return *this; }
+    Vector3& operator*=(const Vector3& v) { x *= v.x; y *= v.y; z *= v.z; return *this; }
+    friend Vector3 operator*(Real s, const Vector3& v) { return v * s; }
+
+    Real length() const { return std::sqrt(squaredLength()); }
+    Real squaredLength() const { return x * x + y * y + z * z; }
+    Real distance(const Vector3& v) const { return (*this - v).length(); }
+    Real dotProduct(const Vector3& v) const { return x * v.x + y * v.y + z * v.z; }
+    Vector3 crossProduct(const Vector3& v) const {
+        return {y * v.z - z * v.y, z * v.x - x * v.z, x * v.y - y * v.x};
+    }
+    /// Scales to unit length and returns the previous length; a zero vector stays zero.
+    Real normalise() {
+        Real len = length();
+        if (len > Real(1e-08)) {
+            Real inv = Real(1) / len;
+            x *= inv; y *= inv; z *= inv;
+        }
+        return len;
+    }
+    Vector3 normalisedCopy() const { Vector3 v = *this; v.normalise(); return v; }
+    /// Per-component minimum with v, in place.
+    void makeFloor(const Vector3& v) {
+        if (v.x < x) x = v.x;
+        if (v.y < y) y = v.y;
+        if (v.z < z) z = v.z;
+    }
+    /// Per-component maximum with v, in place.
+    void makeCeil(const Vector3& v) {
+        if (v.x > x) x = v.x;
+        if (v.y > y) y = v.y;
+        if (v.z > z) z = v.z;
+    }
+    bool isNaN() const { return std::isnan(x) || std::isnan(y) || std::isnan(z); }
+
+    static const Vector3 ZERO;
+    static const Vector3 UNIT_X;
+    static const Vector3 UNIT_Y;
+    static const Vector3 UNIT_Z;
+    static const Vector3 NEGATIVE_UNIT_X;
+    static const Vector3 NEGATIVE_UNIT_Y;
+    static const Vector3 NEGATIVE_UNIT_Z;
+    static const Vector3 UNIT_SCALE;
+};
+
+inline std::ostream& operator<<(std::ostream& o, const Vector3& v) {
+    return o << "Vector3(" << v.x << ", " << v.y << ", " << v.z << ")";
+}
+
+} // namespace Orv
