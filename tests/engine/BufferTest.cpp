@@ -14,7 +14,8 @@ namespace {
 TEST(HardwareBuffer, LockWritesAtOffsetAndWriteUnlocksBumpVersion) {
     HardwareVertexBuffer buffer(12, 4, HardwareBuffer::HBU_DYNAMIC_WRITE_ONLY, false);
     ASSERT_EQ(buffer.getSizeInBytes(), 48u);
-    for (std::size_t i = 0; i < 48; ++i) ASSERT_EQ(buffer.getData()[i], 0);
+    for (std::size_t i = 0; i < 48; ++i)
+        ASSERT_EQ(buffer.getData()[i], 0);
 
     auto* p = static_cast<uint8*>(buffer.lock(12, 24, HardwareBuffer::HBL_DISCARD));
     EXPECT_TRUE(buffer.isLocked());
@@ -61,7 +62,8 @@ TEST(HardwareBufferManager, MakesZeroedVertexBuffers) {
     EXPECT_EQ(buffer->getNumVertices(), 6u);
     EXPECT_EQ(buffer->getUsage(), HardwareBuffer::HBU_DYNAMIC_WRITE_ONLY_DISCARDABLE);
     ASSERT_EQ(buffer->getSizeInBytes(), 120u);
-    for (std::size_t i = 0; i < 120; ++i) ASSERT_EQ(buffer->getData()[i], 0) << i;
+    for (std::size_t i = 0; i < 120; ++i)
+        ASSERT_EQ(buffer->getData()[i], 0) << i;
     EXPECT_THROW(manager.createVertexBuffer(std::numeric_limits<std::size_t>::max() / 2, 3,
                                             HardwareBuffer::HBU_STATIC),
                  Exception);

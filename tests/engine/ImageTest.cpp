@@ -1,5 +1,5 @@
-#include "Orv/Exception.h"
 #include "Orv/Image.h"
+#include "Orv/Exception.h"
 #include "engine/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +17,16 @@ std::string be32(uint32_t v) {
 std::string le32(uint32_t v) {
     return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
 }
-std::string le16(uint16_t v) { return {char(v), char(v >> 8)}; }
+std::string le16(uint16_t v) {
+    return {char(v), char(v >> 8)};
+}
 
 uint32_t crc32(const std::string& bytes) {
     uint32_t crc = 0xFFFFFFFFu;
     for (unsigned char c : bytes) {
         crc ^= c;
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
     }
     return ~crc;
 }
@@ -36,8 +39,8 @@ std::string pngHeader(uint32_t width, uint32_t height) {
 
 // A 24-bit BMP file and info header without pixel rows.
 std::string bmpHeader(uint32_t width, uint32_t height) {
-    return "BM" + le32(54) + le32(0) + le32(54) + le32(40) + le32(width) + le32(height) +
-           le16(1) + le16(24) + le32(0) + le32(0) + le32(2835) + le32(2835) + le32(0) + le32(0);
+    return "BM" + le32(54) + le32(0) + le32(54) + le32(40) + le32(width) + le32(height) + le16(1) +
+           le16(24) + le32(0) + le32(0) + le32(2835) + le32(2835) + le32(0) + le32(0);
 }
 
 std::string readBytes(const std::string& path) {
@@ -48,7 +51,8 @@ std::string readBytes(const std::string& path) {
 // width x height pixels of `channels` bytes whose values do not repeat in a short period.
 std::vector<uint8> pattern(std::size_t width, std::size_t height, std::size_t channels) {
     std::vector<uint8> bytes(width * height * channels);
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8((i * 73 + i / 7 * 19 + 5) & 0xFF);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8((i * 73 + i / 7 * 19 + 5) & 0xFF);
     return bytes;
 }
 
@@ -90,7 +94,8 @@ TEST_P(ImageRoundTrip, SavedPixelsLoadBackAsRgba) {
         const bool bgra = c.format == PF_BYTE_BGRA;
         const uint8 expected[4] = {s[bgra ? 2 : 0], s[1], s[bgra ? 0 : 2],
                                    size == 4 ? s[3] : uint8(255)};
-        for (int k = 0; k < 4; ++k) ASSERT_EQ(d[k], expected[k]) << "pixel " << p << " byte " << k;
+        for (int k = 0; k < 4; ++k)
+            ASSERT_EQ(d[k], expected[k]) << "pixel " << p << " byte " << k;
     }
 }
 
@@ -176,13 +181,15 @@ TEST(Image, EveryTruncationOfAPngThrows) {
     TempFolder dir;
     const std::string whole = readBytes(savedPng(dir, "whole.png", 8));
     Image image;
-    ASSERT_NO_THROW(image.loadFromMemory(reinterpret_cast<const uint8*>(whole.data()),
-                                         whole.size(), "whole"));
+    ASSERT_NO_THROW(
+        image.loadFromMemory(reinterpret_cast<const uint8*>(whole.data()), whole.size(), "whole"));
     for (std::size_t n = 0; n + 4 < whole.size(); ++n)
         EXPECT_THROW(image.loadFromMemory(reinterpret_cast<const uint8*>(whole.data()), n, "cut"),
                      Exception)
             << n << " of " << whole.size() << " bytes";
     EXPECT_EQ(image.getWidth(), 8u) << "failed loads replaced the image";
+    image.loadFromMemory(reinterpret_cast<const uint8*>(whole.data()), whole.size(), "again");
+    EXPECT_EQ(image.getHeight(), 8u);
 }
 
 TEST(Image, LoadFromMemoryNamesTheSource) {

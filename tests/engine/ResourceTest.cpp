@@ -12,8 +12,8 @@ using namespace Orv;
 namespace {
 
 template <class Manager> class ManagerSingleton : public ::testing::Test {};
-using Managers = ::testing::Types<HardwareBufferManager, TextureManager, MaterialManager,
-                                  ResourceGroupManager>;
+using Managers =
+    ::testing::Types<HardwareBufferManager, TextureManager, MaterialManager, ResourceGroupManager>;
 TYPED_TEST_SUITE(ManagerSingleton, Managers);
 
 TYPED_TEST(ManagerSingleton, ExistsWhileItsOneInstanceLives) {
@@ -61,8 +61,8 @@ TEST(Material, NewMaterialHasOneDefaultPass) {
 
 TEST(MaterialManager, CreateLookUpAndRemove) {
     MaterialManager manager;
-    MaterialPtr material = manager.create("label", ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME,
-                                          false, nullptr, nullptr, false);
+    MaterialPtr material = manager.create(
+        "label", ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME, false, nullptr, nullptr, false);
     ASSERT_TRUE(material);
     EXPECT_EQ(material->getName(), "label");
     EXPECT_EQ(manager.getByName("label"), material);

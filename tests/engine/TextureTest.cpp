@@ -22,11 +22,12 @@ TEST(Texture, StorageIsZeroedPixelsOfTheFormatAndWhollyDirty) {
     const struct {
         PixelFormat format;
         std::size_t bytes;
-    } formats[] = {{PF_L8, 1}, {PF_BYTE_RGB, 3}, {PF_BYTE_BGR, 3}, {PF_BYTE_RGBA, 4},
-                   {PF_BYTE_BGRA, 4}, {PF_UNKNOWN, 0}};
+    } formats[] = {{PF_L8, 1},        {PF_BYTE_RGB, 3},  {PF_BYTE_BGR, 3},
+                   {PF_BYTE_RGBA, 4}, {PF_BYTE_BGRA, 4}, {PF_UNKNOWN, 0}};
     for (const auto& f : formats) {
         EXPECT_EQ(getPixelFormatSize(f.format), f.bytes) << f.format;
-        if (f.bytes == 0) continue;
+        if (f.bytes == 0)
+            continue;
         Texture texture("t", "General", TEX_TYPE_2D, 7, 3, f.format, TU_DEFAULT);
         const std::vector<uint8> zeros(7 * 3 * f.bytes);
         EXPECT_EQ(std::vector<uint8>(texture._getPixels(), texture._getPixels() + zeros.size()),
@@ -91,9 +92,9 @@ TEST(HardwarePixelBuffer, DirtyBoxesUnite) {
     Texture texture("t", "General", TEX_TYPE_2D, 16, 16, PF_L8, TU_DEFAULT);
     texture._clearDirty();
     HardwarePixelBufferSharedPtr buffer = texture.getBuffer();
-    buffer->lock(Box(1, 2, 3, 4), HardwareBuffer::HBL_NORMAL);
+    buffer->lock(Box(10, 0, 12, 3), HardwareBuffer::HBL_NORMAL);
     buffer->unlock();
-    buffer->lock(Box(10, 0, 12, 3), HardwareBuffer::HBL_DISCARD);
+    buffer->lock(Box(1, 2, 3, 4), HardwareBuffer::HBL_DISCARD);
     buffer->unlock();
     EXPECT_TRUE(sameBox(texture._getDirtyBox(), Box(1, 0, 12, 4)));
 }
@@ -103,10 +104,8 @@ TEST(HardwarePixelBuffer, BadLocksThrowAndLeaveItUnlocked) {
         const char* name;
         Box box;
     } boxes[] = {
-        {"right past the edge", Box(4, 0, 9, 2)},
-        {"bottom past the edge", Box(0, 3, 2, 5)},
-        {"right before left", Box(5, 0, 4, 1)},
-        {"bottom before top", Box(0, 2, 1, 1)},
+        {"right past the edge", Box(4, 0, 9, 2)}, {"bottom past the edge", Box(0, 3, 2, 5)},
+        {"right before left", Box(5, 0, 4, 1)},   {"bottom before top", Box(0, 2, 1, 1)},
         {"second slice", Box(0, 0, 1, 2, 2, 2)},
     };
     Texture texture("t", "General", TEX_TYPE_2D, 8, 4, PF_BYTE_RGBA, TU_DEFAULT);
@@ -141,8 +140,7 @@ TEST(TextureManager, CreateManualRegistersAndValidates) {
         PixelFormat format;
         int number;
     } bad[] = {
-        {"taken name", "buffer", TEX_TYPE_2D, 4, 4, 0, PF_BYTE_BGRA,
-         Exception::ERR_DUPLICATE_ITEM},
+        {"taken name", "buffer", TEX_TYPE_2D, 4, 4, 0, PF_BYTE_BGRA, Exception::ERR_DUPLICATE_ITEM},
         {"3D", "a", TEX_TYPE_3D, 4, 4, 0, PF_BYTE_BGRA, Exception::ERR_INVALIDPARAMS},
         {"zero width", "b", TEX_TYPE_2D, 0, 4, 0, PF_BYTE_BGRA, Exception::ERR_INVALIDPARAMS},
         {"too tall", "c", TEX_TYPE_2D, 4, 16385, 0, PF_BYTE_BGRA, Exception::ERR_INVALIDPARAMS},
@@ -171,7 +169,9 @@ TEST(TextureManager, CreateManualRegistersAndValidates) {
 class LogCapture {
 public:
     LogCapture() {
-        Log::setSink([this](LogLevel level, const String& text) { mLines.push_back({level, text}); });
+        Log::setSink([this](LogLevel level, const String& text) {
+            mLines.push_back({level, text});
+        });
     }
     ~LogCapture() { Log::setSink({}); }
     const std::vector<std::pair<LogLevel, String>>& lines() const { return mLines; }
@@ -197,8 +197,8 @@ protected:
 };
 
 TEST_F(TextureLoad, ReadsAFileOnceThroughTheLocations) {
-    TexturePtr texture = mTextures.load("pic.png", ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME,
-                                        TEX_TYPE_2D, -1, 1.0f);
+    TexturePtr texture = mTextures.load(
+        "pic.png", ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME, TEX_TYPE_2D, -1, 1.0f);
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->getName(), "pic.png");
     EXPECT_EQ(texture->getFormat(), PF_BYTE_RGBA);
