@@ -192,6 +192,31 @@ TEST(Image, EveryTruncationOfAPngThrows) {
     EXPECT_EQ(image.getHeight(), 8u);
 }
 
+// The decoder would fill the missing rows of uncompressed BMP and TGA files with zeros; a file
+// shorter than its header declares is refused.
+TEST(Image, TruncatedUncompressedFilesThrow) {
+    TempFolder dir;
+    std::vector<uint8> pixels = pattern(5, 3, 4);
+    Image bmpImage;
+    bmpImage.loadDynamicImage(pixels.data(), 5, 3, PF_BYTE_RGBA);
+    bmpImage.save(dir.file("whole.bmp"));
+    const std::string bmp = readBytes(dir.file("whole.bmp"));
+    // 18-byte header, no id or colour map, 2 x 2 pixels of 4 bytes.
+    std::string tga =
+        std::string("\0\0\2", 3) + std::string(9, '\0') + le16(2) + le16(2) + "\x20\x08";
+    tga += std::string(16, '\x7f');
+    for (const std::string& whole : {bmp, tga}) {
+        Image image;
+        ASSERT_NO_THROW(image.loadFromMemory(reinterpret_cast<const uint8*>(whole.data()),
+                                             whole.size(), "whole"));
+        for (std::size_t n = 1; n < whole.size(); ++n)
+            EXPECT_THROW(
+                image.loadFromMemory(reinterpret_cast<const uint8*>(whole.data()), n, "cut"),
+                Exception)
+                << n << " of " << whole.size() << " bytes";
+    }
+}
+
 TEST(Image, LoadFromMemoryNamesTheSource) {
     Image image;
     try {

@@ -153,6 +153,33 @@ Image& Image::operator=(Image&& other) noexcept {
     return *this;
 }
 
+// The decoder fills missing pixels of uncompressed BMP and TGA files with zeros; a file shorter
+// than its header declares is refused instead. Empty when complete, else why not.
+String checkComplete(const uint8* data, std::size_t size, int width, int height) {
+    auto u16 = [&](std::size_t at) {
+        return std::size_t(data[at]) | std::size_t(data[at + 1]) << 8;
+    };
+    auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    const std::size_t w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
+    std::size_t needed = 0;
+    if (size >= 34 && data[0] == 'B' && data[1] == 'M') {
+        const std::size_t bits = u16(28), compression = u32(30);
+        if (compression != 0 && compression != 3)
+            return String(); // run-length data
+        needed = u32(10) + ((w * bits + 31) / 32) * 4 * h;
+    } else if (size >= 3 && (data[2] == 2 || data[2] == 3) && data[1] <= 1) {
+        needed = 18; // the header itself
+        if (size >= 18) {
+            const std::size_t colourMap = data[1] ? u16(5) * ((data[7] + 7) / 8) : 0;
+            needed += data[0] + colourMap + w * h * ((data[16] + 7) / 8);
+        }
+    }
+    if (needed <= size)
+        return String();
+    return "truncated data (the file holds " + std::to_string(size) + " of the " +
+           std::to_string(needed) + " bytes its header declares)";
+}
+
 Image& Image::load(const String& filename) {
     const std::vector<uint8> bytes = readFile(filename);
     return loadFromMemory(bytes.data(), bytes.size(), filename);
@@ -172,6 +199,10 @@ Image& Image::loadFromMemory(const uint8* data, std::size_t size, const String& 
         failRead(Exception::ERR_INVALIDPARAMS, name, "not a readable image (" + stbReason() + ")",
                  source);
     String refusal = checkDimensions(width, height);
+    if (!refusal.empty())
+        failRead(Exception::ERR_INVALIDPARAMS, name, refusal, source);
+
+    refusal = checkComplete(data, size, width, height);
     if (!refusal.empty())
         failRead(Exception::ERR_INVALIDPARAMS, name, refusal, source);
 
