@@ -245,6 +245,62 @@ TEST_F(TextRasteriserTest, BadInputGivesDefinedResults) {
     EXPECT_TRUE(isTransparent(blank));
 }
 
+/// A Pango layout of its own on a canvas of the given size, set up as the rasteriser's is.
+struct TestLayout {
+    cairo_surface_t* surface;
+    cairo_t* cr;
+    PangoFontMap* fontMap = pango_cairo_font_map_new();
+    PangoContext* context = pango_font_map_create_context(fontMap);
+    PangoLayout* layout = nullptr;
+
+    TestLayout(int width, int height, const char* words, const char* font, float sizePx)
+        : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+          cr(cairo_create(surface)) {
+        pango_cairo_update_context(cr, context);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(context, options);
+        cairo_font_options_destroy(options);
+        layout = pango_layout_new(context);
+        PangoFontDescription* description = pango_font_description_new();
+        pango_font_description_set_family(description, font);
+        pango_font_description_set_absolute_size(description, sizePx * PANGO_SCALE);
+        pango_layout_set_font_description(layout, description);
+        pango_font_description_free(description);
+        pango_layout_set_text(layout, words, -1);
+    }
+    ~TestLayout() {
+        g_object_unref(layout);
+        g_object_unref(context);
+        g_object_unref(fontMap);
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+};
+
+TEST_F(TextRasteriserTest, SizeIsTheLaidOutBoxPlusOne) {
+    // Words whose glyphs and rim lie inside the line's logical box, which is then the measure.
+    struct Case {
+        const char* words;
+        const char* font;
+        float size;
+    };
+    const Case cases[] = {
+        {"HHH", "DejaVu Sans", 24.0f},
+        {"Mill Road", "DejaVu Sans", 18.0f},
+        {"MOON 1", "Noto Sans", 12.0f},
+    };
+    for (const Case& c : cases) {
+        const TestLayout test(8, 8, c.words, c.font, c.size);
+        PangoRectangle logical;
+        pango_layout_get_extents(test.layout, nullptr, &logical);
+        const Cell cell = draw(c.words, c.font, c.size);
+        EXPECT_EQ(cell.size.width, unsigned(double(logical.width) / PANGO_SCALE + 1.0)) << c.words;
+        EXPECT_EQ(cell.size.height, unsigned(double(logical.height) / PANGO_SCALE + 1.0))
+            << c.words;
+    }
+}
+
 // The outline is grown from the glyph coverage; it must look like stroking the glyph outlines
 // with a 2-pixel black pen and filling them, drawn here on a canvas large enough to clip nothing.
 struct Reference {
@@ -254,38 +310,24 @@ struct Reference {
 
     Reference(const char* words, const char* font, float sizePx)
         : alpha(kWidth * kHeight), fill(kWidth * kHeight) {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
-        cairo_t* cr = cairo_create(surface);
-        PangoLayout* layout = pango_cairo_create_layout(cr);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
-        cairo_font_options_destroy(options);
-        PangoFontDescription* description = pango_font_description_from_string("");
-        pango_font_description_set_family(description, font);
-        pango_font_description_set_absolute_size(description, sizePx * PANGO_SCALE);
-        pango_layout_set_font_description(layout, description);
-        pango_font_description_free(description);
-        pango_layout_set_text(layout, words, -1);
+        const TestLayout test(kWidth, kHeight, words, font, sizePx);
+        cairo_t* cr = test.cr;
         cairo_move_to(cr, kMargin, kMargin);
-        pango_cairo_layout_path(cr, layout);
+        pango_cairo_layout_path(cr, test.layout);
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_set_line_width(cr, 2.0);
         cairo_stroke_preserve(cr);
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_fill(cr);
-        cairo_surface_flush(surface);
-        const uint8_t* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
+        cairo_surface_flush(test.surface);
+        const uint8_t* data = cairo_image_surface_get_data(test.surface);
+        const int stride = cairo_image_surface_get_stride(test.surface);
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
                 const uint32_t p = reinterpret_cast<const uint32_t*>(data + y * stride)[x];
                 alpha[y * kWidth + x] = p >> 24;
                 fill[y * kWidth + x] = (p >> 16) & 0xFF;
             }
-        g_object_unref(layout);
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
     }
 };
 
