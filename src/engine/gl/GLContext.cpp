@@ -155,7 +155,6 @@ std::shared_ptr<GLContext> GLContext::createWindowed(unsigned int width, unsigne
     GLFWwindow* window = glfwCreateWindow(int(width), int(height), title.c_str(), nullptr, nullptr);
     if (!window) {
         String reason = gGlfwError;
-        glfwTerminate();
         ORV_EXCEPT(Exception::ERR_RENDERINGAPI_ERROR,
                    "no display: no window with an OpenGL 3.3 core context (" + reason + ")",
                    "GLContext::createWindowed");
@@ -169,9 +168,10 @@ std::shared_ptr<GLContext> GLContext::createWindowed(unsigned int width, unsigne
 }
 
 GLContext::~GLContext() {
+    // GLFW and the EGL display stay initialised for the process: the next context reuses them,
+    // and ending them would unload the GL driver, stranding the driver's one-time set-up.
     if (mWindow) {
         glfwDestroyWindow(mWindow);
-        glfwTerminate();
         return;
     }
     if (mDisplay == EGL_NO_DISPLAY)
@@ -181,7 +181,6 @@ GLContext::~GLContext() {
         eglDestroySurface(mDisplay, mSurface);
     if (mContext != EGL_NO_CONTEXT)
         eglDestroyContext(mDisplay, mContext);
-    eglTerminate(mDisplay);
     eglReleaseThread();
 }
 

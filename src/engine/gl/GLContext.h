@@ -7,8 +7,8 @@ struct GLFWwindow;
 
 namespace Orv {
 
-/// An OpenGL 3.3 core context: headless on EGL, or the context of a GLFW window. Shared by the
-/// render system, its window and the GL objects made in it; destroyed when the last holder goes.
+/// An OpenGL 3.3 core context: headless on EGL, or the context of a GLFW window. Held by the
+/// render system and its window; GL objects made in it hold it weakly and are deleted with it.
 class GLContext {
 public:
     /// A surfaceless EGL context (Mesa's surfaceless platform, else an EGL device, else the
