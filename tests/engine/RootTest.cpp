@@ -105,7 +105,14 @@ TEST(Root, FrameListenersInOrderAndChangedDuringNotification) {
     root.renderOneFrame();
     EXPECT_EQ(log, (std::vector<String>{"a started", "late started", "b started", "a ended",
                                         "late ended", "b ended"}));
-    EXPECT_EQ(root.getFrameNumber(), 5u);
+
+    // late removes a, already notified: b still has its turn, and a hears no frameEnded.
+    log.clear();
+    late.action = [&] { root.removeFrameListener(&a); };
+    root.renderOneFrame();
+    EXPECT_EQ(log, (std::vector<String>{"a started", "late started", "b started", "late ended",
+                                        "b ended"}));
+    EXPECT_EQ(root.getFrameNumber(), 6u);
 }
 
 using RootFrame = NullScene;

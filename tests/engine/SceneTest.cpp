@@ -141,20 +141,24 @@ TEST(SceneNode, CachedWorldBoxTracksChanges) {
     Probe pa("pa"), pb("pb");
     a->attachObject(&pa);
     b->attachObject(&pb);
-    auto expectBox = [&](const Vector3& min, const Vector3& max) {
-        const AxisAlignedBox& box = root->_getWorldAABB();
+    auto expectBox = [](const SceneNode* node, const Vector3& min, const Vector3& max) {
+        const AxisAlignedBox& box = node->_getWorldAABB();
         ASSERT_TRUE(box.isFinite());
         expectNear(box.getMinimum(), min);
         expectNear(box.getMaximum(), max);
     };
-    expectBox({4, -1, -1}, {6, 6, 1});
+    expectBox(root, {4, -1, -1}, {6, 6, 1});
 
     b->setPosition(0, -5, 0); // a grandchild moves
-    expectBox({4, -6, -1}, {6, 1, 1});
+    expectBox(root, {4, -6, -1}, {6, 1, 1});
+
+    root->setPosition(0, 0, 10); // an ancestor moves: the cached box of b, below, moves too
+    expectBox(b, {4, -6, 9}, {6, -4, 11});
+    root->setPosition(0, 0, 0);
 
     pa.box = AxisAlignedBox(Vector3(-3), Vector3(3)); // an object's own box changes
     a->needUpdate();
-    expectBox({2, -6, -3}, {8, 3, 3});
+    expectBox(root, {2, -6, -3}, {8, 3, 3});
 
     a->detachObject(&pa);
     b->detachObject(&pb);
