@@ -35,7 +35,8 @@ private:
     /// Initialises the display and makes a context current on it; the reason on failure, else
     /// empty. What was made is released by the destructor either way.
     String openEgl(EGLDisplay display);
-    void checkVersion();
+    /// Why the current context will not do, or empty; also fills the description.
+    String versionProblem();
 
     EGLDisplay mDisplay = EGL_NO_DISPLAY;
     EGLContext mContext = EGL_NO_CONTEXT;

@@ -168,7 +168,8 @@ void GLRenderSystem::_readPixels(const RenderTarget* target, std::vector<uint8>&
                          rgba.begin() + std::ptrdiff_t(bottom * rowBytes));
     // A read in the middle of a viewport leaves the viewport's drawing where it was.
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(boundFramebuffer));
-    scissored ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
+    if (scissored)
+        glEnable(GL_SCISSOR_TEST);
 }
 
 void GLRenderSystem::makeCurrent() {
@@ -183,8 +184,6 @@ void GLRenderSystem::makeCurrent() {
 void GLRenderSystem::setUpContext() {
     mShader = std::make_unique<GLShader>();
     mStream = std::make_unique<GLStreamBuffer>();
-    glActiveTexture(GL_TEXTURE0);
-    glDepthFunc(GL_LEQUAL);
     mViewProjChanged = true;
 }
 
