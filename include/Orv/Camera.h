@@ -69,6 +69,7 @@ public:
 
     /// Whether any part of the sphere lies inside the frustum; culledBy receives the plane that
     /// rejected it, when not null.
+    using MovableObject::isVisible;
     bool isVisible(const Sphere& sphere, FrustumPlane* culledBy = nullptr) const;
     /// Null boxes are never visible, infinite ones always.
     bool isVisible(const AxisAlignedBox& box, FrustumPlane* culledBy = nullptr) const;

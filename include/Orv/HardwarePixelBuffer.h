@@ -4,14 +4,14 @@
 
 namespace Orv {
 
-/// One face and mipmap level of a texture. Its memory is the texture's own pixel storage, rows
+/// The one level of a texture. Its memory is the texture's own pixel storage, rows
 /// top first, with the texture's row pitch. Every lock, whatever its option, exposes the current
 /// contents; unlocking after a write lock marks the box dirty, and the next draw uploads only the
 /// dirty part.
 class ORV_EXPORT HardwarePixelBuffer {
 public:
     /// `owner` is not owned and outlives the buffer handle's use.
-    HardwarePixelBuffer(Texture* owner, std::size_t face, std::size_t mipmap);
+    explicit HardwarePixelBuffer(Texture* owner);
 
     /// Locks a box of the level; a box outside it, or a second lock, throws Exception.
     const PixelBox& lock(const Box& box, HardwareBuffer::LockOptions options);
@@ -27,8 +27,6 @@ public:
 
 private:
     Texture* mOwner;
-    std::size_t mFace;
-    std::size_t mMipmap;
     bool mIsLocked = false;
     HardwareBuffer::LockOptions mLockOptions = HardwareBuffer::HBL_NORMAL;
     PixelBox mCurrentLock;

@@ -5,8 +5,7 @@
 
 namespace Orv {
 
-HardwarePixelBuffer::HardwarePixelBuffer(Texture* owner, std::size_t face, std::size_t mipmap)
-    : mOwner(owner), mFace(face), mMipmap(mipmap) {}
+HardwarePixelBuffer::HardwarePixelBuffer(Texture* owner) : mOwner(owner) {}
 
 const PixelBox& HardwarePixelBuffer::lock(const Box& box, HardwareBuffer::LockOptions options) {
     if (mIsLocked)

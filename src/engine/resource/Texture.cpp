@@ -12,7 +12,7 @@ Texture::Texture(const String& name, const String& group, TextureType type, std:
                  std::size_t height, PixelFormat format, int usage)
     : Resource(name, group), mType(type), mWidth(width), mHeight(height), mFormat(format),
       mUsage(usage), mPixels(width * height * getPixelFormatSize(format)),
-      mDirty(0, 0, width, height), mBuffer(std::make_shared<HardwarePixelBuffer>(this, 0, 0)) {}
+      mDirty(0, 0, width, height), mBuffer(std::make_shared<HardwarePixelBuffer>(this)) {}
 
 Texture::~Texture() = default;
 
