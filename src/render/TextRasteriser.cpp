@@ -64,7 +64,7 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixel words assume lit
 
 TextRasteriser::TextRasteriser()
     : mSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kCellWidth, kCellHeight)),
-      mCairo(cairo_create(mSurface)), mFontMap(pango_cairo_font_map_new()),
+      mCairo(cairo_create(mSurface)), mFontMap(pango_cairo_font_map_get_default()),
       mContext(pango_font_map_create_context(mFontMap)), mLayout(nullptr),
       mFont(pango_font_description_new()), mFamily(nullptr), mSizePx(0.0f),
       mCoverage(kCoverageRow * (kCellHeight + 2), 0) {
@@ -97,7 +97,6 @@ TextRasteriser::~TextRasteriser() {
     pango_font_description_free(mFont);
     g_object_unref(mLayout);
     g_object_unref(mContext);
-    g_object_unref(mFontMap);
     cairo_destroy(mCairo);
     cairo_surface_destroy(mSurface);
 }

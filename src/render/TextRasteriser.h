@@ -27,7 +27,7 @@ struct TextCellSize {
 /// colour over a black rim about one pixel wide, on a transparent background. One instance, made
 /// once by the label renderer, serves every cell; it keeps its surface, Pango context and layout,
 /// and reads the installed families once, when it is made. Not for use from several threads.
-class ORV_EXPORT TextRasteriser {
+class TextRasteriser {
 public:
     static constexpr unsigned kCellWidth = 128; // label pixels
     static constexpr unsigned kCellHeight = 30; // label pixels
@@ -57,7 +57,7 @@ private:
 
     cairo_surface_t* mSurface; // the cell, premultiplied ARGB32, glyph coverage only
     cairo_t* mCairo;
-    PangoFontMap* mFontMap;
+    PangoFontMap* mFontMap; // the thread's shared font map, not owned: fonts load once
     PangoContext* mContext;
     PangoLayout* mLayout;
     PangoFontDescription* mFont;
