@@ -91,7 +91,8 @@ private:
     uint32 mCellRows;            ///< 34
     uint32 mCellsPerRow;         ///< 8
     uint32 mMaxRenderNum = 300;
-    float mOriginLeft = 0, mOriginRight = 0, mOriginTop = 0, mOriginBottom = 0;
+    /// The last built unit's origin factors; LUO_CENTER's before the first.
+    float mOriginLeft = -0.5f, mOriginRight = 0.5f, mOriginTop = 0.5f, mOriginBottom = -0.5f;
     Vector3 mLeftEdge, mRightEdge, mTopEdge, mBottomEdge; ///< label pixels along the set's axes
     float mDepthScale = 0.001f;  ///< camera distance to view depth
     std::unique_ptr<TextRasteriser> mRasteriser;
@@ -105,6 +106,14 @@ private:
     Camera* mCamera = nullptr;               ///< not owned: the last pass's camera
     LabelManager* mManager;                  ///< not owned: the owner
     uint64_t mRasterisedCount = 0;
+
+    // Working storage of the selection, reused from pass to pass.
+    struct SelectedObject {
+        float viewDepth;     ///< camera distance * 0.001
+        uint32 order;        ///< the order met: sets by name, then objects by name
+        LabelObject* object; ///< not owned
+    };
+    std::vector<SelectedObject> mSelected;
 };
 
 } // namespace Orv
