@@ -147,4 +147,9 @@ void LabelRenderer::resetCells() {
         mFreeCells.push_back(cell);
 }
 
+void LabelRenderer::getCellOrigin(uint32 cell, uint32& x, uint32& y) const {
+    x = (cell % mCellsPerRow) * mCellWidth;
+    y = (cell / mCellsPerRow) * mCellHeight;
+}
+
 } // namespace Orv
