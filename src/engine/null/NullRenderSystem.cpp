@@ -33,8 +33,8 @@ NullTargetData& targetData(RenderTarget* target) {
     return *data;
 }
 
-// Copies `count` values of an element of type T, starting at vertex `start`; stops at the end of
-// the buffer.
+// Copies one element of every drawn vertex (vertexStart onwards, vertexCount of them); stops early
+// at the end of the buffer.
 template <typename T>
 void copyElement(const VertexData& data, const VertexElement& element, std::vector<T>& out) {
     const HardwareVertexBufferSharedPtr& buffer =

@@ -38,7 +38,7 @@ void SceneNode::detachObject(MovableObject* object) {
 }
 
 void SceneNode::detachAllObjects() {
-    // Swapped out first: a notified object may not find itself here any more.
+    // Swapped out first: a notified object may call back into this node.
     std::vector<MovableObject*> objects;
     objects.swap(mObjects);
     for (MovableObject* object : objects)

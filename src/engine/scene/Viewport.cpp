@@ -29,7 +29,7 @@ void Viewport::setDimensions(Real left, Real top, Real width, Real height) {
 }
 
 void Viewport::_updateDimensions() {
-    // Edges are rounded, not sizes, so that viewports side by side share their border pixels.
+    // Edges are rounded, not sizes, so that viewports side by side meet without gap or overlap.
     Real width = Real(mTarget->getWidth());
     Real height = Real(mTarget->getHeight());
     mActLeft = int(std::lround(mRelLeft * width));
