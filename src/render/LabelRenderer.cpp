@@ -2,6 +2,7 @@
 
 #include "render/TextRasteriser.h"
 
+#include "Orv/HardwarePixelBuffer.h"
 #include "Orv/Image.h"
 #include "Orv/Material.h"
 #include "Orv/MaterialManager.h"
