@@ -2,6 +2,7 @@
 
 #include "OrvLabel/OrvLabelManager.h"
 #include "OrvLabel/OrvLabelObject.h"
+#include "render/Utf16.h"
 
 #include "Orv/Exception.h"
 #include "Orv/Material.h"
@@ -11,73 +12,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <new>
 #include <uuid/uuid.h>
 
 namespace Orv {
 
 uint32 LabelUnit::msLabelUnitCount = 0;
-
-namespace {
-
-constexpr uint16 REPLACEMENT_CHARACTER = 0xFFFD;
-
-/// Decodes UTF-8 up to the first zero byte and hands each UTF-16 code unit to `emit`. Every
-/// maximal ill-formed subsequence becomes one U+FFFD.
-template <class Emit> void decodeUtf8(const unsigned char* text, Emit emit) {
-    while (*text) {
-        const unsigned char lead = *text++;
-        if (lead < 0x80) {
-            emit(lead);
-            continue;
-        }
-        int trailing;
-        uint32 codePoint;
-        unsigned char low = 0x80, high = 0xBF; // allowed range of the first trailing byte
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            trailing = 1;
-            codePoint = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            trailing = 2;
-            codePoint = lead & 0x0F;
-            if (lead == 0xE0)
-                low = 0xA0; // no overlong forms
-            else if (lead == 0xED)
-                high = 0x9F; // no surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            trailing = 3;
-            codePoint = lead & 0x07;
-            if (lead == 0xF0)
-                low = 0x90; // no overlong forms
-            else if (lead == 0xF4)
-                high = 0x8F; // nothing above U+10FFFF
-        } else {
-            emit(REPLACEMENT_CHARACTER);
-            continue;
-        }
-        bool complete = true;
-        for (int i = 0; i < trailing; ++i, low = 0x80, high = 0xBF) {
-            const unsigned char next = *text;
-            if (next < low || next > high) {
-                complete = false;
-                break;
-            }
-            codePoint = (codePoint << 6) | (next & 0x3F);
-            ++text;
-        }
-        if (!complete) {
-            emit(REPLACEMENT_CHARACTER);
-        } else if (codePoint >= 0x10000) {
-            codePoint -= 0x10000;
-            emit(static_cast<uint16>(0xD800 + (codePoint >> 10)));
-            emit(static_cast<uint16>(0xDC00 + (codePoint & 0x3FF)));
-        } else {
-            emit(static_cast<uint16>(codePoint));
-        }
-    }
-}
-
-} // namespace
 
 LabelUnit::LabelUnit(const String& name, LabelObject* parent) : mName(name), mParentObject(parent) {
     ++msLabelUnitCount;
@@ -180,16 +119,7 @@ void LabelUnit::setImagePath(const String& imagePath, unsigned int index, bool u
 }
 
 uint16* LabelUnit::char2Unicode(const String& text) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.c_str());
-    std::size_t length = 1; // the terminator
-    decodeUtf8(bytes, [&length](uint16) { ++length; });
-    uint16* result = new (std::nothrow) uint16[length];
-    if (!result)
-        return nullptr;
-    uint16* out = result;
-    decodeUtf8(bytes, [&out](uint16 unit) { *out++ = unit; });
-    *out = 0;
-    return result;
+    return utf8ToUtf16(text);
 }
 
 void LabelUnit::genGuid(String& guid) {

@@ -122,25 +122,12 @@ struct Utf16Case {
 };
 
 TEST_F(LabelUnitTest, Char2UnicodeConvertsUtf8AndReplacesInvalidBytes) {
+    // The conversion itself has its own tests; these show the unit uses it.
     const Utf16Case cases[] = {
         {"empty", "", u""},
         {"ascii", "Abc 123", u"Abc 123"},
-        {"two bytes", "\xC3\xA9", u"\u00E9"},
-        {"three bytes", "\xE2\x82\xAC", u"\u20AC"},
-        {"four bytes become a surrogate pair", "\xF0\x9F\x98\x80", u"\U0001F600"},
-        {"lone continuation byte",
-         "a\x80"
-         "b",
-         u"a\uFFFDb"},
-        {"byte never used", "\xFF", u"\uFFFD"},
-        {"truncated at the end", "\xE2\x82", u"\uFFFD"},
-        {"truncated before ascii", "\xE2\x82X", u"\uFFFDX"},
-        {"overlong", "\xC0\xAF", u"\uFFFD\uFFFD"},
-        {"overlong three bytes", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
-        {"surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
-        {"above U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-        {"highest code point", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
-        {"stops at a zero byte", String("ab\0cd", 5), u"ab"},
+        {"two and four bytes", "\xC3\xA9\xF0\x9F\x98\x80", u"\u00E9\U0001F600"},
+        {"invalid bytes", "a\x80" "b\xFF", u"a\uFFFDb\uFFFD"},
     };
     for (const Utf16Case& c : cases) {
         SCOPED_TRACE(c.name);
