@@ -56,9 +56,10 @@ private:
     std::unique_ptr<MaterialManager> mMaterialManager;
     std::map<String, std::unique_ptr<SceneManager>> mSceneManagers;
     std::vector<std::unique_ptr<RenderTarget>> mTargets;
+    /// Not owned, in the order added; a slot of one removed during a frame is null until it ends.
     std::vector<FrameListener*> mListeners;
-    std::vector<FrameListener*> mRemovedDuringNotify;
-    bool mNotifying = false;
+    std::vector<FrameListener*> mAddedDuringFrame; ///< not owned; they join when the frame ends
+    bool mInFrame = false;
     unsigned long mFrameNumber = 0;
     double mLastFrameTime = -1;
     uint32 mAutoNameIndex = 0;

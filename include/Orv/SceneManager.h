@@ -1,5 +1,5 @@
 #pragma once
-#include "Orv/Prerequisites.h"
+#include "Orv/RenderQueue.h"
 
 namespace Orv {
 
@@ -41,7 +41,9 @@ private:
     std::map<SceneNode*, std::unique_ptr<SceneNode>> mNodes;
     std::map<String, std::unique_ptr<Camera>> mCameras;
     std::map<ManualObject*, std::unique_ptr<ManualObject>> mManualObjects;
-    Camera* mCurrentCamera = nullptr; ///< not owned, valid during _renderScene
+    Camera* mCurrentCamera = nullptr;    ///< not owned, valid during _renderScene
+    RenderQueue mRenderQueue;            ///< kept between renders so that they reuse its memory
+    std::vector<MovableObject*> mHooked; ///< not owned; likewise
     uint32 mAutoNameIndex = 0;
 };
 

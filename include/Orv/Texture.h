@@ -43,7 +43,8 @@ public:
     /// Pixel storage, getWidth() * getHeight() * pixel size bytes. For render systems and tests.
     uint8* _getPixels() { return mPixels.data(); }
     const uint8* _getPixels() const { return mPixels.data(); }
-    /// The part changed since the render system last uploaded; width 0 when nothing changed.
+    /// The part changed since the render system last uploaded (all of a new texture); width 0
+    /// when nothing changed.
     const Box& _getDirtyBox() const { return mDirty; }
     void _markDirty(const Box& box);
     void _clearDirty();

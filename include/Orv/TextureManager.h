@@ -15,7 +15,7 @@ public:
     static TextureManager* getSingletonPtr();
 
     /// An empty (zeroed) texture. A taken name, type other than 2D, a size of 0 or above 16384,
-    /// or mipmaps other than 0 throw Exception.
+    /// mipmaps other than 0, or an unknown pixel format throw Exception.
     TexturePtr createManual(const String& name, const String& group, TextureType type,
                             unsigned int width, unsigned int height, int numMipmaps,
                             PixelFormat format, int usage = TU_DEFAULT,

@@ -1,0 +1,6 @@
+#pragma once
+// The whole label API.
+#include "OrvLabel/OrvLabelManager.h"
+#include "OrvLabel/OrvLabelObject.h"
+#include "OrvLabel/OrvLabelSet.h"
+#include "OrvLabel/OrvLabelUnit.h"

@@ -1,0 +1,85 @@
+#pragma once
+#include "Orv/MapIterator.h"
+#include "Orv/Ray.h"
+
+#include <functional>
+
+namespace Orv {
+
+class LabelObject;
+class LabelRenderer;
+class LabelSet;
+class LabelUnit;
+
+/// The one label manager: owns the label sets and the renderer that draws them. Made on the
+/// first getSingleton()/getSingletonPtr() (the engine Root must exist by then); destroyed by the
+/// host, before the Root.
+class ORV_EXPORT LabelManager {
+public:
+    using LabelSetMap = std::map<String, LabelSet*>;
+    using LabelSetIterator = MapIterator<LabelSetMap>;
+    /// Shows the text of a notice to the user and returns when the user has seen it.
+    using NoticeHandler = std::function<void(const String& text)>;
+
+    static LabelManager& getSingleton();
+    static LabelManager* getSingletonPtr();
+
+    LabelManager();
+    /// Destroys every set, object and unit, then the renderer.
+    ~LabelManager();
+    LabelManager(const LabelManager&) = delete;
+    LabelManager& operator=(const LabelManager&) = delete;
+
+    /// A new set, not attached to any node; a taken name throws Exception number 6.
+    LabelSet* createLabelSet(const String& name);
+    LabelSet* getLabelSet(const String& name);
+    void removeLabelSet(LabelSet* set);
+    void removeLabelSet(const String& name);
+    void removeAllLabelSet();
+    LabelSetIterator getLabelSetIterator();
+
+    /// At most this many label objects, the nearest, are drawn per frame (300 at first).
+    unsigned short getMaxRenderNum() const;
+    void setMaxRenderNum(unsigned short num);
+    /// Label objects drawn in the last frame.
+    unsigned int getCurrRendNum();
+    /// The unit of the nearest drawn object whose last quad the ray meets, or null.
+    LabelUnit* intersects(const Ray& ray);
+    /// The same for the ray through pixel (x, y) of the last frame's viewport.
+    LabelUnit* intersects(int x, int y);
+    /// Frees every text cell: each text unit is drawn anew when it is next shown.
+    void refleshAll();
+
+    /// Writes the render buffer to the dump file and shows its address as a notice.
+    void saveRenderBuf();
+    /// "e:\aaa.bmp" at first.
+    void setRenderBufDumpPath(const String& path);
+    const String& getRenderBufDumpPath() const;
+    /// Empty restores the default: the text goes to stderr, and when standard input is a
+    /// terminal the handler waits for Enter.
+    void setNoticeHandler(NoticeHandler handler);
+
+    /// The renderer, for the library's own tools and tests.
+    LabelRenderer* _getRenderer() const { return mRenderer; }
+
+protected:
+    friend class LabelUnit;
+    friend class LabelObject;
+    friend class LabelRenderer;
+    friend struct LabelTestAccess;
+
+    /// The unit's picture is void (destroyed, or its text changed): its cell is freed.
+    void notifyUnitDel(LabelUnit* unit);
+    /// The object is being destroyed: the renderer forgets it.
+    void notifyObjectDel(LabelObject* object);
+    /// The manager, without constructing one; null when none exists.
+    static LabelManager* existingSingleton() { return msSingleton; }
+
+    static LabelManager* msSingleton;
+    LabelSetMap mLabelSets;    ///< owned sets
+    LabelRenderer* mRenderer;  ///< owned
+    String mDumpPath;
+    NoticeHandler mNoticeHandler;
+};
+
+} // namespace Orv

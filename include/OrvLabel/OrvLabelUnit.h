@@ -1,0 +1,128 @@
+#pragma once
+#include "Orv/Vector2.h"
+#include "Orv/Vector3.h"
+
+namespace Orv {
+
+class LabelObject;
+
+/// One label hung on an object: a line of text drawn into a cell of the shared render buffer, or
+/// one cell of an image file. Sizes and offsets are in label pixels (a texel of the render buffer
+/// or a pixel of the image). Made and owned by its object.
+class ORV_EXPORT LabelUnit {
+public:
+    /// Which point of the quad sits at the object's position.
+    enum LabelUnitOrigin {
+        LUO_TOP_LEFT = 0,
+        LUO_TOP_CENTER = 1,
+        LUO_TOP_RIGHT = 2,
+        LUO_MIDDLE_LEFT = 3,
+        LUO_CENTER = 4,
+        LUO_MIDDLE_RIGHT = 5,
+        LUO_BOTTOM_LEFT = 6,
+        LUO_BOTTOM_CENTER = 7,
+        LUO_BOTTOM_RIGHT = 8,
+    };
+
+    /// Text, font and colour changes give the unit's cell back; it is drawn anew next frame.
+    void setWords(const String& words);
+    const String& getWords() const { return mWords; }
+    void setFontName(const String& fontName);
+    const String& getFontName() const { return mFontName; }
+    void setColor(unsigned long color);
+
+    void setScale(const Vector3& scale) { mScale = scale; }
+    void setScale(float x, float y, float z) { mScale = Vector3(x, y, z); }
+    const Vector3& getScale() const { return mScale; }
+    /// Label pixels along the billboard's right and up axes; applied only when enabled.
+    void setOffset(const Vector2& offset) { mOffset = offset; }
+    void setOffset(float x, float y) { mOffset = Vector2(x, y); }
+    const Vector2& getOffset() const { return mOffset; }
+    void setEnableOffset(bool enable) { mEnableOffset = enable; }
+    bool isEnableOffset() const { return mEnableOffset; }
+    void setOriginType(LabelUnitOrigin origin) { mOriginType = origin; }
+    LabelUnitOrigin getOriginType() const { return mOriginType; }
+    void setVisible(bool visible) { mVisible = visible; }
+    bool isVisble() const { return mVisible; }
+
+    /// Quad size in label pixels: the drawn text's, or one image cell's.
+    unsigned int getWidth() const { return mWidth; }
+    unsigned int getHeight() const { return mHeight; }
+    const String& getImagePath() const { return mImagePath; }
+    /// The picture's material; null for text units.
+    const MaterialPtr& getMaterial() const { return mMaterial; }
+    /// The picture material's name; empty for text units.
+    const String& getMaterialName() const;
+    /// Has no effect.
+    void setMaterialName(const String& name);
+    /// One list shared by every unit, always empty.
+    const LightList& getLights() const;
+    /// Shows another image, or another cell of it; on failure the unit stays as it was.
+    void setImagePath(const String& imagePath, unsigned int index = 0, bool useSize = false,
+                      unsigned int width = 0, unsigned int height = 0);
+
+    const String& getName() const { return mName; }
+    LabelObject* getParentObject() const { return mParentObject; }
+    /// The object removes and destroys this unit; it is gone when release returns.
+    void release();
+
+    /// Live label units.
+    static unsigned int getCount() { return msLabelUnitCount; }
+
+protected:
+    friend class LabelObject;
+    friend class LabelRenderer;
+    friend struct LabelTestAccess;
+
+    LabelUnit(const String& name, LabelObject* parent);
+    /// Copies share the original's buffers: only one of the two may ever be destroyed.
+    LabelUnit(const LabelUnit&) = default;
+    LabelUnit& operator=(const LabelUnit&) = default;
+    virtual ~LabelUnit();
+
+    /// Makes this a text unit; always true.
+    bool create(const String& words, const String& fontName, float size, unsigned long color);
+    /// Makes this a picture unit; false when the image cannot be used.
+    bool create(const String& imagePath, unsigned int index, bool useSize, unsigned int width,
+                unsigned int height);
+    /// Finds or builds the image's material and takes the cell's size and texture rectangle.
+    bool genFileMaterial(const String& imagePath, unsigned int index, bool useSize,
+                         unsigned int width, unsigned int height);
+    /// A null-terminated UTF-16 copy of UTF-8 text (invalid bytes become U+FFFD), owned by the
+    /// caller (delete[]); null when no memory could be had.
+    static uint16* char2Unicode(const String& text);
+    /// A new random identifier formatted as {XXXXXXXX-XXXX-xxxx-XXXX-XXXXXXXXXXXX}.
+    void genGuid(String& guid);
+    /// Tells the renderer the picture is void.
+    void requestRedraw();
+
+    bool mFixedScreenSize = true;
+    String mName;
+    bool mEnableOffset = false;
+    Vector2 mOffset{1, 1};
+    Vector3 mScale{1, 1, 1};
+    bool mVisible = true;
+    LabelObject* mParentObject;      ///< not owned, never null
+    MaterialPtr mMaterial;           ///< picture units only
+    uint32 mWidth = 32;
+    uint32 mHeight = 32;
+    uint16* mUnicodeWords = nullptr; ///< owned UTF-16 copy of mWords
+    String mWords;
+    uint16* mUnicodeFontName = nullptr; ///< owned UTF-16 copy of mFontName
+    String mFontName;
+    String mImagePath;
+    float mFontSize = 20.0f;         ///< em size, label pixels
+    unsigned long mColor = 0xFFFFFFFF;
+    float mTexLeft = 0;              ///< texture rectangle of the picture
+    float mTexTop = 0;
+    float mTexRight = 1;
+    float mTexBottom = 1;
+    int32 mUnitType = 0;             ///< 0 text, 1 picture
+    LabelUnitOrigin mOriginType = LUO_CENTER;
+    Vector3 mQuadMin;                ///< last quad's corners relative to the object, anchor included
+    Vector3 mQuadMax;
+
+    static uint32 msLabelUnitCount;
+};
+
+} // namespace Orv

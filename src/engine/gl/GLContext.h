@@ -1,0 +1,47 @@
+#pragma once
+#include "Orv/Prerequisites.h"
+
+#include <epoxy/egl.h>
+
+struct GLFWwindow;
+
+namespace Orv {
+
+/// An OpenGL 3.3 core context: headless on EGL, or the context of a GLFW window. Shared by the
+/// render system, its window and the GL objects made in it; destroyed when the last holder goes.
+class GLContext {
+public:
+    /// A surfaceless EGL context (Mesa's surfaceless platform, else an EGL device, else the
+    /// default display); throws Exception listing why each way failed.
+    static std::shared_ptr<GLContext> createHeadless();
+    /// A window of width x height screen units with its own context; throws Exception
+    /// ("no display: ...") when no display can be opened.
+    static std::shared_ptr<GLContext> createWindowed(unsigned int width, unsigned int height,
+                                                     const String& title);
+
+    ~GLContext();
+    GLContext(const GLContext&) = delete;
+    GLContext& operator=(const GLContext&) = delete;
+
+    /// Makes the context current on the calling thread when it is not already.
+    void makeCurrent();
+    /// Null for a headless context; owned by the context.
+    GLFWwindow* getWindow() const { return mWindow; }
+    /// The GL renderer and version strings, for the log.
+    const String& getDescription() const { return mDescription; }
+
+private:
+    GLContext() = default;
+    /// Initialises the display and makes a context current on it; the reason on failure, else
+    /// empty. What was made is released by the destructor either way.
+    String openEgl(EGLDisplay display);
+    void checkVersion();
+
+    EGLDisplay mDisplay = EGL_NO_DISPLAY;
+    EGLContext mContext = EGL_NO_CONTEXT;
+    EGLSurface mSurface = EGL_NO_SURFACE; ///< a 1 x 1 pbuffer where surfaceless is not offered
+    GLFWwindow* mWindow = nullptr;
+    String mDescription;
+};
+
+} // namespace Orv

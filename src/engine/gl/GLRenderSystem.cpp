@@ -1,0 +1,248 @@
+#include "GLRenderSystem.h"
+
+#include "GLContext.h"
+#include "GLFrameBuffer.h"
+#include "GLShader.h"
+#include "GLStreamBuffer.h"
+#include "GLTexture.h"
+#include "GLWindow.h"
+#include "scene/RenderSystems.h"
+
+#include "Orv/Exception.h"
+#include "Orv/RenderTarget.h"
+#include "Orv/Texture.h"
+#include "Orv/TextureManager.h"
+#include "Orv/VertexData.h"
+#include "Orv/Viewport.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace Orv {
+
+namespace {
+
+const String kName = "gl";
+
+void applyBlend(SceneBlendType blend) {
+    if (blend == SBT_REPLACE) {
+        glDisable(GL_BLEND);
+        return;
+    }
+    glEnable(GL_BLEND);
+    // Colour blends as the type says; alpha always composites "over", so that an opaque target
+    // stays opaque under translucent draws.
+    GLenum source = GL_SRC_ALPHA, destination = GL_ONE_MINUS_SRC_ALPHA;
+    switch (blend) {
+    case SBT_TRANSPARENT_COLOUR:
+        source = GL_SRC_COLOR;
+        destination = GL_ONE_MINUS_SRC_COLOR;
+        break;
+    case SBT_ADD:
+        source = destination = GL_ONE;
+        break;
+    case SBT_MODULATE:
+        source = GL_DST_COLOR;
+        destination = GL_ZERO;
+        break;
+    default:
+        break;
+    }
+    glBlendFuncSeparate(source, destination, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+} // namespace
+
+std::unique_ptr<RenderSystem> createGLRenderSystem() {
+    return std::make_unique<GLRenderSystem>();
+}
+
+GLRenderSystem::GLRenderSystem() = default;
+
+// The GL objects go while their context is current; the context itself goes last.
+GLRenderSystem::~GLRenderSystem() {
+    if (mContext)
+        mContext->makeCurrent();
+    mStream.reset();
+    mShader.reset();
+}
+
+const String& GLRenderSystem::getName() const {
+    return kName;
+}
+
+void GLRenderSystem::_initialiseTarget(OffscreenTarget* target) {
+    target->_setRenderData(std::make_unique<GLFrameBuffer>());
+}
+
+std::unique_ptr<RenderWindow> GLRenderSystem::_createRenderWindow(const String& name,
+                                                                  unsigned int width,
+                                                                  unsigned int height,
+                                                                  const String& title) {
+    if (mHasWindow)
+        ORV_EXCEPT(Exception::ERR_INVALID_STATE,
+                   "window '" + name + "': the gl render system has a window already",
+                   "GLRenderSystem::_createRenderWindow");
+    if (mContext)
+        ORV_EXCEPT(Exception::ERR_INVALID_STATE,
+                   "window '" + name +
+                       "': windows must be made before the first drawing or read-back, which "
+                       "opened a headless GL context",
+                   "GLRenderSystem::_createRenderWindow");
+    mContext = GLContext::createWindowed(width, height, title);
+    setUpContext();
+    mHasWindow = true;
+    return std::make_unique<GLWindow>(name, mContext);
+}
+
+void GLRenderSystem::_beginViewport(Viewport* viewport) {
+    flush();
+    makeCurrent();
+    RenderTarget* target = viewport->getTarget();
+    frameBufferOf(target).bind(mContext, target->getWidth(), target->getHeight());
+    // Viewports are placed from the top-left corner, GL counts rows from the bottom.
+    const GLint x = viewport->getActualLeft();
+    const GLint y =
+        GLint(target->getHeight()) - viewport->getActualTop() - viewport->getActualHeight();
+    const GLsizei width = viewport->getActualWidth(), height = viewport->getActualHeight();
+    glViewport(x, y, width, height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, width, height);
+    if (viewport->getClearEveryFrame()) {
+        const ColourValue& background = viewport->getBackgroundColour();
+        glClearColor(background.r, background.g, background.b, background.a);
+        glClearDepth(1.0);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+}
+
+void GLRenderSystem::_setViewProjection(const Matrix4& view, const Matrix4& projection) {
+    Matrix4 viewProj = projection * view;
+    if (viewProj == mViewProj)
+        return;
+    flush();
+    mViewProj = viewProj;
+    mViewProjChanged = true;
+}
+
+void GLRenderSystem::_render(const Pass& pass, const RenderOperation& op, const Matrix4& world) {
+    ++mStats.drawsSubmitted;
+    if (!op.vertexData || op.vertexData->vertexCount == 0)
+        return;
+    makeCurrent();
+    GLDrawState state;
+    state.texture = passTexture(pass);
+    state.blend = pass.getSceneBlending();
+    state.depthCheck = pass.getDepthCheckEnabled();
+    state.depthWrite = pass.getDepthWriteEnabled();
+    state.diffuse = pass.getDiffuse();
+    state.mode = glBatchMode(op.operationType);
+    if (state != mBatch.state)
+        flush();
+    mBatch.state = state;
+    mBatch.append(op, world);
+}
+
+void GLRenderSystem::_endViewport() {
+    flush();
+    if (!mContext)
+        return;
+    GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%04X", unsigned(error));
+        ORV_EXCEPT(Exception::ERR_RENDERINGAPI_ERROR,
+                   String("GL reported error ") + code + " while drawing a viewport",
+                   "GLRenderSystem::_endViewport");
+    }
+}
+
+void GLRenderSystem::_readPixels(const RenderTarget* target, std::vector<uint8>& rgba) {
+    flush();
+    makeCurrent();
+    const std::size_t width = target->getWidth(), height = target->getHeight();
+    frameBufferOf(target).bind(mContext, unsigned(width), unsigned(height));
+    rgba.resize(width * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // GL's first row is the bottom one.
+    const std::size_t rowBytes = width * 4;
+    for (std::size_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(rgba.begin() + std::ptrdiff_t(top * rowBytes),
+                         rgba.begin() + std::ptrdiff_t((top + 1) * rowBytes),
+                         rgba.begin() + std::ptrdiff_t(bottom * rowBytes));
+}
+
+void GLRenderSystem::makeCurrent() {
+    if (mContext) {
+        mContext->makeCurrent();
+        return;
+    }
+    mContext = GLContext::createHeadless();
+    setUpContext();
+}
+
+void GLRenderSystem::setUpContext() {
+    mShader = std::make_unique<GLShader>();
+    mStream = std::make_unique<GLStreamBuffer>();
+    glActiveTexture(GL_TEXTURE0);
+    glDepthFunc(GL_LEQUAL);
+    mViewProjChanged = true;
+}
+
+GLFrameBuffer& GLRenderSystem::frameBufferOf(const RenderTarget* target) {
+    auto frame = dynamic_cast<GLFrameBuffer*>(target->_getRenderData());
+    if (!frame)
+        ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
+                   "render target '" + target->getName() + "' was not made by the gl system",
+                   "GLRenderSystem::frameBufferOf");
+    return *frame;
+}
+
+GLuint GLRenderSystem::passTexture(const Pass& pass) {
+    const TextureUnitState* unit = pass.getTextureUnitState(0);
+    TextureManager* textures = TextureManager::getSingletonPtr();
+    if (!unit || !textures)
+        return 0;
+    TexturePtr texture = textures->getByName(unit->getTextureName());
+    if (!texture)
+        return 0;
+    if (GLuint name = GLTexture::currentName(*texture, mContext.get()))
+        return name;
+    // Draws gathered so far saw the texture as it was.
+    flush();
+    return GLTexture::update(*texture, mContext);
+}
+
+void GLRenderSystem::applyState(const GLDrawState& state) {
+    applyBlend(state.blend);
+    // GL writes no depth with its test off, so "no check, but write" tests with GL_ALWAYS.
+    if (state.depthCheck || state.depthWrite) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(state.depthCheck ? GL_LEQUAL : GL_ALWAYS);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(state.depthWrite ? GL_TRUE : GL_FALSE);
+    glBindTexture(GL_TEXTURE_2D, state.texture);
+    mShader->setTextured(state.texture != 0);
+    mShader->setDiffuse(state.diffuse);
+}
+
+void GLRenderSystem::flush() {
+    if (mBatch.empty())
+        return;
+    mShader->use();
+    if (mViewProjChanged) {
+        mShader->setViewProjection(mViewProj);
+        mViewProjChanged = false;
+    }
+    applyState(mBatch.state);
+    GLint first = mStream->upload(mBatch.getVertices());
+    glDrawArrays(mBatch.state.mode, first, GLsizei(mBatch.getVertices().size()));
+    ++mStats.apiDrawCalls;
+    mBatch.clear();
+}
+
+} // namespace Orv

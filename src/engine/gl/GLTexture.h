@@ -1,0 +1,33 @@
+#pragma once
+#include "Orv/RenderSystem.h"
+
+#include <epoxy/gl.h>
+
+namespace Orv {
+
+class GLContext;
+class Texture;
+
+/// The GL texture of an engine Texture, kept as the texture's render data. Deleting it deletes
+/// the GL texture while its context lives (a dead context took the texture with it).
+class GLTexture : public RenderSystemData {
+public:
+    ~GLTexture() override;
+
+    GLuint getName() const { return mName; }
+
+    /// The GL name of `texture` when it exists in `context` and holds the current pixels, else 0.
+    static GLuint currentName(const Texture& texture, const GLContext* context);
+    /// The GL name of `texture` in `context` (current), made and filled on first use; afterwards
+    /// only the dirty box is uploaded. Leaves the texture bound to GL_TEXTURE_2D. Throws
+    /// Exception for pixel formats GL cannot take.
+    static GLuint update(Texture& texture, const std::shared_ptr<GLContext>& context);
+
+private:
+    explicit GLTexture(const std::shared_ptr<GLContext>& context);
+
+    std::weak_ptr<GLContext> mContext;
+    GLuint mName = 0;
+};
+
+} // namespace Orv

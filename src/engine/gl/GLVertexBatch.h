@@ -1,0 +1,59 @@
+#pragma once
+#include "Orv/ColourValue.h"
+#include "Orv/Pass.h"
+#include "Orv/RenderOperation.h"
+
+#include <epoxy/gl.h>
+
+namespace Orv {
+
+class Matrix4;
+
+/// One vertex as the shader takes it: world position, texture coordinates, colour bytes RGBA.
+struct GLVertex {
+    float position[3];
+    float texCoord[2];
+    uint8 colour[4];
+};
+static_assert(sizeof(GLVertex) == 24, "GLVertex is streamed as 24 tightly packed bytes");
+
+/// The state a run of draws shares; draws with equal states go out as one GL draw call.
+struct GLDrawState {
+    GLuint texture = 0; ///< 0 draws untextured
+    SceneBlendType blend = SBT_REPLACE;
+    bool depthCheck = true;
+    bool depthWrite = true;
+    ColourValue diffuse;
+    GLenum mode = GL_TRIANGLES; ///< GL_TRIANGLES, GL_LINES or GL_POINTS
+
+    bool operator==(const GLDrawState& o) const {
+        return texture == o.texture && blend == o.blend && depthCheck == o.depthCheck &&
+               depthWrite == o.depthWrite && diffuse == o.diffuse && mode == o.mode;
+    }
+    bool operator!=(const GLDrawState& o) const { return !(*this == o); }
+};
+
+/// The GL primitive a batch of that operation type is drawn as: strips and fans become lists.
+GLenum glBatchMode(RenderOperation::OperationType type);
+
+/// Draws gathered on the CPU, in submission order, waiting to go out as one GL draw call. The
+/// vectors keep their memory between batches.
+class GLVertexBatch {
+public:
+    /// Copies the operation's vertices (position, optional colour, texture coordinates set 0),
+    /// transformed by world, as primitives of glBatchMode(op.operationType). Vertices outside
+    /// their buffers or element types other than position VET_FLOAT3, colour VET_COLOUR and
+    /// texture coordinates VET_FLOAT2 throw Exception.
+    void append(const RenderOperation& op, const Matrix4& world);
+    void clear() { mVertices.clear(); }
+    bool empty() const { return mVertices.empty(); }
+    const std::vector<GLVertex>& getVertices() const { return mVertices; }
+
+    GLDrawState state;
+
+private:
+    std::vector<GLVertex> mVertices;
+    std::vector<GLVertex> mScratch; ///< the current operation's vertices, in its own order
+};
+
+} // namespace Orv

@@ -1,0 +1,21 @@
+#include "Orv/PixelFormat.h"
+
+namespace Orv {
+
+std::size_t getPixelFormatSize(PixelFormat format) {
+    switch (format) {
+    case PF_L8:
+        return 1;
+    case PF_BYTE_RGB:
+    case PF_BYTE_BGR:
+        return 3;
+    case PF_BYTE_RGBA:
+    case PF_BYTE_BGRA:
+        return 4;
+    case PF_UNKNOWN:
+        break;
+    }
+    return 0;
+}
+
+} // namespace Orv

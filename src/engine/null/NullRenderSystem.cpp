@@ -1,0 +1,142 @@
+#include "Orv/NullRenderSystem.h"
+
+#include "Orv/ColourValue.h"
+#include "Orv/Exception.h"
+#include "Orv/HardwareBuffer.h"
+#include "Orv/Material.h"
+#include "Orv/RenderTarget.h"
+#include "Orv/VertexData.h"
+#include "Orv/Viewport.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Orv {
+
+namespace {
+
+const String kName = "null";
+
+// What a target shows: black until a viewport clears part of it. Owned by the target.
+class NullTargetData : public RenderSystemData {
+public:
+    std::vector<uint32> pixels; ///< bytes R, G, B, A, top row first; empty until the first clear
+};
+
+NullTargetData& targetData(RenderTarget* target) {
+    auto data = dynamic_cast<NullTargetData*>(target->_getRenderData());
+    if (!data) {
+        auto made = std::make_unique<NullTargetData>();
+        data = made.get();
+        target->_setRenderData(std::move(made));
+    }
+    return *data;
+}
+
+// Copies one element of every drawn vertex (vertexStart onwards, vertexCount of them); stops early
+// at the end of the buffer.
+template <typename T>
+void copyElement(const VertexData& data, const VertexElement& element, std::vector<T>& out) {
+    const HardwareVertexBufferSharedPtr& buffer =
+        data.vertexBufferBinding->getBuffer(element.getSource());
+    if (!buffer)
+        return;
+    std::size_t stride = buffer->getVertexSize();
+    std::size_t size = buffer->getSizeInBytes();
+    const uint8* bytes = buffer->getData();
+    out.reserve(data.vertexCount);
+    for (std::size_t i = data.vertexStart; i < data.vertexStart + data.vertexCount; ++i) {
+        std::size_t at = i * stride + element.getOffset();
+        if (at + sizeof(T) > size)
+            break;
+        T value;
+        std::memcpy(&value, bytes + at, sizeof(T));
+        out.push_back(value);
+    }
+}
+
+} // namespace
+
+const String& NullRenderSystem::getName() const {
+    return kName;
+}
+
+void NullRenderSystem::_initialiseTarget(OffscreenTarget* target) {
+    targetData(target);
+}
+
+std::unique_ptr<RenderWindow> NullRenderSystem::_createRenderWindow(const String& name,
+                                                                    unsigned int, unsigned int,
+                                                                    const String&) {
+    ORV_EXCEPT(Exception::ERR_NOT_IMPLEMENTED,
+               "The null render system opens no windows (asked for '" + name + "')",
+               "NullRenderSystem::_createRenderWindow");
+}
+
+void NullRenderSystem::_beginFrame() {
+    RenderSystem::_beginFrame();
+    mDraws.clear();
+}
+
+void NullRenderSystem::_beginViewport(Viewport* viewport) {
+    if (!viewport->getClearEveryFrame())
+        return;
+    RenderTarget* target = viewport->getTarget();
+    NullTargetData& data = targetData(target);
+    std::size_t width = target->getWidth(), height = target->getHeight();
+    if (data.pixels.empty())
+        data.pixels.assign(width * height, ColourValue::Black.getAsBytesRGBA());
+    std::size_t left = std::size_t(std::clamp(viewport->getActualLeft(), 0, int(width)));
+    std::size_t top = std::size_t(std::clamp(viewport->getActualTop(), 0, int(height)));
+    std::size_t right = std::size_t(
+        std::clamp(viewport->getActualLeft() + viewport->getActualWidth(), int(left), int(width)));
+    std::size_t bottom = std::size_t(
+        std::clamp(viewport->getActualTop() + viewport->getActualHeight(), int(top), int(height)));
+    uint32 colour = viewport->getBackgroundColour().getAsBytesRGBA();
+    for (std::size_t y = top; y < bottom; ++y)
+        std::fill(data.pixels.begin() + std::ptrdiff_t(y * width + left),
+                  data.pixels.begin() + std::ptrdiff_t(y * width + right), colour);
+}
+
+void NullRenderSystem::_setViewProjection(const Matrix4&, const Matrix4&) {}
+
+void NullRenderSystem::_render(const Pass& pass, const RenderOperation& op, const Matrix4& world) {
+    ++mStats.drawsSubmitted;
+    if (!mRecording)
+        return;
+    DrawRecord record;
+    record.pass = &pass;
+    if (const Technique* technique = pass.getParent())
+        if (const Material* material = technique->getParent())
+            record.materialName = material->getName();
+    record.operationType = op.operationType;
+    record.world = world;
+    if (const VertexData* data = op.vertexData) {
+        const VertexDeclaration& declaration = *data->vertexDeclaration;
+        const VertexElement* position = declaration.findElementBySemantic(VES_POSITION);
+        if (position && position->getType() == VET_FLOAT3)
+            copyElement(*data, *position, record.positions);
+        const VertexElement* texCoord =
+            declaration.findElementBySemantic(VES_TEXTURE_COORDINATES, 0);
+        if (texCoord && texCoord->getType() == VET_FLOAT2)
+            copyElement(*data, *texCoord, record.texCoords);
+    }
+    mDraws.push_back(std::move(record));
+}
+
+void NullRenderSystem::_endViewport() {}
+
+void NullRenderSystem::_readPixels(const RenderTarget* target, std::vector<uint8>& rgba) {
+    std::size_t count = std::size_t(target->getWidth()) * target->getHeight();
+    rgba.resize(count * 4);
+    auto data = dynamic_cast<const NullTargetData*>(target->_getRenderData());
+    if (data && data->pixels.size() == count) {
+        std::memcpy(rgba.data(), data->pixels.data(), count * 4);
+        return;
+    }
+    uint32 black = ColourValue::Black.getAsBytesRGBA();
+    for (std::size_t i = 0; i < count; ++i)
+        std::memcpy(rgba.data() + i * 4, &black, 4);
+}
+
+} // namespace Orv

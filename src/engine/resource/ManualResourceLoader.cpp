@@ -1,0 +1,7 @@
+#include "Orv/Resource.h"
+
+namespace Orv {
+
+ManualResourceLoader::~ManualResourceLoader() = default;
+
+} // namespace Orv

@@ -1,0 +1,7 @@
+#include "Orv/Resource.h"
+
+namespace Orv {
+
+Resource::~Resource() = default;
+
+} // namespace Orv

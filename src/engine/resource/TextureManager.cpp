@@ -1,0 +1,128 @@
+#include "Orv/TextureManager.h"
+
+#include "Orv/Image.h"
+#include "Orv/Log.h"
+#include "Orv/ResourceGroupManager.h"
+#include "Singleton.h"
+
+#include <cstring>
+
+namespace Orv {
+
+namespace {
+
+TextureManager* gInstance = nullptr;
+
+constexpr unsigned int MAX_TEXTURE_SIZE = 16384; // pixels a side
+
+[[noreturn]] void failLoad(int number, const String& name, const String& reason) {
+    const String description = "cannot load texture '" + name + "': " + reason;
+    Log::message(LL_ERROR, description);
+    ORV_EXCEPT(number, description, "TextureManager::load");
+}
+
+} // namespace
+
+TextureManager::TextureManager() {
+    claimSingleton(gInstance, this, "TextureManager");
+}
+
+TextureManager::~TextureManager() {
+    releaseSingleton(gInstance, this);
+}
+
+TextureManager& TextureManager::getSingleton() {
+    return singletonRef(gInstance, "TextureManager");
+}
+
+TextureManager* TextureManager::getSingletonPtr() {
+    return gInstance;
+}
+
+TexturePtr TextureManager::createManual(const String& name, const String& group, TextureType type,
+                                        unsigned int width, unsigned int height, int numMipmaps,
+                                        PixelFormat format, int usage, ManualResourceLoader*) {
+    const char* source = "TextureManager::createManual";
+    if (mResources.count(name))
+        ORV_EXCEPT(Exception::ERR_DUPLICATE_ITEM, "a texture named '" + name + "' exists already",
+                   source);
+    String problem;
+    if (type != TEX_TYPE_2D)
+        problem = "texture type " + std::to_string(type) + " is not 2D";
+    else if (width == 0 || height == 0 || width > MAX_TEXTURE_SIZE || height > MAX_TEXTURE_SIZE)
+        problem = "size " + std::to_string(width) + " x " + std::to_string(height) +
+                  " is not between 1 and " + std::to_string(MAX_TEXTURE_SIZE) + " a side";
+    else if (numMipmaps != 0)
+        problem = std::to_string(numMipmaps) + " mipmaps asked for; only 0 is supported";
+    else if (getPixelFormatSize(format) == 0)
+        problem = "pixel format " + std::to_string(format) + " is unknown";
+    if (!problem.empty())
+        ORV_EXCEPT(Exception::ERR_INVALIDPARAMS, "cannot create texture '" + name + "': " + problem,
+                   source);
+    TexturePtr texture = std::make_shared<Texture>(name, group, type, width, height, format, usage);
+    mResources.emplace(name, texture);
+    return texture;
+}
+
+TexturePtr TextureManager::load(const String& name, const String& group, TextureType type, int,
+                                Real) {
+    if (TexturePtr existing = getByName(name))
+        return existing;
+    if (type != TEX_TYPE_2D)
+        failLoad(Exception::ERR_INVALIDPARAMS, name,
+                 "texture type " + std::to_string(type) + " is not 2D");
+    const ResourceGroupManager* groups = ResourceGroupManager::getSingletonPtr();
+    const String path = groups ? groups->findResourcePath(name, group) : name;
+    if (path.empty())
+        failLoad(Exception::ERR_FILE_NOT_FOUND, name,
+                 "no file of that name in the working directory or in the locations of group '" +
+                     group + "'");
+    Image image;
+    try {
+        image.load(path);
+    } catch (const Exception& e) {
+        failLoad(e.getNumber(), name, e.getDescription());
+    }
+    ++mLoadCount;
+    TexturePtr texture = std::make_shared<Texture>(name, group, TEX_TYPE_2D, image.getWidth(),
+                                                   image.getHeight(), PF_BYTE_RGBA, TU_DEFAULT);
+    std::memcpy(texture->_getPixels(), image.getData(), image.getSize());
+    mResources.emplace(name, texture);
+    return texture;
+}
+
+TexturePtr TextureManager::loadImage(const String& name, const String& group, const Image& image) {
+    const char* source = "TextureManager::loadImage";
+    if (mResources.count(name))
+        ORV_EXCEPT(Exception::ERR_DUPLICATE_ITEM, "a texture named '" + name + "' exists already",
+                   source);
+    if (!image.getData() || image.getWidth() == 0 || image.getHeight() == 0 ||
+        image.getWidth() > MAX_TEXTURE_SIZE || image.getHeight() > MAX_TEXTURE_SIZE ||
+        getPixelFormatSize(image.getFormat()) == 0)
+        ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
+                   "cannot create texture '" + name +
+                       "': the image is empty, too large or of an "
+                       "unknown pixel format",
+                   source);
+    TexturePtr texture =
+        std::make_shared<Texture>(name, group, TEX_TYPE_2D, image.getWidth(), image.getHeight(),
+                                  image.getFormat(), TU_DEFAULT);
+    std::memcpy(texture->_getPixels(), image.getData(), image.getSize());
+    mResources.emplace(name, texture);
+    return texture;
+}
+
+TexturePtr TextureManager::getByName(const String& name) const {
+    auto it = mResources.find(name);
+    return it == mResources.end() ? nullptr : it->second;
+}
+
+void TextureManager::remove(const String& name) {
+    mResources.erase(name);
+}
+
+void TextureManager::removeAll() {
+    mResources.clear();
+}
+
+} // namespace Orv

@@ -1,0 +1,15 @@
+#include "Orv/FrameListener.h"
+
+namespace Orv {
+
+FrameListener::~FrameListener() = default;
+
+bool FrameListener::frameStarted(const FrameEvent&) {
+    return true;
+}
+
+bool FrameListener::frameEnded(const FrameEvent&) {
+    return true;
+}
+
+} // namespace Orv

@@ -1,0 +1,7 @@
+#include "Orv/MovableObjectManualRender.h"
+
+namespace Orv {
+
+MovableObjectManualRender::~MovableObjectManualRender() = default;
+
+} // namespace Orv

@@ -1,0 +1,7 @@
+#include "Orv/RenderSystem.h"
+
+namespace Orv {
+
+RenderSystemData::~RenderSystemData() = default;
+
+} // namespace Orv

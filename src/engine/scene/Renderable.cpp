@@ -1,0 +1,14 @@
+#include "Orv/Renderable.h"
+
+#include "Orv/Material.h"
+
+namespace Orv {
+
+Renderable::~Renderable() = default;
+
+Technique* Renderable::getTechnique() const {
+    const MaterialPtr& material = getMaterial();
+    return material ? material->getTechnique(0) : nullptr;
+}
+
+} // namespace Orv

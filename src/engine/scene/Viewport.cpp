@@ -1,0 +1,51 @@
+#include "Orv/Viewport.h"
+
+#include "Orv/Camera.h"
+#include "Orv/RenderSystem.h"
+#include "Orv/RenderTarget.h"
+#include "Orv/SceneManager.h"
+
+#include <cmath>
+
+namespace Orv {
+
+Viewport::Viewport(Camera* camera, RenderTarget* target, Real left, Real top, Real width,
+                   Real height, int zOrder)
+    : mCamera(camera), mTarget(target), mRelLeft(left), mRelTop(top), mRelWidth(width),
+      mRelHeight(height), mZOrder(zOrder) {
+    _updateDimensions();
+}
+
+void Viewport::setCamera(Camera* camera) {
+    mCamera = camera;
+}
+
+void Viewport::setDimensions(Real left, Real top, Real width, Real height) {
+    mRelLeft = left;
+    mRelTop = top;
+    mRelWidth = width;
+    mRelHeight = height;
+    _updateDimensions();
+}
+
+void Viewport::_updateDimensions() {
+    // Edges are rounded, not sizes, so that viewports side by side meet without gap or overlap.
+    Real width = Real(mTarget->getWidth());
+    Real height = Real(mTarget->getHeight());
+    mActLeft = int(std::lround(mRelLeft * width));
+    mActTop = int(std::lround(mRelTop * height));
+    mActWidth = int(std::lround((mRelLeft + mRelWidth) * width)) - mActLeft;
+    mActHeight = int(std::lround((mRelTop + mRelHeight) * height)) - mActTop;
+}
+
+void Viewport::update() {
+    if (!mCamera || !mCamera->getSceneManager())
+        return;
+    SceneManager* scene = mCamera->getSceneManager();
+    RenderSystem* renderSystem = scene->getRenderSystem();
+    renderSystem->_beginViewport(this);
+    scene->_renderScene(mCamera, this);
+    renderSystem->_endViewport();
+}
+
+} // namespace Orv

@@ -1,0 +1,15 @@
+#include "Orv/RenderTarget.h"
+
+namespace Orv {
+
+WindowInputListener::~WindowInputListener() = default;
+
+void WindowInputListener::mouseMoved(double, double) {}
+
+void WindowInputListener::mouseButton(int, bool, double, double) {}
+
+void WindowInputListener::mouseWheel(double) {}
+
+void WindowInputListener::keyPressed(int) {}
+
+} // namespace Orv

@@ -1,0 +1,35 @@
+#pragma once
+#include "Orv/Renderable.h"
+
+namespace Orv {
+
+class LabelUnit;
+
+/// The one renderable through which every label quad reaches the engine: four vertices of a
+/// triangle strip in two small buffers, rewritten and drawn once per unit.
+class LabelRenderable : public Renderable {
+public:
+    LabelRenderable();
+    ~LabelRenderable() override;
+    LabelRenderable(const LabelRenderable&) = delete;
+    LabelRenderable& operator=(const LabelRenderable&) = delete;
+
+    const MaterialPtr& getMaterial() const override { return mRenderMaterial; }
+    void getRenderOperation(RenderOperation& op) override;
+    /// Identity with the translation to mWorldPosition: vertices are world-space offsets.
+    void getWorldTransforms(Matrix4* xform) const override;
+    const Quaternion& getWorldOrientation() const override;
+    const Vector3& getWorldPosition() const override { return mWorldPosition; }
+    /// 0 before the first unit was drawn.
+    Real getSquaredViewDepth(const Camera* camera) const override;
+    const LightList& getLights() const override;
+
+    VertexData* mVertexData;                   ///< owned
+    HardwareVertexBufferSharedPtr mPositionBuffer; ///< source 0: three floats a vertex
+    HardwareVertexBufferSharedPtr mTexCoordBuffer; ///< source 1: two floats a vertex
+    MaterialPtr mRenderMaterial;               ///< the render buffer's material
+    LabelUnit* mCurrentUnit = nullptr;         ///< not owned, never followed: the last unit drawn
+    Vector3 mWorldPosition;                    ///< the last drawn unit's object, world space
+};
+
+} // namespace Orv

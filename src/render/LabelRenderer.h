@@ -1,0 +1,122 @@
+#pragma once
+#include "render/LabelRenderable.h"
+
+#include "Orv/FrameListener.h"
+#include "Orv/MovableObjectManualRender.h"
+#include "OrvLabel/OrvLabelManager.h"
+#include "OrvLabel/OrvLabelUnit.h"
+
+namespace Orv {
+
+class LabelObject;
+class TextRasteriser;
+
+/// Turns the label tree into pictures. Owned by the manager; hooked on every set and registered
+/// with the Root as a frame listener. The render pass runs once per frame, in the first render
+/// callback: selection, cell recycling, then the build stage. Text units are drawn once into a
+/// cell of the render buffer (1024 x 1024 texels, 272 cells of 128 x 30) and keep it while their
+/// object stays drawn.
+class LabelRenderer : public MovableObjectManualRender, public FrameListener {
+public:
+    /// `manager` is the owner; its sets are the ones drawn.
+    explicit LabelRenderer(LabelManager* manager);
+    /// Takes itself off the Root's frame listeners and drops its texture and material.
+    ~LabelRenderer() override;
+    LabelRenderer(const LabelRenderer&) = delete;
+    LabelRenderer& operator=(const LabelRenderer&) = delete;
+
+    // Engine hooks.
+    void manualRender(MovableObject* object, Camera* camera, SceneManager* sceneManager) override;
+    bool frameStarted(const FrameEvent& evt) override;
+    bool frameEnded(const FrameEvent& evt) override;
+
+    // Behind the manager's members.
+    unsigned short getMaxRenderNum() const { return static_cast<unsigned short>(mMaxRenderNum); }
+    void setMaxRenderNum(unsigned short num);
+    unsigned int getCurrRendNum() const { return mRenderCount; }
+    /// Forgets a destroyed object: it leaves the render list and the draw order.
+    void forgetObject(LabelObject* object);
+    LabelUnit* pickByRay(const Ray& ray);
+    LabelUnit* pickAtScreen(int x, int y);
+    /// Writes the render buffer to `path` and hands the buffer's address to `notice`; the buffer
+    /// is unlocked on every path.
+    void saveRenderBuf(const String& path, const LabelManager::NoticeHandler& notice);
+
+    // Cell pool: every cell is either in the free list or held by exactly one text unit.
+    bool allocCell(LabelUnit* unit);
+    void freeUnitCell(LabelUnit* unit);
+    void resetCells();
+    /// Texel of a cell's top-left corner: cells run row by row from the buffer's top-left
+    /// corner, 8 to a row.
+    void getCellOrigin(uint32 cell, uint32& x, uint32& y) const;
+    /// Units of the objects drawn this pass keep their cells; every other cell is freed.
+    void recycleCells();
+
+    // The render pass.
+    /// Billboard axes of every drawn set; the visible objects in range, nearest first, into the
+    /// render list; mRenderCount.
+    bool selectVisible(Camera* camera);
+    /// Every unit of the first mRenderCount objects, farthest object first, drawn through
+    /// `sceneManager`.
+    bool drawLabels(SceneManager* sceneManager);
+    /// Draws a text unit into a free cell unless it holds one; false when no cell is free.
+    bool genTextCell(LabelUnit* unit);
+    /// Fractions of width (left, right) and height (top, bottom) of the quad's edges from the
+    /// anchor; values outside the enumeration leave them as they are.
+    void getOriginFactors(LabelUnit::LabelUnitOrigin origin, float& left, float& right, float& top,
+                          float& bottom);
+
+    // Read-only views for tools and tests.
+    const std::vector<uint32>& getFreeCells() const { return mFreeCells; }
+    const std::map<LabelUnit*, uint32>& getUnitCells() const { return mUnitCells; }
+    /// Objects selected in the last pass; the first getCurrRendNum() are the drawn ones, nearest
+    /// first.
+    const std::vector<LabelObject*>& getRenderList() const { return mRenderList; }
+    Camera* getLastCamera() const { return mCamera; }
+    const TexturePtr& getBufferTexture() const { return mBufferTexture; }
+    const MaterialPtr& getBufferMaterial() const { return mBufferMaterial; }
+    const LabelRenderable& getRenderable() const { return mRenderable; }
+    /// Text units drawn into cells since the renderer was made.
+    uint64_t getRasterisedCount() const { return mRasterisedCount; }
+
+    static constexpr const char* TEXTURE_NAME = "OrvLabelManualRenderTexture010";
+    static constexpr const char* MATERIAL_NAME = "OrvLabelManualRenderMaterial010";
+
+private:
+    LabelRenderable mRenderable;
+    MaterialPtr mBufferMaterial;
+    TexturePtr mBufferTexture;
+    uint32 mRenderCount = 0;
+    uint32 mBufferWidth = 1024;  ///< texels
+    uint32 mBufferHeight = 1024; ///< texels
+    uint32 mCellWidth = 128;
+    uint32 mCellHeight = 30;
+    uint32 mCellRows;    ///< 34
+    uint32 mCellsPerRow; ///< 8
+    uint32 mMaxRenderNum = 300;
+    /// The last built unit's origin factors; LUO_CENTER's before the first.
+    float mOriginLeft = -0.5f, mOriginRight = 0.5f, mOriginTop = 0.5f, mOriginBottom = -0.5f;
+    Vector3 mLeftEdge, mRightEdge, mTopEdge, mBottomEdge; ///< label pixels along the set's axes
+    float mDepthScale = 0.001f;                           ///< camera distance to view depth
+    std::unique_ptr<TextRasteriser> mRasteriser;
+    bool mRenderedThisFrame = false;
+    std::vector<LabelObject*> mRenderList; ///< not owned
+    std::map<LabelUnit*, uint32> mUnitCells;
+    std::map<LabelUnit*, uint32> mPrevUnitCells; ///< used only inside recycleCells
+    std::vector<uint32> mFreeCells;              ///< used front first
+    uint32 mCellCount;                           ///< 272
+    std::vector<LabelObject*> mDrawOrder; ///< not owned, farthest first; room for mMaxRenderNum
+    Camera* mCamera = nullptr;            ///< not owned: the last pass's camera
+    LabelManager* mManager;               ///< not owned: the owner
+    uint64_t mRasterisedCount = 0;
+
+    // Working storage of the selection, reused from pass to pass.
+    struct SelectedObject {
+        float viewDepth;     ///< camera distance * 0.001
+        uint32 order;        ///< the order met: sets by name, then objects by name
+        LabelObject* object; ///< not owned
+    };
+    std::vector<SelectedObject> mSelected;
+};
+
+} // namespace Orv

@@ -1,0 +1,46 @@
+#pragma once
+// White-box access to the label classes' protected state, for the library's own tests and fuzzers.
+#include "OrvLabel/OrvLabel.h"
+#include "render/LabelRenderer.h"
+
+namespace Orv {
+
+struct LabelTestAccess {
+    static LabelManager* singleton() { return LabelManager::msSingleton; }
+
+    // Set.
+    static bool camVisible(LabelSet* s, Camera* c, LabelObject* o, float& d, Vector3& p) {
+        return s->camVisible(c, o, d, p);
+    }
+    static Vector3& rightAxis(LabelSet* s) { return s->mRightAxis; }
+    static Vector3& upAxis(LabelSet* s) { return s->mUpAxis; }
+    static bool enableComDir(const LabelSet* s) { return s->mEnableComDir; }
+    static const Vector3& comDir(const LabelSet* s) { return s->mComDir; }
+    static uint32 nonameIndex(const LabelSet* s) { return s->mNonameIndex; }
+
+    // Object.
+    static Vector3& derivedPosition(LabelObject* o) { return o->mDerivedPosition; }
+    static float& viewDepth(LabelObject* o) { return o->mViewDepth; }
+    static uint32 nonameIndex(const LabelObject* o) { return o->mNonameIndex; }
+
+    // Unit.
+    static const Vector3& quadMin(const LabelUnit* u) { return u->mQuadMin; }
+    static const Vector3& quadMax(const LabelUnit* u) { return u->mQuadMax; }
+    static float texLeft(const LabelUnit* u) { return u->mTexLeft; }
+    static float texTop(const LabelUnit* u) { return u->mTexTop; }
+    static float texRight(const LabelUnit* u) { return u->mTexRight; }
+    static float texBottom(const LabelUnit* u) { return u->mTexBottom; }
+    static uint32& width(LabelUnit* u) { return u->mWidth; }
+    static uint32& height(LabelUnit* u) { return u->mHeight; }
+    static int32& unitType(LabelUnit* u) { return u->mUnitType; }
+    static float fontSize(const LabelUnit* u) { return u->mFontSize; }
+    static unsigned long color(const LabelUnit* u) { return u->mColor; }
+    static const uint16* unicodeWords(const LabelUnit* u) { return u->mUnicodeWords; }
+    static const uint16* unicodeFontName(const LabelUnit* u) { return u->mUnicodeFontName; }
+    static bool fixedScreenSize(const LabelUnit* u) { return u->mFixedScreenSize; }
+    static MaterialPtr& material(LabelUnit* u) { return u->mMaterial; }
+    static uint16* char2Unicode(const String& text) { return LabelUnit::char2Unicode(text); }
+    static void genGuid(LabelUnit* u, String& guid) { u->genGuid(guid); }
+};
+
+} // namespace Orv

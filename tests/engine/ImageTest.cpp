@@ -1,0 +1,256 @@
+#include "Orv/Image.h"
+#include "Orv/Exception.h"
+#include "engine/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iterator>
+
+using namespace Orv;
+
+namespace {
+
+std::string be32(uint32_t v) {
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+std::string le32(uint32_t v) {
+    return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+}
+std::string le16(uint16_t v) {
+    return {char(v), char(v >> 8)};
+}
+
+uint32_t crc32(const std::string& bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : bytes) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A PNG signature and header chunk only: what a decoder reads before it takes pixel memory.
+std::string pngHeader(uint32_t width, uint32_t height) {
+    const std::string ihdr = "IHDR" + be32(width) + be32(height) + std::string("\x08\x06\0\0\0", 5);
+    return std::string("\x89PNG\r\n\x1a\n") + be32(13) + ihdr + be32(crc32(ihdr));
+}
+
+// A 24-bit BMP file and info header without pixel rows.
+std::string bmpHeader(uint32_t width, uint32_t height) {
+    return "BM" + le32(54) + le32(0) + le32(54) + le32(40) + le32(width) + le32(height) + le16(1) +
+           le16(24) + le32(0) + le32(0) + le32(2835) + le32(2835) + le32(0) + le32(0);
+}
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// width x height pixels of `channels` bytes whose values do not repeat in a short period.
+std::vector<uint8> pattern(std::size_t width, std::size_t height, std::size_t channels) {
+    std::vector<uint8> bytes(width * height * channels);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8((i * 73 + i / 7 * 19 + 5) & 0xFF);
+    return bytes;
+}
+
+std::string savedPng(const TempFolder& dir, const std::string& name, std::size_t size) {
+    std::vector<uint8> pixels = pattern(size, size, 4);
+    Image image;
+    image.loadDynamicImage(pixels.data(), size, size, PF_BYTE_RGBA);
+    const std::string path = dir.file(name);
+    image.save(path);
+    return path;
+}
+
+struct RoundTrip {
+    const char* name;
+    PixelFormat format;
+    const char* extension;
+};
+
+class ImageRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
+
+TEST_P(ImageRoundTrip, SavedPixelsLoadBackAsRgba) {
+    const RoundTrip& c = GetParam();
+    TempFolder dir;
+    const std::size_t width = 5, height = 3, size = getPixelFormatSize(c.format);
+    std::vector<uint8> source = pattern(width, height, size);
+    Image out;
+    out.loadDynamicImage(source.data(), width, height, c.format);
+    const std::string path = dir.file(std::string("picture") + c.extension);
+    out.save(path);
+
+    Image in;
+    in.load(path);
+    ASSERT_EQ(in.getWidth(), width);
+    ASSERT_EQ(in.getHeight(), height);
+    ASSERT_EQ(in.getFormat(), PF_BYTE_RGBA);
+    for (std::size_t p = 0; p < width * height; ++p) {
+        const uint8* s = &source[p * size];
+        const uint8* d = in.getData() + p * 4;
+        const bool bgra = c.format == PF_BYTE_BGRA;
+        const uint8 expected[4] = {s[bgra ? 2 : 0], s[1], s[bgra ? 0 : 2],
+                                   size == 4 ? s[3] : uint8(255)};
+        for (int k = 0; k < 4; ++k)
+            ASSERT_EQ(d[k], expected[k]) << "pixel " << p << " byte " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ImageRoundTrip,
+                         ::testing::Values(RoundTrip{"BgraPng", PF_BYTE_BGRA, ".png"},
+                                           RoundTrip{"BgraBmp", PF_BYTE_BGRA, ".bmp"},
+                                           RoundTrip{"RgbaPng", PF_BYTE_RGBA, ".PNG"},
+                                           RoundTrip{"RgbBmp", PF_BYTE_RGB, ".bmp"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct BadFile {
+    const char* name;
+    std::function<std::string(const TempFolder&)> make; // returns the path to load
+    int number;
+    const char* reason;
+};
+
+class ImageBadFile : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(ImageBadFile, ThrowsNamingFileAndLeavesImage) {
+    const BadFile& c = GetParam();
+    TempFolder dir;
+    const std::string path = c.make(dir);
+    uint8 previous[6] = {1, 2, 3, 4, 5, 6};
+    Image image;
+    image.loadDynamicImage(previous, 2, 1, PF_BYTE_RGB);
+    try {
+        image.load(path);
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.getNumber(), c.number);
+        EXPECT_NE(e.getDescription().find(path), std::string::npos) << e.getDescription();
+        EXPECT_NE(e.getDescription().find(c.reason), std::string::npos) << e.getDescription();
+    }
+    EXPECT_EQ(image.getData(), previous);
+    EXPECT_EQ(image.getWidth(), 2u);
+    EXPECT_EQ(image.getFormat(), PF_BYTE_RGB);
+}
+
+// The header-only fixtures carry no pixel data, so a size refusal naming the engine's limits
+// shows the check ran before decoding. stb's header reader itself refuses 100000 x 100000 PNG.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImageBadFile,
+    ::testing::Values(
+        BadFile{"Missing", [](const TempFolder& d) { return d.file("missing.png"); },
+                Exception::ERR_FILE_NOT_FOUND, "No such file"},
+        BadFile{"Empty", [](const TempFolder& d) { return d.write("empty.png", ""); },
+                Exception::ERR_INVALIDPARAMS, "empty"},
+        BadFile{"Directory",
+                [](const TempFolder& d) {
+                    std::filesystem::create_directory(d.file("folder.png"));
+                    return d.file("folder.png");
+                },
+                Exception::ERR_INVALIDPARAMS, "directory"},
+        BadFile{"TruncatedPng",
+                [](const TempFolder& d) {
+                    const std::string whole = readBytes(savedPng(d, "whole.png", 16));
+                    return d.write("cut.png", whole.substr(0, whole.size() / 2));
+                },
+                Exception::ERR_INVALIDPARAMS, "corrupt or truncated"},
+        BadFile{"Garbage",
+                [](const TempFolder& d) {
+                    return d.write("noise.png", "this is plainly not a picture of anything");
+                },
+                Exception::ERR_INVALIDPARAMS, "not a readable image"},
+        BadFile{"HugePng",
+                [](const TempFolder& d) { return d.write("huge.png", pngHeader(100000, 100000)); },
+                Exception::ERR_INVALIDPARAMS, "not a readable image"},
+        BadFile{"HugeBmp",
+                [](const TempFolder& d) { return d.write("huge.bmp", bmpHeader(100000, 100000)); },
+                Exception::ERR_INVALIDPARAMS, "exceeds the limit of 16384 pixels a side"},
+        BadFile{"WidePng",
+                [](const TempFolder& d) { return d.write("wide.png", pngHeader(16385, 1)); },
+                Exception::ERR_INVALIDPARAMS, "exceeds the limit of 16384 pixels a side"},
+        BadFile{"ManyPixelsPng",
+                [](const TempFolder& d) { return d.write("many.png", pngHeader(8192, 8193)); },
+                Exception::ERR_INVALIDPARAMS, "exceeds the limit of 67108864 pixels"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// stb ignores chunk checksums, so only a cut into the final end chunk's checksum goes unnoticed:
+// every shorter prefix lacks pixel data or the end chunk and must throw.
+TEST(Image, EveryTruncationOfAPngThrows) {
+    TempFolder dir;
+    const std::string whole = readBytes(savedPng(dir, "whole.png", 8));
+    Image image;
+    ASSERT_NO_THROW(
+        image.loadFromMemory(reinterpret_cast<const uint8*>(whole.data()), whole.size(), "whole"));
+    for (std::size_t n = 0; n + 4 < whole.size(); ++n)
+        EXPECT_THROW(image.loadFromMemory(reinterpret_cast<const uint8*>(whole.data()), n, "cut"),
+                     Exception)
+            << n << " of " << whole.size() << " bytes";
+    EXPECT_EQ(image.getWidth(), 8u) << "failed loads replaced the image";
+    image.loadFromMemory(reinterpret_cast<const uint8*>(whole.data()), whole.size(), "again");
+    EXPECT_EQ(image.getHeight(), 8u);
+}
+
+TEST(Image, LoadFromMemoryNamesTheSource) {
+    Image image;
+    try {
+        image.loadFromMemory(nullptr, 0, "stream 7");
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_NE(e.getDescription().find("stream 7"), std::string::npos);
+    }
+}
+
+struct BadSave {
+    const char* name;
+    PixelFormat format;
+    std::size_t width;
+    const char* file;
+};
+
+TEST(Image, SaveFailuresNameTheFile) {
+    const BadSave cases[] = {
+        {"unknown extension", PF_BYTE_RGBA, 2, "picture.tga"},
+        {"no extension", PF_BYTE_RGBA, 2, "picture"},
+        {"grey pixels", PF_L8, 2, "grey.png"},
+        {"BGR pixels", PF_BYTE_BGR, 2, "bgr.bmp"},
+        {"empty image", PF_BYTE_RGBA, 0, "empty.png"},
+        {"missing folder", PF_BYTE_RGBA, 2, "no/such/folder/picture.png"},
+    };
+    TempFolder dir;
+    uint8 pixels[16] = {};
+    for (const BadSave& c : cases) {
+        Image image;
+        image.loadDynamicImage(pixels, c.width, 2, c.format);
+        const std::string path = dir.file(c.file);
+        try {
+            image.save(path);
+            ADD_FAILURE() << c.name << ": no exception";
+        } catch (const Exception& e) {
+            EXPECT_NE(e.getDescription().find(path), std::string::npos) << c.name;
+        }
+    }
+}
+
+TEST(Image, MoveTransfersPixelsAndOwnership) {
+    Image source;
+    source.loadDynamicImage(new uint8[2 * 2 * 4](), 2, 2, PF_BYTE_BGRA, true);
+    const uint8* data = source.getData();
+
+    Image moved(std::move(source));
+    EXPECT_EQ(moved.getData(), data);
+    EXPECT_EQ(moved.getFormat(), PF_BYTE_BGRA);
+    EXPECT_EQ(source.getData(), nullptr);
+    EXPECT_EQ(source.getSize(), 0u);
+
+    Image assigned;
+    TempFolder dir;
+    assigned.load(savedPng(dir, "p.png", 4));
+    assigned = std::move(moved); // frees the decoded pixels, takes the owned array
+    EXPECT_EQ(assigned.getData(), data);
+    EXPECT_EQ(assigned.getWidth(), 2u);
+    EXPECT_EQ(moved.getData(), nullptr);
+}
+
+} // namespace
