@@ -24,7 +24,7 @@ constexpr uint32 DEFAULT_MAX_RENDER_NUM = 300; // label objects per pass
 LabelRenderer::LabelRenderer(LabelManager* manager) : mManager(manager) {
     mCellsPerRow = mBufferWidth / mCellWidth;
     mCellRows = mBufferHeight / mCellHeight;
-    mRasteriser = std::make_unique<TextRasteriser>(mCellWidth, mCellHeight);
+    mRasteriser = std::make_unique<TextRasteriser>();
     mMaxRenderNum = DEFAULT_MAX_RENDER_NUM;
     mRenderCount = 0;
     mRenderedThisFrame = false;
