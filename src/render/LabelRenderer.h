@@ -117,6 +117,8 @@ private:
         LabelObject* object; ///< not owned
     };
     std::vector<SelectedObject> mSelected;
+    /// One cell's pixels as the rasteriser draws them, B, G, R, A; sized on first use.
+    std::vector<uint8> mCellPixels;
 };
 
 } // namespace Orv

@@ -13,9 +13,9 @@ namespace Orv {
 
 namespace {
 
-// Enough code units to fill a 128-pixel cell at any size the rasteriser draws; the rest cannot
-// show and is not laid out.
+// Far more code units than a 128-pixel cell shows at a legible size; the rest is not laid out.
 constexpr size_t kMaxTextUnits = 1024;
+// Longer than any family name, so a cut name still matches no family.
 constexpr size_t kMaxFontNameUnits = 256;
 constexpr float kMinSizePx = 1.0f;
 constexpr float kMaxSizePx = 128.0f;

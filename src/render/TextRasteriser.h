@@ -25,7 +25,8 @@ struct TextCellSize {
 
 /// Draws a label's words into one 128 x 30 cell: anti-aliased glyphs filled with the label's
 /// colour over a black rim about one pixel wide, on a transparent background. One instance, made
-/// once by the label renderer, serves every cell; it keeps its surface, Pango context and layout.
+/// once by the label renderer, serves every cell; it keeps its surface, Pango context and layout,
+/// and reads the installed families once, when it is made. Not for use from several threads.
 class ORV_EXPORT TextRasteriser {
 public:
     static constexpr unsigned kCellWidth = 128; // label pixels
@@ -37,13 +38,15 @@ public:
     TextRasteriser& operator=(const TextRasteriser&) = delete;
 
     /// Draws `words` in the installed family `fontName` (both null-terminated UTF-16, not owned,
-    /// may be null) at an em size of `emSizePx` pixels, filled with `colour` (red in the low byte,
-    /// then green, blue; top byte ignored, always opaque). Writes the top-left w x h pixels as
-    /// straight-alpha B, G, R, A bytes into `dst`, whose rows lie `dstRowBytes` apart and which has
-    /// room for a whole cell; nothing else is touched. Returns w x h: the laid-out box, rim
-    /// included, plus one pixel, at most the cell. Nothing to draw (no words, no font, an unknown
-    /// family, a NaN or non-positive size) gives a transparent 1 x 1. Sizes beyond 128 px are
-    /// drawn at 128 px, sizes below 1 px at 1 px.
+    /// may be null; names compare as fontconfig's do, ignoring case and spaces, and Pango's
+    /// generic aliases such as "Sans" are not installed families) at an em size of `emSizePx`
+    /// pixels, regular style, filled with `colour` (red in the low byte, then green, blue; top
+    /// byte ignored, always opaque). Glyphs the family lacks come from fallback fonts. Writes the
+    /// top-left w x h pixels as straight-alpha B, G, R, A bytes into `dst`, whose rows lie
+    /// `dstRowBytes` apart and which has room for a whole cell; nothing else is touched. Returns w
+    /// x h: the laid-out box, rim included, plus one pixel, at most the cell. Nothing to draw (no
+    /// words, no font, an unknown family, a NaN or non-positive size) gives a transparent 1 x 1.
+    /// Sizes beyond 128 px are drawn at 128 px, sizes below 1 px at 1 px.
     TextCellSize rasterise(const uint16_t* words, const uint16_t* fontName, float emSizePx,
                            unsigned long colour, uint8_t* dst, size_t dstRowBytes);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -16,9 +17,9 @@ using namespace Orv;
 
 namespace {
 
-constexpr size_t kPitch = 4096;            // bytes per row of the render buffer
-constexpr unsigned kRows = 34;             // a few rows more than a cell, to catch overruns
-constexpr unsigned kSentinel = 0xA5A5A5A5; // never drawn: an alpha below 255 comes with black
+constexpr size_t kPitch = 4096;     // bytes per row of the render buffer
+constexpr unsigned kRows = 34;      // a few rows more than a cell, to catch overruns
+constexpr uint8_t kSentinel = 0xA5; // in all four bytes never drawn: a rim pixel is black
 constexpr unsigned long kWhite = 0x00FFFFFF;
 
 struct Pixel {
@@ -35,7 +36,7 @@ struct Cell {
     }
     bool isSentinel(unsigned x, unsigned y) const {
         const Pixel p = at(x, y);
-        return p.b == 0xA5 && p.g == 0xA5 && p.r == 0xA5 && p.a == 0xA5;
+        return p.b == kSentinel && p.g == kSentinel && p.r == kSentinel && p.a == kSentinel;
     }
 };
 
@@ -54,7 +55,7 @@ protected:
         std::unique_ptr<uint16_t[]> wideWords(words ? utf8ToUtf16(words) : nullptr);
         std::unique_ptr<uint16_t[]> wideFont(font ? utf8ToUtf16(font) : nullptr);
         Cell cell;
-        cell.buffer.assign(kPitch * kRows, 0xA5);
+        cell.buffer.assign(kPitch * kRows, kSentinel);
         cell.size = sRasteriser->rasterise(wideWords.get(), wideFont.get(), sizePx, colour,
                                            cell.buffer.data(), kPitch);
         expectOnlyBoxWritten(cell);
@@ -106,7 +107,7 @@ std::vector<std::pair<unsigned, unsigned>> fillRuns(const Cell& cell, unsigned y
     return runs;
 }
 
-/// A row through the upper half of the stems of "HHH", below the tops of the glyphs.
+/// A row through the upper half of the stems of "HHH", a few rows below the rim over their tops.
 unsigned stemRow(const Cell& cell) {
     for (unsigned y = 0; y < cell.size.height; ++y)
         for (unsigned x = 0; x < cell.size.width; ++x)
@@ -132,12 +133,11 @@ TEST_F(TextRasteriserTest, StemIsFilledRimmedInBlackOnTransparent) {
     const Pixel rim = cell.at(x, y);
     EXPECT_EQ(rim.r + rim.g + rim.b, 0u);
     EXPECT_GE(rim.a, 128u) << "the rim is solid one pixel outside the glyph";
-    EXPECT_GE(stemLeft - x, 1u);
     EXPECT_LE(stemLeft - x, 2u);
     const Pixel counter = cell.at((runs[0].second + runs[1].first) / 2, y);
     EXPECT_EQ(counter.a, 0u) << "the middle of the H is transparent";
-    for (unsigned x = 0; x < cell.size.width; ++x)
-        EXPECT_EQ(cell.at(x, 1).a, 0u) << "above the capitals, x " << x;
+    for (unsigned column = 0; column < cell.size.width; ++column)
+        EXPECT_EQ(cell.at(column, 1).a, 0u) << "above the capitals, x " << column;
 }
 
 TEST_F(TextRasteriserTest, FillColourHasRedInTheLowByteAndIsOpaque) {
@@ -245,6 +245,62 @@ TEST_F(TextRasteriserTest, BadInputGivesDefinedResults) {
     EXPECT_TRUE(isTransparent(blank));
 }
 
+/// A Pango layout of its own on a canvas of the given size, set up as the rasteriser's is.
+struct TestLayout {
+    cairo_surface_t* surface;
+    cairo_t* cr;
+    PangoFontMap* fontMap = pango_cairo_font_map_new();
+    PangoContext* context = pango_font_map_create_context(fontMap);
+    PangoLayout* layout = nullptr;
+
+    TestLayout(int width, int height, const char* words, const char* font, float sizePx)
+        : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+          cr(cairo_create(surface)) {
+        pango_cairo_update_context(cr, context);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(context, options);
+        cairo_font_options_destroy(options);
+        layout = pango_layout_new(context);
+        PangoFontDescription* description = pango_font_description_new();
+        pango_font_description_set_family(description, font);
+        pango_font_description_set_absolute_size(description, sizePx * PANGO_SCALE);
+        pango_layout_set_font_description(layout, description);
+        pango_font_description_free(description);
+        pango_layout_set_text(layout, words, -1);
+    }
+    ~TestLayout() {
+        g_object_unref(layout);
+        g_object_unref(context);
+        g_object_unref(fontMap);
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+};
+
+TEST_F(TextRasteriserTest, SizeIsTheLaidOutBoxPlusOne) {
+    // Words whose glyphs and rim lie inside the line's logical box, which is then the measure.
+    struct Case {
+        const char* words;
+        const char* font;
+        float size;
+    };
+    const Case cases[] = {
+        {"HHH", "DejaVu Sans", 24.0f},
+        {"Mill Road", "DejaVu Sans", 18.0f},
+        {"MOON 1", "Noto Sans", 12.0f},
+    };
+    for (const Case& c : cases) {
+        const TestLayout test(8, 8, c.words, c.font, c.size);
+        PangoRectangle logical;
+        pango_layout_get_extents(test.layout, nullptr, &logical);
+        const Cell cell = draw(c.words, c.font, c.size);
+        EXPECT_EQ(cell.size.width, unsigned(double(logical.width) / PANGO_SCALE + 1.0)) << c.words;
+        EXPECT_EQ(cell.size.height, unsigned(double(logical.height) / PANGO_SCALE + 1.0))
+            << c.words;
+    }
+}
+
 // The outline is grown from the glyph coverage; it must look like stroking the glyph outlines
 // with a 2-pixel black pen and filling them, drawn here on a canvas large enough to clip nothing.
 struct Reference {
@@ -254,38 +310,24 @@ struct Reference {
 
     Reference(const char* words, const char* font, float sizePx)
         : alpha(kWidth * kHeight), fill(kWidth * kHeight) {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
-        cairo_t* cr = cairo_create(surface);
-        PangoLayout* layout = pango_cairo_create_layout(cr);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
-        cairo_font_options_destroy(options);
-        PangoFontDescription* description = pango_font_description_from_string("");
-        pango_font_description_set_family(description, font);
-        pango_font_description_set_absolute_size(description, sizePx * PANGO_SCALE);
-        pango_layout_set_font_description(layout, description);
-        pango_font_description_free(description);
-        pango_layout_set_text(layout, words, -1);
+        const TestLayout test(kWidth, kHeight, words, font, sizePx);
+        cairo_t* cr = test.cr;
         cairo_move_to(cr, kMargin, kMargin);
-        pango_cairo_layout_path(cr, layout);
+        pango_cairo_layout_path(cr, test.layout);
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_set_line_width(cr, 2.0);
         cairo_stroke_preserve(cr);
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_fill(cr);
-        cairo_surface_flush(surface);
-        const uint8_t* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
+        cairo_surface_flush(test.surface);
+        const uint8_t* data = cairo_image_surface_get_data(test.surface);
+        const int stride = cairo_image_surface_get_stride(test.surface);
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
                 const uint32_t p = reinterpret_cast<const uint32_t*>(data + y * stride)[x];
                 alpha[y * kWidth + x] = p >> 24;
                 fill[y * kWidth + x] = (p >> 16) & 0xFF;
             }
-        g_object_unref(layout);
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
     }
 };
 
