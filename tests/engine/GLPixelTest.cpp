@@ -514,6 +514,28 @@ TEST_F(GLPixelTest, PrimitiveTypesDrawTheirShapes) {
     EXPECT_EQ(system->getFrameStats().apiDrawCalls, 2u) << "lines go out apart from triangles";
 }
 
+TEST_F(GLPixelTest, ReadBackInTheMiddleOfAViewportLeavesItsDrawingInPlace) {
+    const Rgba red = {255, 0, 0, 255}, blue = {0, 0, 255, 255};
+    OffscreenTarget* other = root->createOffscreenTarget("Other", 4, 2);
+    Pass* pass = makePass("");
+    Geometry left = quad(-1, -1, 0, 1, 0, red), right = quad(0, -1, 1, 1, 0, blue);
+    std::vector<uint8> otherPixels;
+    frame([&] {
+        draw(pass, left);
+        other->readPixels(otherPixels);
+        draw(pass, right);
+    });
+    EXPECT_TRUE(near(at(4, 8), red));
+    EXPECT_TRUE(near(at(12, 8), blue));
+    EXPECT_EQ(system->getFrameStats().apiDrawCalls, 2u) << "the read sent the first draw";
+    ASSERT_EQ(otherPixels.size(), 4u * 2 * 4);
+    for (std::size_t i = 0; i < otherPixels.size(); i += 4)
+        EXPECT_TRUE(
+            near({otherPixels[i], otherPixels[i + 1], otherPixels[i + 2], otherPixels[i + 3]},
+                 {0, 0, 0, 255}, 0))
+            << "a target never drawn is opaque black, pixel " << i / 4;
+}
+
 TEST_F(GLPixelTest, BadVerticesThrowAndDrawNothing) {
     Pass* pass = makePass("");
     Geometry geometry = fullQuad({255, 0, 0, 255});
