@@ -36,6 +36,8 @@ public:
     unsigned int getCurrRendNum() const { return mRenderCount; }
     /// Forgets a destroyed object: it leaves the render list and the draw order.
     void forgetObject(LabelObject* object);
+    /// Forgets every object at once, before the whole tree goes.
+    void forgetAllObjects();
     LabelUnit* pickByRay(const Ray& ray);
     LabelUnit* pickAtScreen(int x, int y);
     /// Writes the render buffer to `path` and hands the buffer's address to `notice`; the buffer
@@ -46,6 +48,9 @@ public:
     bool allocCell(LabelUnit* unit);
     void freeUnitCell(LabelUnit* unit);
     void resetCells();
+    /// Texel of a cell's top-left corner: cells run row by row from the buffer's top-left
+    /// corner, 8 to a row.
+    void getCellOrigin(uint32 cell, uint32& x, uint32& y) const;
     /// Units of the objects drawn this pass keep their cells; every other cell is freed.
     void recycleCells();
 
@@ -88,23 +93,34 @@ private:
     uint32 mBufferHeight = 1024; ///< texels
     uint32 mCellWidth = 128;
     uint32 mCellHeight = 30;
-    uint32 mCellRows;            ///< 34
-    uint32 mCellsPerRow;         ///< 8
+    uint32 mCellRows;    ///< 34
+    uint32 mCellsPerRow; ///< 8
     uint32 mMaxRenderNum = 300;
-    float mOriginLeft = 0, mOriginRight = 0, mOriginTop = 0, mOriginBottom = 0;
+    /// The last built unit's origin factors; LUO_CENTER's before the first.
+    float mOriginLeft = -0.5f, mOriginRight = 0.5f, mOriginTop = 0.5f, mOriginBottom = -0.5f;
     Vector3 mLeftEdge, mRightEdge, mTopEdge, mBottomEdge; ///< label pixels along the set's axes
-    float mDepthScale = 0.001f;  ///< camera distance to view depth
+    float mDepthScale = 0.001f;                           ///< camera distance to view depth
     std::unique_ptr<TextRasteriser> mRasteriser;
     bool mRenderedThisFrame = false;
-    std::vector<LabelObject*> mRenderList;   ///< not owned
+    std::vector<LabelObject*> mRenderList; ///< not owned
     std::map<LabelUnit*, uint32> mUnitCells;
     std::map<LabelUnit*, uint32> mPrevUnitCells; ///< used only inside recycleCells
-    std::vector<uint32> mFreeCells;          ///< used front first
-    uint32 mCellCount;                       ///< 272
-    std::vector<LabelObject*> mDrawOrder;    ///< not owned, farthest first; room for mMaxRenderNum
-    Camera* mCamera = nullptr;               ///< not owned: the last pass's camera
-    LabelManager* mManager;                  ///< not owned: the owner
+    std::vector<uint32> mFreeCells;              ///< used front first
+    uint32 mCellCount;                           ///< 272
+    std::vector<LabelObject*> mDrawOrder; ///< not owned, farthest first; room for mMaxRenderNum
+    Camera* mCamera = nullptr;            ///< not owned: the last pass's camera
+    LabelManager* mManager;               ///< not owned: the owner
     uint64_t mRasterisedCount = 0;
+
+    // Working storage of the selection, reused from pass to pass.
+    struct SelectedObject {
+        float viewDepth;     ///< camera distance * 0.001
+        uint32 order;        ///< the order met: sets by name, then objects by name
+        LabelObject* object; ///< not owned
+    };
+    std::vector<SelectedObject> mSelected;
+    /// One cell's pixels as the rasteriser draws them, B, G, R, A; sized on first use.
+    std::vector<uint8> mCellPixels;
 };
 
 } // namespace Orv

@@ -1,0 +1,39 @@
+#include "render/LabelRenderer.h"
+
+#include "Orv/AxisAlignedBox.h"
+#include "Orv/Camera.h"
+#include "Orv/Math.h"
+#include "Orv/Viewport.h"
+#include "OrvLabel/OrvLabelObject.h"
+
+namespace Orv {
+
+LabelUnit* LabelRenderer::pickByRay(const Ray& ray) {
+    // Nearest object first, its units in name order; the first box the ray meets wins, whatever
+    // its distance along the ray.
+    AxisAlignedBox box;
+    for (uint32 i = 0; i < mRenderCount; ++i) {
+        const LabelObject* object = mRenderList[i];
+        for (const auto& unitEntry : object->mLabelUnits) {
+            const LabelUnit* unit = unitEntry.second;
+            box.setExtents(unit->mQuadMin + object->mDerivedPosition,
+                           unit->mQuadMax + object->mDerivedPosition);
+            if (Math::intersects(ray, box).first)
+                return unitEntry.second;
+        }
+    }
+    return nullptr;
+}
+
+LabelUnit* LabelRenderer::pickAtScreen(int x, int y) {
+    if (!mCamera)
+        return nullptr;
+    const Viewport* viewport = mCamera->getViewport();
+    if (!viewport)
+        return nullptr;
+    const Real u = static_cast<Real>(x) / static_cast<Real>(viewport->getActualWidth());
+    const Real v = static_cast<Real>(y) / static_cast<Real>(viewport->getActualHeight());
+    return pickByRay(mCamera->getCameraToViewportRay(u, v));
+}
+
+} // namespace Orv

@@ -1,0 +1,120 @@
+#include "render/LabelRenderer.h"
+
+#include "Orv/HardwareBuffer.h"
+#include "Orv/Material.h"
+#include "Orv/SceneManager.h"
+#include "OrvLabel/OrvLabelObject.h"
+#include "OrvLabel/OrvLabelSet.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace Orv {
+
+namespace {
+
+const Vector3 STAND_OUT_SCALE(1.2f, 1.2f, 1.2f);
+
+} // namespace
+
+void LabelRenderer::getOriginFactors(LabelUnit::LabelUnitOrigin origin, float& left, float& right,
+                                     float& top, float& bottom) {
+    struct Factors {
+        float left, right, top, bottom;
+    };
+    static const Factors table[] = {
+        {0.0f, 1.0f, 0.0f, -1.0f},  // LUO_TOP_LEFT
+        {-0.5f, 0.5f, 0.0f, -1.0f}, // LUO_TOP_CENTER
+        {-1.0f, 0.0f, 0.0f, -1.0f}, // LUO_TOP_RIGHT
+        {0.0f, 1.0f, 0.5f, -0.5f},  // LUO_MIDDLE_LEFT
+        {-0.5f, 0.5f, 0.5f, -0.5f}, // LUO_CENTER
+        {-1.0f, 0.0f, 0.5f, -0.5f}, // LUO_MIDDLE_RIGHT
+        {0.0f, 1.0f, 1.0f, 0.0f},   // LUO_BOTTOM_LEFT
+        {-0.5f, 0.5f, 1.0f, 0.0f},  // LUO_BOTTOM_CENTER
+        {-1.0f, 0.0f, 1.0f, 0.0f},  // LUO_BOTTOM_RIGHT
+    };
+    const auto index = static_cast<unsigned int>(origin);
+    if (index >= std::size(table))
+        return;
+    left = table[index].left;
+    right = table[index].right;
+    top = table[index].top;
+    bottom = table[index].bottom;
+}
+
+bool LabelRenderer::drawLabels(SceneManager* sceneManager) {
+    if (mRenderList.empty())
+        return true;
+    mDrawOrder.assign(std::make_reverse_iterator(mRenderList.begin() + mRenderCount),
+                      std::make_reverse_iterator(mRenderList.begin()));
+
+    for (LabelObject* object : mDrawOrder) {
+        const LabelSet* set = object->mParentSet;
+        for (auto& unitEntry : object->mLabelUnits) {
+            LabelUnit* unit = unitEntry.second;
+            if (!unit->mVisible)
+                continue;
+            mRenderable.mWorldPosition = object->mDerivedPosition;
+            mRenderable.mCurrentUnit = unit;
+            // Without a cell the object's remaining units wait for a later pass.
+            if (unit->mUnitType == 0 && !genTextCell(unit))
+                break;
+
+            getOriginFactors(unit->mOriginType, mOriginLeft, mOriginRight, mOriginTop,
+                             mOriginBottom);
+            const float width = static_cast<float>(unit->mWidth);
+            const float height = static_cast<float>(unit->mHeight);
+            mLeftEdge = set->mRightAxis * (width * mOriginLeft);
+            mRightEdge = set->mRightAxis * (width * mOriginRight);
+            mTopEdge = set->mUpAxis * (height * mOriginTop);
+            mBottomEdge = set->mUpAxis * (height * mOriginBottom);
+            Vector3 corners[4] = {mLeftEdge + mBottomEdge, mRightEdge + mBottomEdge,
+                                  mLeftEdge + mTopEdge, mRightEdge + mTopEdge};
+
+            auto* positions =
+                static_cast<float*>(mRenderable.mPositionBuffer->lock(HardwareBuffer::HBL_DISCARD));
+            unit->mQuadMin = Vector3::ZERO;
+            unit->mQuadMax = Vector3::ZERO;
+            for (int k = 0; k < 4; ++k) {
+                Vector3& corner = corners[k];
+                corner = corner * unit->mScale;
+                if (object->mStandOut)
+                    corner = corner * STAND_OUT_SCALE;
+                if (unit->mEnableOffset)
+                    corner = corner +
+                             (set->mRightAxis * unit->mOffset.x + set->mUpAxis * unit->mOffset.y);
+                if (unit->mFixedScreenSize)
+                    corner = corner * object->mViewDepth;
+                positions[3 * k] = corner.x;
+                positions[3 * k + 1] = corner.y;
+                positions[3 * k + 2] = corner.z;
+                unit->mQuadMin.makeFloor(corner);
+                unit->mQuadMax.makeCeil(corner);
+            }
+            mRenderable.mPositionBuffer->unlock();
+
+            auto* texCoords =
+                static_cast<float*>(mRenderable.mTexCoordBuffer->lock(HardwareBuffer::HBL_DISCARD));
+            const float uvs[8] = {unit->mTexLeft,   unit->mTexBottom, unit->mTexRight,
+                                  unit->mTexBottom, unit->mTexLeft,   unit->mTexTop,
+                                  unit->mTexRight,  unit->mTexTop};
+            std::copy(std::begin(uvs), std::end(uvs), texCoords);
+            mRenderable.mTexCoordBuffer->unlock();
+
+            // A picture unit without a material, like a unit of an unknown kind, keeps its
+            // quad box for picking but draws nothing.
+            Material* material = nullptr;
+            if (unit->mUnitType == 0)
+                material = mBufferMaterial.get();
+            else if (unit->mUnitType == 1)
+                material = unit->mMaterial.get();
+            if (!material)
+                continue;
+            sceneManager->_injectRenderWithPass(material->getTechnique(0)->getPass(0),
+                                                &mRenderable);
+        }
+    }
+    return true;
+}
+
+} // namespace Orv

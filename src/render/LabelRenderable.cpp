@@ -1,0 +1,73 @@
+#include "render/LabelRenderable.h"
+
+#include "Orv/Camera.h"
+#include "Orv/HardwareBufferManager.h"
+#include "Orv/RenderOperation.h"
+#include "Orv/VertexData.h"
+
+namespace Orv {
+
+namespace {
+
+constexpr std::size_t QUAD_VERTICES = 4;
+
+} // namespace
+
+LabelRenderable::LabelRenderable() : mVertexData(nullptr) {
+    auto data = std::make_unique<VertexData>();
+    data->vertexCount = QUAD_VERTICES;
+    data->vertexStart = 0;
+    VertexDeclaration* declaration = data->vertexDeclaration;
+    VertexBufferBinding* binding = data->vertexBufferBinding;
+    HardwareBufferManager& buffers = HardwareBufferManager::getSingleton();
+
+    declaration->addElement(0, 0, VET_FLOAT3, VES_POSITION);
+    mPositionBuffer =
+        buffers.createVertexBuffer(declaration->getVertexSize(0), QUAD_VERTICES,
+                                   HardwareBuffer::HBU_DYNAMIC_WRITE_ONLY_DISCARDABLE, false);
+    binding->setBinding(0, mPositionBuffer);
+
+    declaration->addElement(1, 0, VET_FLOAT2, VES_TEXTURE_COORDINATES);
+    mTexCoordBuffer =
+        buffers.createVertexBuffer(declaration->getVertexSize(1), QUAD_VERTICES,
+                                   HardwareBuffer::HBU_DYNAMIC_WRITE_ONLY_DISCARDABLE, false);
+    binding->setBinding(1, mTexCoordBuffer);
+
+    mVertexData = data.release();
+}
+
+LabelRenderable::~LabelRenderable() {
+    delete mVertexData;
+    mVertexData = nullptr;
+}
+
+void LabelRenderable::getRenderOperation(RenderOperation& op) {
+    op.vertexData = mVertexData;
+    op.operationType = RenderOperation::OT_TRIANGLE_STRIP;
+    op.useIndexes = false;
+    mVertexData->vertexStart = 0;
+    mVertexData->vertexCount = QUAD_VERTICES;
+}
+
+void LabelRenderable::getWorldTransforms(Matrix4* xform) const {
+    *xform = Matrix4::IDENTITY;
+    xform->setTrans(mWorldPosition);
+}
+
+const Quaternion& LabelRenderable::getWorldOrientation() const {
+    static const Quaternion identity(1, 0, 0, 0);
+    return identity;
+}
+
+Real LabelRenderable::getSquaredViewDepth(const Camera* camera) const {
+    if (!mCurrentUnit)
+        return 0;
+    return (mWorldPosition - camera->getDerivedPosition()).squaredLength();
+}
+
+const LightList& LabelRenderable::getLights() const {
+    static const LightList lights;
+    return lights;
+}
+
+} // namespace Orv

@@ -1,0 +1,152 @@
+#include "render/LabelRenderer.h"
+
+#include "render/TextRasteriser.h"
+
+#include "Orv/HardwarePixelBuffer.h"
+#include "Orv/Image.h"
+#include "Orv/Material.h"
+#include "Orv/MaterialManager.h"
+#include "Orv/ResourceGroupManager.h"
+#include "Orv/Root.h"
+#include "Orv/TextureManager.h"
+#include "OrvLabel/OrvLabelObject.h"
+
+#include <algorithm>
+
+namespace Orv {
+
+LabelRenderer::LabelRenderer(LabelManager* manager) : mManager(manager) {
+    mCellsPerRow = mBufferWidth / mCellWidth;
+    mCellRows = mBufferHeight / mCellHeight;
+    mRasteriser = std::make_unique<TextRasteriser>();
+
+    // What this constructor registers with the engine it takes back when it fails, so that the
+    // next attempt finds the names free.
+    const String& group = ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME;
+    try {
+        mBufferTexture = TextureManager::getSingleton().createManual(
+            TEXTURE_NAME, group, TEX_TYPE_2D, mBufferWidth, mBufferHeight, 0, PF_BYTE_BGRA,
+            TU_STATIC_WRITE_ONLY);
+        mBufferMaterial = MaterialManager::getSingleton().create(MATERIAL_NAME, group);
+        Pass* pass = mBufferMaterial->getTechnique(0)->getPass(0);
+        pass->createTextureUnitState(TEXTURE_NAME, 0);
+        pass->setSceneBlending(SBT_TRANSPARENT_ALPHA);
+        pass->setDepthWriteEnabled(false);
+        pass->setDepthCheckEnabled(false);
+        pass->setLightingEnabled(false);
+        mBufferMaterial->load();
+        mRenderable.mRenderMaterial = mBufferMaterial;
+
+        mCellCount = mCellsPerRow * mCellRows;
+        mDrawOrder.reserve(mMaxRenderNum);
+        mFreeCells.reserve(mCellCount);
+        for (uint32 cell = 0; cell < mCellCount; ++cell)
+            mFreeCells.push_back(cell);
+    } catch (...) {
+        if (mBufferMaterial)
+            MaterialManager::getSingleton().remove(MATERIAL_NAME);
+        if (mBufferTexture)
+            TextureManager::getSingleton().remove(TEXTURE_NAME);
+        throw;
+    }
+}
+
+LabelRenderer::~LabelRenderer() {
+    if (Root* root = Root::getSingletonPtr())
+        root->removeFrameListener(this);
+    // Only the resources this renderer made: a host may have re-registered the names since.
+    MaterialManager* materials = MaterialManager::getSingletonPtr();
+    if (materials && materials->getByName(mBufferMaterial->getName()) == mBufferMaterial)
+        materials->remove(mBufferMaterial->getName());
+    TextureManager* textures = TextureManager::getSingletonPtr();
+    if (textures && textures->getByName(mBufferTexture->getName()) == mBufferTexture)
+        textures->remove(mBufferTexture->getName());
+    mRasteriser.reset();
+}
+
+void LabelRenderer::manualRender(MovableObject*, Camera* camera, SceneManager* sceneManager) {
+    if (mRenderedThisFrame)
+        return;
+    mCamera = camera;
+    selectVisible(camera);
+    recycleCells();
+    drawLabels(sceneManager);
+    mRenderedThisFrame = true;
+}
+
+bool LabelRenderer::frameStarted(const FrameEvent&) {
+    mRenderedThisFrame = false;
+    return true;
+}
+
+bool LabelRenderer::frameEnded(const FrameEvent&) {
+    return true;
+}
+
+void LabelRenderer::setMaxRenderNum(unsigned short num) {
+    mMaxRenderNum = num;
+    mDrawOrder.reserve(mMaxRenderNum);
+}
+
+void LabelRenderer::forgetObject(LabelObject* object) {
+    const auto drawnEnd =
+        mRenderList.begin() + std::min<std::size_t>(mRenderCount, mRenderList.size());
+    if (std::find(mRenderList.begin(), drawnEnd, object) != drawnEnd)
+        --mRenderCount;
+    mRenderList.erase(std::remove(mRenderList.begin(), mRenderList.end(), object),
+                      mRenderList.end());
+    mDrawOrder.erase(std::remove(mDrawOrder.begin(), mDrawOrder.end(), object), mDrawOrder.end());
+}
+
+void LabelRenderer::forgetAllObjects() {
+    mRenderList.clear();
+    mDrawOrder.clear();
+    mRenderCount = 0;
+}
+
+void LabelRenderer::saveRenderBuf(const String& path, const LabelManager::NoticeHandler& notice) {
+    HardwarePixelBufferSharedPtr buffer = mBufferTexture->getBuffer(0, 0);
+    void* pixels = buffer->lock(HardwareBuffer::HBL_DISCARD);
+    try {
+        Image image;
+        image.loadDynamicImage(static_cast<uint8*>(pixels), mBufferTexture->getWidth(),
+                               mBufferTexture->getHeight(), mBufferTexture->getFormat());
+        image.save(path);
+        notice(std::to_string(reinterpret_cast<std::uintptr_t>(pixels)));
+    } catch (...) {
+        buffer->unlock();
+        throw;
+    }
+    buffer->unlock();
+}
+
+bool LabelRenderer::allocCell(LabelUnit* unit) {
+    if (mFreeCells.empty())
+        return false;
+    mUnitCells.emplace(unit, mFreeCells.front());
+    mFreeCells.erase(mFreeCells.begin());
+    return true;
+}
+
+void LabelRenderer::freeUnitCell(LabelUnit* unit) {
+    auto held = mUnitCells.find(unit);
+    if (held == mUnitCells.end())
+        return;
+    mFreeCells.push_back(held->second);
+    mUnitCells.erase(held);
+}
+
+void LabelRenderer::resetCells() {
+    mFreeCells.clear();
+    mUnitCells.clear();
+    mPrevUnitCells.clear();
+    for (uint32 cell = 0; cell < mCellCount; ++cell)
+        mFreeCells.push_back(cell);
+}
+
+void LabelRenderer::getCellOrigin(uint32 cell, uint32& x, uint32& y) const {
+    x = (cell % mCellsPerRow) * mCellWidth;
+    y = (cell / mCellsPerRow) * mCellHeight;
+}
+
+} // namespace Orv

@@ -1,0 +1,88 @@
+#include "render/LabelRenderer.h"
+
+#include "Orv/Camera.h"
+#include "Orv/SceneNode.h"
+#include "Orv/Sphere.h"
+#include "OrvLabel/OrvLabelObject.h"
+#include "OrvLabel/OrvLabelSet.h"
+
+#include <algorithm>
+
+namespace Orv {
+
+bool LabelRenderer::selectVisible(Camera* camera) {
+    mSelected.clear();
+    const Vector3& eye = camera->getDerivedPosition();
+
+    for (auto& setEntry : mManager->mLabelSets) {
+        LabelSet* set = setEntry.second;
+        SceneNode* node = set->isAttached() ? set->getParentSceneNode() : nullptr;
+        if (!node || !node->getVisible())
+            continue;
+
+        // Quad corners are world-space offsets, so both axes are world vectors.
+        if (set->mEnableComDir) {
+            set->mUpAxis = node->_getDerivedOrientation() * set->mComDir;
+            set->mRightAxis = camera->getDerivedDirection().crossProduct(set->mUpAxis);
+            set->mRightAxis.normalise();
+        } else {
+            const Quaternion& view = camera->getDerivedOrientation();
+            set->mRightAxis = view * Vector3::UNIT_X;
+            set->mUpAxis = view * Vector3::UNIT_Y;
+        }
+
+        const Matrix4& toWorld = node->_getFullTransform();
+        Sphere sphere;
+        sphere.setRadius(1.0f);
+        for (auto& objectEntry : set->mLabelObjects) {
+            LabelObject* object = objectEntry.second;
+            if (!object->mVisible)
+                continue;
+            object->mDerivedPosition = toWorld * object->mPosition;
+            sphere.setCenter(object->mDerivedPosition);
+            if (!camera->isVisible(sphere, nullptr))
+                continue;
+            float distance = (object->mDerivedPosition - eye).length();
+            // Written so that a distance that is not a number fails.
+            if (!(distance >= object->mNearClipDist && distance <= object->mFarClipDist))
+                continue;
+            object->mViewDepth = distance * mDepthScale;
+            mSelected.push_back(
+                {object->mViewDepth, static_cast<uint32>(mSelected.size()), object});
+        }
+    }
+
+    // Nearest first; equal depths keep the order in which they were met.
+    auto nearerFirst = [](const SelectedObject& a, const SelectedObject& b) {
+        return a.viewDepth < b.viewDepth || (a.viewDepth == b.viewDepth && a.order < b.order);
+    };
+    mRenderCount = std::min(static_cast<uint32>(mSelected.size()), mMaxRenderNum);
+    // Only the drawn prefix needs its order; the rest of the list is never read in order.
+    auto drawnEnd = mSelected.begin() + mRenderCount;
+    if (mRenderCount < mSelected.size())
+        std::nth_element(mSelected.begin(), drawnEnd, mSelected.end(), nearerFirst);
+    std::sort(mSelected.begin(), drawnEnd, nearerFirst);
+
+    mRenderList.clear();
+    for (const SelectedObject& selected : mSelected)
+        mRenderList.push_back(selected.object);
+    return true;
+}
+
+void LabelRenderer::recycleCells() {
+    std::swap(mUnitCells, mPrevUnitCells);
+    mUnitCells.clear();
+    // Entries move between the maps as nodes, so a steady scene allocates nothing here.
+    for (uint32 i = 0; i < mRenderCount; ++i) {
+        for (auto& unitEntry : mRenderList[i]->mLabelUnits) {
+            auto held = mPrevUnitCells.find(unitEntry.second);
+            if (held != mPrevUnitCells.end())
+                mUnitCells.insert(mPrevUnitCells.extract(held));
+        }
+    }
+    for (const auto& freed : mPrevUnitCells)
+        mFreeCells.push_back(freed.second);
+    mPrevUnitCells.clear();
+}
+
+} // namespace Orv

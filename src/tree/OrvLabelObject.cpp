@@ -1,0 +1,128 @@
+#include "OrvLabel/OrvLabelObject.h"
+
+#include "OrvLabel/OrvLabelManager.h"
+#include "OrvLabel/OrvLabelSet.h"
+#include "OrvLabel/OrvLabelUnit.h"
+
+namespace Orv {
+
+uint32 LabelObject::msLabelObjectCount = 0;
+
+LabelObject::LabelObject(const String& name, LabelSet* parent) : mName(name), mParentSet(parent) {
+    ++msLabelObjectCount;
+}
+
+LabelObject::~LabelObject() {
+    removeAllLabelUnit();
+    --msLabelObjectCount;
+    if (LabelManager* manager = LabelManager::existingSingleton())
+        manager->notifyObjectDel(this);
+}
+
+LabelUnit* LabelObject::adopt(LabelUnit* unit, bool made) {
+    if (!made) {
+        delete unit;
+        return nullptr;
+    }
+    mLabelUnits.emplace(unit->mName, unit);
+    return unit;
+}
+
+String LabelObject::nextNoname() {
+    return "Noname_" + std::to_string(mNonameIndex++);
+}
+
+LabelUnit* LabelObject::createLabelUnitByString(const String& name, const String& words,
+                                                const String& fontName, float size,
+                                                unsigned long color) {
+    if (LabelUnit* existing = getLabelUnit(name))
+        return existing;
+    LabelUnit* unit = new LabelUnit(name, this);
+    return adopt(unit, unit->create(words, fontName, size, color));
+}
+
+LabelUnit* LabelObject::createLabelUnitByString(const String& words, const String& fontName,
+                                                float size, unsigned long color) {
+    return createLabelUnitByString(nextNoname(), words, fontName, size, color);
+}
+
+LabelUnit* LabelObject::createLabelUnitByImgFile(const String& name, const String& imagePath,
+                                                 unsigned int index, bool useSize,
+                                                 unsigned int width, unsigned int height) {
+    if (LabelUnit* existing = getLabelUnit(name))
+        return existing;
+    LabelUnit* unit = new LabelUnit(name, this);
+    bool made;
+    try {
+        made = unit->create(imagePath, index, useSize, width, height);
+    } catch (...) {
+        delete unit;
+        throw;
+    }
+    return adopt(unit, made);
+}
+
+LabelUnit* LabelObject::createLabelUnitByImgFile(const String& imagePath, unsigned int index,
+                                                 bool useSize, unsigned int width,
+                                                 unsigned int height) {
+    return createLabelUnitByImgFile(nextNoname(), imagePath, index, useSize, width, height);
+}
+
+LabelUnit* LabelObject::createLabelUnitByStream(const String&, const unsigned char*, bool,
+                                                unsigned int, unsigned int) {
+    return nullptr;
+}
+
+LabelUnit* LabelObject::getLabelUnit(const String& name) {
+    auto it = mLabelUnits.find(name);
+    return it == mLabelUnits.end() ? nullptr : it->second;
+}
+
+void LabelObject::removeLabelUnit(LabelUnit* unit) {
+    for (auto it = mLabelUnits.begin(); it != mLabelUnits.end(); ++it) {
+        if (it->second == unit) {
+            mLabelUnits.erase(it);
+            delete unit;
+            return;
+        }
+    }
+}
+
+void LabelObject::removeLabelUnit(const String& name) {
+    auto it = mLabelUnits.find(name);
+    if (it == mLabelUnits.end())
+        return;
+    LabelUnit* unit = it->second;
+    mLabelUnits.erase(it);
+    delete unit;
+}
+
+void LabelObject::removeAllLabelUnit() {
+    LabelUnitMap doomed;
+    doomed.swap(mLabelUnits);
+    for (auto& entry : doomed)
+        delete entry.second;
+}
+
+LabelObject::LabelUnitIterator LabelObject::getLabelUnitIterator() {
+    return LabelUnitIterator(mLabelUnits.begin(), mLabelUnits.end());
+}
+
+unsigned int LabelObject::numLabelUnits() const {
+    return static_cast<unsigned int>(mLabelUnits.size());
+}
+
+void LabelObject::setPosition(const Vector3& pos) {
+    mPosition = pos;
+    mParentSet->updateBounds();
+}
+
+void LabelObject::setPosition(float x, float y, float z) {
+    setPosition(Vector3(x, y, z));
+}
+
+void LabelObject::release() {
+    mParentSet->removeLabelObject(this);
+}
+
+} // namespace Orv

@@ -1,0 +1,184 @@
+#include "OrvLabel/OrvLabelUnit.h"
+
+#include "OrvLabel/OrvLabelManager.h"
+#include "OrvLabel/OrvLabelObject.h"
+#include "render/Utf16.h"
+
+#include "Orv/Exception.h"
+#include "Orv/Material.h"
+#include "Orv/MaterialManager.h"
+#include "Orv/ResourceGroupManager.h"
+#include "Orv/TextureManager.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <uuid/uuid.h>
+
+namespace Orv {
+
+uint32 LabelUnit::msLabelUnitCount = 0;
+
+LabelUnit::LabelUnit(const String& name, LabelObject* parent) : mName(name), mParentObject(parent) {
+    ++msLabelUnitCount;
+}
+
+LabelUnit::~LabelUnit() {
+    delete[] mUnicodeWords;
+    delete[] mUnicodeFontName;
+    --msLabelUnitCount;
+    if (LabelManager* manager = LabelManager::existingSingleton())
+        manager->notifyUnitDel(this);
+}
+
+bool LabelUnit::create(const String& words, const String& fontName, float size,
+                       unsigned long color) {
+    mUnicodeWords = char2Unicode(words);
+    mUnicodeFontName = char2Unicode(fontName);
+    mWords = words;
+    mFontName = fontName;
+    mFontSize = size;
+    mColor = color;
+    mUnitType = 0;
+    return true;
+}
+
+bool LabelUnit::create(const String& imagePath, unsigned int index, bool useSize,
+                       unsigned int width, unsigned int height) {
+    mUnitType = 1;
+    return genFileMaterial(imagePath, index, useSize, width, height);
+}
+
+bool LabelUnit::genFileMaterial(const String& imagePath, unsigned int index, bool useSize,
+                                unsigned int width, unsigned int height) {
+    const uint32 cellWidth = useSize ? width : mWidth;
+    const uint32 cellHeight = useSize ? height : mHeight;
+    if (cellWidth == 0 || cellHeight == 0)
+        return false;
+
+    const String& group = ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME;
+    MaterialManager& materials = MaterialManager::getSingleton();
+    TextureManager& textures = TextureManager::getSingleton();
+
+    MaterialPtr material = materials.getByName(imagePath);
+    if (!material) {
+        try {
+            textures.load(imagePath, group, TEX_TYPE_2D, -1, 1.0f);
+        } catch (const Exception&) {
+            return false;
+        }
+        material = materials.create(imagePath, group);
+        Pass* pass = material->getTechnique(0)->getPass(0);
+        pass->createTextureUnitState(imagePath, 0);
+        pass->setSceneBlending(SBT_TRANSPARENT_ALPHA);
+        pass->setDepthWriteEnabled(false);
+        pass->setDepthCheckEnabled(false);
+        pass->setLightingEnabled(false);
+        material->load();
+    }
+
+    // A material made elsewhere may name no texture the manager knows.
+    const Technique* technique = material->getTechnique(0);
+    const Pass* pass = technique ? technique->getPass(0) : nullptr;
+    const TextureUnitState* state = pass ? pass->getTextureUnitState(0) : nullptr;
+    const TexturePtr texture = state ? textures.getByName(state->getTextureName()) : nullptr;
+    if (!texture)
+        return false;
+    const std::size_t textureWidth = texture->getWidth();
+    const std::size_t textureHeight = texture->getHeight();
+
+    float left = 0, top = 0, right = 1, bottom = 1;
+    if (cellWidth != textureWidth || cellHeight != textureHeight) {
+        const std::size_t rows = std::max<std::size_t>(textureHeight / cellHeight, 1);
+        const std::size_t columns = std::max<std::size_t>(textureWidth / cellWidth, 1);
+        const std::size_t row = index / columns;
+        const std::size_t column = index % columns;
+        left = static_cast<float>(double(column) / double(columns));
+        top = static_cast<float>(double(row) / double(rows));
+        right = static_cast<float>(double(column + 1) / double(columns));
+        bottom = static_cast<float>(double(row + 1) / double(rows));
+    }
+
+    mWidth = cellWidth;
+    mHeight = cellHeight;
+    mTexLeft = left;
+    mTexTop = top;
+    mTexRight = right;
+    mTexBottom = bottom;
+    if (mMaterial != material)
+        mMaterial = material;
+    mImagePath = imagePath;
+    return true;
+}
+
+void LabelUnit::setImagePath(const String& imagePath, unsigned int index, bool useSize,
+                             unsigned int width, unsigned int height) {
+    // A text unit draws from its render-buffer cell; an image has no place in it.
+    if (mUnitType != 1)
+        return;
+    genFileMaterial(imagePath, index, useSize, width, height);
+}
+
+uint16* LabelUnit::char2Unicode(const String& text) {
+    return utf8ToUtf16(text);
+}
+
+void LabelUnit::genGuid(String& guid) {
+    uuid_t id;
+    uuid_generate_random(id);
+    // The identifier's bytes are in network order: time_low, time_mid, time_hi, clock, node.
+    auto bigEndian = [&id](int first, int count) {
+        unsigned long value = 0;
+        for (int i = first; i < first + count; ++i)
+            value = value << 8 | id[i];
+        return value;
+    };
+    const unsigned long timeLow = bigEndian(0, 4);
+    const auto timeMid = static_cast<unsigned int>(bigEndian(4, 2));
+    const auto timeHigh = static_cast<unsigned int>(bigEndian(6, 2));
+    char text[39];
+    std::snprintf(text, sizeof text, "{%08lX-%04X-%04x-%02X%02X-%02X%02X%02X%02X%02X%02X}", timeLow,
+                  timeMid, timeHigh, id[8], id[9], id[10], id[11], id[12], id[13], id[14], id[15]);
+    guid = text;
+}
+
+void LabelUnit::requestRedraw() {
+    if (LabelManager* manager = LabelManager::existingSingleton())
+        manager->notifyUnitDel(this);
+}
+
+void LabelUnit::setWords(const String& words) {
+    mWords = words;
+    delete[] mUnicodeWords;
+    mUnicodeWords = char2Unicode(words);
+    requestRedraw();
+}
+
+void LabelUnit::setFontName(const String& fontName) {
+    mFontName = fontName;
+    delete[] mUnicodeFontName;
+    mUnicodeFontName = char2Unicode(fontName);
+    requestRedraw();
+}
+
+void LabelUnit::setColor(unsigned long color) {
+    mColor = color;
+    requestRedraw();
+}
+
+const String& LabelUnit::getMaterialName() const {
+    static const String noName;
+    return mMaterial ? mMaterial->getName() : noName;
+}
+
+void LabelUnit::setMaterialName(const String&) {}
+
+const LightList& LabelUnit::getLights() const {
+    static const LightList lights;
+    return lights;
+}
+
+void LabelUnit::release() {
+    mParentObject->removeLabelUnit(this);
+}
+
+} // namespace Orv

@@ -1,0 +1,96 @@
+#include "LabelPassFixture.h"
+
+namespace Orv {
+namespace {
+
+using LabelPicking = LabelPassTest;
+
+const Ray FORWARD(Vector3::ZERO, Vector3::NEGATIVE_UNIT_Z);
+
+TEST_F(LabelPicking, FindsNothingBeforeAPassOrWhenNothingWasDrawn) {
+    picture(objectAt("o", Vector3(0, 0, -100)), "u");
+    EXPECT_EQ(manager->intersects(FORWARD), nullptr);
+    EXPECT_EQ(manager->intersects(400, 300), nullptr);
+
+    manager->setMaxRenderNum(0);
+    pass();
+    EXPECT_EQ(manager->intersects(FORWARD), nullptr);
+    EXPECT_EQ(manager->intersects(400, 300), nullptr);
+
+    manager->setMaxRenderNum(300);
+    pass();
+    EXPECT_NE(manager->intersects(FORWARD), nullptr);
+    EXPECT_NE(manager->intersects(400, 300), nullptr);
+}
+
+TEST_F(LabelPicking, TheNearerObjectWinsWhicheverBoxTheRayMeetsFirst) {
+    LabelUnit* nearUnit = picture(objectAt("b-near", Vector3(0, 0, -100)), "u");
+    LabelUnit* farUnit = picture(objectAt("a-far", Vector3(0, 0, -200)), "u");
+    pass();
+    EXPECT_EQ(manager->intersects(FORWARD), nearUnit);
+    // From beyond both, looking back: the far box comes first along the ray.
+    EXPECT_EQ(manager->intersects(Ray(Vector3(0, 0, -300), Vector3::UNIT_Z)), nearUnit);
+    // Only the far box: the far quad is twice as large in world units.
+    EXPECT_EQ(manager->intersects(Ray(Vector3(2.5f, 0, 10), Vector3::NEGATIVE_UNIT_Z)), farUnit);
+}
+
+TEST_F(LabelPicking, TheUnitFirstByNameWinsWithinAnObject) {
+    LabelObject* object = objectAt("o", Vector3(0, 0, -100));
+    picture(object, "Beta");
+    LabelUnit* alpha = picture(object, "Alpha");
+    pass();
+    EXPECT_EQ(manager->intersects(FORWARD), alpha);
+}
+
+TEST_F(LabelPicking, ViewportPixelsMapToTheCameraRay) {
+    // Labels at the top-left and bottom-right corners of the 800 x 600 viewport.
+    LabelUnit* topLeft =
+        picture(objectAt("tl", camera->getCameraToViewportRay(0, 0).getPoint(500)), "u");
+    LabelUnit* bottomRight =
+        picture(objectAt("br", camera->getCameraToViewportRay(1, 1).getPoint(600)), "u");
+    pass();
+    ASSERT_EQ(renderer->getCurrRendNum(), 2u);
+    EXPECT_EQ(manager->intersects(0, 0), topLeft);
+    EXPECT_EQ(manager->intersects(800, 600), bottomRight);
+    EXPECT_EQ(manager->intersects(0, 600), nullptr);
+    EXPECT_EQ(manager->intersects(800, 0), nullptr);
+}
+
+TEST_F(LabelPicking, AnswersForTheLastPass) {
+    LabelObject* object = objectAt("o", Vector3(0, 0, -100));
+    LabelUnit* shown = picture(object, "a");
+    LabelUnit* hidden = picture(object, "b", 64, 64);
+    pass();
+
+    object->setPosition(50, 0, -100);
+    EXPECT_EQ(manager->intersects(FORWARD), shown) << "still at its old place";
+    shown->setVisible(false);
+    hidden->setVisible(false);
+    pass();
+    const Ray toNewPlace(Vector3(50, 0, 0), Vector3::NEGATIVE_UNIT_Z);
+    EXPECT_EQ(manager->intersects(FORWARD), nullptr) << "moved away in this pass";
+    EXPECT_EQ(manager->intersects(toNewPlace), shown) << "hidden: the box of its last build";
+    // Within b's larger box but outside a's: 3 world units from the anchor.
+    EXPECT_EQ(manager->intersects(Ray(Vector3(53, 0, 0), Vector3::NEGATIVE_UNIT_Z)), hidden);
+}
+
+// Run under AddressSanitizer: a destroyed object must not be reached.
+TEST_F(LabelPicking, ObjectsDestroyedAfterThePassAreNeverFound) {
+    picture(objectAt("near", Vector3(0, 0, -100)), "u");
+    LabelUnit* farUnit = picture(objectAt("far", Vector3(0, 0, -200)), "u");
+    LabelSet* other = manager->createLabelSet("other");
+    node->attachObject(other);
+    picture(objectAt("nearest", Vector3(0, 0, -50), other), "u");
+    pass();
+    ASSERT_EQ(renderer->getCurrRendNum(), 3u);
+
+    set->removeLabelObject("near");
+    manager->removeLabelSet(other);
+    EXPECT_EQ(manager->intersects(FORWARD), farUnit);
+    EXPECT_EQ(manager->intersects(400, 300), farUnit);
+    set->removeLabelObject("far");
+    EXPECT_EQ(manager->intersects(FORWARD), nullptr);
+}
+
+} // namespace
+} // namespace Orv

@@ -1,0 +1,205 @@
+// Labels as the gl render system draws them, on a small offscreen target.
+#include "LabelTestAccess.h"
+#include "Orv/Orv.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace Orv {
+namespace {
+
+constexpr int W = 200, H = 120; // pixels
+
+struct Rect {
+    int left = W, top = H, right = -1, bottom = -1; ///< inclusive; empty when right < left
+    int width() const { return right - left + 1; }
+    int height() const { return bottom - top + 1; }
+};
+
+/// One set on a node at the origin, a camera at the origin looking along -z whose field of view
+/// makes one label pixel one screen pixel, and a dark blue background.
+class LabelPixels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        try {
+            root = std::make_unique<Root>("gl");
+            scene = root->createSceneManager("scene");
+            camera = scene->createCamera("camera");
+            camera->setFOVy(2 * std::atan(0.0005f * H));
+            target = root->createOffscreenTarget("target", W, H);
+            target->addViewport(camera)->setBackgroundColour(ColourValue(0, 0, 0.5f));
+            background = frame();
+        } catch (const Exception& e) {
+            GTEST_SKIP() << "no GL context: " << e.getDescription();
+        }
+        manager = LabelManager::getSingletonPtr();
+        node = scene->getRootSceneNode()->createChildSceneNode("labels");
+        set = manager->createLabelSet("labels");
+        node->attachObject(set);
+    }
+    void TearDown() override { delete manager; }
+
+    std::vector<uint8> frame() {
+        root->renderOneFrame();
+        std::vector<uint8> rgba;
+        target->readPixels(rgba);
+        return rgba;
+    }
+    const uint8* at(const std::vector<uint8>& rgba, int x, int y) {
+        return &rgba[(std::size_t(y) * W + std::size_t(x)) * 4];
+    }
+    bool changed(const std::vector<uint8>& rgba, int x, int y) {
+        return !std::equal(at(rgba, x, y), at(rgba, x, y) + 4, at(background, x, y));
+    }
+    Rect changedRect(const std::vector<uint8>& rgba) {
+        Rect r;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (changed(rgba, x, y)) {
+                    r.left = std::min(r.left, x);
+                    r.right = std::max(r.right, x);
+                    r.top = std::min(r.top, y);
+                    r.bottom = std::max(r.bottom, y);
+                }
+        return r;
+    }
+    /// A world point that projects to pixel (x, y), `distance` world units from the camera.
+    Vector3 pointAt(float x, float y, float distance) {
+        return camera->getCameraToViewportRay(x / W, y / H).getPoint(distance);
+    }
+    LabelObject* objectAt(const String& name, const Vector3& position) {
+        LabelObject* object = set->createLabelObject(name);
+        object->setPosition(position);
+        return object;
+    }
+    /// A picture unit of w x h label pixels in one opaque colour (bytes R, G, B).
+    LabelUnit* solid(LabelObject* object, const String& name, unsigned w, unsigned h,
+                     const uint8 (&colour)[3]) {
+        const String image = "solid/" + object->getName() + "/" + name;
+        std::vector<uint8> pixels;
+        for (unsigned i = 0; i < w * h; ++i)
+            pixels.insert(pixels.end(), {colour[0], colour[1], colour[2], 255});
+        Image picture;
+        picture.loadDynamicImage(pixels.data(), w, h, PF_BYTE_RGBA);
+        TextureManager::getSingleton().loadImage(
+            image, ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME, picture);
+        return object->createLabelUnitByImgFile(name, image, 0, true, w, h);
+    }
+
+    std::unique_ptr<Root> root;
+    SceneManager* scene = nullptr;
+    Camera* camera = nullptr;
+    OffscreenTarget* target = nullptr;
+    LabelManager* manager = nullptr; ///< owned
+    SceneNode* node = nullptr;
+    LabelSet* set = nullptr;
+    std::vector<uint8> background; ///< a frame without labels
+};
+
+const uint8 RED[3] = {255, 0, 0}, GREEN[3] = {0, 255, 0};
+
+TEST_F(LabelPixels, TextIsDrawnAtItsObjectWhiteWithABlackRim) {
+    const float ax = 60, ay = 70;
+    LabelUnit* unit = objectAt("o", pointAt(ax, ay, 300))
+                          ->createLabelUnitByString("u", "Hello", "DejaVu Sans", 20, 0xFFFFFF);
+    const std::vector<uint8> rgba = frame();
+    const float halfW = unit->getWidth() / 2.0f + 1, halfH = unit->getHeight() / 2.0f + 1;
+    ASSERT_GT(unit->getWidth(), 20u);
+
+    int white = 0, black = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const uint8* p = at(rgba, x, y);
+            const bool inQuad =
+                std::fabs(x + 0.5f - ax) <= halfW && std::fabs(y + 0.5f - ay) <= halfH;
+            if (!inQuad) {
+                ASSERT_FALSE(changed(rgba, x, y)) << "outside the quad at " << x << ", " << y;
+            }
+            white += p[0] > 220 && p[1] > 220 && p[2] > 220;
+            black += p[0] < 40 && p[1] < 40 && p[2] < 40;
+        }
+    EXPECT_GT(white, 20) << "the fill";
+    EXPECT_GT(black, 20) << "the rim";
+    const Rect r = changedRect(rgba);
+    EXPECT_GT(r.width(), int(unit->getWidth()) - 8) << "the words span the quad";
+}
+
+TEST_F(LabelPixels, TextKeepsItsSizeOnScreenAtAnyDistance) {
+    LabelObject* object = objectAt("o", Vector3(0, 0, -100));
+    object->createLabelUnitByString("u", "Hello", "DejaVu Sans", 20, 0xFFFFFF);
+    const Rect nearRect = changedRect(frame());
+    object->setPosition(0, 0, -1000);
+    const Rect farRect = changedRect(frame());
+    ASSERT_GT(nearRect.width(), 20);
+    EXPECT_NEAR(farRect.width(), nearRect.width(), 1);
+    EXPECT_NEAR(farRect.height(), nearRect.height(), 1);
+}
+
+TEST_F(LabelPixels, TheNearerLabelCoversTheFartherOne) {
+    // Named so that name order would draw the nearer one first.
+    solid(objectAt("a", pointAt(100, 60, 100)), "u", 40, 20, RED);
+    solid(objectAt("b", pointAt(110, 60, 1000)), "u", 40, 20, GREEN);
+    const std::vector<uint8> rgba = frame();
+    const uint8* overlap = at(rgba, 115, 60);
+    EXPECT_EQ(overlap[0], 255);
+    EXPECT_EQ(overlap[1], 0);
+    const uint8* farOnly = at(rgba, 125, 60);
+    EXPECT_EQ(farOnly[0], 0);
+    EXPECT_EQ(farOnly[1], 255);
+}
+
+TEST_F(LabelPixels, QuadsArePlacedBySizeOffsetStandOutAndOrigin) {
+    using O = LabelUnit::LabelUnitOrigin;
+    struct Case {
+        const char* name;
+        O origin;
+        bool standOut, offset;
+        Rect expected; ///< the anchor projects to pixel corner (100, 60)
+    };
+    const Case cases[] = {
+        {"top left", O::LUO_TOP_LEFT, false, false, {100, 60, 139, 79}},
+        {"top centre", O::LUO_TOP_CENTER, false, false, {80, 60, 119, 79}},
+        {"top right", O::LUO_TOP_RIGHT, false, false, {60, 60, 99, 79}},
+        {"middle left", O::LUO_MIDDLE_LEFT, false, false, {100, 50, 139, 69}},
+        {"centre", O::LUO_CENTER, false, false, {80, 50, 119, 69}},
+        {"middle right", O::LUO_MIDDLE_RIGHT, false, false, {60, 50, 99, 69}},
+        {"bottom left", O::LUO_BOTTOM_LEFT, false, false, {100, 40, 139, 59}},
+        {"bottom centre", O::LUO_BOTTOM_CENTER, false, false, {80, 40, 119, 59}},
+        {"bottom right", O::LUO_BOTTOM_RIGHT, false, false, {60, 40, 99, 59}},
+        {"stand-out is 1.2 times as large", O::LUO_CENTER, true, false, {76, 48, 123, 71}},
+        {"offset (10, 4) moves right and up", O::LUO_CENTER, false, true, {90, 46, 129, 65}},
+    };
+    LabelObject* object = objectAt("o", pointAt(100, 60, 500));
+    LabelUnit* unit = solid(object, "u", 40, 20, RED);
+    ASSERT_NE(unit, nullptr);
+    unit->setOffset(10, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unit->setOriginType(c.origin);
+        object->setStandOut(c.standOut);
+        unit->setEnableOffset(c.offset);
+        const Rect r = changedRect(frame());
+        EXPECT_NEAR(r.left, c.expected.left, 1);
+        EXPECT_NEAR(r.top, c.expected.top, 1);
+        EXPECT_NEAR(r.right, c.expected.right, 1);
+        EXPECT_NEAR(r.bottom, c.expected.bottom, 1);
+    }
+}
+
+TEST_F(LabelPixels, ACommonDirectionKeepsLabelsUprightAsTheCameraRolls) {
+    solid(objectAt("o", Vector3(0, 0, -500)), "u", 10, 40, RED);
+    camera->roll(Math::HALF_PI);
+    Rect r = changedRect(frame());
+    EXPECT_NEAR(r.width(), 10, 1) << "a free billboard rolls with the camera";
+    EXPECT_NEAR(r.height(), 40, 1);
+
+    set->setEnableComDir(true);
+    set->setComDir(0, 1, 0);
+    r = changedRect(frame());
+    EXPECT_NEAR(r.width(), 40, 1) << "world up lies across the rolled screen";
+    EXPECT_NEAR(r.height(), 10, 1);
+}
+
+} // namespace
+} // namespace Orv

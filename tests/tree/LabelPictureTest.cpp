@@ -1,0 +1,234 @@
+#include "LabelFixture.h"
+
+#include "Orv/Image.h"
+#include "Orv/Material.h"
+#include "Orv/MaterialManager.h"
+#include "Orv/ResourceGroupManager.h"
+#include "Orv/TextureManager.h"
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+using namespace Orv;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Images the tests read, written once per run into a folder of their own.
+class LabelPictureTest : public LabelFixture {
+protected:
+    static void SetUpTestSuite() {
+        folder = new fs::path(fs::temp_directory_path() /
+                              ("orvlabel-pictures-" + std::to_string(::getpid())));
+        fs::create_directories(*folder);
+        for (auto size : {std::pair{32, 32}, {128, 64}, {64, 64}, {16, 16}, {100, 40}})
+            writeImage(size.first, size.second);
+        std::ofstream(*folder / "corrupt.png") << "\x89PNG\r\n\x1A\n not an image at all";
+        std::ofstream(*folder / "empty.png");
+    }
+    static void TearDownTestSuite() {
+        fs::remove_all(*folder);
+        delete folder;
+        folder = nullptr;
+    }
+
+    static String imagePath(int width, int height) {
+        return (*folder / (std::to_string(width) + "x" + std::to_string(height) + ".png")).string();
+    }
+    static String filePath(const char* name) { return (*folder / name).string(); }
+
+    static void writeImage(int width, int height) {
+        std::vector<uint8> pixels(std::size_t(width) * height * 4, 0x80);
+        Image image;
+        image.loadDynamicImage(pixels.data(), width, height, PF_BYTE_RGBA);
+        image.save(imagePath(width, height));
+    }
+
+    static inline fs::path* folder = nullptr;
+    LabelObject* object = manager->createLabelSet("set")->createLabelObject("object");
+};
+
+void expectRect(const LabelUnit* unit, float left, float top, float right, float bottom) {
+    EXPECT_FLOAT_EQ(LabelTestAccess::texLeft(unit), left);
+    EXPECT_FLOAT_EQ(LabelTestAccess::texTop(unit), top);
+    EXPECT_FLOAT_EQ(LabelTestAccess::texRight(unit), right);
+    EXPECT_FLOAT_EQ(LabelTestAccess::texBottom(unit), bottom);
+}
+
+void expectPictureMaterial(const MaterialPtr& material, const String& path) {
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->getName(), path);
+    EXPECT_TRUE(material->isLoaded());
+    const Pass* pass = material->getTechnique(0)->getPass(0);
+    ASSERT_EQ(pass->getNumTextureUnitStates(), 1u);
+    EXPECT_EQ(pass->getTextureUnitState(0)->getTextureName(), path);
+    EXPECT_EQ(pass->getTextureUnitState(0)->getTextureCoordSet(), 0u);
+    EXPECT_EQ(pass->getSceneBlending(), SBT_TRANSPARENT_ALPHA);
+    EXPECT_FALSE(pass->getDepthWriteEnabled());
+    EXPECT_FALSE(pass->getDepthCheckEnabled());
+    EXPECT_FALSE(pass->getLightingEnabled());
+}
+
+struct GridCase {
+    const char* name;
+    int imageWidth, imageHeight;
+    unsigned int index;
+    bool useSize;
+    unsigned int width, height;
+    float left, top, right, bottom;
+    unsigned int quadWidth, quadHeight;
+};
+
+TEST_F(LabelPictureTest, CellOfTheImageGrid) {
+    const GridCase cases[] = {
+        {"one cell", 32, 32, 0, false, 0, 0, 0, 0, 1, 1, 32, 32},
+        {"4 x 2 grid, index 5", 128, 64, 5, false, 0, 0, 0.25f, 0.5f, 0.5f, 1.0f, 32, 32},
+        {"4 x 2 grid, index 8 lies below", 128, 64, 8, false, 0, 0, 0, 1.0f, 0.25f, 1.5f, 32, 32},
+        {"size of the image, any index", 64, 64, 7, true, 64, 64, 0, 0, 1, 1, 64, 64},
+        {"image smaller than a cell", 16, 16, 0, false, 0, 0, 0, 0, 1, 1, 32, 32},
+        {"image smaller than a cell, index 1", 16, 16, 1, false, 0, 0, 0, 1, 1, 2, 32, 32},
+        {"2 x 2 grid of 50 x 20, index 3", 100, 40, 3, true, 50, 20, 0.5f, 0.5f, 1, 1, 50, 20},
+    };
+    for (const GridCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const String path = imagePath(c.imageWidth, c.imageHeight);
+        LabelUnit* unit =
+            object->createLabelUnitByImgFile(c.name, path, c.index, c.useSize, c.width, c.height);
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->getName(), c.name);
+        EXPECT_EQ(LabelTestAccess::unitType(unit), 1);
+        EXPECT_EQ(unit->getImagePath(), path);
+        EXPECT_EQ(unit->getMaterialName(), path);
+        expectPictureMaterial(unit->getMaterial(), path);
+        EXPECT_EQ(unit->getWidth(), c.quadWidth);
+        EXPECT_EQ(unit->getHeight(), c.quadHeight);
+        expectRect(unit, c.left, c.top, c.right, c.bottom);
+        EXPECT_EQ(LabelTestAccess::unicodeWords(unit), nullptr);
+    }
+}
+
+TEST_F(LabelPictureTest, UnitsOfOneFileShareItsMaterialAndItIsLoadedOnce) {
+    const String path = imagePath(128, 64);
+    LabelUnit* first = object->createLabelUnitByImgFile(path, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getName(), "Noname_0");
+    const uint32 loads = TextureManager::getSingleton().getLoadCount();
+    Pass* pass = first->getMaterial()->getTechnique(0)->getPass(0);
+    pass->setDepthCheckEnabled(true); // the host's own change stays
+
+    LabelUnit* second = object->createLabelUnitByImgFile(path, 6);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->getMaterial(), first->getMaterial());
+    EXPECT_EQ(MaterialManager::getSingleton().getByName(path), first->getMaterial());
+    EXPECT_EQ(TextureManager::getSingleton().getLoadCount(), loads);
+    EXPECT_TRUE(pass->getDepthCheckEnabled());
+    EXPECT_EQ(pass->getNumTextureUnitStates(), 1u);
+    expectRect(first, 0, 0, 0.25f, 0.5f);
+    expectRect(second, 0.5f, 0.5f, 0.75f, 1);
+
+    // Resources outlive the units that made them.
+    object->removeAllLabelUnit();
+    EXPECT_NE(MaterialManager::getSingleton().getByName(path), nullptr);
+    EXPECT_NE(TextureManager::getSingleton().getByName(path), nullptr);
+}
+
+TEST_F(LabelPictureTest, UnreadableImagesMakeNoUnit) {
+    const String unreadable[] = {filePath("missing.png"), filePath("corrupt.png"),
+                                 filePath("empty.png"), folder->string()};
+    for (const String& path : unreadable) {
+        SCOPED_TRACE(path);
+        const uint32 loads = TextureManager::getSingleton().getLoadCount();
+        EXPECT_EQ(object->createLabelUnitByImgFile("picture", path), nullptr);
+        EXPECT_EQ(object->getLabelUnit("picture"), nullptr);
+        EXPECT_EQ(LabelUnit::getCount(), 0u);
+        EXPECT_EQ(TextureManager::getSingleton().getLoadCount(), loads);
+        EXPECT_EQ(MaterialManager::getSingleton().getByName(path), nullptr);
+        EXPECT_EQ(TextureManager::getSingleton().getByName(path), nullptr);
+    }
+}
+
+TEST_F(LabelPictureTest, NothingSoundToComputeMakesNoUnit) {
+    MaterialPtr foreign = MaterialManager::getSingleton().create(
+        "foreign", ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
+    EXPECT_EQ(object->createLabelUnitByImgFile("no texture unit", "foreign"), nullptr);
+    foreign->getTechnique(0)->getPass(0)->createTextureUnitState("gone.png");
+    EXPECT_EQ(object->createLabelUnitByImgFile("texture unknown", "foreign"), nullptr);
+    EXPECT_EQ(object->createLabelUnitByImgFile("zero width", imagePath(32, 32), 0, true, 0, 8),
+              nullptr);
+    EXPECT_EQ(object->createLabelUnitByImgFile("zero height", imagePath(32, 32), 0, true, 8, 0),
+              nullptr);
+    EXPECT_EQ(object->numLabelUnits(), 0u);
+    EXPECT_EQ(LabelUnit::getCount(), 0u);
+}
+
+TEST_F(LabelPictureTest, TakenNameReturnsTheExistingTextUnit) {
+    LabelUnit* text = object->createLabelUnitByString("u", "words", "f", 20, 0);
+    EXPECT_EQ(object->createLabelUnitByImgFile("u", imagePath(32, 32)), text);
+    EXPECT_EQ(LabelTestAccess::unitType(text), 0);
+    EXPECT_EQ(text->getMaterial(), nullptr);
+    EXPECT_EQ(text->getImagePath(), "");
+    EXPECT_EQ(MaterialManager::getSingleton().getByName(imagePath(32, 32)), nullptr);
+}
+
+struct UnitState {
+    uint32 width, height;
+    float left, top, right, bottom;
+    MaterialPtr material;
+    String path;
+    int32 type;
+
+    explicit UnitState(LabelUnit* u)
+        : width(u->getWidth()), height(u->getHeight()), left(LabelTestAccess::texLeft(u)),
+          top(LabelTestAccess::texTop(u)), right(LabelTestAccess::texRight(u)),
+          bottom(LabelTestAccess::texBottom(u)), material(u->getMaterial()),
+          path(u->getImagePath()), type(LabelTestAccess::unitType(u)) {}
+    bool operator==(const UnitState& o) const {
+        return width == o.width && height == o.height && left == o.left && top == o.top &&
+               right == o.right && bottom == o.bottom && material == o.material && path == o.path &&
+               type == o.type;
+    }
+};
+
+TEST_F(LabelPictureTest, SetImagePathMovesToAnotherImageOrCell) {
+    LabelUnit* unit = object->createLabelUnitByImgFile("u", imagePath(128, 64), 1);
+    ASSERT_NE(unit, nullptr);
+    const MaterialPtr previous = unit->getMaterial();
+    unit->setImagePath(imagePath(128, 64), 6);
+    expectRect(unit, 0.5f, 0.5f, 0.75f, 1);
+    EXPECT_EQ(unit->getMaterial(), previous);
+
+    unit->setImagePath(imagePath(100, 40), 1, true, 50, 20);
+    EXPECT_EQ(unit->getImagePath(), imagePath(100, 40));
+    EXPECT_EQ(unit->getMaterialName(), imagePath(100, 40));
+    EXPECT_EQ(unit->getWidth(), 50u);
+    expectRect(unit, 0.5f, 0, 1, 0.5f);
+    // The previous image stays registered for whoever else shows it.
+    EXPECT_EQ(MaterialManager::getSingleton().getByName(imagePath(128, 64)), previous);
+    EXPECT_NE(TextureManager::getSingleton().getByName(imagePath(128, 64)), nullptr);
+    EXPECT_NE(MaterialManager::getSingleton().getByName(imagePath(100, 40)), nullptr);
+    EXPECT_EQ(LabelTestAccess::unitType(unit), 1);
+}
+
+TEST_F(LabelPictureTest, FailedSetImagePathLeavesTheUnitAsItWas) {
+    LabelUnit* unit = object->createLabelUnitByImgFile("u", imagePath(128, 64), 5);
+    ASSERT_NE(unit, nullptr);
+    const UnitState before(unit);
+    unit->setImagePath(filePath("missing.png"), 2, true, 10, 10);
+    unit->setImagePath(filePath("corrupt.png"), 2, true, 10, 10);
+    unit->setImagePath(imagePath(32, 32), 0, true, 0, 0);
+    EXPECT_TRUE(UnitState(unit) == before);
+}
+
+TEST_F(LabelPictureTest, SetImagePathOnATextUnitChangesNothing) {
+    LabelUnit* text = object->createLabelUnitByString("t", "words", "f", 20, 0);
+    ASSERT_TRUE(renderer().allocCell(text));
+    const UnitState before(text);
+    text->setImagePath(imagePath(100, 40), 3, true, 50, 20);
+    EXPECT_TRUE(UnitState(text) == before);
+    EXPECT_EQ(renderer().getUnitCells().count(text), 1u) << "keeps its cell";
+    EXPECT_EQ(MaterialManager::getSingleton().getByName(imagePath(100, 40)), nullptr);
+}
+
+} // namespace

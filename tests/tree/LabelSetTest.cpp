@@ -1,0 +1,211 @@
+#include "LabelFixture.h"
+
+#include "Orv/Math.h"
+
+using namespace Orv;
+
+namespace {
+
+class LabelSetTest : public LabelFixture {
+protected:
+    LabelSet* set = manager->createLabelSet("set");
+};
+
+void expectBox(const AxisAlignedBox& box, const Vector3& min, const Vector3& max) {
+    ASSERT_TRUE(box.isFinite());
+    EXPECT_EQ(box.getMinimum(), min);
+    EXPECT_EQ(box.getMaximum(), max);
+}
+
+TEST_F(LabelSetTest, AutomaticNamesStepPastAHostsName) {
+    EXPECT_EQ(set->createLabelObject()->getName(), "Noname_0");
+    LabelObject* hosts = set->createLabelObject("Noname_1");
+    hosts->setPosition(7, 0, 0);
+    EXPECT_EQ(set->createLabelObject(), hosts);
+    EXPECT_EQ(hosts->getPosition(), Vector3(7, 0, 0));
+    EXPECT_EQ(set->createLabelObject()->getName(), "Noname_2");
+    set->removeAllLabelObject();
+    EXPECT_EQ(set->createLabelObject()->getName(), "Noname_3") << "the counter never goes back";
+}
+
+TEST_F(LabelSetTest, TakenNameReturnsTheObjectWithoutRecomputingBounds) {
+    LabelObject* object = set->createLabelObject("o");
+    object->setPosition(3, 4, 0);
+    object->setNearClipDist(42);
+    set->createLabelObject("p")->setPosition(10, 0, 0);
+    set->removeLabelObject("p");
+    const unsigned int count = LabelObject::getCount();
+    const AxisAlignedBox staleBox = set->getBoundingBox();
+    EXPECT_EQ(set->createLabelObject("o"), object);
+    EXPECT_EQ(object->getNearClipDist(), 42);
+    EXPECT_EQ(object->getPosition(), Vector3(3, 4, 0));
+    EXPECT_EQ(LabelObject::getCount(), count);
+    EXPECT_EQ(set->numLabelObject(), 1u);
+    EXPECT_EQ(set->getBoundingBox(), staleBox) << "still covers the removed object";
+    EXPECT_EQ(staleBox.getMaximum().x, 11);
+}
+
+struct BoundsCase {
+    const char* name;
+    std::vector<Vector3> positions;
+    Vector3 min, max;
+    float radius;
+};
+
+TEST_F(LabelSetTest, BoundsCoverThePositionsWidenedByOne) {
+    const BoundsCase cases[] = {
+        {"two objects", {{0, 0, 0}, {10, -2, 4}}, {-1, -3, -1}, {11, 1, 5}, std::sqrt(120.0f)},
+        {"one object", {{3, 4, 0}}, {2, 3, -1}, {4, 5, 1}, 5},
+        {"radius from the origin, not the centre",
+         {{5, 0, 0}, {6, 0, 0}},
+         {4, -1, -1},
+         {7, 1, 1},
+         6},
+    };
+    for (const BoundsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LabelSet* s = manager->createLabelSet(c.name);
+        for (const Vector3& position : c.positions)
+            s->createLabelObject()->setPosition(position);
+        expectBox(s->getBoundingBox(), c.min, c.max);
+        EXPECT_FLOAT_EQ(s->getBoundingRadius(), c.radius);
+    }
+}
+
+TEST_F(LabelSetTest, MovingAnObjectRecomputesTheBounds) {
+    LabelObject* object = set->createLabelObject("o");
+    object->setPosition(Vector3(3, 4, 0));
+    object->setPosition(1, 2, 3);
+    EXPECT_EQ(object->getPosition(), Vector3(1, 2, 3));
+    expectBox(set->getBoundingBox(), {0, 1, 2}, {2, 3, 4});
+    EXPECT_FLOAT_EQ(set->getBoundingRadius(), std::sqrt(14.0f));
+}
+
+TEST_F(LabelSetTest, BoundsStayStaleAfterRemovalUntilTheNextRecompute) {
+    LabelObject* stays = set->createLabelObject("a");
+    set->createLabelObject("b")->setPosition(10, -2, 4);
+    set->removeLabelObject("b");
+    expectBox(set->getBoundingBox(), {-1, -3, -1}, {11, 1, 5});
+    stays->setPosition(stays->getPosition()); // the same position still recomputes
+    expectBox(set->getBoundingBox(), {-1, -1, -1}, {1, 1, 1});
+    EXPECT_EQ(set->getBoundingRadius(), 0);
+}
+
+TEST_F(LabelSetTest, BoundsOfAnEmptySetAreNullWithRadiusZero) {
+    set->createLabelObject("a")->setPosition(3, 4, 0);
+    set->removeAllLabelObject();
+    set->updateBounds();
+    EXPECT_TRUE(set->getBoundingBox().isNull());
+    EXPECT_EQ(set->getBoundingRadius(), 0);
+}
+
+TEST_F(LabelSetTest, ParentNodesPickUpNewBounds) {
+    node->setPosition(5, 0, 0);
+    node->attachObject(set);
+    EXPECT_TRUE(node->_getWorldAABB().isNull());
+    set->createLabelObject("o")->setPosition(1, 0, 0);
+    expectBox(node->_getWorldAABB(), {5, -1, -1}, {7, 1, 1});
+    expectBox(scene->getRootSceneNode()->_getWorldAABB(), {5, -1, -1}, {7, 1, 1});
+    set->getLabelObject("o")->setPosition(0, 0, 10);
+    expectBox(node->_getWorldAABB(), {4, -1, 9}, {6, 1, 11});
+}
+
+TEST_F(LabelSetTest, ClipDistancesReachTheObjectsPresentOnly) {
+    for (const char* name : {"a", "b", "c"})
+        set->createLabelObject(name);
+    set->setNearClipDist(50);
+    set->setFarClipDist(70);
+    for (const char* name : {"a", "b", "c"}) {
+        EXPECT_EQ(set->getLabelObject(name)->getNearClipDist(), 50);
+        EXPECT_EQ(set->getLabelObject(name)->getFarClipDist(), 70);
+    }
+    LabelObject* later = set->createLabelObject("d");
+    EXPECT_EQ(later->getNearClipDist(), 10);
+    EXPECT_EQ(later->getFarClipDist(), 1000000);
+    set->setNearClipDist(100); // above far: stored as it is
+    EXPECT_EQ(later->getNearClipDist(), 100);
+}
+
+TEST_F(LabelSetTest, CommonDirectionIsStoredAsGiven) {
+    EXPECT_FALSE(LabelTestAccess::enableComDir(set));
+    EXPECT_EQ(LabelTestAccess::comDir(set), Vector3::UNIT_Z);
+    set->setEnableComDir(true);
+    set->setComDir(0, 2, 0);
+    EXPECT_TRUE(LabelTestAccess::enableComDir(set));
+    EXPECT_EQ(LabelTestAccess::comDir(set), Vector3(0, 2, 0));
+    set->setComDir(Vector3(1, 1, 0));
+    EXPECT_EQ(LabelTestAccess::comDir(set), Vector3(1, 1, 0));
+}
+
+TEST_F(LabelSetTest, NewObjectDefaults) {
+    LabelObject* object = set->createLabelObject("o");
+    EXPECT_EQ(object->getName(), "o");
+    EXPECT_EQ(object->getParentSet(), set);
+    EXPECT_TRUE(object->isVisible());
+    EXPECT_EQ(object->getPosition(), Vector3::ZERO);
+    EXPECT_EQ(object->getNearClipDist(), 10);
+    EXPECT_EQ(object->getFarClipDist(), 1000000);
+    EXPECT_FALSE(object->isStandOut());
+    EXPECT_EQ(object->numLabelUnits(), 0u);
+}
+
+// The camera sits at the origin looking along -Z; the set's node is at (0, 0, -5).
+struct CamVisibleCase {
+    const char* name;
+    Vector3 position; ///< in the node's space
+    bool visible;
+    float nearClip, farClip;
+    bool expected;
+    bool outputsWritten;
+    float distance; ///< when written
+};
+
+TEST_F(LabelSetTest, CamVisibleTestsVisibilityDistanceThenTheSphere) {
+    const CamVisibleCase cases[] = {
+        {"in view", {0, 0, -15}, true, 10, 1000000, true, true, 20},
+        {"invisible", {0, 0, -15}, false, 10, 1000000, false, false, 0},
+        {"nearer than near", {0, 0, 0}, true, 10, 1000000, false, true, 5},
+        {"farther than far", {0, 0, -95}, true, 10, 50, false, true, 100},
+        {"exactly near", {0, 0, -5}, true, 10, 1000000, true, true, 10},
+        {"exactly far", {0, 0, -25}, true, 10, 30, true, true, 30},
+        {"exactly near but behind", {0, 0, 15}, true, 10, 1000000, false, true, 10},
+        {"near above far", {0, 0, -15}, true, 100, 50, false, true, 20},
+    };
+    node->setPosition(0, 0, -5);
+    node->attachObject(set);
+    for (const CamVisibleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LabelObject* object = set->createLabelObject(c.name);
+        object->setPosition(c.position);
+        object->setVisible(c.visible);
+        object->setNearClipDist(c.nearClip);
+        object->setFarClipDist(c.farClip);
+        const Vector3 sentinel(-7, -7, -7);
+        LabelTestAccess::derivedPosition(object) = sentinel;
+        float distance = -1;
+        Vector3 world = sentinel;
+        EXPECT_EQ(LabelTestAccess::camVisible(set, camera, object, distance, world), c.expected);
+        const Vector3 expectedWorld = c.position + Vector3(0, 0, -5);
+        if (c.outputsWritten) {
+            EXPECT_FLOAT_EQ(distance, c.distance);
+            EXPECT_EQ(world, expectedWorld);
+            EXPECT_EQ(LabelTestAccess::derivedPosition(object), expectedWorld);
+        } else {
+            EXPECT_EQ(distance, -1);
+            EXPECT_EQ(world, sentinel);
+            EXPECT_EQ(LabelTestAccess::derivedPosition(object), sentinel);
+        }
+    }
+}
+
+TEST_F(LabelSetTest, CamVisibleIsFalseForAnUnattachedSet) {
+    LabelObject* object = set->createLabelObject("o");
+    object->setPosition(0, 0, -20);
+    float distance = -1;
+    Vector3 world(-7, -7, -7);
+    EXPECT_FALSE(LabelTestAccess::camVisible(set, camera, object, distance, world));
+    EXPECT_EQ(distance, -1);
+    EXPECT_EQ(world, Vector3(-7, -7, -7));
+}
+
+} // namespace
