@@ -92,18 +92,18 @@ void GlobeScene::buildGlobe() {
 
     // Graticule every 15 degrees, just above the surface.
     globe->begin("", RenderOperation::OT_LINE_LIST);
-    globe->colour(ColourValue(0.25f, 0.4f, 0.65f));
     const float lifted = RADIUS * 1.002f;
+    const ColourValue lineColour(0.25f, 0.4f, 0.65f);
+    auto segment = [&](double lat0, double lon0, double lat1, double lon1) {
+        globe->position(onSphere(lat0, lon0, lifted));
+        globe->colour(lineColour);
+        globe->position(onSphere(lat1, lon1, lifted));
+        globe->colour(lineColour);
+    };
     for (int lat = -75; lat <= 75; lat += 15)
-        for (int lon = -180; lon < 180; lon += 3) {
-            globe->position(onSphere(lat, lon, lifted));
-            globe->position(onSphere(lat, lon + 3, lifted));
-        }
+        for (int lon = -180; lon < 180; lon += 3) segment(lat, lon, lat, lon + 3);
     for (int lon = -180; lon < 180; lon += 15)
-        for (int lat = -90; lat < 90; lat += 3) {
-            globe->position(onSphere(lat, lon, lifted));
-            globe->position(onSphere(lat + 3, lon, lifted));
-        }
+        for (int lat = -90; lat < 90; lat += 3) segment(lat, lon, lat + 3, lon);
     globe->end();
     mScene->getRootSceneNode()->attachObject(globe);
 }
