@@ -54,6 +54,8 @@ GlobeScene::GlobeScene(Root& root, RenderTarget* target, const std::vector<City>
     mCamera = mScene->createCamera("orbit");
     mCamera->setNearClipDistance(1);
     mCamera->setFarClipDistance(5000);
+    // One label pixel (0.001 x distance world units) spans one screen pixel: crisp text.
+    mCamera->setFOVy(2.0f * std::atan(0.0005f * float(target->getHeight())));
     Viewport* viewport = target->addViewport(mCamera);
     viewport->setBackgroundColour(ColourValue(0.02f, 0.03f, 0.07f));
     buildGlobe();

@@ -20,7 +20,7 @@ namespace {
 // The last frame looks at Europe and Africa from 25 degrees north.
 constexpr float END_LONGITUDE = 15.0f; ///< degrees
 constexpr float LATITUDE = 25.0f;      ///< degrees
-constexpr float DISTANCE = 280.0f;     ///< world units
+constexpr float DISTANCE = 300.0f;     ///< world units
 constexpr float STEP = 1.5f;           ///< degrees of orbit per frame
 
 std::vector<City> loadCities() {
