@@ -1,83 +1,184 @@
-// Draws a textured quad, half of it translucent, over a coloured background in a headless
-// 256 x 256 target and writes the picture to a PNG file.
-#include "Orv/Orv.h"
+// orvlabel-demo: a globe with a label at every time-zone city, rendered headless to PNG or shown
+// in a window.
+#include "CityTable.h"
+#include "DemoOptions.h"
+#include "GlobeScene.h"
 
+#include "Orv/Orv.h"
+#include "OrvLabel/OrvLabel.h"
+
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 
+namespace fs = std::filesystem;
+using namespace Orv;
+
 namespace {
 
-const Orv::String& group() {
-    return Orv::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME;
+// The last frame looks at Europe and Africa from 25 degrees north.
+constexpr float END_LONGITUDE = 15.0f; ///< degrees
+constexpr float LATITUDE = 25.0f;      ///< degrees
+constexpr float DISTANCE = 300.0f;     ///< world units
+constexpr float STEP = 1.5f;           ///< degrees of orbit per frame
+
+std::vector<City> loadCities() {
+    const char* system = "/usr/share/zoneinfo/zone1970.tab";
+    std::vector<City> cities = readCityTable(system);
+    if (cities.empty()) cities = readCityTable(ORV_DEMO_DATA "/cities.tab");
+    return cities;
 }
 
-/// 8 x 8 texels BGRA: an orange and white checker, opaque in the top half, half transparent in
-/// the bottom half.
-Orv::TexturePtr makeCheckerTexture() {
-    using namespace Orv;
-    TexturePtr texture = TextureManager::getSingleton().createManual(
-        "DemoChecker", group(), TEX_TYPE_2D, 8, 8, 0, PF_BYTE_BGRA, TU_STATIC_WRITE_ONLY);
-    HardwarePixelBufferSharedPtr buffer = texture->getBuffer();
-    const PixelBox& box = buffer->lock(Box(0, 0, 8, 8), HardwareBuffer::HBL_DISCARD);
-    for (std::size_t y = 0; y < 8; ++y) {
-        uint8* row = static_cast<uint8*>(box.data) + y * box.getRowPitchBytes();
-        for (std::size_t x = 0; x < 8; ++x) {
-            const bool orange = (x + y) % 2 == 0;
-            uint8* texel = row + x * 4;
-            texel[0] = orange ? 0x20 : 0xFF; // blue
-            texel[1] = orange ? 0x90 : 0xFF; // green
-            texel[2] = 0xFF;                 // red
-            texel[3] = y < 4 ? 0xFF : 0x80;  // alpha
+std::string numbered(const std::string& path, int frame) {
+    fs::path p(path);
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "_%05d", frame);
+    return (p.parent_path() / (p.stem().string() + suffix + p.extension().string())).string();
+}
+
+std::string describe(LabelUnit* unit) {
+    if (!unit) return "nothing";
+    return "unit '" + unit->getName() + "' of object '" + unit->getParentObject()->getName() + "'";
+}
+
+void printPick(const char* what, int x, int y) {
+    std::cout << what << " " << x << "," << y << ": "
+              << describe(LabelManager::getSingleton().intersects(x, y)) << "\n";
+}
+
+int runHeadless(const DemoOptions& o, const std::string& markers) {
+    fs::path outDir = fs::path(o.out).parent_path();
+    if (!outDir.empty() && !fs::is_directory(outDir)) {
+        std::cerr << "orvlabel-demo: the output folder '" << outDir.string() << "' does not exist\n";
+        return 1;
+    }
+    Root root("gl");
+    OffscreenTarget* target = root.createOffscreenTarget("demo", o.width, o.height);
+    std::vector<City> cities = loadCities();
+    GlobeScene scene(root, target, cities, markers);
+    LabelManager& labels = LabelManager::getSingleton();
+    labels.setMaxRenderNum(static_cast<unsigned short>(o.maxRender));
+
+    std::vector<double> passTimes;
+    for (int frame = 1; frame <= o.frames; ++frame) {
+        scene.setOrbit(END_LONGITUDE - STEP * float(o.frames - frame), LATITUDE, DISTANCE);
+        root.renderOneFrame();
+        passTimes.push_back(scene.takePassSeconds());
+        bool last = frame == o.frames;
+        if (last || (o.every > 0 && frame % o.every == 0)) {
+            std::string path = last ? o.out : numbered(o.out, frame);
+            target->writeContentsToFile(path);
+            std::cout << "frame " << frame << ": wrote " << fs::absolute(path).string() << "\n";
         }
     }
-    buffer->unlock();
-    return texture;
+
+    std::vector<double> sorted = passTimes;
+    std::sort(sorted.begin(), sorted.end());
+    const RenderStats& stats = root.getRenderSystem()->getFrameStats();
+    std::cout << "frames " << o.frames << ", " << scene.getLabelCount() << " labels ("
+              << cities.size() << " cities)\n"
+              << "label pass: median " << sorted[sorted.size() / 2] * 1e3 << " ms, worst "
+              << sorted.back() * 1e3 << " ms\n"
+              << "last frame: " << labels.getCurrRendNum() << " labels drawn, "
+              << labels.getCellsInUse() << " text cells in use, " << labels.getRasterisedCount()
+              << " cells rasterised in all, " << stats.drawsSubmitted << " draws in "
+              << stats.apiDrawCalls << " GL draw calls\n";
+    if (o.pick) {
+        printPick("pick", o.pickX, o.pickY);
+    } else if (LabelObject* nearest = scene.nearestCityInSight()) {
+        Real u = 0, v = 0;
+        if (scene.getCamera()->projectToViewport(nearest->getPosition(), u, v))
+            printPick("pick at the nearest city,", int(u * o.width), int(v * o.height));
+    }
+    return 0;
+}
+
+/// Orbits with the left button, zooms with the wheel, makes the hovered label stand out and
+/// prints the label under a click.
+class OrbitControl : public WindowInputListener {
+public:
+    float longitude = END_LONGITUDE, latitude = LATITUDE, distance = DISTANCE;
+    double mouseX = -1, mouseY = -1;
+
+    void mouseMoved(double x, double y) override {
+        if (mDragging) {
+            longitude -= float(x - mouseX) * 0.3f;
+            latitude = std::clamp(latitude + float(y - mouseY) * 0.3f, -85.0f, 85.0f);
+        }
+        mouseX = x;
+        mouseY = y;
+    }
+    void mouseButton(int button, bool pressed, double x, double y) override {
+        if (button != 0) return;
+        if (pressed) {
+            mPressX = x;
+            mPressY = y;
+        } else if (std::abs(x - mPressX) + std::abs(y - mPressY) < 3) {
+            printPick("click", int(x), int(y));
+        }
+        mDragging = pressed;
+    }
+    void mouseWheel(double delta) override {
+        distance = std::clamp(distance * float(std::pow(0.9, delta)), 130.0f, 2000.0f);
+    }
+
+private:
+    bool mDragging = false;
+    double mPressX = 0, mPressY = 0;
+};
+
+int runWindow(const DemoOptions& o, const std::string& markers) {
+    Root root("gl");
+    RenderWindow* window = nullptr;
+    try {
+        window = root.createRenderWindow("demo", o.width, o.height, "orvlabel-demo");
+    } catch (const Exception& e) {
+        std::cerr << "orvlabel-demo: cannot open a window: " << e.getDescription() << "\n";
+        return 2;
+    }
+    std::vector<City> cities = loadCities();
+    GlobeScene scene(root, window, cities, markers);
+    LabelManager& labels = LabelManager::getSingleton();
+    labels.setMaxRenderNum(static_cast<unsigned short>(o.maxRender));
+    OrbitControl control;
+    window->setInputListener(&control);
+    LabelObject* hovered = nullptr;
+    while (!window->isClosed()) {
+        scene.setOrbit(control.longitude, control.latitude, control.distance);
+        LabelUnit* unit = labels.intersects(int(control.mouseX), int(control.mouseY));
+        LabelObject* now = unit ? unit->getParentObject() : nullptr;
+        if (now != hovered) {
+            if (hovered) hovered->setStandOut(false);
+            if (now) now->setStandOut(true);
+            hovered = now;
+        }
+        root.renderOneFrame();
+    }
+    window->setInputListener(nullptr);
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    using namespace Orv;
-    const std::filesystem::path output = argc > 1 ? argv[1] : "out/quad.png";
+    DemoOptions options;
+    std::string error;
+    if (!parseDemoOptions(argc, argv, options, error)) {
+        std::cerr << "orvlabel-demo: " << error << "\n" << demoUsage();
+        return 2;
+    }
+    if (options.help) {
+        std::cout << demoUsage();
+        return 0;
+    }
+    std::string markers = options.markers.empty() ? ORV_DEMO_DATA "/markers.png" : options.markers;
     try {
-        Root root("gl");
-        OffscreenTarget* target = root.createOffscreenTarget("DemoTarget", 256, 256);
-        SceneManager* scene = root.createSceneManager("DemoScene");
-        Camera* camera = scene->createCamera("DemoCamera");
-        camera->setPosition(0, 0, 2.6f);
-        camera->lookAt(Vector3::ZERO);
-        Viewport* viewport = target->addViewport(camera);
-        viewport->setBackgroundColour(ColourValue(0.1f, 0.3f, 0.6f));
-
-        makeCheckerTexture();
-        MaterialPtr material = MaterialManager::getSingleton().create("DemoQuad", group());
-        Pass* pass = material->getTechnique(0)->getPass(0);
-        pass->createTextureUnitState("DemoChecker");
-        pass->setSceneBlending(SBT_TRANSPARENT_ALPHA);
-        pass->setLightingEnabled(false);
-        material->load();
-
-        ManualObject* quad = scene->createManualObject("DemoQuad");
-        quad->begin("DemoQuad", RenderOperation::OT_TRIANGLE_STRIP);
-        quad->position(-1, -1, 0);
-        quad->textureCoord(0, 1);
-        quad->position(1, -1, 0);
-        quad->textureCoord(1, 1);
-        quad->position(-1, 1, 0);
-        quad->textureCoord(0, 0);
-        quad->position(1, 1, 0);
-        quad->textureCoord(1, 0);
-        quad->end();
-        scene->getRootSceneNode()->attachObject(quad);
-
-        root.renderOneFrame();
-        if (output.has_parent_path())
-            std::filesystem::create_directories(output.parent_path());
-        target->writeContentsToFile(output.string());
-        std::cout << "wrote " << std::filesystem::absolute(output).string() << "\n";
+        return options.window ? runWindow(options, markers) : runHeadless(options, markers);
+    } catch (const Exception& e) {
+        std::cerr << "orvlabel-demo: " << e.getDescription() << "\n";
     } catch (const std::exception& e) {
         std::cerr << "orvlabel-demo: " << e.what() << "\n";
-        return 1;
     }
-    return 0;
+    return 1;
 }

@@ -43,6 +43,10 @@ public:
     void setMaxRenderNum(unsigned short num);
     /// Label objects drawn in the last frame.
     unsigned int getCurrRendNum();
+    /// Text cells held by units now (of 272).
+    unsigned int getCellsInUse() const;
+    /// Text units drawn into cells since the manager was made.
+    unsigned long long getRasterisedCount() const;
     /// The unit of the nearest drawn object whose last quad the ray meets, or null.
     LabelUnit* intersects(const Ray& ray);
     /// The same for the ray through pixel (x, y) of the last frame's viewport.

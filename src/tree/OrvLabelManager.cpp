@@ -119,6 +119,14 @@ unsigned int LabelManager::getCurrRendNum() {
     return mRenderer->getCurrRendNum();
 }
 
+unsigned int LabelManager::getCellsInUse() const {
+    return static_cast<unsigned int>(mRenderer->getUnitCells().size());
+}
+
+unsigned long long LabelManager::getRasterisedCount() const {
+    return mRenderer->getRasterisedCount();
+}
+
 LabelUnit* LabelManager::intersects(const Ray& ray) {
     return mRenderer->pickByRay(ray);
 }

@@ -1,0 +1,107 @@
+#include "DemoOptions.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool parseInt(const char* text, long lo, long hi, int& out) {
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || v < lo || v > hi) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+/// "A<sep>B" with both parts whole numbers from lo to hi.
+bool parsePair(const std::string& text, char sep, long lo, long hi, int& a, int& b) {
+    std::size_t at = text.find(sep);
+    if (at == std::string::npos) return false;
+    return parseInt(text.substr(0, at).c_str(), lo, hi, a) &&
+           parseInt(text.substr(at + 1).c_str(), lo, hi, b);
+}
+
+} // namespace
+
+std::string demoUsage() {
+    return "usage: orvlabel-demo [options]\n"
+           "  --frames N      frames of the camera orbit to render (1 to 100000, default 120)\n"
+           "  --size WxH      picture size in pixels (1 to 8192 each, default 1280x720)\n"
+           "  --out PATH      PNG of the last frame (default orvlabel-demo.png)\n"
+           "  --every K       also write every K-th frame, numbered, beside PATH\n"
+           "  --max N         label objects drawn per frame (0 to 65535, default 300)\n"
+           "  --pick X,Y      print the label under pixel X,Y of the last frame\n"
+           "  --markers PATH  marker grid image (default: the shipped one)\n"
+           "  --window        interactive window: drag to orbit, wheel to zoom, click to pick\n"
+           "  --help          this text\n";
+}
+
+bool parseDemoOptions(int argc, char** argv, DemoOptions& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](const char*& v) {
+            if (i + 1 >= argc) {
+                error = arg + " needs a value";
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        const char* v = nullptr;
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--window") {
+            o.window = true;
+        } else if (arg == "--frames") {
+            if (!value(v)) return false;
+            if (!parseInt(v, 1, 100000, o.frames)) {
+                error = "--frames takes a whole number from 1 to 100000, not '" + std::string(v) + "'";
+                return false;
+            }
+        } else if (arg == "--size") {
+            int w = 0, h = 0;
+            if (!value(v)) return false;
+            if (!parsePair(v, 'x', 1, 8192, w, h)) {
+                error = "--size takes WxH with each from 1 to 8192, not '" + std::string(v) + "'";
+                return false;
+            }
+            o.width = static_cast<unsigned int>(w);
+            o.height = static_cast<unsigned int>(h);
+        } else if (arg == "--out") {
+            if (!value(v)) return false;
+            o.out = v;
+            if (o.out.empty()) {
+                error = "--out needs a file name";
+                return false;
+            }
+        } else if (arg == "--every") {
+            if (!value(v)) return false;
+            if (!parseInt(v, 1, 100000, o.every)) {
+                error = "--every takes a whole number from 1 to 100000, not '" + std::string(v) + "'";
+                return false;
+            }
+        } else if (arg == "--max") {
+            if (!value(v)) return false;
+            if (!parseInt(v, 0, 65535, o.maxRender)) {
+                error = "--max takes a whole number from 0 to 65535, not '" + std::string(v) + "'";
+                return false;
+            }
+        } else if (arg == "--pick") {
+            if (!value(v)) return false;
+            if (!parsePair(v, ',', 0, 1000000, o.pickX, o.pickY)) {
+                error = "--pick takes X,Y pixel coordinates, not '" + std::string(v) + "'";
+                return false;
+            }
+            o.pick = true;
+        } else if (arg == "--markers") {
+            if (!value(v)) return false;
+            o.markers = v;
+        } else {
+            error = "unknown argument '" + arg + "'";
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,50 @@
+#pragma once
+#include "CityTable.h"
+
+#include "Orv/Prerequisites.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class PassTimer;
+namespace Orv {
+class LabelObject;
+class LabelSet;
+class LabelUnit;
+} // namespace Orv
+
+/// A globe of radius RADIUS at the origin with one label per city (a marker from the grid image
+/// and the city's name), a few names in other scripts, and an orbiting camera rendering into one
+/// target. Labels behind the globe are hidden by the sets' far clip distance: a point of the
+/// sphere is in sight exactly when it is no farther from the camera than the horizon.
+class GlobeScene {
+public:
+    static constexpr float RADIUS = 100.0f; ///< world units
+
+    /// Throws std::runtime_error when the marker image cannot be read.
+    GlobeScene(Orv::Root& root, Orv::RenderTarget* target, const std::vector<City>& cities,
+               const std::string& markerPath);
+    ~GlobeScene();
+
+    /// Places the camera: yaw and pitch in radians about the globe, distance in world units.
+    void setOrbit(float yaw, float pitch, float distance);
+    Orv::Camera* getCamera() const { return mCamera; }
+    /// Seconds the label pass took in the frame just rendered.
+    double takePassSeconds();
+    std::size_t getLabelCount() const { return mLabelCount; }
+    /// The nearest city label in sight, or null.
+    Orv::LabelObject* nearestCityInSight() const;
+
+private:
+    void buildGlobe();
+    void addCityLabels(const std::vector<City>& cities, const std::string& markerPath);
+    void addNativeLabels(const std::vector<City>& cities);
+
+    Orv::SceneManager* mScene = nullptr;
+    Orv::Camera* mCamera = nullptr;
+    Orv::LabelSet* mCities = nullptr;
+    Orv::LabelSet* mNative = nullptr;
+    std::unique_ptr<PassTimer> mTimer;
+    std::size_t mLabelCount = 0;
+};

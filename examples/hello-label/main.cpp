@@ -1,0 +1,30 @@
+// The smallest host: one label over an empty scene, one frame to PNG, one pick.
+#include "Orv/Orv.h"
+#include "OrvLabel/OrvLabel.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    const char* out = argc > 1 ? argv[1] : "hello-label.png";
+    Orv::Root root(argc > 2 ? argv[2] : "gl");
+    Orv::SceneManager* scene = root.createSceneManager("scene");
+    Orv::Camera* camera = scene->createCamera("camera");
+    camera->setPosition(0, 0, 100);
+    camera->lookAt(Orv::Vector3::ZERO);
+    Orv::OffscreenTarget* target = root.createOffscreenTarget("frame", 320, 180);
+    target->addViewport(camera)->setBackgroundColour(Orv::ColourValue(0.1f, 0.2f, 0.3f));
+
+    Orv::LabelManager& labels = Orv::LabelManager::getSingleton();
+    Orv::LabelSet* set = labels.createLabelSet("greetings");
+    scene->getRootSceneNode()->attachObject(set);
+    Orv::LabelObject* object = set->createLabelObject("hello");
+    object->createLabelUnitByString("text", "Hello, labels!", "DejaVu Sans", 20, 0x00FFFF);
+
+    root.renderOneFrame();
+    target->writeContentsToFile(out);
+    Orv::LabelUnit* hit = labels.intersects(160, 90);
+    std::printf("wrote %s; the centre pixel shows %s\n", out,
+                hit ? hit->getParentObject()->getName().c_str() : "no label");
+    delete &labels; // labels go before the engine
+    return hit ? 0 : 1;
+}

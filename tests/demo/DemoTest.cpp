@@ -1,0 +1,97 @@
+#include "CityTable.h"
+#include "DemoOptions.h"
+#include "GlobeScene.h"
+
+#include "Orv/Orv.h"
+#include "OrvLabel/OrvLabel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+
+using namespace Orv;
+
+namespace {
+
+int runDemo(const std::string& arguments) {
+    std::string command = std::string(ORV_DEMO_BINARY) + " " + arguments + " >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(DemoOptions, RefusesBadArguments) {
+    const char* cases[][3] = {
+        {"--frames", "0", "--frames"},       {"--frames", "x", "--frames"},
+        {"--size", "0x100", "--size"},        {"--size", "100000x100", "--size"},
+        {"--size", "640", "--size"},          {"--max", "70000", "--max"},
+        {"--pick", "3", "--pick"},            {"--bogus", "", "unknown argument"},
+    };
+    for (const auto& c : cases) {
+        std::vector<char*> argv = {const_cast<char*>("demo"), const_cast<char*>(c[0])};
+        if (*c[1]) argv.push_back(const_cast<char*>(c[1]));
+        DemoOptions options;
+        std::string error;
+        EXPECT_FALSE(parseDemoOptions(int(argv.size()), argv.data(), options, error)) << c[0];
+        EXPECT_NE(error.find(c[2]), std::string::npos) << error;
+    }
+    char* good[] = {const_cast<char*>("demo"), const_cast<char*>("--size"),
+                    const_cast<char*>("320x200"), const_cast<char*>("--pick"),
+                    const_cast<char*>("10,20")};
+    DemoOptions options;
+    std::string error;
+    ASSERT_TRUE(parseDemoOptions(5, good, options, error)) << error;
+    EXPECT_EQ(options.width, 320u);
+    EXPECT_EQ(options.height, 200u);
+    EXPECT_TRUE(options.pick);
+    EXPECT_EQ(options.pickY, 20);
+}
+
+TEST(DemoProgram, ExitCodes) {
+    EXPECT_EQ(runDemo("--frames"), 2);
+    EXPECT_EQ(runDemo("--size 0x0"), 2);
+    EXPECT_EQ(runDemo("--help"), 0);
+    EXPECT_EQ(runDemo("--frames 1 --out /nonexistent/folder/x.png"), 1);
+    EXPECT_EQ(runDemo("--frames 1 --size 64x48 --out /tmp/orvlabel_demo_test.png "
+                      "--markers /nonexistent.png"),
+              1);
+}
+
+TEST(CityTable, ReadsZoneTableLines) {
+    std::vector<City> cities = readCityTable(ORV_DEMO_DATA "/cities.tab");
+    ASSERT_GT(cities.size(), 20u);
+    const City& london = cities.front();
+    EXPECT_EQ(london.zone, "Europe/London");
+    EXPECT_EQ(london.name, "London");
+    EXPECT_NEAR(london.latitude, 51.5083, 1e-3);
+    EXPECT_NEAR(london.longitude, -0.1253, 1e-3);
+    EXPECT_EQ(regionIndex("Europe"), 6u);
+    EXPECT_EQ(regionIndex("Nowhere"), 10u);
+}
+
+// The nearest city's label shows at its projected pixel, and picking there names the city.
+TEST(GlobeScene, NearestCityIsDrawnAndPickedWhereItProjects) {
+    Root root("gl");
+    OffscreenTarget* target = root.createOffscreenTarget("demo", 480, 270);
+    std::vector<City> cities = readCityTable(ORV_DEMO_DATA "/cities.tab");
+    GlobeScene scene(root, target, cities, ORV_DEMO_DATA "/markers.png");
+    scene.setOrbit(15, 25, 300);
+    root.renderOneFrame();
+
+    LabelObject* city = scene.nearestCityInSight();
+    ASSERT_NE(city, nullptr);
+    Real u = 0, v = 0;
+    ASSERT_TRUE(scene.getCamera()->projectToViewport(city->getPosition(), u, v));
+    int x = int(u * 480), y = int(v * 270);
+    LabelUnit* picked = LabelManager::getSingleton().intersects(x, y);
+    ASSERT_NE(picked, nullptr);
+    EXPECT_EQ(picked->getParentObject(), city);
+
+    // The marker is a disc with a near-black rim: its centre is bright, far from the globe's blue.
+    std::vector<uint8> rgba;
+    target->readPixels(rgba);
+    const uint8* p = &rgba[(std::size_t(y) * 480 + std::size_t(x)) * 4];
+    EXPECT_GT(int(p[0]) + p[1], 200) << "rgb " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+}
+
+} // namespace
