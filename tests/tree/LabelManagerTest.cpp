@@ -217,3 +217,29 @@ TEST_F(LabelManagerTest, FailedConstructionLeavesNoTraceAndIsRetried) {
 }
 
 } // namespace
+
+namespace Orv {
+namespace {
+
+TEST_F(LabelFixture, ReportsCellsInUseAndRasterisations) {
+    LabelSet* set = manager->createLabelSet("cells");
+    node->attachObject(set);
+    LabelObject* object = set->createLabelObject("o");
+    object->setPosition(0, 0, -100);
+    LabelUnit* a = object->createLabelUnitByString("a", "first", "DejaVu Sans", 16, 0xFFFFFF);
+    object->createLabelUnitByString("b", "second", "DejaVu Sans", 16, 0xFFFFFF);
+    EXPECT_EQ(manager->getCellsInUse(), 0u);
+    root.renderOneFrame();
+    EXPECT_EQ(manager->getCellsInUse(), 2u);
+    EXPECT_EQ(manager->getRasterisedCount(), 2u);
+    root.renderOneFrame();
+    EXPECT_EQ(manager->getRasterisedCount(), 2u) << "a steady frame draws no text";
+    a->setWords("changed");
+    EXPECT_EQ(manager->getCellsInUse(), 1u);
+    root.renderOneFrame();
+    EXPECT_EQ(manager->getCellsInUse(), 2u);
+    EXPECT_EQ(manager->getRasterisedCount(), 3u);
+}
+
+} // namespace
+} // namespace Orv
