@@ -16,8 +16,16 @@ for name in image text api; do
     corpus=$(mktemp -d)
     cp tests/data/fuzz/$name/* "$corpus"/
     echo "fuzzing $name for ${seconds}s"
+    log=$(mktemp)
+    status=0
     ./build-fuzz/fuzz/${name}_fuzzer -max_total_time="$seconds" -rss_limit_mb=2048 \
-        -max_len=4096 -print_final_stats=1 "$corpus" 2>&1 | grep -E "^(stat::|#[0-9]+ *DONE)|ERROR|SUMMARY" || true
-    [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzzer $name failed"; exit 1; }
+        -max_len=4096 -print_final_stats=1 "$corpus" >"$log" 2>&1 || status=$?
+    grep -E "^stat::(number_of_executed_units|peak_rss_mb)|^#[0-9]+ +DONE" "$log" || true
+    if [ "$status" -ne 0 ]; then
+        tail -n 60 "$log"
+        echo "fuzzer $name failed"
+        exit 1
+    fi
+    rm -f "$log"
     rm -rf "$corpus"
 done
