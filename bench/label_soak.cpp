@@ -2,12 +2,13 @@
 // the words change and the camera moves. Prints the resident memory after the warm-up and at the
 // end, and checks the cell pool and counters every 1,000 frames. Not a Google Benchmark suite:
 // run it directly, optionally with the number of frames (default 50,000).
-#include "LabelTestAccess.h"
+#include "render/LabelRenderer.h"
 
 #include "Orv/Orv.h"
 #include "OrvLabel/OrvLabel.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
