@@ -1,0 +1,253 @@
+// The label API as a state machine: bytes decode into operations on the tree, the renderer and
+// the frame loop; after every step the tree, the counters and the cell pool must agree.
+#include "FuzzInput.h"
+#include "LabelHarness.h"
+#include "LabelTestAccess.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+using namespace Orv;
+
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "invariant broken: %s\n", what);
+    std::abort();
+}
+
+struct Live {
+    std::vector<LabelSet*> sets;
+    std::vector<LabelObject*> objects;
+    std::vector<LabelUnit*> units;
+};
+
+Live walk(LabelManager* manager) {
+    Live live;
+    auto sets = manager->getLabelSetIterator();
+    while (sets.hasMoreElements()) {
+        LabelSet* set = sets.getNext();
+        live.sets.push_back(set);
+        auto objects = set->getLabelObjectIterator();
+        while (objects.hasMoreElements()) {
+            LabelObject* object = objects.getNext();
+            live.objects.push_back(object);
+            auto units = object->getLabelUnitIterator();
+            while (units.hasMoreElements()) live.units.push_back(units.getNext());
+        }
+    }
+    return live;
+}
+
+template <typename T> T* pick(FuzzInput& in, const std::vector<T*>& from) {
+    if (from.empty()) return nullptr;
+    return from[in.byte() % from.size()];
+}
+
+String name(FuzzInput& in) {
+    static const char* const names[] = {"", "a", "b", "Z", "Alpha", "Beta", "Noname_0", "Noname_1",
+                                        "Noname_2", "Noname_10", "x", "y"};
+    return names[in.byte() % 12];
+}
+
+String words(FuzzInput& in) {
+    static const char* const table[] = {"", "Hello", "Αθήνα", "\xff\xfe bad", "a much longer label text"};
+    uint8_t b = in.byte();
+    return b < 200 ? String(table[b % 5]) : in.bytes(40);
+}
+
+Vector3 position(FuzzInput& in) {
+    return Vector3(float(int8_t(in.byte())), float(int8_t(in.byte())), -float(in.byte()) * 4.0f);
+}
+
+const char* imagePath() {
+    static String path = [] {
+        String p = "/tmp/orvlabel_api_fuzzer_grid.png";
+        uint8_t pixels[64 * 32 * 4];
+        for (size_t i = 0; i < sizeof pixels; ++i) pixels[i] = uint8_t(i * 7);
+        Image image;
+        image.loadDynamicImage(pixels, 64, 32, PF_BYTE_RGBA);
+        image.save(p);
+        return p;
+    }();
+    return path.c_str();
+}
+
+void checkInvariants(LabelManager* manager, LabelUnit* picked) {
+    Live live = walk(manager);
+    if (LabelObject::getCount() != live.objects.size()) fail("object count");
+    if (LabelUnit::getCount() != live.units.size()) fail("unit count");
+    LabelRenderer* renderer = manager->_getRenderer();
+    if (renderer->getCurrRendNum() > renderer->getMaxRenderNum()) fail("drawn above the maximum");
+    if (renderer->getCurrRendNum() > renderer->getRenderList().size()) fail("drawn above selected");
+
+    std::set<LabelUnit*> liveUnits(live.units.begin(), live.units.end());
+    std::vector<int> seen(272, 0);
+    for (uint32 cell : renderer->getFreeCells()) {
+        if (cell >= 272) fail("free cell out of range");
+        ++seen[cell];
+    }
+    for (const auto& [unit, cell] : renderer->getUnitCells()) {
+        if (cell >= 272) fail("held cell out of range");
+        ++seen[cell];
+        if (!liveUnits.count(unit)) fail("a destroyed unit holds a cell");
+        if (LabelTestAccess::unitType(unit) != 0) fail("a picture unit holds a cell");
+    }
+    for (int n : seen)
+        if (n != 1) fail("a cell is not in exactly one place");
+
+    std::set<LabelObject*> liveObjects(live.objects.begin(), live.objects.end());
+    for (LabelObject* object : renderer->getRenderList())
+        if (!liveObjects.count(object)) fail("a destroyed object is in the render list");
+    if (picked) {
+        if (!liveUnits.count(picked)) fail("picking returned a dead unit");
+        const auto& list = renderer->getRenderList();
+        bool drawn = false;
+        for (uint32 i = 0; i < renderer->getCurrRendNum(); ++i)
+            drawn = drawn || list[i] == picked->getParentObject();
+        if (!drawn) fail("picking returned a unit of an object not drawn");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static LabelHarness h;
+    FuzzInput in(data, size);
+    LabelManager* manager = LabelManager::getSingletonPtr();
+    int steps = 0;
+    while (!in.empty() && steps++ < 400) {
+        Live live = walk(manager);
+        LabelSet* set = pick(in, live.sets);
+        LabelObject* object = pick(in, live.objects);
+        LabelUnit* unit = pick(in, live.units);
+        LabelUnit* picked = nullptr;
+        switch (in.byte() % 28) {
+        case 0:
+            try {
+                LabelSet* made = manager->createLabelSet(name(in));
+                if (in.byte() & 1) h.node->attachObject(made);
+            } catch (const Exception& e) {
+                if (e.getNumber() != Exception::ERR_DUPLICATE_ITEM) fail("wrong exception");
+            }
+            break;
+        case 1:
+            if (LabelSet* found = manager->getLabelSet(name(in)))
+                if (std::find(live.sets.begin(), live.sets.end(), found) == live.sets.end())
+                    fail("look-up found a stranger");
+            break;
+        case 2: manager->removeLabelSet(name(in)); break;
+        case 3: manager->removeLabelSet(in.byte() & 1 ? set : nullptr); break;
+        case 4: if (set) set->release(); break;
+        case 5: if ((in.byte() & 7) == 0) manager->removeAllLabelSet(); break;
+        case 6:
+            if (set) (in.byte() & 1) ? set->createLabelObject(name(in)) : set->createLabelObject();
+            break;
+        case 7:
+            if (set) {
+                uint8_t how = in.byte() % 3;
+                if (how == 0) set->removeLabelObject(name(in));
+                else if (how == 1) set->removeLabelObject(object);
+                else if (object) object->release();
+            }
+            break;
+        case 8: if (set && (in.byte() & 3) == 0) set->removeAllLabelObject(); break;
+        case 9: if (object) object->setPosition(position(in)); break;
+        case 10: if (object) object->setVisible(in.byte() & 1); break;
+        case 11:
+            if (in.byte() & 1) {
+                if (object) object->setNearClipDist(in.distance());
+                if (object) object->setFarClipDist(in.distance());
+            } else if (set) {
+                set->setNearClipDist(in.distance());
+                set->setFarClipDist(in.distance());
+            }
+            break;
+        case 12: if (object) object->setStandOut(in.byte() & 1); break;
+        case 13:
+            if (set) {
+                set->setEnableComDir(in.byte() & 1);
+                set->setComDir(float(int8_t(in.byte())), float(int8_t(in.byte())), 0);
+            }
+            break;
+        case 14:
+            if (object) {
+                float fontSize = float(in.byte() % 40);
+                if (in.byte() & 1)
+                    object->createLabelUnitByString(name(in), words(in), "DejaVu Sans", fontSize,
+                                                    in.u32());
+                else
+                    object->createLabelUnitByString(words(in), "DejaVu Sans", fontSize, in.u32());
+            }
+            break;
+        case 15:
+            if (unit) {
+                uint8_t what = in.byte() % 3;
+                if (what == 0) unit->setWords(words(in));
+                else if (what == 1) unit->setColor(in.u32());
+                else unit->setFontName(in.byte() & 1 ? "DejaVu Sans" : "No Such Family");
+            }
+            break;
+        case 16:
+            if (unit) {
+                unit->setOriginType(LabelUnit::LabelUnitOrigin(in.byte() % 12));
+                unit->setOffset(float(int8_t(in.byte())), float(int8_t(in.byte())));
+                unit->setEnableOffset(in.byte() & 1);
+                unit->setScale(in.distance(), 1, in.distance());
+            }
+            break;
+        case 17: if (unit) unit->setVisible(in.byte() & 1); break;
+        case 18:
+            if (object) {
+                uint8_t how = in.byte() % 4;
+                if (how == 0) object->removeLabelUnit(name(in));
+                else if (how == 1) object->removeLabelUnit(unit);
+                else if (how == 2 && unit) unit->release();
+                else object->removeAllLabelUnit();
+            }
+            break;
+        case 19: manager->setMaxRenderNum(in.u16() % (in.byte() & 1 ? 65536 : 8)); break;
+        case 20: manager->refleshAll(); break;
+        case 21:
+        case 22:
+            h.camera->setPosition(float(int8_t(in.byte())), float(int8_t(in.byte())),
+                                  float(int8_t(in.byte())));
+            h.camera->setDirection(Vector3(float(int8_t(in.byte())) * 0.01f,
+                                           float(int8_t(in.byte())) * 0.01f, -1));
+            h.root.renderOneFrame();
+            break;
+        case 23:
+            picked = in.byte() & 1
+                         ? manager->intersects(int(in.byte()) - 8, int(in.byte()) - 8)
+                         : manager->intersects(Ray(h.camera->getDerivedPosition(),
+                                                   h.camera->getDerivedDirection()));
+            break;
+        case 24:
+            delete manager;
+            manager = LabelManager::getSingletonPtr();
+            break;
+        case 25:
+            if (set) {
+                if (set->isAttached()) set->getParentSceneNode()->detachObject(set);
+                else h.node->attachObject(set);
+            }
+            break;
+        case 26: h.node->setVisible(in.byte() & 1); break;
+        case 27:
+            if (object) {
+                const char* path = in.byte() & 1 ? imagePath() : "/nonexistent/grid.png";
+                LabelUnit* made = object->createLabelUnitByImgFile(
+                    name(in), path, in.byte(), in.byte() & 1, in.byte() % 40, in.byte() % 40);
+                if (made && unit && (in.byte() & 1)) unit->setImagePath(path, in.byte());
+            }
+            break;
+        }
+        checkInvariants(manager, picked);
+    }
+    h.node->setVisible(true);
+    delete manager;
+    if (LabelObject::getCount() != 0 || LabelUnit::getCount() != 0) fail("tree left behind");
+    return 0;
+}

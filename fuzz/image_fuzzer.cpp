@@ -1,0 +1,27 @@
+// Image decoding from arbitrary bytes: every outcome is an image or an engine exception.
+#include "Orv/Exception.h"
+#include "Orv/Image.h"
+#include "Orv/Log.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool quiet = (Orv::Log::setLevel(Orv::LL_NONE), true);
+    (void)quiet;
+    Orv::Image image;
+    try {
+        image.loadFromMemory(data, size, "fuzz input");
+    } catch (const Orv::Exception&) {
+        return 0;
+    }
+    // A decoded image is whole: every byte of its pixels is readable.
+    if (image.getWidth() == 0 || image.getHeight() == 0 ||
+        image.getWidth() > Orv::Image::MAX_DIMENSION ||
+        image.getHeight() > Orv::Image::MAX_DIMENSION)
+        std::abort();
+    volatile Orv::uint8 sink = 0;
+    const Orv::uint8* pixels = image.getData();
+    for (size_t i = 0; i < image.getSize(); i += 4093) sink = sink ^ pixels[i];
+    sink = sink ^ pixels[image.getSize() - 1];
+    return 0;
+}
