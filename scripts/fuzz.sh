@@ -19,7 +19,7 @@ for name in image text api; do
     log=$(mktemp)
     status=0
     ./build-fuzz/fuzz/${name}_fuzzer -max_total_time="$seconds" -rss_limit_mb=2048 \
-        -max_len=4096 -print_final_stats=1 "$corpus" >"$log" 2>&1 || status=$?
+        -max_len=4096 -print_final_stats=1 -artifact_prefix=build-fuzz/ "$corpus" >"$log" 2>&1 || status=$?
     grep -E "^stat::(number_of_executed_units|peak_rss_mb)|^#[0-9]+ +DONE" "$log" || true
     if [ "$status" -ne 0 ]; then
         tail -n 60 "$log"

@@ -3,8 +3,8 @@
 
 namespace Orv {
 
-/// Pixels in memory, rows top first, tightly packed. Reads PNG, JPEG, BMP, TGA, GIF, PSD, HDR
-/// (as 8 bit), PIC and PNM; writes PNG and BMP.
+/// Pixels in memory, rows top first, tightly packed. Reads PNG, JPEG, BMP, TGA and GIF (the
+/// first frame); writes PNG and BMP.
 class ORV_EXPORT Image {
 public:
     /// Images above either limit are refused before any pixel memory is taken.

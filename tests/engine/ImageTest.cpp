@@ -279,3 +279,20 @@ TEST(Image, MoveTransfersPixelsAndOwnership) {
 }
 
 } // namespace
+
+// Only PNG, JPEG, BMP, TGA and GIF are read. A 16-bit PNM file once made the decoder write past
+// its buffer; such files are now refused like any other unknown data.
+TEST(Image, OtherFormatsAreRefused) {
+    const std::string pnm16("P6\n2 2\n256\n2 2\n255\n\0\1\2\3\4\5\6\7\10\11\12\0135\n", 32);
+    const std::string psd = std::string("8BPS\0\1", 6) + std::string(20, '\0');
+    for (const std::string& bytes : {pnm16, psd}) {
+        Image image;
+        try {
+            image.loadFromMemory(reinterpret_cast<const uint8*>(bytes.data()), bytes.size(), "odd");
+            FAIL() << "read " << bytes.substr(0, 4);
+        } catch (const Exception& e) {
+            EXPECT_NE(e.getDescription().find("not a readable image"), std::string::npos)
+                << e.getDescription();
+        }
+    }
+}
