@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                     const std::string whole = readBytes(savedPng(d, "whole.png", 16));
                     return d.write("cut.png", whole.substr(0, whole.size() / 2));
                 },
-                Exception::ERR_INVALIDPARAMS, "corrupt or truncated"},
+                Exception::ERR_INVALIDPARAMS, "truncated"},
         BadFile{"Garbage",
                 [](const TempFolder& d) {
                     return d.write("noise.png", "this is plainly not a picture of anything");
@@ -175,15 +175,14 @@ INSTANTIATE_TEST_SUITE_P(
                 Exception::ERR_INVALIDPARAMS, "exceeds the limit of 67108864 pixels"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// stb ignores chunk checksums, so only a cut into the final end chunk's checksum goes unnoticed:
-// every shorter prefix lacks pixel data or the end chunk and must throw.
+// Every prefix of a PNG file lacks pixel data or the end chunk, and must throw.
 TEST(Image, EveryTruncationOfAPngThrows) {
     TempFolder dir;
     const std::string whole = readBytes(savedPng(dir, "whole.png", 8));
     Image image;
     ASSERT_NO_THROW(
         image.loadFromMemory(reinterpret_cast<const uint8*>(whole.data()), whole.size(), "whole"));
-    for (std::size_t n = 0; n + 4 < whole.size(); ++n)
+    for (std::size_t n = 0; n < whole.size(); ++n)
         EXPECT_THROW(image.loadFromMemory(reinterpret_cast<const uint8*>(whole.data()), n, "cut"),
                      Exception)
             << n << " of " << whole.size() << " bytes";
@@ -192,8 +191,8 @@ TEST(Image, EveryTruncationOfAPngThrows) {
     EXPECT_EQ(image.getHeight(), 8u);
 }
 
-// The decoder would fill the missing rows of uncompressed BMP and TGA files with zeros; a file
-// shorter than its header declares is refused.
+// The decoder would fill the missing rows of uncompressed BMP and TGA files with zeros, and would
+// follow a PNG chunk length past the end; such files are refused.
 TEST(Image, TruncatedUncompressedFilesThrow) {
     TempFolder dir;
     std::vector<uint8> pixels = pattern(5, 3, 4);

@@ -153,13 +153,26 @@ Image& Image::operator=(Image&& other) noexcept {
     return *this;
 }
 
-// The decoder fills missing pixels of uncompressed BMP and TGA files with zeros; a file shorter
-// than its header declares is refused instead. Empty when complete, else why not.
+// The decoder fills missing pixels of uncompressed BMP and TGA files with zeros, and trusts PNG
+// chunk lengths in pointer arithmetic; files shorter than their headers declare, and PNG chunks
+// that run past the end, are refused instead. Empty when complete, else why not.
 String checkComplete(const uint8* data, std::size_t size, int width, int height) {
-    auto u16 = [&](std::size_t at) {
-        return std::size_t(data[at]) | std::size_t(data[at + 1]) << 8;
-    };
+    auto u16 = [&](std::size_t at) { return std::size_t(data[at]) | std::size_t(data[at + 1]) << 8; };
     auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    auto be32 = [&](std::size_t at) {
+        return std::size_t(data[at]) << 24 | std::size_t(data[at + 1]) << 16 |
+               std::size_t(data[at + 2]) << 8 | std::size_t(data[at + 3]);
+    };
+    if (size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0) {
+        for (std::size_t at = 8; at + 12 <= size;) {
+            const std::size_t length = be32(at);
+            if (length > size - at - 12)
+                return "truncated data (a chunk runs past the end of the file)";
+            if (std::memcmp(data + at + 4, "IEND", 4) == 0) return String();
+            at += 12 + length;
+        }
+        return "truncated data (the file ends before its last chunk)";
+    }
     const std::size_t w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
     std::size_t needed = 0;
     if (size >= 34 && data[0] == 'B' && data[1] == 'M') {
