@@ -9,6 +9,8 @@
 #include <iostream>
 #include <unistd.h>
 
+#include "tree/ChildRegistry.h"
+
 namespace Orv {
 
 LabelManager* LabelManager::msSingleton = nullptr;
@@ -70,37 +72,22 @@ LabelSet* LabelManager::createLabelSet(const String& name) {
 }
 
 LabelSet* LabelManager::getLabelSet(const String& name) {
-    auto it = mLabelSets.find(name);
-    return it == mLabelSets.end() ? nullptr : it->second;
+    return ChildRegistry::find(mLabelSets, name);
 }
 
 void LabelManager::removeLabelSet(LabelSet* set) {
-    for (auto it = mLabelSets.begin(); it != mLabelSets.end(); ++it) {
-        if (it->second == set) {
-            mLabelSets.erase(it);
-            delete set;
-            return;
-        }
-    }
+    ChildRegistry::remove(mLabelSets, set, [](LabelSet* child) { delete child; });
 }
 
 void LabelManager::removeLabelSet(const String& name) {
-    auto it = mLabelSets.find(name);
-    if (it == mLabelSets.end())
-        return;
-    LabelSet* set = it->second;
-    mLabelSets.erase(it);
-    delete set;
+    ChildRegistry::remove(mLabelSets, name, [](LabelSet* child) { delete child; });
 }
 
 void LabelManager::removeAllLabelSet() {
     // One step for the renderer instead of a search of its lists per object.
     if (mRenderer)
         mRenderer->forgetAllObjects();
-    LabelSetMap doomed;
-    doomed.swap(mLabelSets);
-    for (auto& entry : doomed)
-        delete entry.second;
+    ChildRegistry::removeAll(mLabelSets, [](LabelSet* child) { delete child; });
 }
 
 LabelManager::LabelSetIterator LabelManager::getLabelSetIterator() {

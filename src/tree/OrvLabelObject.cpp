@@ -4,6 +4,8 @@
 #include "OrvLabel/OrvLabelSet.h"
 #include "OrvLabel/OrvLabelUnit.h"
 
+#include "tree/ChildRegistry.h"
+
 namespace Orv {
 
 uint32 LabelObject::msLabelObjectCount = 0;
@@ -74,34 +76,19 @@ LabelUnit* LabelObject::createLabelUnitByStream(const String&, const unsigned ch
 }
 
 LabelUnit* LabelObject::getLabelUnit(const String& name) {
-    auto it = mLabelUnits.find(name);
-    return it == mLabelUnits.end() ? nullptr : it->second;
+    return ChildRegistry::find(mLabelUnits, name);
 }
 
 void LabelObject::removeLabelUnit(LabelUnit* unit) {
-    for (auto it = mLabelUnits.begin(); it != mLabelUnits.end(); ++it) {
-        if (it->second == unit) {
-            mLabelUnits.erase(it);
-            delete unit;
-            return;
-        }
-    }
+    ChildRegistry::remove(mLabelUnits, unit, [](LabelUnit* child) { delete child; });
 }
 
 void LabelObject::removeLabelUnit(const String& name) {
-    auto it = mLabelUnits.find(name);
-    if (it == mLabelUnits.end())
-        return;
-    LabelUnit* unit = it->second;
-    mLabelUnits.erase(it);
-    delete unit;
+    ChildRegistry::remove(mLabelUnits, name, [](LabelUnit* child) { delete child; });
 }
 
 void LabelObject::removeAllLabelUnit() {
-    LabelUnitMap doomed;
-    doomed.swap(mLabelUnits);
-    for (auto& entry : doomed)
-        delete entry.second;
+    ChildRegistry::removeAll(mLabelUnits, [](LabelUnit* child) { delete child; });
 }
 
 LabelObject::LabelUnitIterator LabelObject::getLabelUnitIterator() {

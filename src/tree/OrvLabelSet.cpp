@@ -7,6 +7,8 @@
 #include "Orv/Math.h"
 #include "Orv/Node.h"
 
+#include "tree/ChildRegistry.h"
+
 namespace Orv {
 
 String LabelSet::msMovableType = "LabelSet";
@@ -32,34 +34,19 @@ LabelObject* LabelSet::createLabelObject() {
 }
 
 LabelObject* LabelSet::getLabelObject(const String& name) {
-    auto it = mLabelObjects.find(name);
-    return it == mLabelObjects.end() ? nullptr : it->second;
+    return ChildRegistry::find(mLabelObjects, name);
 }
 
 void LabelSet::removeLabelObject(LabelObject* object) {
-    for (auto it = mLabelObjects.begin(); it != mLabelObjects.end(); ++it) {
-        if (it->second == object) {
-            mLabelObjects.erase(it);
-            delete object;
-            return;
-        }
-    }
+    ChildRegistry::remove(mLabelObjects, object, [](LabelObject* child) { delete child; });
 }
 
 void LabelSet::removeLabelObject(const String& name) {
-    auto it = mLabelObjects.find(name);
-    if (it == mLabelObjects.end())
-        return;
-    LabelObject* object = it->second;
-    mLabelObjects.erase(it);
-    delete object;
+    ChildRegistry::remove(mLabelObjects, name, [](LabelObject* child) { delete child; });
 }
 
 void LabelSet::removeAllLabelObject() {
-    LabelObjectMap doomed;
-    doomed.swap(mLabelObjects);
-    for (auto& entry : doomed)
-        delete entry.second;
+    ChildRegistry::removeAll(mLabelObjects, [](LabelObject* child) { delete child; });
 }
 
 LabelSet::LabelObjectIterator LabelSet::getLabelObjectIterator() {
