@@ -75,12 +75,24 @@ const char* imagePath() {
     return path.c_str();
 }
 
-void checkInvariants(LabelManager* manager, LabelUnit* picked) {
+/// The maximum in force when the last pass ran: the count of drawn objects answers for that pass.
+struct PassWatch {
+    uint64_t passes = 0;
+    unsigned int maxAtPass = 300;
+
+    void afterStep(LabelManager* manager) {
+        uint64_t now = manager->_getRenderer()->getPassCount();
+        if (now != passes) maxAtPass = manager->getMaxRenderNum();
+        passes = now;
+    }
+};
+
+void checkInvariants(LabelManager* manager, LabelUnit* picked, const PassWatch& watch) {
     Live live = walk(manager);
     if (LabelObject::getCount() != live.objects.size()) fail("object count");
     if (LabelUnit::getCount() != live.units.size()) fail("unit count");
     LabelRenderer* renderer = manager->_getRenderer();
-    if (renderer->getCurrRendNum() > renderer->getMaxRenderNum()) fail("drawn above the maximum");
+    if (renderer->getCurrRendNum() > watch.maxAtPass) fail("drawn above the maximum");
     if (renderer->getCurrRendNum() > renderer->getRenderList().size()) fail("drawn above selected");
 
     std::set<LabelUnit*> liveUnits(live.units.begin(), live.units.end());
@@ -117,6 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static LabelHarness h;
     FuzzInput in(data, size);
     LabelManager* manager = LabelManager::getSingletonPtr();
+    PassWatch watch;
     int steps = 0;
     while (!in.empty() && steps++ < 400) {
         Live live = walk(manager);
@@ -227,6 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 24:
             delete manager;
             manager = LabelManager::getSingletonPtr();
+            watch = PassWatch();
             break;
         case 25:
             if (set) {
@@ -244,7 +258,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             break;
         }
-        checkInvariants(manager, picked);
+        watch.afterStep(manager);
+        checkInvariants(manager, picked, watch);
     }
     h.node->setVisible(true);
     delete manager;

@@ -72,6 +72,7 @@ void LabelRenderer::manualRender(MovableObject*, Camera* camera, SceneManager* s
     recycleCells();
     drawLabels(sceneManager);
     mRenderedThisFrame = true;
+    ++mPassCount;
 }
 
 bool LabelRenderer::frameStarted(const FrameEvent&) {

@@ -80,6 +80,8 @@ public:
     const LabelRenderable& getRenderable() const { return mRenderable; }
     /// Text units drawn into cells since the renderer was made.
     uint64_t getRasterisedCount() const { return mRasterisedCount; }
+    /// Render passes run since the renderer was made.
+    uint64_t getPassCount() const { return mPassCount; }
 
     static constexpr const char* TEXTURE_NAME = "OrvLabelManualRenderTexture010";
     static constexpr const char* MATERIAL_NAME = "OrvLabelManualRenderMaterial010";
@@ -111,6 +113,7 @@ private:
     Camera* mCamera = nullptr;            ///< not owned: the last pass's camera
     LabelManager* mManager;               ///< not owned: the owner
     uint64_t mRasterisedCount = 0;
+    uint64_t mPassCount = 0;
 
     // Working storage of the selection, reused from pass to pass.
     struct SelectedObject {
