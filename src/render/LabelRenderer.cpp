@@ -15,19 +15,10 @@
 
 namespace Orv {
 
-namespace {
-
-constexpr uint32 DEFAULT_MAX_RENDER_NUM = 300; // label objects per pass
-
-} // namespace
-
 LabelRenderer::LabelRenderer(LabelManager* manager) : mManager(manager) {
     mCellsPerRow = mBufferWidth / mCellWidth;
     mCellRows = mBufferHeight / mCellHeight;
-    mRasteriser = std::make_unique<TextRasteriser>(mCellWidth, mCellHeight);
-    mMaxRenderNum = DEFAULT_MAX_RENDER_NUM;
-    mRenderCount = 0;
-    mRenderedThisFrame = false;
+    mRasteriser = std::make_unique<TextRasteriser>();
 
     // What this constructor registers with the engine it takes back when it fails, so that the
     // next attempt finds the names free.
@@ -58,7 +49,6 @@ LabelRenderer::LabelRenderer(LabelManager* manager) : mManager(manager) {
             TextureManager::getSingleton().remove(TEXTURE_NAME);
         throw;
     }
-    mCamera = nullptr;
 }
 
 LabelRenderer::~LabelRenderer() {
@@ -106,6 +96,12 @@ void LabelRenderer::forgetObject(LabelObject* object) {
     mRenderList.erase(std::remove(mRenderList.begin(), mRenderList.end(), object),
                       mRenderList.end());
     mDrawOrder.erase(std::remove(mDrawOrder.begin(), mDrawOrder.end(), object), mDrawOrder.end());
+}
+
+void LabelRenderer::forgetAllObjects() {
+    mRenderList.clear();
+    mDrawOrder.clear();
+    mRenderCount = 0;
 }
 
 void LabelRenderer::saveRenderBuf(const String& path, const LabelManager::NoticeHandler& notice) {

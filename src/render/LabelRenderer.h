@@ -36,6 +36,8 @@ public:
     unsigned int getCurrRendNum() const { return mRenderCount; }
     /// Forgets a destroyed object: it leaves the render list and the draw order.
     void forgetObject(LabelObject* object);
+    /// Forgets every object at once, before the whole tree goes.
+    void forgetAllObjects();
     LabelUnit* pickByRay(const Ray& ray);
     LabelUnit* pickAtScreen(int x, int y);
     /// Writes the render buffer to `path` and hands the buffer's address to `notice`; the buffer

@@ -94,6 +94,9 @@ void LabelManager::removeLabelSet(const String& name) {
 }
 
 void LabelManager::removeAllLabelSet() {
+    // One step for the renderer instead of a search of its lists per object.
+    if (mRenderer)
+        mRenderer->forgetAllObjects();
     LabelSetMap doomed;
     doomed.swap(mLabelSets);
     for (auto& entry : doomed)

@@ -118,7 +118,7 @@ TEST_F(LabelRendererTest, FreedCellsQueueBehindTheFreeOnes) {
     ASSERT_TRUE(r.allocCell(late));
     EXPECT_EQ(r.getUnitCells().at(late), 5u);
     EXPECT_EQ(r.getFreeCells(), (std::vector<uint32>{6, 2}));
-    EXPECT_EQ(r.getUnitCells().size(), 271u);
+    EXPECT_EQ(r.getUnitCells().size(), 270u);
 
     r.freeUnitCell(units[2]); // holds no cell any more
     EXPECT_EQ(r.getFreeCells(), (std::vector<uint32>{6, 2}));

@@ -1,6 +1,6 @@
 #include "LabelFixture.h"
 
-#include <regex>
+#include <cstring>
 
 using namespace Orv;
 
@@ -16,6 +16,22 @@ std::u16string utf16Of(const uint16* text) {
     for (; text && *text; ++text)
         result.push_back(static_cast<char16_t>(*text));
     return result;
+}
+
+/// Whether `text` fits `form`: 'H' stands for an upper-case hex digit, 'h' for a lower-case one,
+/// 'v' for 8, 9, A or B; every other character for itself.
+bool fitsForm(const String& text, const String& form) {
+    if (text.size() != form.size())
+        return false;
+    for (std::size_t i = 0; i < form.size(); ++i) {
+        const char* allowed = form[i] == 'H'   ? "0123456789ABCDEF"
+                              : form[i] == 'h' ? "0123456789abcdef"
+                              : form[i] == 'v' ? "89AB"
+                                               : nullptr;
+        if (allowed ? !std::strchr(allowed, text[i]) || text[i] == 0 : text[i] != form[i])
+            return false;
+    }
+    return true;
 }
 
 TEST_F(LabelUnitTest, NewTextUnitBeforeItsFirstFrame) {
@@ -127,7 +143,10 @@ TEST_F(LabelUnitTest, Char2UnicodeConvertsUtf8AndReplacesInvalidBytes) {
         {"empty", "", u""},
         {"ascii", "Abc 123", u"Abc 123"},
         {"two and four bytes", "\xC3\xA9\xF0\x9F\x98\x80", u"\u00E9\U0001F600"},
-        {"invalid bytes", "a\x80" "b\xFF", u"a\uFFFDb\uFFFD"},
+        {"invalid bytes",
+         "a\x80"
+         "b\xFF",
+         u"a\uFFFDb\uFFFD"},
     };
     for (const Utf16Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,15 +162,14 @@ TEST_F(LabelUnitTest, GenGuidFormatsARandomIdentifier) {
     LabelUnit* unit = object->createLabelUnitByString("u", "w", "f", 20, 0);
     // Random identifiers carry version 4 in the third group and variant 10xx in the fourth, which
     // shows the bytes land in the right groups.
-    const std::regex form(
-        "\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9a-f]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}");
+    const String form = "{HHHHHHHH-HHHH-4hhh-vHHH-HHHHHHHHHHHH}";
     String first = "previous content";
     LabelTestAccess::genGuid(unit, first);
     String second;
     LabelTestAccess::genGuid(unit, second);
     EXPECT_EQ(first.size(), 38u);
-    EXPECT_TRUE(std::regex_match(first, form)) << first;
-    EXPECT_TRUE(std::regex_match(second, form)) << second;
+    EXPECT_TRUE(fitsForm(first, form)) << first;
+    EXPECT_TRUE(fitsForm(second, form)) << second;
     EXPECT_NE(first, second);
 }
 

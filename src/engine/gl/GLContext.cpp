@@ -95,8 +95,9 @@ std::shared_ptr<GLContext> GLContext::createHeadless() {
     for (const DisplayCandidate& candidate : headlessDisplays()) {
         std::shared_ptr<GLContext> context(new GLContext);
         String failure = context->openEgl(candidate.display);
+        if (failure.empty())
+            failure = context->versionProblem();
         if (failure.empty()) {
-            context->checkVersion();
             Log::message(LL_INFO,
                          "GL context on " + candidate.name + ": " + context->getDescription());
             return context;
@@ -155,7 +156,6 @@ std::shared_ptr<GLContext> GLContext::createWindowed(unsigned int width, unsigne
     GLFWwindow* window = glfwCreateWindow(int(width), int(height), title.c_str(), nullptr, nullptr);
     if (!window) {
         String reason = gGlfwError;
-        glfwTerminate();
         ORV_EXCEPT(Exception::ERR_RENDERINGAPI_ERROR,
                    "no display: no window with an OpenGL 3.3 core context (" + reason + ")",
                    "GLContext::createWindowed");
@@ -163,15 +163,19 @@ std::shared_ptr<GLContext> GLContext::createWindowed(unsigned int width, unsigne
     std::shared_ptr<GLContext> context(new GLContext);
     context->mWindow = window;
     glfwMakeContextCurrent(window);
-    context->checkVersion();
+    const String problem = context->versionProblem();
+    if (!problem.empty())
+        ORV_EXCEPT(Exception::ERR_RENDERINGAPI_ERROR, "window: " + problem,
+                   "GLContext::createWindowed");
     Log::message(LL_INFO, "GL window context: " + context->getDescription());
     return context;
 }
 
 GLContext::~GLContext() {
+    // GLFW and the EGL display stay initialised for the process: the next context reuses them,
+    // and ending them would unload the GL driver, stranding the driver's one-time set-up.
     if (mWindow) {
         glfwDestroyWindow(mWindow);
-        glfwTerminate();
         return;
     }
     if (mDisplay == EGL_NO_DISPLAY)
@@ -181,7 +185,6 @@ GLContext::~GLContext() {
         eglDestroySurface(mDisplay, mSurface);
     if (mContext != EGL_NO_CONTEXT)
         eglDestroyContext(mDisplay, mContext);
-    eglTerminate(mDisplay);
     eglReleaseThread();
 }
 
@@ -194,15 +197,14 @@ void GLContext::makeCurrent() {
     }
 }
 
-void GLContext::checkVersion() {
+String GLContext::versionProblem() {
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     mDescription = String(renderer ? renderer : "unknown renderer") + ", OpenGL " +
                    (version ? version : "of unknown version");
     if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33)
-        ORV_EXCEPT(Exception::ERR_RENDERINGAPI_ERROR,
-                   "the GL context is not OpenGL 3.3 core or later: " + mDescription,
-                   "GLContext::checkVersion");
+        return "the context is not OpenGL 3.3 core or later (" + mDescription + ")";
+    return String();
 }
 
 } // namespace Orv

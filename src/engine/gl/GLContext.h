@@ -7,8 +7,8 @@ struct GLFWwindow;
 
 namespace Orv {
 
-/// An OpenGL 3.3 core context: headless on EGL, or the context of a GLFW window. Shared by the
-/// render system, its window and the GL objects made in it; destroyed when the last holder goes.
+/// An OpenGL 3.3 core context: headless on EGL, or the context of a GLFW window. Held by the
+/// render system and its window; GL objects made in it hold it weakly and are deleted with it.
 class GLContext {
 public:
     /// A surfaceless EGL context (Mesa's surfaceless platform, else an EGL device, else the
@@ -35,7 +35,8 @@ private:
     /// Initialises the display and makes a context current on it; the reason on failure, else
     /// empty. What was made is released by the destructor either way.
     String openEgl(EGLDisplay display);
-    void checkVersion();
+    /// Why the current context will not do, or empty; also fills the description.
+    String versionProblem();
 
     EGLDisplay mDisplay = EGL_NO_DISPLAY;
     EGLContext mContext = EGL_NO_CONTEXT;

@@ -42,6 +42,12 @@ void GLFrameBuffer::bind(const std::shared_ptr<GLContext>& context, unsigned int
                        " pixels is incomplete (" + code + ")",
                    "GLFrameBuffer::bind");
     }
+    // New storage holds anything: a target not yet drawn reads back opaque black.
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void GLFrameBuffer::release() {

@@ -8,8 +8,9 @@ namespace Orv {
 class GLContext;
 
 /// What a render target is drawn into: a framebuffer with RGBA8 colour and 24-bit depth, kept as
-/// the target's render data. The GL objects are made at the first bind and remade when the
-/// target's size changes; deleting this deletes them while their context lives.
+/// the target's render data. The GL objects are made (and cleared to opaque black, the scissor
+/// test left off) at the first bind and remade when the target's size changes; deleting this
+/// deletes them while their context lives.
 class GLFrameBuffer : public RenderSystemData {
 public:
     GLFrameBuffer() = default;

@@ -98,16 +98,7 @@ std::unique_ptr<RenderWindow> GLRenderSystem::_createRenderWindow(const String& 
 void GLRenderSystem::_beginViewport(Viewport* viewport) {
     flush();
     makeCurrent();
-    RenderTarget* target = viewport->getTarget();
-    frameBufferOf(target).bind(mContext, target->getWidth(), target->getHeight());
-    // Viewports are placed from the top-left corner, GL counts rows from the bottom.
-    const GLint x = viewport->getActualLeft();
-    const GLint y =
-        GLint(target->getHeight()) - viewport->getActualTop() - viewport->getActualHeight();
-    const GLsizei width = viewport->getActualWidth(), height = viewport->getActualHeight();
-    glViewport(x, y, width, height);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(x, y, width, height);
+    bindViewport(viewport);
     if (viewport->getClearEveryFrame()) {
         const ColourValue& background = viewport->getBackgroundColour();
         glClearColor(background.r, background.g, background.b, background.a);
@@ -162,6 +153,9 @@ void GLRenderSystem::_readPixels(const RenderTarget* target, std::vector<uint8>&
     flush();
     makeCurrent();
     const std::size_t width = target->getWidth(), height = target->getHeight();
+    GLint boundFramebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &boundFramebuffer);
+    const bool scissored = glIsEnabled(GL_SCISSOR_TEST);
     frameBufferOf(target).bind(mContext, unsigned(width), unsigned(height));
     rgba.resize(width * height * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -172,6 +166,10 @@ void GLRenderSystem::_readPixels(const RenderTarget* target, std::vector<uint8>&
         std::swap_ranges(rgba.begin() + std::ptrdiff_t(top * rowBytes),
                          rgba.begin() + std::ptrdiff_t((top + 1) * rowBytes),
                          rgba.begin() + std::ptrdiff_t(bottom * rowBytes));
+    // A read in the middle of a viewport leaves the viewport's drawing where it was.
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(boundFramebuffer));
+    if (scissored)
+        glEnable(GL_SCISSOR_TEST);
 }
 
 void GLRenderSystem::makeCurrent() {
@@ -186,9 +184,20 @@ void GLRenderSystem::makeCurrent() {
 void GLRenderSystem::setUpContext() {
     mShader = std::make_unique<GLShader>();
     mStream = std::make_unique<GLStreamBuffer>();
-    glActiveTexture(GL_TEXTURE0);
-    glDepthFunc(GL_LEQUAL);
     mViewProjChanged = true;
+}
+
+void GLRenderSystem::bindViewport(Viewport* viewport) {
+    RenderTarget* target = viewport->getTarget();
+    frameBufferOf(target).bind(mContext, target->getWidth(), target->getHeight());
+    // Viewports are placed from the top-left corner, GL counts rows from the bottom.
+    const GLint x = viewport->getActualLeft();
+    const GLint y =
+        GLint(target->getHeight()) - viewport->getActualTop() - viewport->getActualHeight();
+    const GLsizei width = viewport->getActualWidth(), height = viewport->getActualHeight();
+    glViewport(x, y, width, height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, width, height);
 }
 
 GLFrameBuffer& GLRenderSystem::frameBufferOf(const RenderTarget* target) {

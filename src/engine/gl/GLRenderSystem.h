@@ -36,6 +36,8 @@ private:
     /// Opens the headless context on first use and makes the context current.
     void makeCurrent();
     void setUpContext();
+    /// Binds the viewport's target and pixel rectangle.
+    void bindViewport(Viewport* viewport);
     GLFrameBuffer& frameBufferOf(const RenderTarget* target);
     /// The GL texture of the pass's first texture unit, uploaded if out of date; 0 for none.
     GLuint passTexture(const Pass& pass);

@@ -37,11 +37,15 @@ void main() {
 
 String infoLog(GLuint object, bool program) {
     GLint length = 0;
-    program ? glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length)
-            : glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    if (program)
+        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+    else
+        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
     String log(std::size_t(length > 0 ? length : 1), '\0');
-    program ? glGetProgramInfoLog(object, length, nullptr, log.data())
-            : glGetShaderInfoLog(object, length, nullptr, log.data());
+    if (program)
+        glGetProgramInfoLog(object, GLsizei(log.size()), nullptr, log.data());
+    else
+        glGetShaderInfoLog(object, GLsizei(log.size()), nullptr, log.data());
     return log.c_str();
 }
 

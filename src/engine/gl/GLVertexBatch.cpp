@@ -13,8 +13,8 @@ namespace {
 
 const char* kSource = "GLVertexBatch::append";
 
-/// The bytes of one element, `stride` apart from the first vertex drawn; checks that every
-/// drawn vertex lies inside the element's buffer.
+/// Where one element of the drawn vertices lies: `first` at the first drawn vertex, then every
+/// `stride` bytes. Null `first`: the vertices have no such element.
 struct ElementReader {
     const uint8* first = nullptr;
     std::size_t stride = 0;
@@ -22,6 +22,7 @@ struct ElementReader {
     const uint8* at(std::size_t i) const { return first + i * stride; }
 };
 
+/// The element's reader; throws Exception unless every drawn vertex lies inside its buffer.
 ElementReader reader(const VertexData& data, const VertexElement& element,
                      VertexElementType expected, const char* what) {
     if (element.getType() != expected)

@@ -1,0 +1,150 @@
+// Cost of drawing one 15-character label at 20 px into a cell, against one plain Pango draw of
+// the same text (no outline) and against outlining by stroking the glyph paths.
+#include "render/TextRasteriser.h"
+#include "render/Utf16.h"
+
+#include <benchmark/benchmark.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr size_t kPitch = 4096; // bytes per row of the render buffer
+constexpr float kSizePx = 20.0f;
+
+const std::array<const char*, 8> kLabels = {
+    "Station Alpha 7", "Mill Road 42 B.", "North Gate 19 A", "Pump House No 3",
+    "East Tower 1001", "Car Park Lvl 2.", "Gate 7 Checkpnt", "Water Tank 12 C",
+};
+
+struct WideLabels {
+    std::vector<std::unique_ptr<uint16_t[]>> words;
+    std::unique_ptr<uint16_t[]> font{Orv::utf8ToUtf16("DejaVu Sans")};
+    WideLabels() {
+        for (const char* label : kLabels)
+            words.emplace_back(Orv::utf8ToUtf16(label));
+    }
+};
+
+/// A cell surface like the rasteriser's, with a layout for DejaVu Sans at 20 px.
+struct PlainPango {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 128, 30);
+    cairo_t* cr = cairo_create(surface);
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+
+    PlainPango() {
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
+        cairo_font_options_destroy(options);
+        PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans");
+        pango_font_description_set_absolute_size(font, kSizePx * PANGO_SCALE);
+        pango_layout_set_font_description(layout, font);
+        pango_font_description_free(font);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+    }
+    ~PlainPango() {
+        g_object_unref(layout);
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    void draw(const char* text) {
+        pango_layout_set_text(layout, text, -1);
+        cairo_move_to(cr, 0, 0);
+        pango_cairo_show_layout(cr, layout);
+    }
+    void drawStroked(const char* text) {
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        pango_layout_set_text(layout, text, -1);
+        cairo_move_to(cr, 0, 0);
+        pango_cairo_layout_path(cr, layout);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_set_line_width(cr, 2.0);
+        cairo_stroke_preserve(cr);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_fill(cr);
+    }
+};
+
+void BM_RasteriseCell(benchmark::State& state) {
+    Orv::TextRasteriser rasteriser;
+    WideLabels labels;
+    std::vector<uint8_t> buffer(kPitch * 30);
+    size_t i = 0;
+    for (auto _ : state) {
+        const auto size =
+            rasteriser.rasterise(labels.words[i++ % kLabels.size()].get(), labels.font.get(),
+                                 kSizePx, 0x00FFFFFF, buffer.data(), kPitch);
+        benchmark::DoNotOptimize(size);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RasteriseCell);
+
+void BM_PlainPangoDraw(benchmark::State& state) {
+    PlainPango pango;
+    size_t i = 0;
+    for (auto _ : state) {
+        pango.draw(kLabels[i++ % kLabels.size()]);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlainPangoDraw);
+
+void BM_StrokedPathDraw(benchmark::State& state) {
+    PlainPango pango;
+    size_t i = 0;
+    for (auto _ : state) {
+        pango.drawStroked(kLabels[i++ % kLabels.size()]);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_StrokedPathDraw);
+
+double median(std::vector<double>& samples) {
+    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
+    return samples[samples.size() / 2];
+}
+
+/// Both draws timed cell by cell, interleaved, so that machine load hits both alike.
+void BM_CellOverPlainDraw(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Orv::TextRasteriser rasteriser;
+    WideLabels labels;
+    PlainPango pango;
+    std::vector<uint8_t> buffer(kPitch * 30);
+    std::vector<double> cell, plain;
+    size_t i = 0;
+    for (auto _ : state) {
+        const size_t label = i++ % kLabels.size();
+        const auto t0 = Clock::now();
+        const auto size = rasteriser.rasterise(labels.words[label].get(), labels.font.get(),
+                                               kSizePx, 0x00FFFFFF, buffer.data(), kPitch);
+        benchmark::DoNotOptimize(size);
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        pango.draw(kLabels[label]);
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        cell.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        plain.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    const double cellUs = median(cell), plainUs = median(plain);
+    state.counters["cell_us"] = cellUs;
+    state.counters["plain_us"] = plainUs;
+    state.counters["ratio"] = cellUs / plainUs;
+}
+BENCHMARK(BM_CellOverPlainDraw)->UseManualTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
