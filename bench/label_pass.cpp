@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <new>
 #include <random>
 
@@ -51,12 +52,17 @@ using namespace Orv;
 
 constexpr unsigned int WIDTH = 1280, HEIGHT = 720; // pixels
 constexpr int WARM_UP_FRAMES = 3;
+constexpr std::size_t SET_SIZE = 1000; // objects
+const std::size_t SIZES[] = {1000, 10000, 100000};
 
-/// A camera at the origin looking along -z at `count` labelled objects spread through its view,
-/// 20 to 2000 world units away, in one set.
-class LabelScene {
+/// A camera at the origin looking along -z and, for each size, a node with that many labelled
+/// objects (one text unit each) spread through the camera's view 20 to 2000 world units away.
+/// Only the node of the size being measured is shown. Objects come in sets of 1000: a set
+/// recomputes its bounds over all its objects whenever one is made or moved, so one set of
+/// 100,000 would take minutes to build; the per-object work of the pass is the same.
+class LabelWorld {
 public:
-    LabelScene(const char* renderSystem, std::size_t count) : root(renderSystem) {
+    explicit LabelWorld(const char* renderSystem) : root(renderSystem) {
         scene = root.createSceneManager("scene");
         camera = scene->createCamera("camera");
         target = root.createOffscreenTarget("target", WIDTH, HEIGHT);
@@ -64,27 +70,49 @@ public:
         camera->setAspectRatio(Real(WIDTH) / Real(HEIGHT));
         manager = LabelManager::getSingletonPtr();
         renderer = manager->_getRenderer();
-        node = scene->getRootSceneNode()->createChildSceneNode("labels");
-        set = manager->createLabelSet("labels");
-        node->attachObject(set);
 
         std::mt19937 random(42);
         std::uniform_real_distribution<float> across(-0.3f, 0.3f), distance(20, 2000);
-        for (std::size_t i = 0; i < count; ++i) {
-            Vector3 direction = Vector3(across(random), across(random) * 0.6f, -1).normalisedCopy();
-            positions.push_back(direction * distance(random));
-            LabelObject* object = set->createLabelObject("o" + std::to_string(i));
-            object->setPosition(positions.back());
-            object->createLabelUnitByString("u", "Label " + std::to_string(i), "DejaVu Sans", 16,
-                                            0xFFFFFF);
+        for (std::size_t count : SIZES) {
+            Group& group = groups[count];
+            group.node = scene->getRootSceneNode()->createChildSceneNode();
+            LabelSet* set = nullptr;
+            for (std::size_t i = 0; i < count; ++i) {
+                Vector3 direction(across(random), across(random) * 0.6f, -1);
+                group.positions.push_back(direction.normalisedCopy() * distance(random));
+                if (i % SET_SIZE == 0) {
+                    set = manager->createLabelSet(std::to_string(count) + "/" +
+                                                  std::to_string(i / SET_SIZE));
+                    group.node->attachObject(set);
+                    anySet = set;
+                }
+                LabelObject* object = set->createLabelObject("o" + std::to_string(i));
+                object->setPosition(group.positions.back());
+                object->createLabelUnitByString("u", "Label " + std::to_string(i), "DejaVu Sans",
+                                                16, 0xFFFFFF);
+            }
         }
     }
-    ~LabelScene() { delete manager; }
+    ~LabelWorld() {
+        // An empty last pass: the objects then leave no render list behind to be searched.
+        show(0);
+        pass();
+        delete manager;
+    }
 
+    void show(std::size_t count) {
+        for (auto& [size, group] : groups)
+            group.node->setVisible(size == count);
+    }
     void pass() {
         renderer->frameStarted(FrameEvent());
-        renderer->manualRender(set, camera, scene);
+        renderer->manualRender(anySet, camera, scene);
     }
+
+    struct Group {
+        SceneNode* node;
+        std::vector<Vector3> positions; ///< node space, in the order the objects were made
+    };
 
     Root root;
     SceneManager* scene;
@@ -92,14 +120,27 @@ public:
     OffscreenTarget* target;
     LabelManager* manager; ///< owned
     LabelRenderer* renderer;
-    SceneNode* node;
-    LabelSet* set;
-    std::vector<Vector3> positions; ///< node space, in the order the objects were made
+    LabelSet* anySet = nullptr; ///< the render callback's first argument, which it does not read
+    std::map<std::size_t, Group> groups;
 };
+
+/// The one world of the running benchmark: the engine allows one Root at a time.
+std::unique_ptr<LabelWorld> gWorld;
+
+LabelWorld& world(const char* renderSystem, std::size_t count) {
+    if (!gWorld || gWorld->root.getRenderSystem()->getName() != renderSystem) {
+        gWorld.reset();
+        gWorld = std::make_unique<LabelWorld>(renderSystem);
+        if (auto null = dynamic_cast<NullRenderSystem*>(gWorld->root.getRenderSystem()))
+            null->setRecording(false);
+    }
+    gWorld->show(count);
+    return *gWorld;
+}
 
 /// Runs the steady-state loop; reports allocations per frame and fails on any rasterisation.
 template <typename Frame>
-void steadyFrames(benchmark::State& state, LabelScene& labels, Frame frame) {
+void steadyFrames(benchmark::State& state, LabelWorld& labels, Frame frame) {
     for (int i = 0; i < WARM_UP_FRAMES; ++i)
         frame();
     const uint64_t rasterised = labels.renderer->getRasterisedCount();
@@ -109,36 +150,37 @@ void steadyFrames(benchmark::State& state, LabelScene& labels, Frame frame) {
     const std::size_t allocated = gAllocations - allocations;
     state.counters["allocs/frame"] =
         benchmark::Counter(double(allocated) / double(state.iterations()));
-    state.counters["drawn"] = double(labels.renderer->getCurrRendNum());
     if (labels.renderer->getRasterisedCount() != rasterised)
         state.SkipWithError("text was rasterised in the steady state");
 }
 
 void BM_Selection(benchmark::State& state) {
-    LabelScene labels("null", std::size_t(state.range(0)));
-    static_cast<NullRenderSystem*>(labels.root.getRenderSystem())->setRecording(false);
+    LabelWorld& labels = world("null", std::size_t(state.range(0)));
     labels.pass();
     steadyFrames(state, labels, [&] { labels.renderer->selectVisible(labels.camera); });
+    state.counters["drawn"] = double(labels.renderer->getCurrRendNum());
 }
 
 void BM_Reference(benchmark::State& state) {
-    LabelScene labels("null", std::size_t(state.range(0)));
+    LabelWorld& labels = world("null", std::size_t(state.range(0)));
+    const std::vector<Vector3>& positions = labels.groups.at(std::size_t(state.range(0))).positions;
+    const Matrix4& toWorld =
+        labels.groups.at(std::size_t(state.range(0))).node->_getFullTransform();
     struct Selected {
         float depth;
         uint32 index;
     };
-    std::vector<Vector3> derived(labels.positions.size());
+    std::vector<Vector3> derived(positions.size());
     std::vector<Selected> selected;
-    selected.reserve(labels.positions.size());
+    selected.reserve(positions.size());
     const float nearClip = 10, farClip = 1000000;
     auto frame = [&] {
-        const Matrix4& toWorld = labels.node->_getFullTransform();
         const Vector3& eye = labels.camera->getDerivedPosition();
         Sphere sphere;
         sphere.setRadius(1);
         selected.clear();
-        for (std::size_t i = 0; i < labels.positions.size(); ++i) {
-            derived[i] = toWorld * labels.positions[i];
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            derived[i] = toWorld * positions[i];
             sphere.setCenter(derived[i]);
             if (!labels.camera->isVisible(sphere, nullptr))
                 continue;
@@ -159,15 +201,15 @@ void BM_Reference(benchmark::State& state) {
 }
 
 void BM_Pass(benchmark::State& state) {
-    LabelScene labels("null", std::size_t(state.range(0)));
-    static_cast<NullRenderSystem*>(labels.root.getRenderSystem())->setRecording(false);
+    LabelWorld& labels = world("null", std::size_t(state.range(0)));
     steadyFrames(state, labels, [&] { labels.pass(); });
+    state.counters["drawn"] = double(labels.renderer->getCurrRendNum());
 }
 
 void BM_GLFrame(benchmark::State& state) {
-    std::unique_ptr<LabelScene> labels;
+    LabelWorld* labels = nullptr;
     try {
-        labels = std::make_unique<LabelScene>("gl", std::size_t(state.range(0)));
+        labels = &world("gl", std::size_t(state.range(0)));
         labels->root.renderOneFrame();
     } catch (const Exception& e) {
         state.SkipWithError(e.getFullDescription().c_str());
@@ -175,6 +217,7 @@ void BM_GLFrame(benchmark::State& state) {
     }
     steadyFrames(state, *labels, [&] { labels->root.renderOneFrame(); });
     const RenderStats& stats = labels->root.getRenderSystem()->getFrameStats();
+    state.counters["drawn"] = double(labels->renderer->getCurrRendNum());
     state.counters["draws"] = double(stats.drawsSubmitted);
     state.counters["gl draw calls"] = double(stats.apiDrawCalls);
 }
@@ -186,4 +229,10 @@ BENCHMARK(BM_GLFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMill
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    gWorld.reset();
+    return 0;
+}

@@ -10,8 +10,15 @@
 
 namespace Orv {
 
+namespace {
+
+constexpr std::size_t PREFETCH_AHEAD = 16; // objects
+
+} // namespace
+
 bool LabelRenderer::selectVisible(Camera* camera) {
     mSelected.clear();
+    std::size_t visit = 0;
     const Vector3& eye = camera->getDerivedPosition();
 
     for (auto& setEntry : mManager->mLabelSets) {
@@ -35,7 +42,20 @@ bool LabelRenderer::selectVisible(Camera* camera) {
         Sphere sphere;
         sphere.setRadius(1.0f);
         for (auto& objectEntry : set->mLabelObjects) {
+            // Tree nodes and objects lie scattered in memory: fetch the ones the last pass met
+            // a few steps from here. A stale address costs a wasted fetch, never a wrong result.
+            if (visit + PREFETCH_AHEAD < mLastVisits.size()) {
+                for (const void* address : mLastVisits[visit + PREFETCH_AHEAD].addresses)
+                    __builtin_prefetch(address);
+            }
             LabelObject* object = objectEntry.second;
+            const Visit met{
+                {&objectEntry, &objectEntry.second, &object->mVisible, &object->mViewDepth}};
+            if (visit < mLastVisits.size())
+                mLastVisits[visit] = met;
+            else
+                mLastVisits.push_back(met);
+            ++visit;
             if (!object->mVisible)
                 continue;
             object->mDerivedPosition = toWorld * object->mPosition;
@@ -51,6 +71,8 @@ bool LabelRenderer::selectVisible(Camera* camera) {
                 {object->mViewDepth, static_cast<uint32>(mSelected.size()), object});
         }
     }
+
+    mLastVisits.resize(visit);
 
     // Nearest first; equal depths keep the order in which they were met.
     auto nearerFirst = [](const SelectedObject& a, const SelectedObject& b) {

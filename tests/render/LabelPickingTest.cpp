@@ -90,6 +90,8 @@ TEST_F(LabelPicking, ObjectsDestroyedAfterThePassAreNeverFound) {
     EXPECT_EQ(manager->intersects(400, 300), farUnit);
     set->removeLabelObject("far");
     EXPECT_EQ(manager->intersects(FORWARD), nullptr);
+    pass(); // the selection's fetch hints still name the destroyed objects
+    EXPECT_TRUE(renderer->getRenderList().empty());
 }
 
 } // namespace
