@@ -105,6 +105,19 @@ private:
 
     mutable Vector3 mDerivedPosition;
     mutable Quaternion mDerivedOrientation;
+    /// What the matrices and planes were last computed from.
+    struct ViewKey {
+        Vector3 position;
+        Quaternion orientation;
+        Real fovY = 0, nearDistance = 0, farDistance = 0, aspect = 0;
+        bool operator==(const ViewKey& k) const {
+            return position == k.position && orientation == k.orientation && fovY == k.fovY &&
+                   nearDistance == k.nearDistance && farDistance == k.farDistance &&
+                   aspect == k.aspect;
+        }
+    };
+    mutable ViewKey mViewKey;
+    mutable bool mViewValid = false;
     mutable Matrix4 mViewMatrix;
     mutable Matrix4 mProjMatrix;
     mutable Plane mPlanes[6];

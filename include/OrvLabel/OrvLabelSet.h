@@ -60,18 +60,23 @@ protected:
     /// distance (world units) and the world position whenever the object is visible. False for a
     /// set that is not attached.
     bool camVisible(Camera* camera, LabelObject* object, float& distance, Vector3& worldPosition);
+    /// The objects in name order as one flat list, for the renderer's walk of every frame;
+    /// rebuilt after the registry changed.
+    const std::vector<LabelObject*>& objectsInNameOrder();
 
     String mName;
-    LabelObjectMap mLabelObjects;  ///< owned objects
-    AxisAlignedBox mBoundingBox;   ///< node space, widened by 1 on every side
-    float mBoundingRadius = 0;     ///< world units from the node's origin
+    LabelObjectMap mLabelObjects; ///< owned objects
+    AxisAlignedBox mBoundingBox;  ///< node space, widened by 1 on every side
+    float mBoundingRadius = 0;    ///< world units from the node's origin
     bool mEnableComDir = false;
     Vector3 mComDir;
     uint32 mNonameIndex = 0;
-    Vector3 mRightAxis;            ///< billboard axes of the current frame, in world space
+    Vector3 mRightAxis; ///< billboard axes of the current frame, in world space
     Vector3 mUpAxis;
+    std::vector<LabelObject*> mObjectOrder; ///< not owned: mLabelObjects' objects in name order
+    bool mObjectOrderStale = true;
 
-    static String msMovableType;   ///< "LabelSet"
+    static String msMovableType; ///< "LabelSet"
 };
 
 } // namespace Orv

@@ -122,12 +122,6 @@ private:
         LabelObject* object; ///< not owned
     };
     std::vector<SelectedObject> mSelected;
-    /// What the last selection read of each object it met, in order: its tree entry and its
-    /// fields. Only ever prefetched, never read.
-    struct Visit {
-        const void* addresses[4];
-    };
-    std::vector<Visit> mLastVisits;
     /// One cell's pixels as the rasteriser draws them, B, G, R, A; sized on first use.
     std::vector<uint8> mCellPixels;
 };

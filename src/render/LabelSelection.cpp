@@ -18,7 +18,6 @@ constexpr std::size_t PREFETCH_AHEAD = 16; // objects
 
 bool LabelRenderer::selectVisible(Camera* camera) {
     mSelected.clear();
-    std::size_t visit = 0;
     const Vector3& eye = camera->getDerivedPosition();
 
     for (auto& setEntry : mManager->mLabelSets) {
@@ -41,21 +40,14 @@ bool LabelRenderer::selectVisible(Camera* camera) {
         const Matrix4& toWorld = node->_getFullTransform();
         Sphere sphere;
         sphere.setRadius(1.0f);
-        for (auto& objectEntry : set->mLabelObjects) {
-            // Tree nodes and objects lie scattered in memory: fetch the ones the last pass met
-            // a few steps from here. A stale address costs a wasted fetch, never a wrong result.
-            if (visit + PREFETCH_AHEAD < mLastVisits.size()) {
-                for (const void* address : mLastVisits[visit + PREFETCH_AHEAD].addresses)
-                    __builtin_prefetch(address);
+        const std::vector<LabelObject*>& objects = set->objectsInNameOrder();
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            // Objects lie apart in memory: fetch one a few steps ahead while this one is tested.
+            if (i + PREFETCH_AHEAD < objects.size()) {
+                __builtin_prefetch(&objects[i + PREFETCH_AHEAD]->mVisible);
+                __builtin_prefetch(&objects[i + PREFETCH_AHEAD]->mNearClipDist);
             }
-            LabelObject* object = objectEntry.second;
-            const Visit met{
-                {&objectEntry, &objectEntry.second, &object->mVisible, &object->mViewDepth}};
-            if (visit < mLastVisits.size())
-                mLastVisits[visit] = met;
-            else
-                mLastVisits.push_back(met);
-            ++visit;
+            LabelObject* object = objects[i];
             if (!object->mVisible)
                 continue;
             object->mDerivedPosition = toWorld * object->mPosition;
@@ -71,8 +63,6 @@ bool LabelRenderer::selectVisible(Camera* camera) {
                 {object->mViewDepth, static_cast<uint32>(mSelected.size()), object});
         }
     }
-
-    mLastVisits.resize(visit);
 
     // Nearest first; equal depths keep the order in which they were met.
     auto nearerFirst = [](const SelectedObject& a, const SelectedObject& b) {

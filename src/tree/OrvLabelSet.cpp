@@ -25,6 +25,7 @@ LabelObject* LabelSet::createLabelObject(const String& name) {
         return it->second;
     LabelObject* object = new LabelObject(name, this);
     mLabelObjects.emplace(name, object);
+    mObjectOrderStale = true;
     updateBounds();
     return object;
 }
@@ -38,15 +39,28 @@ LabelObject* LabelSet::getLabelObject(const String& name) {
 }
 
 void LabelSet::removeLabelObject(LabelObject* object) {
+    mObjectOrderStale = true;
     ChildRegistry::remove(mLabelObjects, object, [](LabelObject* child) { delete child; });
 }
 
 void LabelSet::removeLabelObject(const String& name) {
+    mObjectOrderStale = true;
     ChildRegistry::remove(mLabelObjects, name, [](LabelObject* child) { delete child; });
 }
 
 void LabelSet::removeAllLabelObject() {
+    mObjectOrderStale = true;
     ChildRegistry::removeAll(mLabelObjects, [](LabelObject* child) { delete child; });
+}
+
+const std::vector<LabelObject*>& LabelSet::objectsInNameOrder() {
+    if (mObjectOrderStale) {
+        mObjectOrder.clear();
+        for (const auto& entry : mLabelObjects)
+            mObjectOrder.push_back(entry.second);
+        mObjectOrderStale = false;
+    }
+    return mObjectOrder;
 }
 
 LabelSet::LabelObjectIterator LabelSet::getLabelObjectIterator() {

@@ -215,9 +215,15 @@ const AxisAlignedBox& Camera::getBoundingBox() const {
 void Camera::_updateRenderQueue(RenderQueue*) {}
 
 void Camera::updateView() const {
-    // Recomputed on every use: the parent node may have moved without telling the camera.
-    const Vector3& position = getDerivedPosition();
-    const Quaternion& orientation = getDerivedOrientation();
+    // Checked on every use, since the parent node may move without telling the camera; rebuilt
+    // only when something it depends on changed.
+    const ViewKey key{getDerivedPosition(), getDerivedOrientation(), mFOVy, mNear, mFar, mAspect};
+    if (mViewValid && key == mViewKey)
+        return;
+    mViewKey = key;
+    mViewValid = true;
+    const Vector3& position = key.position;
+    const Quaternion& orientation = key.orientation;
     Quaternion inverse = orientation.Inverse();
 
     mViewMatrix.makeTransform(Vector3::ZERO, Vector3::UNIT_SCALE, inverse);
