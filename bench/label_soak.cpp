@@ -1,6 +1,6 @@
 // Churn soak: 5,000 labels, and every frame 1 % of the objects are destroyed and made anew, 1 % of
 // the words change and the camera moves. Prints the resident memory after the warm-up and at the
-// end, and checks the cell pool and counters every 1,000 frames. Not a Google Benchmark suite:
+// end, checks that every frame draws, and checks the cell pool and counters every 1,000 frames. Not a Google Benchmark suite:
 // run it directly, optionally with the number of frames (default 50,000).
 #include "render/LabelRenderer.h"
 
@@ -37,7 +37,6 @@ void check(LabelManager& labels, long objects, long frame) {
     if (LabelUnit::getCount() != objects) fail("unit count", frame);
     if (renderer->getFreeCells().size() + renderer->getUnitCells().size() != 272)
         fail("cells lost", frame);
-    if (labels.getCurrRendNum() == 0) fail("nothing drawn", frame);
 }
 
 } // namespace
@@ -84,6 +83,7 @@ int main(int argc, char** argv) {
         camera->setPosition(300 * std::sin(angle), 50 * std::sin(angle * 3), 300 * std::cos(angle));
         camera->lookAt(Vector3(0, 0, -700));
         root.renderOneFrame();
+        if (labels.getCurrRendNum() == 0) fail("nothing drawn", frame);
         if (frame % 1000 == 0) {
             check(labels, count, frame);
             long kib = residentKiB();
