@@ -1,7 +1,7 @@
 // Churn soak: 5,000 labels, and every frame 1 % of the objects are destroyed and made anew, 1 % of
-// the words change and the camera moves. Prints the resident memory after the warm-up and at the
-// end, checks that every frame draws, and checks the cell pool and counters every 1,000 frames. Not a Google Benchmark suite:
-// run it directly, optionally with the number of frames (default 50,000).
+// the words change and the camera moves. Checks that every frame draws and, every 1,000 frames,
+// the cell pool and the counters; prints the resident memory after the warm-up and at the end.
+// Not a Google Benchmark suite: run it directly, optionally with the number of frames (50,000).
 #include "render/LabelRenderer.h"
 
 #include "Orv/Orv.h"
