@@ -65,6 +65,10 @@ public:
     /// Live label objects.
     static unsigned int getCount() { return msLabelObjectCount; }
 
+    /// Objects come from a pool that keeps them side by side in memory, for the renderer's walk.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* pointer, std::size_t size);
+
 protected:
     friend class LabelSet;
     friend class LabelRenderer;
@@ -81,15 +85,15 @@ protected:
     String nextNoname();
 
     String mName;
-    LabelUnitMap mLabelUnits;        ///< owned units
+    LabelUnitMap mLabelUnits; ///< owned units
     bool mVisible = true;
-    Vector3 mPosition;               ///< node space, world units
-    Vector3 mDerivedPosition;        ///< world space, written by the renderer each frame
-    LabelSet* mParentSet;            ///< not owned, never null
+    Vector3 mPosition;        ///< node space, world units
+    Vector3 mDerivedPosition; ///< world space, written by the renderer each frame
+    LabelSet* mParentSet;     ///< not owned, never null
     float mFarClipDist = 1000000.0f;
     float mNearClipDist = 10.0f;
     uint32 mNonameIndex = 0;
-    float mViewDepth = 0;            ///< camera distance * 0.001, for objects selected this frame
+    float mViewDepth = 0; ///< camera distance * 0.001, for objects selected this frame
     bool mStandOut = false;
 
     static uint32 msLabelObjectCount;

@@ -5,8 +5,30 @@
 #include "OrvLabel/OrvLabelUnit.h"
 
 #include "tree/ChildRegistry.h"
+#include "tree/ObjectPool.h"
 
 namespace Orv {
+
+namespace {
+
+ObjectPool& objectPool() {
+    // Never destroyed: objects may outlive static destruction in a host that keeps its manager.
+    static ObjectPool* pool = new ObjectPool(sizeof(LabelObject), 256);
+    return *pool;
+}
+
+} // namespace
+
+void* LabelObject::operator new(std::size_t size) {
+    return size == sizeof(LabelObject) ? objectPool().allocate() : ::operator new(size);
+}
+
+void LabelObject::operator delete(void* pointer, std::size_t size) {
+    if (size == sizeof(LabelObject))
+        objectPool().release(pointer);
+    else
+        ::operator delete(pointer);
+}
 
 uint32 LabelObject::msLabelObjectCount = 0;
 
