@@ -26,6 +26,20 @@ struct Pixel {
     unsigned b, g, r, a;
 };
 
+/// Cases in fonts beyond the required DejaVu families run where those fonts are installed.
+bool installed(const char* family) {
+    PangoFontFamily** families = nullptr;
+    int count = 0;
+    pango_font_map_list_families(pango_cairo_font_map_get_default(), &families, &count);
+    bool found = false;
+    for (int i = 0; i < count && !found; ++i)
+        found = g_ascii_strcasecmp(pango_font_family_get_name(families[i]), family) == 0;
+    g_free(families);
+    if (!found)
+        std::printf("font family %s is not installed: its case is left out\n", family);
+    return found;
+}
+
 struct Cell {
     TextCellSize size;
     std::vector<uint8_t> buffer;
@@ -291,6 +305,8 @@ TEST_F(TextRasteriserTest, SizeIsTheLaidOutBoxPlusOne) {
         {"MOON 1", "Noto Sans", 12.0f},
     };
     for (const Case& c : cases) {
+        if (!installed(c.font))
+            continue;
         const TestLayout test(8, 8, c.words, c.font, c.size);
         PangoRectangle logical;
         pango_layout_get_extents(test.layout, nullptr, &logical);
@@ -394,6 +410,8 @@ TEST_F(TextRasteriserTest, OutlineMatchesAStrokedPath) {
         {"日本語", "Noto Sans CJK JP", 20.0f},
     };
     for (const Case& c : cases) {
+        if (!installed(c.font))
+            continue;
         const Cell cell = draw(c.words, c.font, c.size);
         ASSERT_LT(cell.size.width, 128u) << c.words << ": must fit, the reference is not clipped";
         const Difference d = compare(cell, Reference(c.words, c.font, c.size));
