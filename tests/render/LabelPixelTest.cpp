@@ -31,7 +31,7 @@ protected:
             target->addViewport(camera)->setBackgroundColour(ColourValue(0, 0, 0.5f));
             background = frame();
         } catch (const Exception& e) {
-            GTEST_SKIP() << "no GL context: " << e.getDescription();
+            FAIL() << "no GL context: " << e.getDescription();
         }
         manager = LabelManager::getSingletonPtr();
         node = scene->getRootSceneNode()->createChildSceneNode("labels");
@@ -123,6 +123,33 @@ TEST_F(LabelPixels, TextIsDrawnAtItsObjectWhiteWithABlackRim) {
     EXPECT_GT(black, 20) << "the rim";
     const Rect r = changedRect(rgba);
     EXPECT_GT(r.width(), int(unit->getWidth()) - 8) << "the words span the quad";
+}
+
+TEST_F(LabelPixels, APictureShowsItsCellOfTheImageGrid) {
+    // Two 32 x 32 cells side by side: red (index 0) and green (index 1).
+    std::vector<uint8> pixels;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            pixels.insert(pixels.end(), {uint8(x < 32 ? 255 : 0), uint8(x < 32 ? 0 : 255), 0, 255});
+    Image grid;
+    grid.loadDynamicImage(pixels.data(), 64, 32, PF_BYTE_RGBA);
+    const String path = ::testing::TempDir() + "orvlabel_pixel_grid.png";
+    grid.save(path);
+    ASSERT_NE(objectAt("o", pointAt(100, 60, 200))->createLabelUnitByImgFile("cell", path, 1),
+              nullptr);
+
+    const std::vector<uint8> rgba = frame();
+    const uint8* centre = at(rgba, 100, 60);
+    EXPECT_EQ(centre[0], 0);
+    EXPECT_EQ(centre[1], 255);
+    const Rect r = changedRect(rgba);
+    EXPECT_NEAR(r.width(), 32, 1);
+    EXPECT_NEAR(r.height(), 32, 1);
+    int red = 0;
+    for (int y = r.top; y <= r.bottom; ++y)
+        for (int x = r.left; x <= r.right; ++x)
+            red += at(rgba, x, y)[0] > 128;
+    EXPECT_EQ(red, 0) << "the other cell shows through";
 }
 
 TEST_F(LabelPixels, TextKeepsItsSizeOnScreenAtAnyDistance) {
