@@ -71,6 +71,8 @@ struct RoundTrip {
     const char* extension;
 };
 
+void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
+
 class ImageRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 
 TEST_P(ImageRoundTrip, SavedPixelsLoadBackAsRgba) {
@@ -112,6 +114,8 @@ struct BadFile {
     int number;
     const char* reason;
 };
+
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.name; }
 
 class ImageBadFile : public ::testing::TestWithParam<BadFile> {};
 
