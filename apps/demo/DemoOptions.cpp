@@ -10,7 +10,8 @@ bool parseInt(const char* text, long lo, long hi, int& out) {
     errno = 0;
     char* end = nullptr;
     long v = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || v < lo || v > hi) return false;
+    if (errno != 0 || end == text || *end != '\0' || v < lo || v > hi)
+        return false;
     out = static_cast<int>(v);
     return true;
 }
@@ -18,7 +19,8 @@ bool parseInt(const char* text, long lo, long hi, int& out) {
 /// "A<sep>B" with both parts whole numbers from lo to hi.
 bool parsePair(const std::string& text, char sep, long lo, long hi, int& a, int& b) {
     std::size_t at = text.find(sep);
-    if (at == std::string::npos) return false;
+    if (at == std::string::npos)
+        return false;
     return parseInt(text.substr(0, at).c_str(), lo, hi, a) &&
            parseInt(text.substr(at + 1).c_str(), lo, hi, b);
 }
@@ -55,14 +57,17 @@ bool parseDemoOptions(int argc, char** argv, DemoOptions& o, std::string& error)
         } else if (arg == "--window") {
             o.window = true;
         } else if (arg == "--frames") {
-            if (!value(v)) return false;
+            if (!value(v))
+                return false;
             if (!parseInt(v, 1, 100000, o.frames)) {
-                error = "--frames takes a whole number from 1 to 100000, not '" + std::string(v) + "'";
+                error =
+                    "--frames takes a whole number from 1 to 100000, not '" + std::string(v) + "'";
                 return false;
             }
         } else if (arg == "--size") {
             int w = 0, h = 0;
-            if (!value(v)) return false;
+            if (!value(v))
+                return false;
             if (!parsePair(v, 'x', 1, 8192, w, h)) {
                 error = "--size takes WxH with each from 1 to 8192, not '" + std::string(v) + "'";
                 return false;
@@ -70,33 +75,39 @@ bool parseDemoOptions(int argc, char** argv, DemoOptions& o, std::string& error)
             o.width = static_cast<unsigned int>(w);
             o.height = static_cast<unsigned int>(h);
         } else if (arg == "--out") {
-            if (!value(v)) return false;
+            if (!value(v))
+                return false;
             o.out = v;
             if (o.out.empty()) {
                 error = "--out needs a file name";
                 return false;
             }
         } else if (arg == "--every") {
-            if (!value(v)) return false;
+            if (!value(v))
+                return false;
             if (!parseInt(v, 1, 100000, o.every)) {
-                error = "--every takes a whole number from 1 to 100000, not '" + std::string(v) + "'";
+                error =
+                    "--every takes a whole number from 1 to 100000, not '" + std::string(v) + "'";
                 return false;
             }
         } else if (arg == "--max") {
-            if (!value(v)) return false;
+            if (!value(v))
+                return false;
             if (!parseInt(v, 0, 65535, o.maxRender)) {
                 error = "--max takes a whole number from 0 to 65535, not '" + std::string(v) + "'";
                 return false;
             }
         } else if (arg == "--pick") {
-            if (!value(v)) return false;
+            if (!value(v))
+                return false;
             if (!parsePair(v, ',', 0, 1000000, o.pickX, o.pickY)) {
                 error = "--pick takes X,Y pixel coordinates, not '" + std::string(v) + "'";
                 return false;
             }
             o.pick = true;
         } else if (arg == "--markers") {
-            if (!value(v)) return false;
+            if (!value(v))
+                return false;
             o.markers = v;
         } else {
             error = "unknown argument '" + arg + "'";

@@ -25,8 +25,9 @@ Vector3 onSphere(double latitude, double longitude, double radius) {
 
 /// Text colour of a region (red in the low byte), a light tint of its marker colour.
 unsigned long regionColour(unsigned int region) {
-    static const unsigned long colours[] = {0x8C96FF, 0x7CD8FF, 0xF0F0F0, 0xD7A0FF, 0xFFC88C, 0x8CF0FF,
-                                            0xA0F0A0, 0xFFB4C8, 0xF0F08C, 0xDCDCDC, 0xFFFFFF};
+    static const unsigned long colours[] = {0x8C96FF, 0x7CD8FF, 0xF0F0F0, 0xD7A0FF,
+                                            0xFFC88C, 0x8CF0FF, 0xA0F0A0, 0xFFB4C8,
+                                            0xF0F08C, 0xDCDCDC, 0xFFFFFF};
     return colours[region < 11 ? region : 10];
 }
 
@@ -39,7 +40,8 @@ bool haveFontFor(const char* language) {
     FcObjectSet* props = FcObjectSetBuild(FC_FAMILY, nullptr);
     FcFontSet* fonts = FcFontList(nullptr, pattern, props);
     bool found = fonts && fonts->nfont > 0;
-    if (fonts) FcFontSetDestroy(fonts);
+    if (fonts)
+        FcFontSetDestroy(fonts);
     FcObjectSetDestroy(props);
     FcLangSetDestroy(langs);
     FcPatternDestroy(pattern);
@@ -53,7 +55,6 @@ GlobeScene::GlobeScene(Root& root, RenderTarget* target, const std::vector<City>
     mScene = root.createSceneManager("globe");
     mCamera = mScene->createCamera("orbit");
     mCamera->setNearClipDistance(1);
-    mCamera->setFarClipDistance(5000);
     // One label pixel (0.001 x distance world units) spans one screen pixel: crisp text.
     mCamera->setFOVy(2.0f * std::atan(0.0005f * float(target->getHeight())));
     Viewport* viewport = target->addViewport(mCamera);
@@ -103,9 +104,11 @@ void GlobeScene::buildGlobe() {
         globe->colour(lineColour);
     };
     for (int lat = -75; lat <= 75; lat += 15)
-        for (int lon = -180; lon < 180; lon += 3) segment(lat, lon, lat, lon + 3);
+        for (int lon = -180; lon < 180; lon += 3)
+            segment(lat, lon, lat, lon + 3);
     for (int lon = -180; lon < 180; lon += 15)
-        for (int lat = -90; lat < 90; lat += 3) segment(lat, lon, lat + 3, lon);
+        for (int lat = -90; lat < 90; lat += 3)
+            segment(lat, lon, lat + 3, lon);
     globe->end();
     mScene->getRootSceneNode()->attachObject(globe);
 }
@@ -121,8 +124,8 @@ void GlobeScene::addCityLabels(const std::vector<City>& cities, const std::strin
         // Units draw in name order: the marker first, the name over it.
         if (!object->createLabelUnitByImgFile("marker", markerPath, region, true, 16, 16))
             throw std::runtime_error("cannot read the marker image '" + markerPath + "'");
-        LabelUnit* name =
-            object->createLabelUnitByString("name", city.name, "DejaVu Sans", 14, regionColour(region));
+        LabelUnit* name = object->createLabelUnitByString("name", city.name, "DejaVu Sans", 14,
+                                                          regionColour(region));
         name->setOriginType(LabelUnit::LUO_MIDDLE_LEFT);
         name->setOffset(9, 0);
         name->setEnableOffset(true);
@@ -134,9 +137,8 @@ void GlobeScene::addCityLabels(const std::vector<City>& cities, const std::strin
 
 void GlobeScene::addNativeLabels(const std::vector<City>& cities) {
     std::map<std::string, std::string> native = {
-        {"Europe/Athens", "Αθήνα"},    {"Europe/Moscow", "Москва"},
-        {"Europe/Kyiv", "Київ"},       {"Africa/Cairo", "القاهرة"},
-        {"Asia/Tehran", "تهران"},      {"Asia/Jerusalem", "ירושלים"},
+        {"Europe/Athens", "Αθήνα"},  {"Europe/Moscow", "Москва"}, {"Europe/Kyiv", "Київ"},
+        {"Africa/Cairo", "القاهرة"}, {"Asia/Tehran", "تهران"},    {"Asia/Jerusalem", "ירושלים"},
     };
     if (haveFontFor("ja")) {
         native["Asia/Tokyo"] = "東京";
@@ -147,11 +149,12 @@ void GlobeScene::addNativeLabels(const std::vector<City>& cities) {
     mScene->getRootSceneNode()->attachObject(mNative);
     for (const City& city : cities) {
         auto it = native.find(city.zone);
-        if (it == native.end()) continue;
+        if (it == native.end())
+            continue;
         LabelObject* object = mNative->createLabelObject(city.zone);
         object->setPosition(onSphere(city.latitude, city.longitude, RADIUS));
-        LabelUnit* unit = object->createLabelUnitByString("native", it->second, "DejaVu Sans", 15,
-                                                          0x80FFFF);
+        LabelUnit* unit =
+            object->createLabelUnitByString("native", it->second, "DejaVu Sans", 15, 0x80FFFF);
         unit->setOriginType(LabelUnit::LUO_TOP_CENTER);
         unit->setOffset(0, -9);
         unit->setEnableOffset(true);
@@ -161,6 +164,7 @@ void GlobeScene::addNativeLabels(const std::vector<City>& cities) {
 }
 
 void GlobeScene::setOrbit(float longitude, float latitude, float distance) {
+    mCamera->setFarClipDistance(distance + 2 * RADIUS);
     mCamera->setPosition(onSphere(latitude, longitude, distance));
     mCamera->lookAt(Vector3::ZERO);
     float horizon = std::sqrt(std::max(0.0f, distance * distance - RADIUS * RADIUS));
@@ -168,7 +172,13 @@ void GlobeScene::setOrbit(float longitude, float latitude, float distance) {
     mNative->setFarClipDist(horizon);
 }
 
-double GlobeScene::takePassSeconds() { return mTimer->take(); }
+float GlobeScene::fittingDistance() const {
+    return 1.05f * RADIUS / std::sin(mCamera->getFOVy() * 0.5f);
+}
+
+double GlobeScene::takePassSeconds() {
+    return mTimer->take();
+}
 
 LabelObject* GlobeScene::nearestCityInSight() const {
     LabelObject* nearest = nullptr;
@@ -177,7 +187,8 @@ LabelObject* GlobeScene::nearestCityInSight() const {
     while (it.hasMoreElements()) {
         LabelObject* object = it.getNext();
         float d = object->getPosition().distance(mCamera->getDerivedPosition());
-        if (d <= object->getFarClipDist() && d < best && mCamera->isVisible(object->getPosition())) {
+        if (d <= object->getFarClipDist() && d < best &&
+            mCamera->isVisible(object->getPosition())) {
             best = d;
             nearest = object;
         }

@@ -27,8 +27,10 @@ public:
                const std::string& markerPath);
     ~GlobeScene();
 
-    /// Places the camera: yaw and pitch in radians about the globe, distance in world units.
-    void setOrbit(float yaw, float pitch, float distance);
+    /// Places the camera above a point of the globe (degrees), distance in world units.
+    void setOrbit(float longitude, float latitude, float distance);
+    /// The camera distance at which the whole globe fits the picture's height.
+    float fittingDistance() const;
     Orv::Camera* getCamera() const { return mCamera; }
     /// Seconds the label pass took in the frame just rendered.
     double takePassSeconds();

@@ -20,13 +20,13 @@ namespace {
 // The last frame looks at Europe and Africa from 25 degrees north.
 constexpr float END_LONGITUDE = 15.0f; ///< degrees
 constexpr float LATITUDE = 25.0f;      ///< degrees
-constexpr float DISTANCE = 300.0f;     ///< world units
 constexpr float STEP = 1.5f;           ///< degrees of orbit per frame
 
 std::vector<City> loadCities() {
     const char* system = "/usr/share/zoneinfo/zone1970.tab";
     std::vector<City> cities = readCityTable(system);
-    if (cities.empty()) cities = readCityTable(ORV_DEMO_DATA "/cities.tab");
+    if (cities.empty())
+        cities = readCityTable(ORV_DEMO_DATA "/cities.tab");
     return cities;
 }
 
@@ -38,7 +38,8 @@ std::string numbered(const std::string& path, int frame) {
 }
 
 std::string describe(LabelUnit* unit) {
-    if (!unit) return "nothing";
+    if (!unit)
+        return "nothing";
     return "unit '" + unit->getName() + "' of object '" + unit->getParentObject()->getName() + "'";
 }
 
@@ -50,7 +51,8 @@ void printPick(const char* what, int x, int y) {
 int runHeadless(const DemoOptions& o, const std::string& markers) {
     fs::path outDir = fs::path(o.out).parent_path();
     if (!outDir.empty() && !fs::is_directory(outDir)) {
-        std::cerr << "orvlabel-demo: the output folder '" << outDir.string() << "' does not exist\n";
+        std::cerr << "orvlabel-demo: the output folder '" << outDir.string()
+                  << "' does not exist\n";
         return 1;
     }
     Root root("gl");
@@ -62,7 +64,8 @@ int runHeadless(const DemoOptions& o, const std::string& markers) {
 
     std::vector<double> passTimes;
     for (int frame = 1; frame <= o.frames; ++frame) {
-        scene.setOrbit(END_LONGITUDE - STEP * float(o.frames - frame), LATITUDE, DISTANCE);
+        scene.setOrbit(END_LONGITUDE - STEP * float(o.frames - frame), LATITUDE,
+                       scene.fittingDistance());
         root.renderOneFrame();
         passTimes.push_back(scene.takePassSeconds());
         bool last = frame == o.frames;
@@ -98,7 +101,7 @@ int runHeadless(const DemoOptions& o, const std::string& markers) {
 /// prints the label under a click.
 class OrbitControl : public WindowInputListener {
 public:
-    float longitude = END_LONGITUDE, latitude = LATITUDE, distance = DISTANCE;
+    float longitude = END_LONGITUDE, latitude = LATITUDE, distance = 300;
     double mouseX = -1, mouseY = -1;
 
     void mouseMoved(double x, double y) override {
@@ -110,7 +113,8 @@ public:
         mouseY = y;
     }
     void mouseButton(int button, bool pressed, double x, double y) override {
-        if (button != 0) return;
+        if (button != 0)
+            return;
         if (pressed) {
             mPressX = x;
             mPressY = y;
@@ -142,6 +146,7 @@ int runWindow(const DemoOptions& o, const std::string& markers) {
     LabelManager& labels = LabelManager::getSingleton();
     labels.setMaxRenderNum(static_cast<unsigned short>(o.maxRender));
     OrbitControl control;
+    control.distance = scene.fittingDistance();
     window->setInputListener(&control);
     LabelObject* hovered = nullptr;
     while (!window->isClosed()) {
@@ -149,8 +154,10 @@ int runWindow(const DemoOptions& o, const std::string& markers) {
         LabelUnit* unit = labels.intersects(int(control.mouseX), int(control.mouseY));
         LabelObject* now = unit ? unit->getParentObject() : nullptr;
         if (now != hovered) {
-            if (hovered) hovered->setStandOut(false);
-            if (now) now->setStandOut(true);
+            if (hovered)
+                hovered->setStandOut(false);
+            if (now)
+                now->setStandOut(true);
             hovered = now;
         }
         root.renderOneFrame();
