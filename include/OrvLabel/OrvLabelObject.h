@@ -95,6 +95,7 @@ protected:
     uint32 mNonameIndex = 0;
     float mViewDepth = 0; ///< camera distance * 0.001, for objects selected this frame
     bool mStandOut = false;
+    uint32 mRenderSlot = 0; ///< where the renderer last listed it; checked before use
 
     static uint32 msLabelObjectCount;
 };

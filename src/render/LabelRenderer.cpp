@@ -90,12 +90,24 @@ void LabelRenderer::setMaxRenderNum(unsigned short num) {
 }
 
 void LabelRenderer::forgetObject(LabelObject* object) {
-    const auto drawnEnd =
-        mRenderList.begin() + std::min<std::size_t>(mRenderCount, mRenderList.size());
-    if (std::find(mRenderList.begin(), drawnEnd, object) != drawnEnd)
-        --mRenderCount;
-    mRenderList.erase(std::remove(mRenderList.begin(), mRenderList.end(), object),
-                      mRenderList.end());
+    // Found through the slot the selection gave it, so a teardown costs no search of the list.
+    const uint32 slot = object->mRenderSlot;
+    if (slot < mRenderList.size() && mRenderList[slot] == object) {
+        uint32 hole = slot;
+        if (slot < mRenderCount) {
+            // The drawn objects keep their nearest-first order; the others are in no order.
+            for (; hole + 1 < mRenderCount; ++hole) {
+                mRenderList[hole] = mRenderList[hole + 1];
+                mRenderList[hole]->mRenderSlot = hole;
+            }
+            --mRenderCount;
+        }
+        if (hole + 1 < mRenderList.size()) {
+            mRenderList[hole] = mRenderList.back();
+            mRenderList[hole]->mRenderSlot = hole;
+        }
+        mRenderList.pop_back();
+    }
     mDrawOrder.erase(std::remove(mDrawOrder.begin(), mDrawOrder.end(), object), mDrawOrder.end());
 }
 

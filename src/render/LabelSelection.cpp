@@ -76,8 +76,10 @@ bool LabelRenderer::selectVisible(Camera* camera) {
     std::sort(mSelected.begin(), drawnEnd, nearerFirst);
 
     mRenderList.clear();
-    for (const SelectedObject& selected : mSelected)
+    for (const SelectedObject& selected : mSelected) {
+        selected.object->mRenderSlot = static_cast<uint32>(mRenderList.size());
         mRenderList.push_back(selected.object);
+    }
     return true;
 }
 

@@ -229,6 +229,33 @@ TEST_F(LabelRendererTest, DestroyedObjectsLeaveTheLastPass) {
     }
 }
 
+// Drawn objects that go keep the others' nearest-first order; undrawn ones may go in any order.
+TEST_F(LabelRendererTest, DestroyedObjectsLeaveDrawnOrderIntact) {
+    LabelSet* set = attachedSet("s");
+    std::vector<LabelObject*> objects;
+    for (int i = 1; i <= 6; ++i)
+        objects.push_back(pictureObject(set, "o" + std::to_string(i), 10.0f * float(i)));
+    manager->setMaxRenderNum(4);
+    ASSERT_TRUE(root.renderOneFrame());
+    ASSERT_EQ(manager->getCurrRendNum(), 4u);
+
+    objects[1]->release(); // drawn, second nearest
+    objects[4]->release(); // selected, not drawn
+    objects[0]->release(); // drawn, nearest
+    const std::vector<LabelObject*>& list = renderer().getRenderList();
+    ASSERT_EQ(manager->getCurrRendNum(), 2u);
+    EXPECT_EQ(std::vector<LabelObject*>(list.begin(), list.begin() + 2),
+              (std::vector<LabelObject*>{objects[2], objects[3]}));
+    EXPECT_EQ(std::set<LabelObject*>(list.begin(), list.end()),
+              (std::set<LabelObject*>{objects[2], objects[3], objects[5]}));
+    EXPECT_EQ(manager->intersects(viewRay()), objects[2]->getLabelUnit("picture"));
+    objects[5]->release();
+    objects[3]->release();
+    EXPECT_EQ(list, std::vector<LabelObject*>{objects[2]});
+    ASSERT_TRUE(root.renderOneFrame());
+    EXPECT_EQ(manager->getCurrRendNum(), 1u);
+}
+
 class RenderBufferDump : public LabelRendererTest {
 protected:
     RenderBufferDump() {
