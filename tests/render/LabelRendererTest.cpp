@@ -9,6 +9,7 @@
 #include "Orv/TextureManager.h"
 
 #include <filesystem>
+#include <set>
 #include <unistd.h>
 
 using namespace Orv;
