@@ -71,7 +71,9 @@ struct RoundTrip {
     const char* extension;
 };
 
-void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RoundTrip& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ImageRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 
@@ -115,7 +117,9 @@ struct BadFile {
     const char* reason;
 };
 
-void PrintTo(const BadFile& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadFile& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ImageBadFile : public ::testing::TestWithParam<BadFile> {};
 
@@ -195,20 +199,24 @@ TEST(Image, EveryTruncationOfAPngThrows) {
     EXPECT_EQ(image.getHeight(), 8u);
 }
 
-// The decoder would fill the missing rows of uncompressed BMP and TGA files with zeros, and would
-// follow a PNG chunk length past the end; such files are refused.
-TEST(Image, TruncatedUncompressedFilesThrow) {
+// The decoder would fill the missing rows of BMP and TGA files with zeros (and decode a tiny
+// run-length file into a huge picture), and would follow a PNG chunk length past the end; such
+// files are refused.
+TEST(Image, TruncatedBmpAndTgaFilesThrow) {
     TempFolder dir;
     std::vector<uint8> pixels = pattern(5, 3, 4);
     Image bmpImage;
     bmpImage.loadDynamicImage(pixels.data(), 5, 3, PF_BYTE_RGBA);
     bmpImage.save(dir.file("whole.bmp"));
     const std::string bmp = readBytes(dir.file("whole.bmp"));
-    // 18-byte header, no id or colour map, 2 x 2 pixels of 4 bytes.
-    std::string tga =
-        std::string("\0\0\2", 3) + std::string(9, '\0') + le16(2) + le16(2) + "\x20\x08";
-    tga += std::string(16, '\x7f');
-    for (const std::string& whole : {bmp, tga}) {
+    // 18-byte headers, no id or colour map, 2 x 2 pixels of 4 bytes: plain, then one run of 4.
+    auto tgaHeader = [](char type) {
+        return std::string("\0\0", 2) + type + std::string(9, '\0') + le16(2) + le16(2) +
+               "\x20\x08";
+    };
+    const std::string tga = tgaHeader('\2') + std::string(16, '\x7f');
+    const std::string rleTga = tgaHeader('\12') + "\x83" + std::string(4, '\x7f');
+    for (const std::string& whole : {bmp, tga, rleTga}) {
         Image image;
         ASSERT_NO_THROW(image.loadFromMemory(reinterpret_cast<const uint8*>(whole.data()),
                                              whole.size(), "whole"));
@@ -218,6 +226,13 @@ TEST(Image, TruncatedUncompressedFilesThrow) {
                 Exception)
                 << n << " of " << whole.size() << " bytes";
     }
+    // 3855 x 3855 pixels claimed by a 100-byte run-length file.
+    const std::string bomb = std::string("\0\0\13", 3) + std::string(9, '\0') + le16(3855) +
+                             le16(3855) + "\x08\x00" + std::string(82, '\x0f');
+    Image image;
+    EXPECT_THROW(
+        image.loadFromMemory(reinterpret_cast<const uint8*>(bomb.data()), bomb.size(), "bomb"),
+        Exception);
 }
 
 TEST(Image, LoadFromMemoryNamesTheSource) {

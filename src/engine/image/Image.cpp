@@ -157,7 +157,9 @@ Image& Image::operator=(Image&& other) noexcept {
 // chunk lengths in pointer arithmetic; files shorter than their headers declare, and PNG chunks
 // that run past the end, are refused instead. Empty when complete, else why not.
 String checkComplete(const uint8* data, std::size_t size, int width, int height) {
-    auto u16 = [&](std::size_t at) { return std::size_t(data[at]) | std::size_t(data[at + 1]) << 8; };
+    auto u16 = [&](std::size_t at) {
+        return std::size_t(data[at]) | std::size_t(data[at + 1]) << 8;
+    };
     auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
     auto be32 = [&](std::size_t at) {
         return std::size_t(data[at]) << 24 | std::size_t(data[at + 1]) << 16 |
@@ -168,7 +170,8 @@ String checkComplete(const uint8* data, std::size_t size, int width, int height)
             const std::size_t length = be32(at);
             if (length > size - at - 12)
                 return "truncated data (a chunk runs past the end of the file)";
-            if (std::memcmp(data + at + 4, "IEND", 4) == 0) return String();
+            if (std::memcmp(data + at + 4, "IEND", 4) == 0)
+                return String();
             at += 12 + length;
         }
         return "truncated data (the file ends before its last chunk)";
@@ -180,11 +183,26 @@ String checkComplete(const uint8* data, std::size_t size, int width, int height)
         if (compression != 0 && compression != 3)
             return String(); // run-length data
         needed = u32(10) + ((w * bits + 31) / 32) * 4 * h;
-    } else if (size >= 3 && (data[2] == 2 || data[2] == 3) && data[1] <= 1) {
+    } else if (size >= 3 && data[1] <= 1 &&
+               (data[2] == 2 || data[2] == 3 || (data[2] >= 9 && data[2] <= 11))) {
         needed = 18; // the header itself
         if (size >= 18) {
             const std::size_t colourMap = data[1] ? u16(5) * ((data[7] + 7) / 8) : 0;
-            needed += data[0] + colourMap + w * h * ((data[16] + 7) / 8);
+            const std::size_t pixelBytes = (data[16] + 7) / 8;
+            needed += data[0] + colourMap;
+            if (data[2] < 9) {
+                needed += w * h * pixelBytes;
+            } else {
+                // Run-length packets: a count byte, then one pixel (a run) or count pixels.
+                std::size_t at = needed, pixels = 0;
+                while (pixels < w * h && at < size) {
+                    const std::size_t count = (data[at] & 0x7F) + 1u;
+                    at += 1 + (data[at] & 0x80 ? 1 : count) * pixelBytes;
+                    pixels += count;
+                }
+                if (pixels < w * h || at > size)
+                    return "truncated data (the run-length pixels end before the image does)";
+            }
         }
     }
     if (needed <= size)
