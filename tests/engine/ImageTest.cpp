@@ -314,3 +314,23 @@ TEST(Image, OtherFormatsAreRefused) {
         }
     }
 }
+
+// The decoder writes past a Huffman table whose code counts add up to more than 256, even while
+// it only reads the size; such streams are refused first, and sound ones still load.
+TEST(Image, JpegHuffmanTablesAreChecked) {
+    Image image;
+    image.load(ORV_TEST_DATA "/small.jpg");
+    EXPECT_EQ(image.getWidth(), 16u);
+    EXPECT_EQ(image.getHeight(), 8u);
+    // SOI, then a DHT segment of one table whose 16 counts add up to 16 x 255.
+    std::string bad("\xFF\xD8\xFF\xC4\x01\x13\x00", 7);
+    bad += std::string(16, '\xFF') + std::string(256, '\0');
+    try {
+        image.loadFromMemory(reinterpret_cast<const uint8*>(bad.data()), bad.size(), "tables");
+        FAIL() << "read";
+    } catch (const Exception& e) {
+        EXPECT_NE(e.getDescription().find("Huffman table"), std::string::npos)
+            << e.getDescription();
+    }
+    EXPECT_EQ(image.getWidth(), 16u) << "the image was changed";
+}
