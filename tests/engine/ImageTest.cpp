@@ -322,15 +322,20 @@ TEST(Image, JpegHuffmanTablesAreChecked) {
     image.load(ORV_TEST_DATA "/small.jpg");
     EXPECT_EQ(image.getWidth(), 16u);
     EXPECT_EQ(image.getHeight(), 8u);
-    // SOI, then a DHT segment of one table whose 16 counts add up to 16 x 255.
+    // A start of image, then a table segment: one table whose 16 counts add up to 16 x 255; then one cut off by the end of the data, for
+    // which the decoder reads zeros in place of the missing counts.
     std::string bad("\xFF\xD8\xFF\xC4\x01\x13\x00", 7);
     bad += std::string(16, '\xFF') + std::string(256, '\0');
-    try {
-        image.loadFromMemory(reinterpret_cast<const uint8*>(bad.data()), bad.size(), "tables");
-        FAIL() << "read";
-    } catch (const Exception& e) {
-        EXPECT_NE(e.getDescription().find("Huffman table"), std::string::npos)
-            << e.getDescription();
+    const std::string cut = std::string("\xFF\xD8\xFF\xC4\x01\x13\x00", 7) + std::string(8, '\x40');
+    for (const std::string& bytes : {bad, cut}) {
+        try {
+            image.loadFromMemory(reinterpret_cast<const uint8*>(bytes.data()), bytes.size(),
+                                 "tables");
+            FAIL() << "read";
+        } catch (const Exception& e) {
+            EXPECT_NE(e.getDescription().find("Huffman table"), std::string::npos)
+                << e.getDescription();
+        }
     }
     EXPECT_EQ(image.getWidth(), 16u) << "the image was changed";
 }

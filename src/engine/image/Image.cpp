@@ -177,12 +177,13 @@ String checkJpegTables(const uint8* data, std::size_t size) {
         if (at + 2 > size)
             break;
         const std::size_t length = std::size_t(data[at]) << 8 | data[at + 1];
-        const std::size_t end = std::min(size, at + std::max<std::size_t>(length, 2));
+        const std::size_t end = at + std::max<std::size_t>(length, 2);
         if (marker == 0xC4) {
-            for (std::size_t table = at + 2; table + 17 <= end;) {
+            // Past the end of the data the decoder reads zeros, and so does this walk.
+            for (std::size_t table = at + 2; table < end && table < size;) {
                 std::size_t codes = 0;
-                for (std::size_t i = 1; i <= 16; ++i)
-                    codes += data[table + i];
+                for (std::size_t i = table + 1; i <= table + 16 && i < size; ++i)
+                    codes += data[i];
                 if (codes > 256)
                     return "corrupt data (a Huffman table with " + std::to_string(codes) +
                            " codes)";
