@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libglfw3-dev
     libpango1.0-dev libcairo2-dev libfontconfig-dev fontconfig fonts-dejavu-core
-    libstb-dev uuid-dev tzdata
+    libstb-dev libjpeg62-turbo-dev uuid-dev tzdata
     googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 if [ "${ORV_SETUP_EXTRA:-}" != "" ]; then

@@ -315,27 +315,30 @@ TEST(Image, OtherFormatsAreRefused) {
     }
 }
 
-// The decoder writes past a Huffman table whose code counts add up to more than 256, even while
-// it only reads the size; such streams are refused first, and sound ones still load.
-TEST(Image, JpegHuffmanTablesAreChecked) {
+// JPEG goes to a decoder that checks its input: truncated streams and broken Huffman tables
+// (which the single-file decoder indexes out of bounds) are refused, sound ones read.
+TEST(Image, JpegIsReadOrRefused) {
     Image image;
     image.load(ORV_TEST_DATA "/small.jpg");
-    EXPECT_EQ(image.getWidth(), 16u);
+    ASSERT_EQ(image.getWidth(), 16u);
     EXPECT_EQ(image.getHeight(), 8u);
-    // A start of image, then a table segment: one table whose 16 counts add up to 16 x 255; then one cut off by the end of the data, for
-    // which the decoder reads zeros in place of the missing counts.
-    std::string bad("\xFF\xD8\xFF\xC4\x01\x13\x00", 7);
-    bad += std::string(16, '\xFF') + std::string(256, '\0');
-    const std::string cut = std::string("\xFF\xD8\xFF\xC4\x01\x13\x00", 7) + std::string(8, '\x40');
-    for (const std::string& bytes : {bad, cut}) {
-        try {
-            image.loadFromMemory(reinterpret_cast<const uint8*>(bytes.data()), bytes.size(),
-                                 "tables");
-            FAIL() << "read";
-        } catch (const Exception& e) {
-            EXPECT_NE(e.getDescription().find("Huffman table"), std::string::npos)
-                << e.getDescription();
-        }
-    }
-    EXPECT_EQ(image.getWidth(), 16u) << "the image was changed";
+    EXPECT_EQ(image.getFormat(), PF_BYTE_RGBA);
+    const uint8* first = image.getData(); // written as R 0, G 128, B 255
+    EXPECT_NEAR(first[0], 0, 40);
+    EXPECT_NEAR(first[1], 128, 40);
+    EXPECT_NEAR(first[2], 255, 40);
+    EXPECT_EQ(first[3], 255);
+
+    const std::string whole = readBytes(ORV_TEST_DATA "/small.jpg");
+    for (std::size_t n = 1; n < whole.size(); ++n)
+        EXPECT_THROW(image.loadFromMemory(reinterpret_cast<const uint8*>(whole.data()), n, "cut"),
+                     Exception)
+            << n << " of " << whole.size() << " bytes";
+    // A start of image, then a table segment whose one table counts 16 x 255 codes.
+    std::string tables("\xFF\xD8\xFF\xC4\x01\x13\x00", 7);
+    tables += std::string(16, '\xFF') + std::string(256, '\0');
+    EXPECT_THROW(
+        image.loadFromMemory(reinterpret_cast<const uint8*>(tables.data()), tables.size(), "bad"),
+        Exception);
+    EXPECT_EQ(image.getWidth(), 16u) << "failed loads replaced the image";
 }

@@ -1,6 +1,7 @@
 #include "Orv/Image.h"
 
 #include "Orv/Exception.h"
+#include "image/JpegDecoder.h"
 
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -153,48 +154,6 @@ Image& Image::operator=(Image&& other) noexcept {
     return *this;
 }
 
-// The decoder builds each JPEG Huffman table without checking that its code counts add up to at
-// most 256, and then writes past the table; a stream with such a table is refused. The walk
-// follows the decoder: segments by their lengths, entropy-coded data up to the next marker, fill
-// bytes skipped. Empty when every table is sound, else why not.
-String checkJpegTables(const uint8* data, std::size_t size) {
-    if (size < 2 || data[0] != 0xFF)
-        return String();
-    std::size_t at = 0;
-    while (at < size) {
-        while (at < size && data[at] != 0xFF) // the decoder looks for the next marker
-            ++at;
-        while (at < size && data[at] == 0xFF)
-            ++at;
-        if (at >= size)
-            break;
-        const uint8 marker = data[at++];
-        if (marker == 0xD9)
-            break;
-        if (marker == 0x00 || marker == 0x01 || marker == 0xD8 ||
-            (marker >= 0xD0 && marker <= 0xD7))
-            continue;
-        if (at + 2 > size)
-            break;
-        const std::size_t length = std::size_t(data[at]) << 8 | data[at + 1];
-        const std::size_t end = at + std::max<std::size_t>(length, 2);
-        if (marker == 0xC4) {
-            // Past the end of the data the decoder reads zeros, and so does this walk.
-            for (std::size_t table = at + 2; table < end && table < size;) {
-                std::size_t codes = 0;
-                for (std::size_t i = table + 1; i <= table + 16 && i < size; ++i)
-                    codes += data[i];
-                if (codes > 256)
-                    return "corrupt data (a Huffman table with " + std::to_string(codes) +
-                           " codes)";
-                table += 17 + codes;
-            }
-        }
-        at = end;
-    }
-    return String();
-}
-
 // The decoder fills missing pixels of uncompressed BMP and TGA files with zeros, and trusts PNG
 // chunk lengths in pointer arithmetic; files shorter than their headers declare, and PNG chunks
 // that run past the end, are refused instead. Empty when complete, else why not.
@@ -267,10 +226,20 @@ Image& Image::loadFromMemory(const uint8* data, std::size_t size, const String& 
                  std::to_string(size) + " bytes are more than can be decoded", source);
     const int length = static_cast<int>(size);
 
-    // Before anything of the decoder runs: even its size probe builds the Huffman tables.
-    const String badTables = checkJpegTables(data, size);
-    if (!badTables.empty())
-        failRead(Exception::ERR_INVALIDPARAMS, name, badTables, source);
+    if (looksLikeJpeg(data, size)) {
+        std::size_t width = 0, height = 0;
+        String reason;
+        uint8* pixels = decodeJpeg(data, size, width, height, checkDimensions, reason);
+        if (!pixels)
+            failRead(Exception::ERR_INVALIDPARAMS, name, reason, source);
+        freeMemory();
+        mData = pixels;
+        mWidth = width;
+        mHeight = height;
+        mFormat = PF_BYTE_RGBA;
+        mOwnsData = true;
+        return *this;
+    }
 
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(data, length, &width, &height, &channels))
