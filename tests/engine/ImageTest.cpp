@@ -216,7 +216,10 @@ TEST(Image, TruncatedBmpAndTgaFilesThrow) {
     };
     const std::string tga = tgaHeader('\2') + std::string(16, '\x7f');
     const std::string rleTga = tgaHeader('\12') + "\x83" + std::string(4, '\x7f');
-    for (const std::string& whole : {bmp, tga, rleTga}) {
+    // A compression field of no known kind: the decoder reads plain rows all the same.
+    std::string oddBmp = bmp;
+    oddBmp[33] = '\xFF';
+    for (const std::string& whole : {bmp, oddBmp, tga, rleTga}) {
         Image image;
         ASSERT_NO_THROW(image.loadFromMemory(reinterpret_cast<const uint8*>(whole.data()),
                                              whole.size(), "whole"));

@@ -179,10 +179,13 @@ String checkComplete(const uint8* data, std::size_t size, int width, int height)
     }
     const std::size_t w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
     std::size_t needed = 0;
-    if (size >= 34 && data[0] == 'B' && data[1] == 'M') {
-        const std::size_t bits = u16(28), compression = u32(30);
-        if (compression != 0 && compression != 3)
-            return String(); // run-length data
+    if (size >= 30 && data[0] == 'B' && data[1] == 'M') {
+        // The decoder refuses run-length data (1, 2) and reads every other kind as plain rows.
+        const bool os2 = u32(14) == 12;
+        const std::size_t bits = os2 ? u16(24) : u16(28);
+        const std::size_t compression = os2 || size < 34 ? 0 : u32(30);
+        if (compression == 1 || compression == 2)
+            return String();
         needed = u32(10) + ((w * bits + 31) / 32) * 4 * h;
     } else if (size >= 3 && data[1] <= 1 &&
                (data[2] == 2 || data[2] == 3 || (data[2] >= 9 && data[2] <= 11))) {
