@@ -235,13 +235,7 @@ Image& Image::loadFromMemory(const uint8* data, std::size_t size, const String& 
         uint8* pixels = decodeJpeg(data, size, width, height, checkDimensions, reason);
         if (!pixels)
             failRead(Exception::ERR_INVALIDPARAMS, name, reason, source);
-        freeMemory();
-        mData = pixels;
-        mWidth = width;
-        mHeight = height;
-        mFormat = PF_BYTE_RGBA;
-        mOwnsData = true;
-        return *this;
+        return loadDynamicImage(pixels, width, height, PF_BYTE_RGBA, true);
     }
 
     int width = 0, height = 0, channels = 0;
@@ -266,13 +260,8 @@ Image& Image::loadFromMemory(const uint8* data, std::size_t size, const String& 
         failRead(Exception::ERR_INVALIDPARAMS, name, refusal, source);
     }
 
-    freeMemory();
-    mData = pixels;
-    mWidth = static_cast<std::size_t>(width);
-    mHeight = static_cast<std::size_t>(height);
-    mFormat = PF_BYTE_RGBA;
-    mOwnsData = true;
-    mFromStb = true;
+    loadDynamicImage(pixels, std::size_t(width), std::size_t(height), PF_BYTE_RGBA, true);
+    mFromStb = true; // freed by the decoder's own free
     return *this;
 }
 
