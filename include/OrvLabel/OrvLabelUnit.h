@@ -30,6 +30,11 @@ public:
     void setFontName(const String& fontName);
     const String& getFontName() const { return mFontName; }
     void setColor(unsigned long color);
+    /// In the packed cell mode, lines wrap at word boundaries to fit this many label pixels;
+    /// 0 (the default) wraps nothing. Negative and NaN count as 0, widths beyond a page as the
+    /// page's. A change gives the unit's picture back; the fixed mode ignores the width.
+    void setWrapWidth(float px);
+    float getWrapWidth() const { return mWrapWidth; }
 
     void setScale(const Vector3& scale) { mScale = scale; }
     void setScale(float x, float y, float z) { mScale = Vector3(x, y, z); }
@@ -113,6 +118,8 @@ protected:
     String mImagePath;
     float mFontSize = 20.0f;         ///< em size, label pixels
     unsigned long mColor = 0xFFFFFFFF;
+    float mWrapWidth = 0;            ///< label pixels; 0 for no wrapping
+    uint32 mTextPage = 0;            ///< page of the render buffer the picture lies in
     float mTexLeft = 0;              ///< texture rectangle of the picture
     float mTexTop = 0;
     float mTexRight = 1;
