@@ -61,12 +61,14 @@ protected:
         for (const auto& [unit, h] : pages().getHeld()) {
             EXPECT_LE(h.rect.x + h.rect.width, 1024u);
             EXPECT_LE(h.rect.y + h.rect.height, 1024u);
-            for (const auto& [page, other] : rects)
-                if (page == h.page)
+            for (const auto& [page, other] : rects) {
+                if (page == h.page) {
                     ASSERT_FALSE(
                         h.rect.x < other.x + other.width && other.x < h.rect.x + h.rect.width &&
                         h.rect.y < other.y + other.height && other.y < h.rect.y + h.rect.height)
                         << "rectangles overlap in page " << page;
+                }
+            }
             rects.emplace_back(h.page, h.rect);
         }
     }
@@ -101,8 +103,9 @@ TEST_F(LabelPackedCells, PicturesTakeTheSizeOfTheirText) {
         EXPECT_EQ(unit->getHeight(), measured.height) << c.name;
         EXPECT_GE(unit->getWidth(), c.minWidth) << c.name;
         EXPECT_GE(unit->getHeight(), c.minHeight) << c.name;
-        if (c.wrap > 0)
+        if (c.wrap > 0) {
             EXPECT_LE(unit->getWidth(), uint32(c.wrap) + 4) << c.name;
+        }
         EXPECT_EQ(texelsDifferingFromADirectDrawing(unit), 0) << c.name;
         // The quad follows the picture: a label pixel is 0.001 x the distance of 100.
         const Vector3 extent = LabelTestAccess::quadMax(unit) - LabelTestAccess::quadMin(unit);
