@@ -33,7 +33,7 @@ void ShelfAllocator::take(Shelf& shelf, int span, uint32 w, uint32 h, PageRect& 
 bool ShelfAllocator::allocate(uint32 w, uint32 h, PageRect& out) {
     if (w == 0 || h == 0 || w > mWidth || h > mHeight)
         return false;
-    // The lowest shelf that fits well; failing that a new shelf; failing that any that fits.
+    // The shallowest shelf that fits well; failing that a new shelf; failing that any that fits.
     Shelf* best = nullptr;
     int bestSpan = -1;
     Shelf* loose = nullptr;
@@ -72,9 +72,9 @@ bool ShelfAllocator::allocate(uint32 w, uint32 h, PageRect& out) {
 }
 
 void ShelfAllocator::release(const PageRect& rect) {
-    auto shelf = std::find_if(mShelves.begin(), mShelves.end(),
-                              [&](const Shelf& s) { return s.y == rect.y; });
-    if (shelf == mShelves.end() || rect.width == 0)
+    auto shelf = std::lower_bound(mShelves.begin(), mShelves.end(), rect.y,
+                                  [](const Shelf& s, uint32 y) { return s.y < y; });
+    if (shelf == mShelves.end() || shelf->y != rect.y || rect.width == 0)
         return;
     mUsedArea -= uint64_t(rect.width) * rect.height;
     std::vector<Span>& free = shelf->free;
