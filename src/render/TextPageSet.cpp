@@ -109,10 +109,11 @@ TextPageSet::Held* TextPageSet::allocate(LabelUnit* unit, uint32 w, uint32 h, ui
     for (auto held = mHeld.begin(); held != mHeld.end(); ++held)
         if (held->second.lastPass < pass)
             mCandidates.push_back(held);
-    std::stable_sort(mCandidates.begin(), mCandidates.end(),
-                     [](HeldMap::iterator a, HeldMap::iterator b) {
-                         return a->second.lastPass < b->second.lastPass;
-                     });
+    std::sort(mCandidates.begin(), mCandidates.end(), [](HeldMap::iterator a, HeldMap::iterator b) {
+        return a->second.lastPass != b->second.lastPass
+                   ? a->second.lastPass < b->second.lastPass
+                   : std::less<LabelUnit*>()(a->first, b->first);
+    });
     std::vector<bool> tried(mPages.size(), false);
     for (std::size_t i = 0; i < mCandidates.size(); ++i) {
         const auto candidate = mCandidates[i];

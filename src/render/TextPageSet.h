@@ -1,8 +1,8 @@
 #pragma once
 #include "render/ShelfAllocator.h"
 
-#include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace Orv {
@@ -68,14 +68,15 @@ public:
     const Page& getPage(uint32 page) const { return *mPages[page]; }
     /// Units holding a rectangle.
     std::size_t getHeldCount() const { return mHeld.size(); }
-    const std::map<LabelUnit*, Held>& getHeld() const { return mHeld; }
+    /// Keyed by unit: one hash look-up a unit a pass.
+    using HeldMap = std::unordered_map<LabelUnit*, Held>;
+    const HeldMap& getHeld() const { return mHeld; }
     /// Units whose rectangles the last allocate moved; their texture rectangles are stale.
     const std::vector<LabelUnit*>& getMoved() const { return mMoved; }
     /// Pages packed anew since the set was made.
     uint64_t getRepackCount() const { return mRepackCount; }
 
 private:
-    using HeldMap = std::map<LabelUnit*, Held>;
     /// A new last page; throws the engine's exception with nothing changed when it cannot.
     void addPage();
     void dropPagesFrom(uint32 first);
