@@ -157,6 +157,7 @@ bool LabelRenderer::allocCell(LabelUnit* unit) {
 
 void LabelRenderer::freeUnitCell(LabelUnit* unit) {
     mPages->release(unit);
+    mWaitingSizes.erase(unit);
     auto held = mUnitCells.find(unit);
     if (held == mUnitCells.end())
         return;
@@ -166,6 +167,7 @@ void LabelRenderer::freeUnitCell(LabelUnit* unit) {
 
 void LabelRenderer::resetCells() {
     mPages->clear();
+    mWaitingSizes.clear();
     mFreeCells.clear();
     mUnitCells.clear();
     mPrevUnitCells.clear();

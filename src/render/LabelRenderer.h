@@ -1,5 +1,6 @@
 #pragma once
 #include "render/LabelRenderable.h"
+#include "render/TextRasteriser.h"
 #include "render/UnitQuad.h"
 
 #include "Orv/FrameListener.h"
@@ -7,12 +8,13 @@
 #include "OrvLabel/OrvLabelManager.h"
 #include "OrvLabel/OrvLabelUnit.h"
 
+#include <unordered_map>
+
 namespace Orv {
 
 class LabelObject;
 class TextPageSet;
 class TextRasteriser;
-struct TextCellSize;
 struct TextFrame;
 
 /// Turns the label tree into pictures. Owned by the manager; hooked on every set and registered
@@ -151,6 +153,9 @@ private:
     uint64_t mPassCount = 0;
     LabelCellMode mCellMode = LCM_FIXED;
     std::unique_ptr<TextPageSet> mPages; ///< the packed mode's pages; made with the renderer
+    /// Measured sizes of the packed mode's units that found no room; dropped when one gets room
+    /// or gives its picture back.
+    std::unordered_map<const LabelUnit*, TextCellSize> mWaitingSizes;
 
     // Working storage of the selection, reused from pass to pass.
     struct SelectedObject {

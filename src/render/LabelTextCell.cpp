@@ -76,25 +76,46 @@ bool LabelRenderer::genTextRect(LabelUnit* unit) {
         held->lastPass = mPassCount;
         return true;
     }
-    const TextCellSize size = mRasteriser->layOut(unit->mUnicodeWords, unit->mUnicodeFontName,
-                                                  unit->mFontSize, textFrame(*unit));
+    // A unit that waits for room keeps its measured size, so that waiting costs no layout.
+    auto layOut = [&] {
+        return mRasteriser->layOut(unit->mUnicodeWords, unit->mUnicodeFontName, unit->mFontSize,
+                                   textFrame(*unit));
+    };
+    const auto waiting = mWaitingSizes.find(unit);
+    const bool laidOut = waiting == mWaitingSizes.end();
+    const TextCellSize size = laidOut ? layOut() : waiting->second;
     const uint32 w = size.width, h = size.height;
-    // Pictures a repack moved, this call's failure or not, take their new places.
-    struct MovedPictures {
-        LabelRenderer& renderer;
-        ~MovedPictures() {
-            for (LabelUnit* moved : renderer.mPages->getMoved()) {
-                const TextPageSet::Held& held = *renderer.mPages->find(moved);
-                renderer.placeText(moved, held.page, held.rect.x, held.rect.y, moved->mWidth,
-                                   moved->mHeight);
-            }
+    // Pictures a repack moved take their new places, whether or not this unit gets room.
+    auto placeMoved = [this] {
+        for (LabelUnit* moved : mPages->getMoved()) {
+            const TextPageSet::Held& place = *mPages->find(moved);
+            placeText(moved, place.page, place.rect.x, place.rect.y, moved->mWidth, moved->mHeight);
         }
-    } movedPictures{*this};
-    const TextPageSet::Held* held = mPages->allocate(unit, w + 1, h + 1, mPassCount);
-    if (!held)
+    };
+    const TextPageSet::Held* held;
+    try {
+        held = mPages->allocate(unit, w + 1, h + 1, mPassCount);
+    } catch (...) {
+        placeMoved();
+        throw;
+    }
+    placeMoved();
+    if (!held) {
+        if (laidOut)
+            mWaitingSizes.emplace(unit, size);
         return false;
+    }
     const uint32 page = held->page, x = held->rect.x, y = held->rect.y;
     try {
+        if (!laidOut) {
+            mWaitingSizes.erase(waiting);
+            // The picture must fit the rectangle found for the remembered size.
+            const TextCellSize now = layOut();
+            if (now.width != w || now.height != h) {
+                mPages->release(unit);
+                return genTextRect(unit);
+            }
+        }
         HardwarePixelBufferSharedPtr buffer = mPages->getPage(page).texture->getBuffer(0, 0);
         const PixelBox& box =
             buffer->lock(Box(x, y, 0, x + w + 1, y + h + 1, 1), HardwareBuffer::HBL_NO_OVERWRITE);
