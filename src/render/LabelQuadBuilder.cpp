@@ -3,12 +3,15 @@
 #include "Orv/Camera.h"
 #include "Orv/HardwareBuffer.h"
 #include "Orv/Material.h"
+#include "Orv/Matrix4.h"
 #include "Orv/SceneManager.h"
+#include "Orv/Vector4.h"
 #include "Orv/Viewport.h"
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <limits>
 
@@ -58,9 +61,18 @@ void LabelRenderer::prepareCells() {
     }
 }
 
-void LabelRenderer::buildQuad(const LabelObject& object, LabelUnit& unit, UnitQuad& quad) {
-    const LabelSet* set = object.mParentSet;
+bool LabelRenderer::buildQuad(const LabelObject& object, LabelUnit& unit, UnitQuad& quad) {
     getOriginFactors(unit.mOriginType, mOriginLeft, mOriginRight, mOriginTop, mOriginBottom);
+    quad.texLeft = unit.mTexLeft;
+    quad.texTop = unit.mTexTop;
+    quad.texRight = unit.mTexRight;
+    quad.texBottom = unit.mTexBottom;
+    unit.mQuadMin = Vector3::ZERO;
+    unit.mQuadMax = Vector3::ZERO;
+    if (mSizeMode == LSM_SCREEN_PIXELS)
+        return buildScreenQuad(object, unit, quad);
+
+    const LabelSet* set = object.mParentSet;
     const float width = static_cast<float>(unit.mWidth);
     const float height = static_cast<float>(unit.mHeight);
     mLeftEdge = set->mRightAxis * (width * mOriginLeft);
@@ -73,8 +85,6 @@ void LabelRenderer::buildQuad(const LabelObject& object, LabelUnit& unit, UnitQu
     corners[2] = mLeftEdge + mTopEdge;
     corners[3] = mRightEdge + mTopEdge;
 
-    unit.mQuadMin = Vector3::ZERO;
-    unit.mQuadMax = Vector3::ZERO;
     for (int k = 0; k < 4; ++k) {
         Vector3& corner = corners[k];
         corner = corner * unit.mScale;
@@ -87,6 +97,82 @@ void LabelRenderer::buildQuad(const LabelObject& object, LabelUnit& unit, UnitQu
         unit.mQuadMin.makeFloor(corner);
         unit.mQuadMax.makeCeil(corner);
     }
+    return true;
+}
+
+bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit, UnitQuad& quad) {
+    for (Vector3& corner : quad.corners)
+        corner = Vector3::ZERO;
+    quad.screen = ScreenRect();
+    const Viewport* viewport = mCamera ? mCamera->getViewport() : nullptr;
+    if (!viewport)
+        return false;
+    const auto viewportWidth = static_cast<float>(viewport->getActualWidth());
+    const auto viewportHeight = static_cast<float>(viewport->getActualHeight());
+    const Matrix4& view = mCamera->getViewMatrix();
+    const Matrix4& projection = mCamera->getProjectionMatrix();
+    const Vector4 clip = projection * Vector4(view * object.mDerivedPosition, 1);
+    if (!(clip.w > 0) || !(viewportWidth > 0 && viewportHeight > 0))
+        return false;
+
+    // The anchor in viewport pixels from the top-left, and the world length of one pixel on the
+    // plane through it that faces the camera (the same for both projections, since w is the
+    // anchor's depth for a perspective camera and 1 for an orthographic one).
+    const float anchorX = (clip.x / clip.w + 1) * 0.5f * viewportWidth;
+    const float anchorY = (1 - clip.y / clip.w) * 0.5f * viewportHeight;
+    const float pixelX = 2 * clip.w / (projection[0][0] * viewportWidth);
+    const float pixelY = 2 * clip.w / (projection[1][1] * viewportHeight);
+
+    // Text cells hold their texels at the ratio already; pictures are scaled to it here. Scale
+    // stretches along the screen's axes; offsets are label pixels at any ratio.
+    const float sizeScale = unit.mUnitType == 0 ? 1.0f : mPixelRatio;
+    float scaleX = unit.mScale.x * sizeScale, scaleY = unit.mScale.y * sizeScale;
+    if (object.mStandOut) {
+        scaleX *= STAND_OUT_SCALE.x;
+        scaleY *= STAND_OUT_SCALE.y;
+    }
+    const float width = static_cast<float>(unit.mWidth) * scaleX;
+    const float height = static_cast<float>(unit.mHeight) * scaleY;
+    float left = anchorX + width * mOriginLeft, top = anchorY - height * mOriginTop;
+    if (unit.mEnableOffset) {
+        left += unit.mOffset.x * mPixelRatio;
+        top -= unit.mOffset.y * mPixelRatio;
+    }
+    ScreenRect& rect = quad.screen;
+    rect.left = std::floor(left + 0.5f);
+    rect.top = std::floor(top + 0.5f);
+    rect.right = rect.left + std::floor(width * (mOriginRight - mOriginLeft) + 0.5f);
+    rect.bottom = rect.top + std::floor(height * (mOriginTop - mOriginBottom) + 0.5f);
+
+    // The view matrix's rows are the camera's right and up axes in world space.
+    const Vector3 right(view[0][0], view[0][1], view[0][2]);
+    const Vector3 up(view[1][0], view[1][1], view[1][2]);
+    const Vector3 leftEdge = right * ((rect.left - anchorX) * pixelX);
+    const Vector3 rightEdge = right * ((rect.right - anchorX) * pixelX);
+    const Vector3 topEdge = up * ((anchorY - rect.top) * pixelY);
+    const Vector3 bottomEdge = up * ((anchorY - rect.bottom) * pixelY);
+    quad.corners[0] = leftEdge + bottomEdge;
+    quad.corners[1] = rightEdge + bottomEdge;
+    quad.corners[2] = leftEdge + topEdge;
+    quad.corners[3] = rightEdge + topEdge;
+    for (const Vector3& corner : quad.corners) {
+        unit.mQuadMin.makeFloor(corner);
+        unit.mQuadMax.makeCeil(corner);
+    }
+
+    // Text shows the whole drawn box of its cell, one texel a pixel at scale 1: the rectangle
+    // about the cell's centre, widened to the unit's size in texels.
+    if (unit.mUnitType == 0) {
+        const float centreU = (unit.mTexLeft + unit.mTexRight) * 0.5f;
+        const float centreV = (unit.mTexTop + unit.mTexBottom) * 0.5f;
+        const float halfU = 0.5f * static_cast<float>(unit.mWidth) / mBufferWidth;
+        const float halfV = 0.5f * static_cast<float>(unit.mHeight) / mBufferHeight;
+        quad.texLeft = centreU - halfU;
+        quad.texRight = centreU + halfU;
+        quad.texTop = centreV - halfV;
+        quad.texBottom = centreV + halfV;
+    }
+    return true;
 }
 
 bool LabelRenderer::projectQuad(const LabelObject& object, const UnitQuad& quad,
@@ -94,6 +180,10 @@ bool LabelRenderer::projectQuad(const LabelObject& object, const UnitQuad& quad,
     const Viewport* viewport = mCamera ? mCamera->getViewport() : nullptr;
     if (!viewport)
         return false;
+    if (mSizeMode == LSM_SCREEN_PIXELS) {
+        rect = quad.screen;
+        return true;
+    }
     const auto width = static_cast<float>(viewport->getActualWidth());
     const auto height = static_cast<float>(viewport->getActualHeight());
     rect.left = rect.top = std::numeric_limits<float>::infinity();
@@ -128,7 +218,8 @@ bool LabelRenderer::drawLabels(SceneManager* sceneManager) {
             mRenderable.mCurrentUnit = unit;
             if (unit == mWaitingUnit[i])
                 break;
-            buildQuad(*object, *unit, quad);
+            if (!buildQuad(*object, *unit, quad))
+                continue;
 
             auto* positions =
                 static_cast<float*>(mRenderable.mPositionBuffer->lock(HardwareBuffer::HBL_DISCARD));
@@ -141,9 +232,8 @@ bool LabelRenderer::drawLabels(SceneManager* sceneManager) {
 
             auto* texCoords =
                 static_cast<float*>(mRenderable.mTexCoordBuffer->lock(HardwareBuffer::HBL_DISCARD));
-            const float uvs[8] = {unit->mTexLeft,   unit->mTexBottom, unit->mTexRight,
-                                  unit->mTexBottom, unit->mTexLeft,   unit->mTexTop,
-                                  unit->mTexRight,  unit->mTexTop};
+            const float uvs[8] = {quad.texLeft, quad.texBottom, quad.texRight, quad.texBottom,
+                                  quad.texLeft, quad.texTop,    quad.texRight, quad.texTop};
             std::copy(std::begin(uvs), std::end(uvs), texCoords);
             mRenderable.mTexCoordBuffer->unlock();
 
