@@ -20,6 +20,16 @@ namespace Orv {
 namespace {
 
 const Vector3 STAND_OUT_SCALE(1.2f, 1.2f, 1.2f);
+/// Anchors farther off the viewport, in pixels, are not drawn in screen-pixel mode: beyond it
+/// floats no longer hold whole pixels.
+constexpr float MAX_ANCHOR_PIXELS = 1e6f;
+
+/// The nearest whole pixel (halves to even) of a value below 2^22 in size: adding 1.5 x 2^23
+/// leaves no fraction in a float, in the default rounding mode.
+float snap(float pixels) {
+    constexpr float shift = 12582912.0f;
+    return (pixels + shift) - shift;
+}
 
 } // namespace
 
@@ -104,24 +114,21 @@ bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit, 
     for (Vector3& corner : quad.corners)
         corner = Vector3::ZERO;
     quad.screen = ScreenRect();
-    const Viewport* viewport = mCamera ? mCamera->getViewport() : nullptr;
-    if (!viewport)
+    const ScreenView& sv = mScreenView;
+    if (!sv.valid)
         return false;
-    const auto viewportWidth = static_cast<float>(viewport->getActualWidth());
-    const auto viewportHeight = static_cast<float>(viewport->getActualHeight());
-    const Matrix4& view = mCamera->getViewMatrix();
-    const Matrix4& projection = mCamera->getProjectionMatrix();
-    const Vector4 clip = projection * Vector4(view * object.mDerivedPosition, 1);
-    if (!(clip.w > 0) || !(viewportWidth > 0 && viewportHeight > 0))
-        return false;
-
     // The anchor in viewport pixels from the top-left, and the world length of one pixel on the
-    // plane through it that faces the camera (the same for both projections, since w is the
-    // anchor's depth for a perspective camera and 1 for an orthographic one).
-    const float anchorX = (clip.x / clip.w + 1) * 0.5f * viewportWidth;
-    const float anchorY = (1 - clip.y / clip.w) * 0.5f * viewportHeight;
-    const float pixelX = 2 * clip.w / (projection[0][0] * viewportWidth);
-    const float pixelY = 2 * clip.w / (projection[1][1] * viewportHeight);
+    // plane through it that faces the camera (w is the anchor's depth for a perspective camera
+    // and 1 for an orthographic one).
+    const Vector3& p = object.mDerivedPosition;
+    const float w = sv.toW.dotProduct(p) + sv.toW0;
+    if (!(w > 0))
+        return false;
+    const float anchorX = (sv.toX.dotProduct(p) + sv.toX0) / w + sv.centreX;
+    const float anchorY = sv.centreY - (sv.toY.dotProduct(p) + sv.toY0) / w;
+    if (!(std::fabs(anchorX) < MAX_ANCHOR_PIXELS && std::fabs(anchorY) < MAX_ANCHOR_PIXELS))
+        return false;
+    const float pixelX = w * sv.pixelX, pixelY = w * sv.pixelY;
 
     // Text cells hold their texels at the ratio already; pictures are scaled to it here. Scale
     // stretches along the screen's axes; offsets are label pixels at any ratio.
@@ -139,14 +146,13 @@ bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit, 
         top -= unit.mOffset.y * mPixelRatio;
     }
     ScreenRect& rect = quad.screen;
-    rect.left = std::floor(left + 0.5f);
-    rect.top = std::floor(top + 0.5f);
-    rect.right = rect.left + std::floor(width * (mOriginRight - mOriginLeft) + 0.5f);
-    rect.bottom = rect.top + std::floor(height * (mOriginTop - mOriginBottom) + 0.5f);
+    rect.left = snap(left);
+    rect.top = snap(top);
+    rect.right = rect.left + snap(width * (mOriginRight - mOriginLeft));
+    rect.bottom = rect.top + snap(height * (mOriginTop - mOriginBottom));
 
-    // The view matrix's rows are the camera's right and up axes in world space.
-    const Vector3 right(view[0][0], view[0][1], view[0][2]);
-    const Vector3 up(view[1][0], view[1][1], view[1][2]);
+    const Vector3& right = sv.right;
+    const Vector3& up = sv.up;
     const Vector3 leftEdge = right * ((rect.left - anchorX) * pixelX);
     const Vector3 rightEdge = right * ((rect.right - anchorX) * pixelX);
     const Vector3 topEdge = up * ((anchorY - rect.top) * pixelY);
@@ -165,14 +171,43 @@ bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit, 
     if (unit.mUnitType == 0) {
         const float centreU = (unit.mTexLeft + unit.mTexRight) * 0.5f;
         const float centreV = (unit.mTexTop + unit.mTexBottom) * 0.5f;
-        const float halfU = 0.5f * static_cast<float>(unit.mWidth) / mBufferWidth;
-        const float halfV = 0.5f * static_cast<float>(unit.mHeight) / mBufferHeight;
+        const float halfU = static_cast<float>(unit.mWidth) * sv.halfTexelU;
+        const float halfV = static_cast<float>(unit.mHeight) * sv.halfTexelV;
         quad.texLeft = centreU - halfU;
         quad.texRight = centreU + halfU;
         quad.texTop = centreV - halfV;
         quad.texBottom = centreV + halfV;
     }
     return true;
+}
+
+void LabelRenderer::takeScreenView() {
+    const Viewport* viewport = mCamera ? mCamera->getViewport() : nullptr;
+    ScreenView& sv = mScreenView;
+    sv.valid = viewport && viewport->getActualWidth() > 0 && viewport->getActualHeight() > 0;
+    if (!sv.valid)
+        return;
+    const Matrix4& view = mCamera->getViewMatrix();
+    const Matrix4& projection = mCamera->getProjectionMatrix();
+    const Matrix4 toClip = projection * view;
+    const auto width = static_cast<float>(viewport->getActualWidth());
+    const auto height = static_cast<float>(viewport->getActualHeight());
+    // Clip x and y already scaled to half the viewport, so that x / w + centre is the pixel.
+    sv.toX = Vector3(toClip[0][0], toClip[0][1], toClip[0][2]) * (0.5f * width);
+    sv.toX0 = toClip[0][3] * 0.5f * width;
+    sv.toY = Vector3(toClip[1][0], toClip[1][1], toClip[1][2]) * (0.5f * height);
+    sv.toY0 = toClip[1][3] * 0.5f * height;
+    sv.toW = Vector3(toClip[3][0], toClip[3][1], toClip[3][2]);
+    sv.toW0 = toClip[3][3];
+    sv.centreX = 0.5f * width;
+    sv.centreY = 0.5f * height;
+    sv.pixelX = 2 / (projection[0][0] * width);
+    sv.pixelY = 2 / (projection[1][1] * height);
+    // The view matrix's rows are the camera's right and up axes in world space.
+    sv.right = Vector3(view[0][0], view[0][1], view[0][2]);
+    sv.up = Vector3(view[1][0], view[1][1], view[1][2]);
+    sv.halfTexelU = 0.5f / static_cast<float>(mBufferWidth);
+    sv.halfTexelV = 0.5f / static_cast<float>(mBufferHeight);
 }
 
 bool LabelRenderer::projectQuad(const LabelObject& object, const UnitQuad& quad,
@@ -206,6 +241,8 @@ bool LabelRenderer::drawLabels(SceneManager* sceneManager) {
     mDrawOrder.assign(std::make_reverse_iterator(mRenderList.begin() + mRenderCount),
                       std::make_reverse_iterator(mRenderList.begin()));
     prepareCells();
+    if (mSizeMode == LSM_SCREEN_PIXELS)
+        takeScreenView();
 
     UnitQuad quad;
     for (std::size_t i = 0; i < mDrawOrder.size(); ++i) {

@@ -3,6 +3,7 @@
 #include "render/UnitQuad.h"
 
 #include "Orv/FrameListener.h"
+#include "Orv/Matrix4.h"
 #include "Orv/MovableObjectManualRender.h"
 #include "OrvLabel/OrvLabelManager.h"
 #include "OrvLabel/OrvLabelUnit.h"
@@ -108,6 +109,8 @@ public:
 private:
     /// buildQuad in LSM_SCREEN_PIXELS, after the origin factors and texture rectangle are set.
     bool buildScreenQuad(const LabelObject& object, LabelUnit& unit, UnitQuad& quad);
+    /// mScreenView from the pass's camera and its viewport.
+    void takeScreenView();
     /// mTextScale from the mode and ratio; a change frees every cell.
     void updateTextScale();
 
@@ -129,6 +132,17 @@ private:
     LabelSizeMode mSizeMode = LSM_DISTANCE;
     float mPixelRatio = 1.0f; ///< screen pixels per label pixel in LSM_SCREEN_PIXELS
     float mTextScale = 1.0f;  ///< em size to cell texels: the ratio in LSM_SCREEN_PIXELS, else 1
+    /// What screen-pixel quads are built against, taken once a pass; valid until the next.
+    struct ScreenView {
+        /// World point to pixels times clip w (x, y) and to clip w: p.dot(to) + to0.
+        Vector3 toX, toY, toW;
+        float toX0 = 0, toY0 = 0, toW0 = 0;
+        float centreX = 0, centreY = 0;       ///< viewport pixels
+        float pixelX = 0, pixelY = 0;         ///< world units of a pixel at clip w 1
+        Vector3 right, up;                    ///< the camera's axes in world space
+        float halfTexelU = 0, halfTexelV = 0; ///< of the render buffer
+        bool valid = false;                   ///< false before the first pass or without a viewport
+    } mScreenView;
     std::unique_ptr<TextRasteriser> mRasteriser;
     bool mRenderedThisFrame = false;
     std::vector<LabelObject*> mRenderList; ///< not owned
