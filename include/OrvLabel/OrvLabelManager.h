@@ -17,7 +17,8 @@ enum LabelSizeMode {
     /// and the camera's field of view (the default).
     LSM_DISTANCE = 0,
     /// One pixel of the viewport being drawn, times the pixel ratio, for any viewport, field of
-    /// view, projection and place in the view; quad corners land on whole pixels.
+    /// view, projection and place in the view; quad corners land on whole pixels (except in sets
+    /// with a common direction, whose quads turn on screen). Scale stretches along the screen.
     LSM_SCREEN_PIXELS = 1,
 };
 

@@ -146,21 +146,49 @@ bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit, 
         top -= unit.mOffset.y * mPixelRatio;
     }
     ScreenRect& rect = quad.screen;
-    rect.left = snap(left);
-    rect.top = snap(top);
-    rect.right = rect.left + snap(width * (mOriginRight - mOriginLeft));
-    rect.bottom = rect.top + snap(height * (mOriginTop - mOriginBottom));
+    const LabelSet* set = object.mParentSet;
+    if (set->mEnableComDir) {
+        // Turned about the set's common direction the quad need not line up with the pixel grid:
+        // it keeps its size in pixels at the anchor, unsnapped, and the rectangle bounds it.
+        const float leftEdge = (left - anchorX) * pixelX;
+        const float rightEdge = leftEdge + width * (mOriginRight - mOriginLeft) * pixelX;
+        const float topEdge = (anchorY - top) * pixelY;
+        const float bottomEdge = topEdge - height * (mOriginTop - mOriginBottom) * pixelY;
+        quad.corners[0] = set->mRightAxis * leftEdge + set->mUpAxis * bottomEdge;
+        quad.corners[1] = set->mRightAxis * rightEdge + set->mUpAxis * bottomEdge;
+        quad.corners[2] = set->mRightAxis * leftEdge + set->mUpAxis * topEdge;
+        quad.corners[3] = set->mRightAxis * rightEdge + set->mUpAxis * topEdge;
+        rect.left = rect.top = std::numeric_limits<float>::infinity();
+        rect.right = rect.bottom = -std::numeric_limits<float>::infinity();
+        for (const Vector3& corner : quad.corners) {
+            const Vector3 q = p + corner;
+            const float qw = sv.toW.dotProduct(q) + sv.toW0;
+            if (!(qw > 0))
+                return false;
+            const float x = (sv.toX.dotProduct(q) + sv.toX0) / qw + sv.centreX;
+            const float y = sv.centreY - (sv.toY.dotProduct(q) + sv.toY0) / qw;
+            rect.left = std::min(rect.left, x);
+            rect.right = std::max(rect.right, x);
+            rect.top = std::min(rect.top, y);
+            rect.bottom = std::max(rect.bottom, y);
+        }
+    } else {
+        rect.left = snap(left);
+        rect.top = snap(top);
+        rect.right = rect.left + snap(width * (mOriginRight - mOriginLeft));
+        rect.bottom = rect.top + snap(height * (mOriginTop - mOriginBottom));
 
-    const Vector3& right = sv.right;
-    const Vector3& up = sv.up;
-    const Vector3 leftEdge = right * ((rect.left - anchorX) * pixelX);
-    const Vector3 rightEdge = right * ((rect.right - anchorX) * pixelX);
-    const Vector3 topEdge = up * ((anchorY - rect.top) * pixelY);
-    const Vector3 bottomEdge = up * ((anchorY - rect.bottom) * pixelY);
-    quad.corners[0] = leftEdge + bottomEdge;
-    quad.corners[1] = rightEdge + bottomEdge;
-    quad.corners[2] = leftEdge + topEdge;
-    quad.corners[3] = rightEdge + topEdge;
+        const Vector3& right = sv.right;
+        const Vector3& up = sv.up;
+        const Vector3 leftEdge = right * ((rect.left - anchorX) * pixelX);
+        const Vector3 rightEdge = right * ((rect.right - anchorX) * pixelX);
+        const Vector3 topEdge = up * ((anchorY - rect.top) * pixelY);
+        const Vector3 bottomEdge = up * ((anchorY - rect.bottom) * pixelY);
+        quad.corners[0] = leftEdge + bottomEdge;
+        quad.corners[1] = rightEdge + bottomEdge;
+        quad.corners[2] = leftEdge + topEdge;
+        quad.corners[3] = rightEdge + topEdge;
+    }
     for (const Vector3& corner : quad.corners) {
         unit.mQuadMin.makeFloor(corner);
         unit.mQuadMax.makeCeil(corner);

@@ -134,6 +134,37 @@ TEST_F(LabelScreenPixels, TextShowsItsWholeCellBoxOneTexelAPixel) {
     EXPECT_NEAR(uv[2].y * texels, float(y), 1e-3f);
 }
 
+TEST_F(LabelScreenPixels, ACommonDirectionTurnsTheQuadAndKeepsItsPixelSize) {
+    // World +y stays the labels' up while the camera rolls by 30 degrees: the quad turns on
+    // screen, its edges keep 40 and 20 pixels at the anchor, and its rectangle bounds it.
+    set->setEnableComDir(true);
+    set->setComDir(0, 1, 0);
+    camera->roll(Math::degreesToRadians(30));
+    LabelUnit* pin = picture(objectAt("o", pointAt(300.3f, 250.8f, 300)), "pin", 40, 20);
+    pass();
+    const DrawRecord& draw = drawOf(pin);
+    auto pixel = [&](int k) {
+        Real u, v;
+        EXPECT_TRUE(camera->projectToViewport(draw.world * draw.positions[k], u, v));
+        return Vector2(u * 800, v * 600);
+    };
+    const Vector2 bottom = pixel(1) - pixel(0), side = pixel(2) - pixel(0);
+    EXPECT_NEAR(bottom.length(), 40, 0.05f);
+    EXPECT_NEAR(side.length(), 20, 0.05f);
+    EXPECT_NEAR(std::fabs(std::atan2(bottom.y, bottom.x)), Math::degreesToRadians(30), 1e-3f);
+
+    UnitQuad quad;
+    ASSERT_TRUE(renderer->buildQuad(*pin->getParentObject(), *pin, quad));
+    ScreenRect rect;
+    ASSERT_TRUE(renderer->projectQuad(*pin->getParentObject(), quad, rect));
+    const float reach = 20 * std::cos(0.5236f) + 10 * std::sin(0.5236f); // half the box's width
+    EXPECT_NEAR(rect.right - rect.left, 2 * reach, 0.05f);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_GE(pixel(k).x, rect.left - 1e-3f);
+        EXPECT_LE(pixel(k).x, rect.right + 1e-3f);
+    }
+}
+
 TEST_F(LabelScreenPixels, PixelRatioScalesTextCellsPicturesAndOffsets) {
     LabelObject* object = objectAt("o", Vector3(0, 0, -300));
     LabelUnit* word = object->createLabelUnitByString("a", "Ratio", FONT, 10, 0xFFFFFF);
