@@ -5,7 +5,6 @@
 #include "Orv/Material.h"
 #include "Orv/Matrix4.h"
 #include "Orv/SceneManager.h"
-#include "Orv/Vector4.h"
 #include "Orv/Viewport.h"
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
