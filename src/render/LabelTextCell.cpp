@@ -20,8 +20,8 @@ TextFrame LabelRenderer::textFrame(const LabelUnit& unit) const {
 }
 
 TextCellSize LabelRenderer::measureText(const LabelUnit& unit) {
-    return mRasteriser->measure(unit.mUnicodeWords, unit.mUnicodeFontName, unit.mFontSize,
-                                textFrame(unit));
+    return mRasteriser->measure(unit.mUnicodeWords, unit.mUnicodeFontName,
+                                unit.mFontSize * mTextScale, textFrame(unit));
 }
 
 void LabelRenderer::placeText(LabelUnit* unit, uint32 page, uint32 x, uint32 y, uint32 w,
@@ -52,8 +52,9 @@ bool LabelRenderer::genTextCell(LabelUnit* unit) {
     // render buffer.
     const std::size_t cellRowBytes = std::size_t(mCellWidth) * 4;
     mCellPixels.resize(cellRowBytes * mCellHeight);
+    const float emSizeInTexels = unit->mFontSize * mTextScale; // the pixel ratio drawn in
     const TextCellSize size =
-        mRasteriser->rasterise(unit->mUnicodeWords, unit->mUnicodeFontName, unit->mFontSize,
+        mRasteriser->rasterise(unit->mUnicodeWords, unit->mUnicodeFontName, emSizeInTexels,
                                unit->mColor, mCellPixels.data(), cellRowBytes);
     const uint32 w = std::min<uint32>(size.width, mCellWidth);
     const uint32 h = std::min<uint32>(size.height, mCellHeight);
@@ -78,8 +79,8 @@ bool LabelRenderer::genTextRect(LabelUnit* unit) {
     }
     // A unit that waits for room keeps its measured size, so that waiting costs no layout.
     auto layOut = [&] {
-        return mRasteriser->layOut(unit->mUnicodeWords, unit->mUnicodeFontName, unit->mFontSize,
-                                   textFrame(*unit));
+        return mRasteriser->layOut(unit->mUnicodeWords, unit->mUnicodeFontName,
+                                   unit->mFontSize * mTextScale, textFrame(*unit));
     };
     const auto waiting = mWaitingSizes.find(unit);
     const bool laidOut = waiting == mWaitingSizes.end();
