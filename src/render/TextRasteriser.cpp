@@ -25,7 +25,7 @@ constexpr double kRimPx = 1.0;
 // one that best matches stroking the glyph outlines with a 2-pixel pen (coverage units of 1/255).
 constexpr uint8_t kDiagonalDrop = 50;
 // Pixels composed in one fixed-length step; the surface's width is a multiple of it.
-constexpr unsigned kBlock = 32;
+constexpr unsigned kBlock = 128;
 
 /// Family names compare as fontconfig compares them: spaces ignored, case folded.
 std::string foldFamilyName(const std::string& name) {
@@ -269,8 +269,12 @@ void TextRasteriser::drawLaidOut(unsigned long colour, uint8_t* dst, size_t dstR
     cairo_surface_flush(mSurface);
     uint8_t* pixels = cairo_image_surface_get_data(mSurface);
     const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(mSurface));
-    for (unsigned y = 0; y < placement.readHeight; ++y)
-        std::memset(pixels + y * stride, 0, std::size_t((placement.readWidth + 3) & ~3u) * 4);
+    const std::size_t rowBytes = std::size_t((placement.readWidth + 3) & ~3u) * 4;
+    if (rowBytes * 2 >= stride)
+        std::memset(pixels, 0, stride * placement.readHeight);
+    else
+        for (unsigned y = 0; y < placement.readHeight; ++y)
+            std::memset(pixels + y * stride, 0, rowBytes);
     cairo_surface_mark_dirty(mSurface);
     cairo_move_to(mCairo, placement.shiftX, placement.shiftY);
     pango_cairo_show_layout(mCairo, mLayout);
@@ -286,9 +290,10 @@ void TextRasteriser::compose(unsigned long colour, uint8_t* dst, size_t dstRowBy
     const uint8_t* pixels = cairo_image_surface_get_data(mSurface);
     const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(mSurface));
     const unsigned row = mCoverageRow;
+    // The top row and the left column of the ring are never written; the row below and the
+    // column right of what is read may hold an earlier, larger picture's coverage.
     const unsigned groups = (readWidth + 3) / 4;
-    for (unsigned y = 0; y <= readHeight + 1; ++y)
-        std::memset(&mCoverage[y * row], 0, std::size_t(groups) * 4 + 2);
+    std::memset(&mCoverage[(readHeight + 1) * row], 0, std::size_t(groups) * 4 + 2);
     for (unsigned y = 0; y < readHeight; ++y) {
         const auto* in = reinterpret_cast<const uint32_t*>(pixels + y * stride);
         uint8_t* out = &mCoverage[(y + 1) * row + 1];
@@ -298,7 +303,7 @@ void TextRasteriser::compose(unsigned long colour, uint8_t* dst, size_t dstRowBy
             std::memcpy(out + x, &four, 4);
         }
         // Columns of the last group beyond the frame read as empty.
-        for (unsigned x = readWidth; x < groups * 4; ++x)
+        for (unsigned x = readWidth; x <= groups * 4; ++x)
             out[x] = 0;
     }
 
