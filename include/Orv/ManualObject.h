@@ -27,6 +27,9 @@ public:
     void clear();
     std::size_t getNumSections() const { return mSections.size(); }
 
+    /// The scene manager that made the object and destroys it (destroyManualObject).
+    SceneManager* getSceneManager() const { return mCreator; }
+
     const String& getMovableType() const override;
     const AxisAlignedBox& getBoundingBox() const override { return mBox; }
     Real getBoundingRadius() const override { return mRadius; }

@@ -320,6 +320,7 @@ TEST_F(SceneRender, AspectFollowsViewport) {
 
 TEST_F(SceneRender, ManualObjectBuffers) {
     ManualObject* object = scene->createManualObject("m");
+    EXPECT_EQ(object->getSceneManager(), scene);
     object->begin("", RenderOperation::OT_LINE_LIST);
     object->position(1, 2, 3);
     object->colour(ColourValue(1, 0, 0, 0.5f));
