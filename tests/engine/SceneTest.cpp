@@ -394,6 +394,12 @@ TEST_F(SceneRender, NullSystemRecordsVertices) {
     system._beginFrame();
     EXPECT_TRUE(system.getDraws().empty());
     EXPECT_EQ(system.getFrameStats().drawsSubmitted, 0u);
+
+    // Refused as the gl system refuses it: the last vertex drawn lies past the buffer's end.
+    system.setRecording(true);
+    QuadRenderable pastTheEnd(material, 3, 2);
+    EXPECT_THROW(scene->_injectRenderWithPass(pass, &pastTheEnd), Exception);
+    EXPECT_TRUE(system.getDraws().empty());
 }
 
 } // namespace
