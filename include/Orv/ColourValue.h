@@ -10,7 +10,9 @@ public:
 
     ColourValue() = default;
     ColourValue(float r_, float g_, float b_, float a_ = 1) : r(r_), g(g_), b(b_), a(a_) {}
-    bool operator==(const ColourValue& c) const { return r == c.r && g == c.g && b == c.b && a == c.a; }
+    bool operator==(const ColourValue& c) const {
+        return r == c.r && g == c.g && b == c.b && a == c.a;
+    }
 
     /// Packed as bytes R, G, B, A in memory order.
     uint32 getAsBytesRGBA() const;

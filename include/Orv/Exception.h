@@ -43,5 +43,5 @@ private:
 
 } // namespace Orv
 
-#define ORV_EXCEPT(number, description, source)                                                   \
+#define ORV_EXCEPT(number, description, source)                                                    \
     throw ::Orv::Exception((number), (description), (source), __FILE__, __LINE__)

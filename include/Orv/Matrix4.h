@@ -29,10 +29,15 @@ public:
     }
     Vector4 operator*(const Vector4& v) const;
 
-    void setTrans(const Vector3& v) { m[0][3] = v.x; m[1][3] = v.y; m[2][3] = v.z; }
+    void setTrans(const Vector3& v) {
+        m[0][3] = v.x;
+        m[1][3] = v.y;
+        m[2][3] = v.z;
+    }
     Vector3 getTrans() const { return {m[0][3], m[1][3], m[2][3]}; }
     /// Scale first, then rotation, then translation.
-    void makeTransform(const Vector3& position, const Vector3& scale, const Quaternion& orientation);
+    void makeTransform(const Vector3& position, const Vector3& scale,
+                       const Quaternion& orientation);
     Matrix4 transpose() const;
     /// General inverse; a singular matrix gives the zero matrix.
     Matrix4 inverse() const;

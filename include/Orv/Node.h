@@ -53,7 +53,7 @@ protected:
     virtual void onBoundsChanged() {}
 
     String mName;
-    Node* mParent = nullptr; ///< not owned
+    Node* mParent = nullptr;      ///< not owned
     std::vector<Node*> mChildren; ///< not owned, in the order they were added
 
     Vector3 mPosition;

@@ -41,7 +41,8 @@ struct ORV_EXPORT PixelBox : Box {
 
     PixelBox() = default;
     PixelBox(const Box& box, PixelFormat fmt, void* pixels, std::size_t pitch)
-        : Box(box), data(pixels), format(fmt), rowPitch(pitch), slicePitch(pitch * box.getHeight()) {}
+        : Box(box), data(pixels), format(fmt), rowPitch(pitch),
+          slicePitch(pitch * box.getHeight()) {}
 
     std::size_t getRowPitchBytes() const { return rowPitch * getPixelFormatSize(format); }
 };

@@ -11,7 +11,8 @@ public:
 
     Plane() = default;
     Plane(const Vector3& normal_, Real d_) : normal(normal_), d(d_) {}
-    Plane(const Vector3& normal_, const Vector3& point) : normal(normal_), d(-normal_.dotProduct(point)) {}
+    Plane(const Vector3& normal_, const Vector3& point)
+        : normal(normal_), d(-normal_.dotProduct(point)) {}
 
     /// Signed distance (in units of the normal's length).
     Real getDistance(const Vector3& point) const { return normal.dotProduct(point) + d; }

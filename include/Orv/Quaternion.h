@@ -18,7 +18,9 @@ public:
     /// The shortest rotation that turns direction `from` into direction `to`.
     static Quaternion rotationBetween(const Vector3& from, const Vector3& to);
 
-    bool operator==(const Quaternion& q) const { return w == q.w && x == q.x && y == q.y && z == q.z; }
+    bool operator==(const Quaternion& q) const {
+        return w == q.w && x == q.x && y == q.y && z == q.z;
+    }
     bool operator!=(const Quaternion& q) const { return !(*this == q); }
 
     /// Rotation product: (a * b) rotates by b first, then by a.

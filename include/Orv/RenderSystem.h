@@ -27,7 +27,8 @@ public:
     /// Gives a new target what it needs to be drawn into.
     virtual void _initialiseTarget(OffscreenTarget* target) = 0;
     /// A window; throws Exception when no display can be opened.
-    virtual std::unique_ptr<RenderWindow> _createRenderWindow(const String& name, unsigned int width,
+    virtual std::unique_ptr<RenderWindow> _createRenderWindow(const String& name,
+                                                              unsigned int width,
                                                               unsigned int height,
                                                               const String& title) = 0;
     virtual void _beginFrame();

@@ -23,7 +23,8 @@ public:
     MovableObject* getAttachedObject(std::size_t index) const { return mObjects.at(index); }
 
     /// A child scene node made by the same scene manager.
-    SceneNode* createChildSceneNode(const String& name = "", const Vector3& translate = Vector3::ZERO,
+    SceneNode* createChildSceneNode(const String& name = "",
+                                    const Vector3& translate = Vector3::ZERO,
                                     const Quaternion& rotate = Quaternion::IDENTITY);
 
     /// A hidden node draws none of its objects and none of its descendants'.
@@ -39,7 +40,7 @@ protected:
     void onBoundsChanged() override;
 
 private:
-    SceneManager* mCreator; ///< not owned
+    SceneManager* mCreator;               ///< not owned
     std::vector<MovableObject*> mObjects; ///< not owned, in the order attached
     bool mVisible = true;
     mutable bool mBoundsDirty = true;

@@ -28,10 +28,30 @@ public:
     Vector3 operator*(const Vector3& v) const { return {x * v.x, y * v.y, z * v.z}; }
     Vector3 operator/(Real s) const { return {x / s, y / s, z / s}; }
     Vector3 operator/(const Vector3& v) const { return {x / v.x, y / v.y, z / v.z}; }
-    Vector3& operator+=(const Vector3& v) { x += v.x; y += v.y; z += v.z; return *this; }
-    Vector3& operator-=(const Vector3& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
-    Vector3& operator*=(Real s) { x *= s; y *= s; z *= s; return *this; }
-    Vector3& operator*=(const Vector3& v) { x *= v.x; y *= v.y; z *= v.z; return *this; }
+    Vector3& operator+=(const Vector3& v) {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        return *this;
+    }
+    Vector3& operator-=(const Vector3& v) {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+        return *this;
+    }
+    Vector3& operator*=(Real s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
+    Vector3& operator*=(const Vector3& v) {
+        x *= v.x;
+        y *= v.y;
+        z *= v.z;
+        return *this;
+    }
     friend Vector3 operator*(Real s, const Vector3& v) { return v * s; }
 
     Real length() const { return std::sqrt(squaredLength()); }
@@ -46,22 +66,34 @@ public:
         Real len = length();
         if (len > Real(1e-08)) {
             Real inv = Real(1) / len;
-            x *= inv; y *= inv; z *= inv;
+            x *= inv;
+            y *= inv;
+            z *= inv;
         }
         return len;
     }
-    Vector3 normalisedCopy() const { Vector3 v = *this; v.normalise(); return v; }
+    Vector3 normalisedCopy() const {
+        Vector3 v = *this;
+        v.normalise();
+        return v;
+    }
     /// Per-component minimum with v, in place.
     void makeFloor(const Vector3& v) {
-        if (v.x < x) x = v.x;
-        if (v.y < y) y = v.y;
-        if (v.z < z) z = v.z;
+        if (v.x < x)
+            x = v.x;
+        if (v.y < y)
+            y = v.y;
+        if (v.z < z)
+            z = v.z;
     }
     /// Per-component maximum with v, in place.
     void makeCeil(const Vector3& v) {
-        if (v.x > x) x = v.x;
-        if (v.y > y) y = v.y;
-        if (v.z > z) z = v.z;
+        if (v.x > x)
+            x = v.x;
+        if (v.y > y)
+            y = v.y;
+        if (v.z > z)
+            z = v.z;
     }
     bool isNaN() const { return std::isnan(x) || std::isnan(y) || std::isnan(z); }
 

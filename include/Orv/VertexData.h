@@ -83,7 +83,7 @@ public:
     VertexData(const VertexData&) = delete;
     VertexData& operator=(const VertexData&) = delete;
 
-    VertexDeclaration* vertexDeclaration; ///< owned
+    VertexDeclaration* vertexDeclaration;     ///< owned
     VertexBufferBinding* vertexBufferBinding; ///< owned
     std::size_t vertexStart = 0;
     std::size_t vertexCount = 0;

@@ -36,7 +36,7 @@ public:
     void update();
 
 private:
-    Camera* mCamera; ///< not owned
+    Camera* mCamera;       ///< not owned
     RenderTarget* mTarget; ///< not owned, owns the viewport
     Real mRelLeft, mRelTop, mRelWidth, mRelHeight;
     int mActLeft = 0, mActTop = 0, mActWidth = 0, mActHeight = 0;

@@ -102,8 +102,8 @@ protected:
     Vector2 mOffset{1, 1};
     Vector3 mScale{1, 1, 1};
     bool mVisible = true;
-    LabelObject* mParentObject;      ///< not owned, never null
-    MaterialPtr mMaterial;           ///< picture units only
+    LabelObject* mParentObject; ///< not owned, never null
+    MaterialPtr mMaterial;      ///< picture units only
     uint32 mWidth = 32;
     uint32 mHeight = 32;
     uint16* mUnicodeWords = nullptr; ///< owned UTF-16 copy of mWords
@@ -111,15 +111,15 @@ protected:
     uint16* mUnicodeFontName = nullptr; ///< owned UTF-16 copy of mFontName
     String mFontName;
     String mImagePath;
-    float mFontSize = 20.0f;         ///< em size, label pixels
+    float mFontSize = 20.0f; ///< em size, label pixels
     unsigned long mColor = 0xFFFFFFFF;
-    float mTexLeft = 0;              ///< texture rectangle of the picture
+    float mTexLeft = 0; ///< texture rectangle of the picture
     float mTexTop = 0;
     float mTexRight = 1;
     float mTexBottom = 1;
-    int32 mUnitType = 0;             ///< 0 text, 1 picture
+    int32 mUnitType = 0; ///< 0 text, 1 picture
     LabelUnitOrigin mOriginType = LUO_CENTER;
-    Vector3 mQuadMin;                ///< last quad's corners relative to the object, anchor included
+    Vector3 mQuadMin; ///< last quad's corners relative to the object, anchor included
     Vector3 mQuadMax;
 
     static uint32 msLabelUnitCount;

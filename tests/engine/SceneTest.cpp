@@ -246,16 +246,15 @@ TEST_F(SceneRender, CullsByWorldBounds) {
         AxisAlignedBox box;
         bool drawn;
     };
+    // clang-format off
     const Case cases[] = {
-        {"in front", {0, 0, -10}, AxisAlignedBox(Vector3(-1), Vector3(1)), true},
-        {"behind", {0, 0, 10}, AxisAlignedBox(Vector3(-1), Vector3(1)), false},
-        {"behind but reaching into view",
-         {0, 0, 10},
-         AxisAlignedBox(Vector3(-1, -1, -20), Vector3(1)),
-         true},
-        {"null", {0, 0, -10}, AxisAlignedBox(), false},
-        {"infinite behind", {0, 0, 10}, AxisAlignedBox::BOX_INFINITE, true},
+        {"in front",                      {0, 0, -10}, AxisAlignedBox(Vector3(-1), Vector3(1)),          true},
+        {"behind",                        {0, 0, 10},  AxisAlignedBox(Vector3(-1), Vector3(1)),          false},
+        {"behind but reaching into view", {0, 0, 10},  AxisAlignedBox(Vector3(-1, -1, -20), Vector3(1)), true},
+        {"null",                          {0, 0, -10}, AxisAlignedBox(),                                 false},
+        {"infinite behind",               {0, 0, 10},  AxisAlignedBox::BOX_INFINITE,                     true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Probe probe(c.name, c.box);

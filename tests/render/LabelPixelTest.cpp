@@ -130,7 +130,8 @@ TEST_F(LabelPixels, NewTextReachesTheRenderBufferInOneUploadAFrame) {
     // are all drawn before the first label, so the buffer changes once between draws.
     for (int i = 0; i < 12; ++i)
         objectAt("a" + std::to_string(i), pointAt(20 + 14 * i, 30 + 5 * i, 300))
-            ->createLabelUnitByString("u", "Word " + std::to_string(i), "DejaVu Sans", 12, 0xFFFFFF);
+            ->createLabelUnitByString("u", "Word " + std::to_string(i), "DejaVu Sans", 12,
+                                      0xFFFFFF);
     frame();
     EXPECT_EQ(root->getRenderSystem()->getFrameStats().textureUploads, 1u);
     for (int i = 0; i < 4; ++i)

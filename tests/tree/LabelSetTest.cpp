@@ -53,15 +53,13 @@ struct BoundsCase {
 };
 
 TEST_F(LabelSetTest, BoundsCoverThePositionsWidenedByOne) {
+    // clang-format off
     const BoundsCase cases[] = {
-        {"two objects", {{0, 0, 0}, {10, -2, 4}}, {-1, -3, -1}, {11, 1, 5}, std::sqrt(120.0f)},
-        {"one object", {{3, 4, 0}}, {2, 3, -1}, {4, 5, 1}, 5},
-        {"radius from the origin, not the centre",
-         {{5, 0, 0}, {6, 0, 0}},
-         {4, -1, -1},
-         {7, 1, 1},
-         6},
+        {"two objects",                            {{0, 0, 0}, {10, -2, 4}}, {-1, -3, -1}, {11, 1, 5}, std::sqrt(120.0f)},
+        {"one object",                             {{3, 4, 0}},              {2, 3, -1},   {4, 5, 1},  5},
+        {"radius from the origin, not the centre", {{5, 0, 0}, {6, 0, 0}},   {4, -1, -1},  {7, 1, 1},  6},
     };
+    // clang-format on
     for (const BoundsCase& c : cases) {
         SCOPED_TRACE(c.name);
         LabelSet* s = manager->createLabelSet(c.name);
