@@ -57,7 +57,8 @@ public:
     void setOriginType(LabelUnitOrigin origin) { mOriginType = origin; }
     /// LUO_CENTER at first.
     LabelUnitOrigin getOriginType() const { return mOriginType; }
-    /// A hidden unit is not drawn; it keeps its cell and its last picking box.
+    /// A hidden unit is not drawn; it keeps its cell and its last quad box, where picking still
+    /// finds it.
     void setVisible(bool visible) { mVisible = visible; }
     /// True at first (the spelling is the API's).
     bool isVisble() const { return mVisible; }
