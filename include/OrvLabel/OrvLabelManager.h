@@ -43,8 +43,8 @@ public:
     LabelSet* createLabelSet(const String& name);
     /// The set of that name, or null.
     LabelSet* getLabelSet(const String& name);
-    /// Destroys the set with its objects and units; a set of another manager, or null, is
-    /// ignored. Pointers to them become invalid.
+    /// Destroys the set with its objects and units; a pointer the manager does not hold, or
+    /// null, is ignored. Pointers to them become invalid.
     void removeLabelSet(LabelSet* set);
     /// The same by name; an unknown name does nothing.
     void removeLabelSet(const String& name);
