@@ -40,6 +40,7 @@ public:
     /// 0 (the default) wraps nothing. Negative and NaN count as 0, widths beyond a page as the
     /// page's. A change gives the unit's picture back; the fixed mode ignores the width.
     void setWrapWidth(float px);
+    /// Label pixels; 0 for no wrapping.
     float getWrapWidth() const { return mWrapWidth; }
 
     /// Multiplies the quad per world axis (after the origin, before the offset).
