@@ -41,6 +41,14 @@ public:
     /// At most this many label objects, the nearest, are drawn per frame (300 at first).
     unsigned short getMaxRenderNum() const;
     void setMaxRenderNum(unsigned short num);
+    /// With decluttering on, a pass draws no two objects whose screen rectangles meet: objects
+    /// are placed by priority, then nearest first, and the ones that would meet a placed object
+    /// are hidden for that pass. Off at first.
+    void setDeclutter(bool declutter);
+    bool getDeclutter() const;
+    /// Label pixels kept clear around each placed object's rectangle (2 at first).
+    void setDeclutterPadding(float px);
+    float getDeclutterPadding() const;
     /// Label objects drawn in the last frame.
     unsigned int getCurrRendNum();
     /// Text cells held by units now (of 272).

@@ -37,6 +37,14 @@ public:
     void setComDir(const Vector3& dir);
     void setComDir(float x, float y, float z);
 
+    /// With decluttering on, this set's objects are drawn where they meet others, and still
+    /// keep others away (false at first).
+    void setAllowOverlap(bool allow) { mAllowOverlap = allow; }
+    bool getAllowOverlap() const { return mAllowOverlap; }
+    /// With decluttering on, this set's objects keep nobody away (false at first).
+    void setIgnorePlacement(bool ignore) { mIgnorePlacement = ignore; }
+    bool getIgnorePlacement() const { return mIgnorePlacement; }
+
     const String& getName() const override;
     const String& getMovableType() const override;
     void _notifyCurrentCamera(Camera* camera) override;
@@ -75,6 +83,8 @@ protected:
     Vector3 mUpAxis;
     std::vector<LabelObject*> mObjectOrder; ///< not owned: mLabelObjects' objects in name order
     bool mObjectOrderStale = true;
+    bool mAllowOverlap = false;
+    bool mIgnorePlacement = false;
 
     static String msMovableType; ///< "LabelSet"
 };

@@ -110,6 +110,33 @@ bool LabelRenderer::projectQuad(const LabelObject& object, const UnitQuad& quad,
     return true;
 }
 
+void LabelRenderer::submitDraw(const LabelObject& object, const LabelUnit& unit,
+                               const UnitQuad& quad, Material* material,
+                               SceneManager* sceneManager) {
+    mRenderable.mWorldPosition = object.mDerivedPosition;
+    mRenderable.mCurrentUnit = const_cast<LabelUnit*>(&unit);
+    auto* positions =
+        static_cast<float*>(mRenderable.mPositionBuffer->lock(HardwareBuffer::HBL_DISCARD));
+    for (int k = 0; k < 4; ++k) {
+        positions[3 * k] = quad.corners[k].x;
+        positions[3 * k + 1] = quad.corners[k].y;
+        positions[3 * k + 2] = quad.corners[k].z;
+    }
+    mRenderable.mPositionBuffer->unlock();
+
+    auto* texCoords =
+        static_cast<float*>(mRenderable.mTexCoordBuffer->lock(HardwareBuffer::HBL_DISCARD));
+    const float uvs[8] = {unit.mTexLeft,  unit.mTexBottom, unit.mTexRight, unit.mTexBottom,
+                          unit.mTexLeft,  unit.mTexTop,    unit.mTexRight, unit.mTexTop};
+    std::copy(std::begin(uvs), std::end(uvs), texCoords);
+    mRenderable.mTexCoordBuffer->unlock();
+
+    // A picture unit without a material, like a unit of an unknown kind, keeps its quad box for
+    // picking but draws nothing.
+    if (material)
+        sceneManager->_injectRenderWithPass(material->getTechnique(0)->getPass(0), &mRenderable);
+}
+
 bool LabelRenderer::drawLabels(SceneManager* sceneManager) {
     if (mRenderList.empty())
         return true;
@@ -117,6 +144,9 @@ bool LabelRenderer::drawLabels(SceneManager* sceneManager) {
                       std::make_reverse_iterator(mRenderList.begin()));
     prepareCells();
 
+    // With decluttering on the draws are gathered first, to go out grouped by material.
+    const bool gather = mDeclutter && mGroupDraws;
+    mPendingDraws.clear();
     UnitQuad quad;
     for (std::size_t i = 0; i < mDrawOrder.size(); ++i) {
         const LabelObject* object = mDrawOrder[i];
@@ -130,34 +160,25 @@ bool LabelRenderer::drawLabels(SceneManager* sceneManager) {
                 break;
             buildQuad(*object, *unit, quad);
 
-            auto* positions =
-                static_cast<float*>(mRenderable.mPositionBuffer->lock(HardwareBuffer::HBL_DISCARD));
-            for (int k = 0; k < 4; ++k) {
-                positions[3 * k] = quad.corners[k].x;
-                positions[3 * k + 1] = quad.corners[k].y;
-                positions[3 * k + 2] = quad.corners[k].z;
-            }
-            mRenderable.mPositionBuffer->unlock();
-
-            auto* texCoords =
-                static_cast<float*>(mRenderable.mTexCoordBuffer->lock(HardwareBuffer::HBL_DISCARD));
-            const float uvs[8] = {unit->mTexLeft,   unit->mTexBottom, unit->mTexRight,
-                                  unit->mTexBottom, unit->mTexLeft,   unit->mTexTop,
-                                  unit->mTexRight,  unit->mTexTop};
-            std::copy(std::begin(uvs), std::end(uvs), texCoords);
-            mRenderable.mTexCoordBuffer->unlock();
-
-            // A picture unit without a material, like a unit of an unknown kind, keeps its
-            // quad box for picking but draws nothing.
             Material* material = nullptr;
             if (unit->mUnitType == 0)
                 material = mBufferMaterial.get();
             else if (unit->mUnitType == 1)
                 material = unit->mMaterial.get();
-            if (!material)
-                continue;
-            sceneManager->_injectRenderWithPass(material->getTechnique(0)->getPass(0),
-                                                &mRenderable);
+            if (!gather) {
+                submitDraw(*object, *unit, quad, material, sceneManager);
+            } else if (material) {
+                PendingDraw draw{object, unit, material, quad, ScreenRect(), false, 0};
+                draw.onScreen = projectQuad(*object, quad, draw.rect);
+                mPendingDraws.push_back(draw);
+            }
+        }
+    }
+    if (gather) {
+        groupPendingDraws();
+        for (uint32 index : mDrawSequence) {
+            const PendingDraw& draw = mPendingDraws[index];
+            submitDraw(*draw.object, *draw.unit, draw.quad, draw.material, sceneManager);
         }
     }
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 #include "render/LabelRenderable.h"
+#include "render/PlacementGrid.h"
 #include "render/UnitQuad.h"
 
 #include "Orv/FrameListener.h"
@@ -35,6 +36,17 @@ public:
     unsigned short getMaxRenderNum() const { return static_cast<unsigned short>(mMaxRenderNum); }
     void setMaxRenderNum(unsigned short num);
     unsigned int getCurrRendNum() const { return mRenderCount; }
+    void setDeclutter(bool declutter) { mDeclutter = declutter; }
+    bool getDeclutter() const { return mDeclutter; }
+    void setDeclutterPadding(float px) { mDeclutterPadding = px; }
+    float getDeclutterPadding() const { return mDeclutterPadding; }
+    /// Whether, with decluttering on, the objects placed in the last pass are placed before the
+    /// newcomers of their priority, so that they keep their places (on at first; off only to
+    /// measure what it saves).
+    void setKeepPlaced(bool keep) { mKeepPlaced = keep; }
+    /// Whether, with decluttering on, the draws of a pass go out grouped by material wherever
+    /// that cannot change the picture (on at first; off only to compare).
+    void setGroupDraws(bool group) { mGroupDraws = group; }
     /// Forgets a destroyed object: it leaves the render list and the draw order.
     void forgetObject(LabelObject* object);
     /// Forgets every object at once, before the whole tree goes.
@@ -59,6 +71,11 @@ public:
     /// Billboard axes of every drawn set; the visible objects in range, nearest first, into the
     /// render list; mRenderCount.
     bool selectVisible(Camera* camera);
+    /// With decluttering on, after the selection: places the visible objects by priority, then
+    /// nearest first, then order met, and hides each whose padded screen rectangle meets one
+    /// placed before it, until mMaxRenderNum are placed; the placed ones, nearest first, become
+    /// the first mRenderCount of the render list.
+    void placeVisible();
     /// Every unit of the first mRenderCount objects, farthest object first, drawn through
     /// `sceneManager`.
     bool drawLabels(SceneManager* sceneManager);
@@ -128,6 +145,31 @@ private:
     uint64_t mRasterisedCount = 0;
     uint64_t mPassCount = 0;
 
+    bool mDeclutter = false;
+    float mDeclutterPadding = 2; ///< label pixels
+    bool mKeepPlaced = true;
+    bool mGroupDraws = true;
+
+    /// The draws of a pass with decluttering on, gathered before any goes out.
+    struct PendingDraw {
+        const LabelObject* object; ///< not owned
+        const LabelUnit* unit;     ///< not owned
+        Material* material;        ///< not owned, never null
+        UnitQuad quad;
+        ScreenRect rect; ///< viewport pixels
+        bool onScreen;   ///< whether the rect could be had
+        int group;       ///< where it goes out: groups in order, draws in order within one
+    };
+    std::vector<PendingDraw> mPendingDraws;
+    std::vector<uint32> mDrawSequence; ///< indices into mPendingDraws, as they go out
+    std::vector<Material*> mGroupMaterials; ///< not owned: each run's material, in order
+    std::vector<uint32> mGroupStarts;       ///< where each run begins in mDrawSequence
+    /// Sorts mPendingDraws' draws into runs of one material where no reordered pair overlaps on
+    /// screen; fills mDrawSequence.
+    void groupPendingDraws();
+    void submitDraw(const LabelObject& object, const LabelUnit& unit, const UnitQuad& quad,
+                    Material* material, SceneManager* sceneManager);
+
     // Working storage of the selection, reused from pass to pass.
     struct SelectedObject {
         float viewDepth;     ///< camera distance * 0.001
@@ -135,6 +177,17 @@ private:
         LabelObject* object; ///< not owned
     };
     std::vector<SelectedObject> mSelected;
+
+    /// Working storage of the placement, reused from pass to pass.
+    struct Candidate {
+        uint64_t key;   ///< priority (higher first), then placed last pass, then depth
+        uint32 order; ///< the order met
+        LabelObject* object; ///< not owned
+    };
+    std::vector<Candidate> mCandidates;
+    std::vector<SelectedObject> mPlaced;
+    PlacementGrid mGrid;
+
     /// One cell's pixels as the rasteriser draws them, B, G, R, A; sized on first use.
     std::vector<uint8> mCellPixels;
 };

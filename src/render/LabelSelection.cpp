@@ -64,6 +64,12 @@ bool LabelRenderer::selectVisible(Camera* camera) {
         }
     }
 
+    if (mDeclutter) {
+        mCamera = camera;
+        placeVisible();
+        return true;
+    }
+
     // Nearest first; equal depths keep the order in which they were met.
     auto nearerFirst = [](const SelectedObject& a, const SelectedObject& b) {
         return a.viewDepth < b.viewDepth || (a.viewDepth == b.viewDepth && a.order < b.order);

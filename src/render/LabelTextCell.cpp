@@ -45,6 +45,7 @@ bool LabelRenderer::genTextCell(LabelUnit* unit) {
     unit->mTexBottom = static_cast<float>(y + h - 1) * s;
     unit->mWidth = w;
     unit->mHeight = h;
+    unit->mSizeKnown = true;
     ++mRasterisedCount;
     return true;
 }

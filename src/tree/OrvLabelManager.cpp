@@ -102,6 +102,22 @@ void LabelManager::setMaxRenderNum(unsigned short num) {
     mRenderer->setMaxRenderNum(num);
 }
 
+void LabelManager::setDeclutter(bool declutter) {
+    mRenderer->setDeclutter(declutter);
+}
+
+bool LabelManager::getDeclutter() const {
+    return mRenderer->getDeclutter();
+}
+
+void LabelManager::setDeclutterPadding(float px) {
+    mRenderer->setDeclutterPadding(px);
+}
+
+float LabelManager::getDeclutterPadding() const {
+    return mRenderer->getDeclutterPadding();
+}
+
 unsigned int LabelManager::getCurrRendNum() {
     return mRenderer->getCurrRendNum();
 }
