@@ -237,3 +237,46 @@ TEST_F(LabelPlacement, NewWordsAreMeasuredAgain) {
 
 } // namespace
 } // namespace Orv
+
+namespace Orv {
+namespace {
+
+TEST_F(LabelPlacement, DrawsGoOutByMaterialWhereNoReorderedPairOverlaps) {
+    const MaterialPtr shared = MaterialManager::getSingleton().create(
+        "picture/shared", ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
+    auto labelled = [&](const String& name, float x, float distance, LabelSet* owner) {
+        LabelObject* object = at(name, x, 300, distance, owner);
+        LabelTestAccess::material(object->getLabelUnit("u")) = shared;
+        text(object, "v");
+        return object;
+    };
+    auto materials = [&] {
+        std::vector<String> names;
+        for (const DrawRecord& draw : draws())
+            names.push_back(draw.materialName == shared->getName() ? "picture" : "text");
+        return names;
+    };
+    const std::vector<String> grouped{"picture", "picture", "text", "text"};
+    const std::vector<String> asBuilt{"picture", "text", "picture", "text"};
+
+    labelled("apart0", 200, 100, set);
+    labelled("apart1", 600, 200, set);
+    pass();
+    EXPECT_EQ(materials(), grouped);
+    renderer->setGroupDraws(false);
+    pass();
+    EXPECT_EQ(materials(), asBuilt);
+    renderer->setGroupDraws(true);
+    set->removeAllLabelObject();
+
+    // Drawn over one another: the near picture must not go under the far text.
+    LabelSet* crowd = extraSet("crowd");
+    crowd->setAllowOverlap(true);
+    labelled("over0", 400, 100, crowd);
+    labelled("over1", 410, 200, crowd);
+    pass();
+    EXPECT_EQ(materials(), asBuilt);
+}
+
+} // namespace
+} // namespace Orv
