@@ -66,7 +66,8 @@ public:
         scene = root.createSceneManager("scene");
         camera = scene->createCamera("camera");
         target = root.createOffscreenTarget("target", WIDTH, HEIGHT);
-        target->addViewport(camera);
+        // A frame tells the camera its viewport; passes run outside a frame here.
+        camera->_notifyViewport(target->addViewport(camera));
         camera->setAspectRatio(Real(WIDTH) / Real(HEIGHT));
         manager = LabelManager::getSingletonPtr();
         renderer = manager->_getRenderer();
@@ -206,6 +207,17 @@ void BM_Pass(benchmark::State& state) {
     state.counters["drawn"] = double(labels.renderer->getCurrRendNum());
 }
 
+/// The same pass with decluttering on: every visible object is a candidate, placed through the
+/// screen grid until 300 are placed or none is left.
+void BM_PassDeclutter(benchmark::State& state) {
+    LabelWorld& labels = world("null", std::size_t(state.range(0)));
+    labels.manager->setDeclutter(true);
+    steadyFrames(state, labels, [&] { labels.pass(); });
+    state.counters["drawn"] = double(labels.renderer->getCurrRendNum());
+    state.counters["candidates"] = double(labels.renderer->getRenderList().size());
+    labels.manager->setDeclutter(false);
+}
+
 void BM_GLFrame(benchmark::State& state) {
     LabelWorld* labels = nullptr;
     try {
@@ -225,6 +237,7 @@ void BM_GLFrame(benchmark::State& state) {
 BENCHMARK(BM_Selection)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Reference)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Pass)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PassDeclutter)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GLFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

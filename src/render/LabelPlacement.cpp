@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace Orv {
 
@@ -26,26 +27,66 @@ uint64_t placementKey(int priority, bool keptFirst, float viewDepth) {
     return (uint64_t(priorityBits) << 32) | (keptFirst ? 0u : 0x80000000u) | depthBits;
 }
 
-ScreenRect padded(const ScreenRect& rect, float by) {
-    return {rect.left - by, rect.top - by, rect.right + by, rect.bottom + by};
+constexpr float INF = std::numeric_limits<float>::infinity();
+
+/// Meets nothing, and is never filed.
+const ScreenRect UNPLACEABLE{INF, INF, -INF, -INF};
+
+/// Sorts by key, equal keys in the order given: a radix sort, eleven bits a round, that skips
+/// the rounds in which every key has the same digit (the priority's when all are equal).
+/// `scratch` and `counts` are working storage.
+template <typename Item>
+void sortByKey(std::vector<Item>& items, std::vector<Item>& scratch, std::vector<uint32>& counts) {
+    constexpr int BITS = 11, ROUNDS = (64 + BITS - 1) / BITS;
+    constexpr uint32 DIGITS = 1u << BITS;
+    counts.assign(std::size_t(ROUNDS) * DIGITS, 0);
+    for (const Item& item : items)
+        for (int round = 0; round < ROUNDS; ++round)
+            ++counts[round * DIGITS + ((item.key >> (round * BITS)) & (DIGITS - 1))];
+    scratch.resize(items.size());
+    for (int round = 0; round < ROUNDS; ++round) {
+        uint32* count = &counts[std::size_t(round) * DIGITS];
+        const uint32 first = (items.front().key >> (round * BITS)) & (DIGITS - 1);
+        if (count[first] == items.size())
+            continue;
+        uint32 start = 0;
+        for (uint32 digit = 0; digit < DIGITS; ++digit)
+            start += std::exchange(count[digit], start);
+        for (const Item& item : items)
+            scratch[count[(item.key >> (round * BITS)) & (DIGITS - 1)]++] = item;
+        items.swap(scratch);
+    }
 }
 
 } // namespace
 
-void LabelRenderer::placeVisible() {
-    mCandidates.clear();
-    for (const SelectedObject& selected : mSelected) {
-        const LabelObject* object = selected.object;
-        const bool kept = mKeepPlaced && object->mPlacedPass != 0 &&
-                          object->mPlacedPass == mPassCount;
-        mCandidates.push_back(
-            {placementKey(object->mPriority, kept, selected.viewDepth), selected.order,
-             selected.object});
+bool LabelRenderer::objectRect(LabelObject& object, ScreenRect& box) {
+    box = UNPLACEABLE;
+    UnitQuad quad;
+    for (auto& unitEntry : object.mLabelUnits) {
+        LabelUnit* unit = unitEntry.second;
+        if (!unit->mVisible)
+            continue;
+        if (unit->mUnitType == 0 && !unit->mSizeKnown) {
+            const TextCellSize size =
+                mRasteriser->measure(unit->mUnicodeWords, unit->mUnicodeFontName, unit->mFontSize);
+            unit->mWidth = std::min<uint32>(size.width, mCellWidth);
+            unit->mHeight = std::min<uint32>(size.height, mCellHeight);
+            unit->mSizeKnown = true;
+        }
+        buildQuad(object, *unit, quad);
+        ScreenRect rect;
+        if (!projectQuad(object, quad, rect))
+            return false;
+        box.left = std::min(box.left, rect.left);
+        box.top = std::min(box.top, rect.top);
+        box.right = std::max(box.right, rect.right);
+        box.bottom = std::max(box.bottom, rect.bottom);
     }
-    std::sort(mCandidates.begin(), mCandidates.end(), [](const Candidate& a, const Candidate& b) {
-        return a.key < b.key || (a.key == b.key && a.order < b.order);
-    });
+    return true;
+}
 
+void LabelRenderer::placeVisible() {
     const Viewport* viewport = mCamera->getViewport();
     const float height = viewport ? float(viewport->getActualHeight()) : 0.0f;
     mGrid.reset(viewport ? float(viewport->getActualWidth()) : 0.0f, height);
@@ -54,50 +95,57 @@ void LabelRenderer::placeVisible() {
         mDepthScale * 0.5f * height / std::tan(mCamera->getFOVy() * 0.5f);
     const float padding = mDeclutterPadding * pixelsPerLabelPixel;
 
+    // Rectangles in the order met, which is the objects' order in memory.
+    mCandidates.clear();
+    mCandidateRects.clear();
+    for (std::size_t i = 0; i < mSelected.size(); ++i) {
+        // Objects and units lie apart in memory: each step fetches what a later step reads, the
+        // object, then its first unit's tree node, then that unit.
+        if (i + 16 < mSelected.size())
+            __builtin_prefetch(&mSelected[i + 16].object->mLabelUnits);
+        if (i + 8 < mSelected.size() && !mSelected[i + 8].object->mLabelUnits.empty())
+            __builtin_prefetch(&*mSelected[i + 8].object->mLabelUnits.begin());
+        if (i + 4 < mSelected.size() && !mSelected[i + 4].object->mLabelUnits.empty()) {
+            const LabelUnit* ahead = mSelected[i + 4].object->mLabelUnits.begin()->second;
+            __builtin_prefetch(&ahead->mVisible);
+            __builtin_prefetch(&ahead->mQuadMin);
+        }
+        const SelectedObject& selected = mSelected[i];
+        LabelObject* object = selected.object;
+        const bool kept =
+            mKeepPlaced && object->mPlacedPass != 0 && object->mPlacedPass == mPassCount;
+        mCandidates.push_back(
+            {placementKey(object->mPriority, kept, selected.viewDepth), selected.order});
+        ScreenRect rect;
+        // Where a corner lies behind the camera the rectangle is unknown: the object cannot be
+        // kept clear of others, so it is hidden.
+        if (viewport && objectRect(*object, rect))
+            rect = {rect.left - padding, rect.top - padding, rect.right + padding,
+                    rect.bottom + padding};
+        else
+            rect = UNPLACEABLE;
+        const LabelSet* set = object->mParentSet;
+        mCandidateRects.push_back({rect, set->mAllowOverlap, set->mIgnorePlacement});
+    }
+    // Equal keys keep the order met.
+    if (!mCandidates.empty())
+        sortByKey(mCandidates, mSortScratch, mSortCounts);
+
     mPlaced.clear();
-    UnitQuad quad;
+    const uint64_t placedNow = mPassCount + 1;
     for (const Candidate& candidate : mCandidates) {
         if (mPlaced.size() >= mMaxRenderNum)
             break;
-        LabelObject* object = candidate.object;
-        ScreenRect box{std::numeric_limits<float>::infinity(),
-                       std::numeric_limits<float>::infinity(),
-                       -std::numeric_limits<float>::infinity(),
-                       -std::numeric_limits<float>::infinity()};
-        bool seen = viewport != nullptr;
-        for (auto& unitEntry : object->mLabelUnits) {
-            LabelUnit* unit = unitEntry.second;
-            if (!seen)
-                break;
-            if (!unit->mVisible)
-                continue;
-            if (unit->mUnitType == 0 && !unit->mSizeKnown) {
-                const TextCellSize size = mRasteriser->measure(
-                    unit->mUnicodeWords, unit->mUnicodeFontName, unit->mFontSize);
-                unit->mWidth = std::min<uint32>(size.width, mCellWidth);
-                unit->mHeight = std::min<uint32>(size.height, mCellHeight);
-                unit->mSizeKnown = true;
-            }
-            buildQuad(*object, *unit, quad);
-            ScreenRect rect;
-            seen = projectQuad(*object, quad, rect);
-            box.left = std::min(box.left, rect.left);
-            box.top = std::min(box.top, rect.top);
-            box.right = std::max(box.right, rect.right);
-            box.bottom = std::max(box.bottom, rect.bottom);
-        }
-        // Where a corner lies behind the camera the rectangle is unknown: the object cannot be
-        // kept clear of others, so it is hidden.
-        if (!seen)
+        const CandidateRect& placing = mCandidateRects[candidate.index];
+        if (placing.rect.left == INF)
             continue;
-        const LabelSet* set = object->mParentSet;
-        const ScreenRect rect = padded(box, padding);
-        if (!set->mAllowOverlap && mGrid.meets(rect))
+        if (!placing.allowOverlap && mGrid.meets(placing.rect))
             continue;
-        if (!set->mIgnorePlacement)
-            mGrid.insert(rect);
-        object->mPlacedPass = mPassCount + 1;
-        mPlaced.push_back({object->mViewDepth, candidate.order, object});
+        if (!placing.ignorePlacement)
+            mGrid.insert(placing.rect);
+        const SelectedObject& selected = mSelected[candidate.index];
+        selected.object->mPlacedPass = placedNow;
+        mPlaced.push_back(selected);
     }
 
     // The placed objects are drawn farthest first and picked nearest first, as without
@@ -111,12 +159,11 @@ void LabelRenderer::placeVisible() {
         placed.object->mRenderSlot = static_cast<uint32>(mRenderList.size());
         mRenderList.push_back(placed.object);
     }
-    const uint64_t placedNow = mPassCount + 1;
-    for (const Candidate& candidate : mCandidates) {
-        if (candidate.object->mPlacedPass == placedNow)
+    for (const SelectedObject& selected : mSelected) {
+        if (selected.object->mPlacedPass == placedNow)
             continue;
-        candidate.object->mRenderSlot = static_cast<uint32>(mRenderList.size());
-        mRenderList.push_back(candidate.object);
+        selected.object->mRenderSlot = static_cast<uint32>(mRenderList.size());
+        mRenderList.push_back(selected.object);
     }
 }
 

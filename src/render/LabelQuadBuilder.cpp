@@ -98,14 +98,17 @@ bool LabelRenderer::projectQuad(const LabelObject& object, const UnitQuad& quad,
     const auto height = static_cast<float>(viewport->getActualHeight());
     rect.left = rect.top = std::numeric_limits<float>::infinity();
     rect.right = rect.bottom = -std::numeric_limits<float>::infinity();
-    for (const Vector3& corner : quad.corners) {
-        Real u, v;
-        if (!mCamera->projectToViewport(object.mDerivedPosition + corner, u, v))
-            return false;
-        rect.left = std::min(rect.left, u * width);
-        rect.right = std::max(rect.right, u * width);
-        rect.top = std::min(rect.top, v * height);
-        rect.bottom = std::max(rect.bottom, v * height);
+    Vector3 points[4];
+    for (int k = 0; k < 4; ++k)
+        points[k] = object.mDerivedPosition + quad.corners[k];
+    Real u[4], v[4];
+    if (!mCamera->projectToViewport(points, 4, u, v))
+        return false;
+    for (int k = 0; k < 4; ++k) {
+        rect.left = std::min(rect.left, u[k] * width);
+        rect.right = std::max(rect.right, u[k] * width);
+        rect.top = std::min(rect.top, v[k] * height);
+        rect.bottom = std::max(rect.bottom, v[k] * height);
     }
     return true;
 }

@@ -180,12 +180,23 @@ private:
 
     /// Working storage of the placement, reused from pass to pass.
     struct Candidate {
-        uint64_t key;   ///< priority (higher first), then placed last pass, then depth
-        uint32 order; ///< the order met
-        LabelObject* object; ///< not owned
+        uint64_t key; ///< priority (higher first), then placed last pass, then depth
+        uint32 index; ///< into mSelected and mCandidateRects: the order met
     };
     std::vector<Candidate> mCandidates;
+    std::vector<Candidate> mSortScratch;
+    std::vector<uint32> mSortCounts;
+    /// Per selected object: its visible units' screen rectangle, padded (left infinite when
+    /// unknown), and its set's placement flags.
+    struct CandidateRect {
+        ScreenRect rect;
+        bool allowOverlap, ignorePlacement;
+    };
+    std::vector<CandidateRect> mCandidateRects;
     std::vector<SelectedObject> mPlaced;
+    /// The screen rectangle covering the object's visible units, measuring text that has none;
+    /// false where a corner lies behind the camera.
+    bool objectRect(LabelObject& object, ScreenRect& rect);
     PlacementGrid mGrid;
 
     /// One cell's pixels as the rasteriser draws them, B, G, R, A; sized on first use.
