@@ -52,8 +52,8 @@ void BM_OrbitFlips(benchmark::State& state) {
             std::unordered_set<LabelObject*> candidates(list.begin(), list.end());
             if (frame > 1) {
                 for (LabelObject* object : candidates)
-                    flips += wasCandidate.count(object) &&
-                             drawn.count(object) != wasDrawn.count(object);
+                    flips +=
+                        wasCandidate.count(object) && drawn.count(object) != wasDrawn.count(object);
                 ++frames;
             }
             wasDrawn.swap(drawn);
@@ -91,7 +91,12 @@ void BM_DemoFrame(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_OrbitFlips)->ArgName("keep")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrbitFlips)
+    ->ArgName("keep")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoFrame)->ArgName("mode")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace

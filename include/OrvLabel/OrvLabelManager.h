@@ -43,10 +43,12 @@ public:
     void setMaxRenderNum(unsigned short num);
     /// With decluttering on, a pass draws no two objects whose screen rectangles meet: objects
     /// are placed by priority, then nearest first, and the ones that would meet a placed object
-    /// are hidden for that pass. Off at first.
+    /// are hidden for that pass; within a priority, the objects drawn in the last pass and the
+    /// standing-out ones are placed first. Off at first.
     void setDeclutter(bool declutter);
     bool getDeclutter() const;
-    /// Label pixels kept clear around each placed object's rectangle (2 at first).
+    /// Label pixels kept clear around each placed object's rectangle (2 at first); a value that
+    /// is not a number counts as 0.
     void setDeclutterPadding(float px);
     float getDeclutterPadding() const;
     /// Label objects drawn in the last frame.
@@ -88,8 +90,8 @@ protected:
     static LabelManager* existingSingleton() { return msSingleton; }
 
     static LabelManager* msSingleton;
-    LabelSetMap mLabelSets;    ///< owned sets
-    LabelRenderer* mRenderer;  ///< owned
+    LabelSetMap mLabelSets;   ///< owned sets
+    LabelRenderer* mRenderer; ///< owned
     String mDumpPath;
     NoticeHandler mNoticeHandler;
 };

@@ -17,8 +17,8 @@ namespace Orv {
 
 namespace {
 
-/// Sorts as the candidates are placed: higher priority first, then (when `keptFirst`) the objects
-/// placed in the last pass, then nearer first. Depths are never negative, so the bits of the
+/// Sorts as the candidates are placed: higher priority first, then the objects to keep first,
+/// then nearer first. Depths are never negative, so the bits of the
 /// float sort as the float does and its sign bit is free for the flag.
 uint64_t placementKey(int priority, bool keptFirst, float viewDepth) {
     uint32 depthBits;
@@ -93,7 +93,8 @@ void LabelRenderer::placeVisible() {
     // A label pixel of a unit of fixed screen size spans this many viewport pixels.
     const float pixelsPerLabelPixel =
         mDepthScale * 0.5f * height / std::tan(mCamera->getFOVy() * 0.5f);
-    const float padding = mDeclutterPadding * pixelsPerLabelPixel;
+    const float padding =
+        std::isnan(mDeclutterPadding) ? 0 : mDeclutterPadding * pixelsPerLabelPixel;
 
     // Rectangles in the order met, which is the objects' order in memory.
     mCandidates.clear();
@@ -112,8 +113,9 @@ void LabelRenderer::placeVisible() {
         }
         const SelectedObject& selected = mSelected[i];
         LabelObject* object = selected.object;
-        const bool kept =
-            mKeepPlaced && object->mPlacedPass != 0 && object->mPlacedPass == mPassCount;
+        // A standing-out object is the one the host points at: it goes first, like a kept one.
+        const bool kept = object->mStandOut || (mKeepPlaced && object->mPlacedPass != 0 &&
+                                                object->mPlacedPass == mPassCount);
         mCandidates.push_back(
             {placementKey(object->mPriority, kept, selected.viewDepth), selected.order});
         ScreenRect rect;

@@ -129,8 +129,8 @@ void LabelRenderer::submitDraw(const LabelObject& object, const LabelUnit& unit,
 
     auto* texCoords =
         static_cast<float*>(mRenderable.mTexCoordBuffer->lock(HardwareBuffer::HBL_DISCARD));
-    const float uvs[8] = {unit.mTexLeft,  unit.mTexBottom, unit.mTexRight, unit.mTexBottom,
-                          unit.mTexLeft,  unit.mTexTop,    unit.mTexRight, unit.mTexTop};
+    const float uvs[8] = {unit.mTexLeft, unit.mTexBottom, unit.mTexRight, unit.mTexBottom,
+                          unit.mTexLeft, unit.mTexTop,    unit.mTexRight, unit.mTexTop};
     std::copy(std::begin(uvs), std::end(uvs), texCoords);
     mRenderable.mTexCoordBuffer->unlock();
 

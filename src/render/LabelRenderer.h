@@ -72,9 +72,10 @@ public:
     /// render list; mRenderCount.
     bool selectVisible(Camera* camera);
     /// With decluttering on, after the selection: places the visible objects by priority, then
-    /// nearest first, then order met, and hides each whose padded screen rectangle meets one
-    /// placed before it, until mMaxRenderNum are placed; the placed ones, nearest first, become
-    /// the first mRenderCount of the render list.
+    /// the ones placed in the last pass or standing out, then nearest first, then order met, and
+    /// hides each whose padded screen rectangle meets one placed before it, until mMaxRenderNum
+    /// are placed; the placed ones, nearest first, become the first mRenderCount of the render
+    /// list. Without a viewport no rectangle is known and nothing is placed.
     void placeVisible();
     /// Every unit of the first mRenderCount objects, farthest object first, drawn through
     /// `sceneManager`.
@@ -161,7 +162,7 @@ private:
         int group;       ///< where it goes out: groups in order, draws in order within one
     };
     std::vector<PendingDraw> mPendingDraws;
-    std::vector<uint32> mDrawSequence; ///< indices into mPendingDraws, as they go out
+    std::vector<uint32> mDrawSequence;      ///< indices into mPendingDraws, as they go out
     std::vector<Material*> mGroupMaterials; ///< not owned: each run's material, in order
     std::vector<uint32> mGroupStarts;       ///< where each run begins in mDrawSequence
     /// Sorts mPendingDraws' draws into runs of one material where no reordered pair overlaps on

@@ -54,6 +54,7 @@ TEST_F(LabelPlacement, TwoObjectsSideBySide) {
         {"inside the padding of both", 3, 2, 0, 0, 200, "n"},
         {"beyond the padding of both", 5, 2, 0, 0, 200, "nf"},
         {"apart without padding", 1, 0, 0, 0, 200, "nf"},
+        {"apart, padding not a number", 1, std::nanf(""), 0, 0, 200, "nf"},
         {"overlapping without padding", -1, 0, 0, 0, 200, "n"},
         {"far of higher priority", -10, 2, 0, 1, 200, "f"},
         {"near of higher priority", -10, 2, 1, 0, 200, "n"},
@@ -153,14 +154,14 @@ TEST_F(LabelPlacement, TheCapCountsPlacedObjects) {
                             at("x2", 200, 500, 700)};
     manager->setMaxRenderNum(3);
     pass();
-    EXPECT_EQ(drawn(), (std::vector<LabelObject*>{set->getLabelObject("spot0"), apart[0],
-                                                  apart[1]}));
+    EXPECT_EQ(drawn(),
+              (std::vector<LabelObject*>{set->getLabelObject("spot0"), apart[0], apart[1]}));
 
     manager->setDeclutter(false);
     pass();
-    EXPECT_EQ(drawn(), (std::vector<LabelObject*>{set->getLabelObject("spot0"),
-                                                  set->getLabelObject("spot1"),
-                                                  set->getLabelObject("spot2")}));
+    EXPECT_EQ(drawn(),
+              (std::vector<LabelObject*>{set->getLabelObject("spot0"), set->getLabelObject("spot1"),
+                                         set->getLabelObject("spot2")}));
 }
 
 TEST_F(LabelPlacement, APlacedObjectKeepsItsPlaceAgainstNewcomersOfItsPriority) {
@@ -188,11 +189,24 @@ TEST_F(LabelPlacement, APlacedObjectKeepsItsPlaceAgainstNewcomersOfItsPriority) 
     pass();
     EXPECT_EQ(drawn(), (std::vector<LabelObject*>{a}));
 
-    // Without the rule, the nearest wins at once.
+    // The object the host makes stand out goes first among its priority, like a kept one.
     a->setPriority(0);
-    renderer->setKeepPlaced(false);
+    b->setStandOut(true);
     pass();
     EXPECT_EQ(drawn(), (std::vector<LabelObject*>{b}));
+    b->setStandOut(false);
+
+    // Without the rule, the nearest wins at once.
+    a->setVisible(false);
+    pass();
+    a->setVisible(true);
+    a->setPosition(camera->getCameraToViewportRay(390.0f / 800, 0.5f).getPoint(100));
+    b->setPosition(camera->getCameraToViewportRay(410.0f / 800, 0.5f).getPoint(150));
+    pass();
+    ASSERT_EQ(drawn(), (std::vector<LabelObject*>{b})) << "b is kept, though farther";
+    renderer->setKeepPlaced(false);
+    pass();
+    EXPECT_EQ(drawn(), (std::vector<LabelObject*>{a}));
 }
 
 TEST_F(LabelPlacement, AHiddenTextObjectHoldsNoCellAndIsNotPicked) {
