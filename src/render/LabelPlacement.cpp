@@ -86,49 +86,40 @@ bool LabelRenderer::objectRect(LabelObject& object, ScreenRect& box) {
     return true;
 }
 
-void LabelRenderer::placeVisible() {
+void LabelRenderer::beginPlacement() {
     const Viewport* viewport = mCamera->getViewport();
     const float height = viewport ? float(viewport->getActualHeight()) : 0.0f;
     mGrid.reset(viewport ? float(viewport->getActualWidth()) : 0.0f, height);
     // A label pixel of a unit of fixed screen size spans this many viewport pixels.
     const float pixelsPerLabelPixel =
         mDepthScale * 0.5f * height / std::tan(mCamera->getFOVy() * 0.5f);
-    const float padding =
-        std::isnan(mDeclutterPadding) ? 0 : mDeclutterPadding * pixelsPerLabelPixel;
-
-    // Rectangles in the order met, which is the objects' order in memory.
+    mPlacementPadding = std::isnan(mDeclutterPadding) ? 0 : mDeclutterPadding * pixelsPerLabelPixel;
+    mPlacementViewport = viewport != nullptr;
     mCandidates.clear();
     mCandidateRects.clear();
-    for (std::size_t i = 0; i < mSelected.size(); ++i) {
-        // Objects and units lie apart in memory: each step fetches what a later step reads, the
-        // object, then its first unit's tree node, then that unit.
-        if (i + 16 < mSelected.size())
-            __builtin_prefetch(&mSelected[i + 16].object->mLabelUnits);
-        if (i + 8 < mSelected.size() && !mSelected[i + 8].object->mLabelUnits.empty())
-            __builtin_prefetch(&*mSelected[i + 8].object->mLabelUnits.begin());
-        if (i + 4 < mSelected.size() && !mSelected[i + 4].object->mLabelUnits.empty()) {
-            const LabelUnit* ahead = mSelected[i + 4].object->mLabelUnits.begin()->second;
-            __builtin_prefetch(&ahead->mVisible);
-            __builtin_prefetch(&ahead->mQuadMin);
-        }
-        const SelectedObject& selected = mSelected[i];
-        LabelObject* object = selected.object;
-        // A standing-out object is the one the host points at: it goes first, like a kept one.
-        const bool kept = object->mStandOut || (mKeepPlaced && object->mPlacedPass != 0 &&
-                                                object->mPlacedPass == mPassCount);
-        mCandidates.push_back(
-            {placementKey(object->mPriority, kept, selected.viewDepth), selected.order});
-        ScreenRect rect;
-        // Where a corner lies behind the camera the rectangle is unknown: the object cannot be
-        // kept clear of others, so it is hidden.
-        if (viewport && objectRect(*object, rect))
-            rect = {rect.left - padding, rect.top - padding, rect.right + padding,
-                    rect.bottom + padding};
-        else
-            rect = UNPLACEABLE;
-        const LabelSet* set = object->mParentSet;
-        mCandidateRects.push_back({rect, set->mAllowOverlap, set->mIgnorePlacement});
+}
+
+void LabelRenderer::addCandidate(const SelectedObject& selected) {
+    LabelObject* object = selected.object;
+    // A standing-out object is the one the host points at: it goes first, like a kept one.
+    const bool kept = object->mStandOut || (mKeepPlaced && object->mPlacedPass != 0 &&
+                                            object->mPlacedPass == mPassCount);
+    mCandidates.push_back(
+        {placementKey(object->mPriority, kept, selected.viewDepth), selected.order});
+    ScreenRect rect;
+    // Where a corner lies behind the camera the rectangle is unknown: the object cannot be kept
+    // clear of others, so it is hidden.
+    if (mPlacementViewport && objectRect(*object, rect)) {
+        const float by = mPlacementPadding;
+        rect = {rect.left - by, rect.top - by, rect.right + by, rect.bottom + by};
+    } else {
+        rect = UNPLACEABLE;
     }
+    const LabelSet* set = object->mParentSet;
+    mCandidateRects.push_back({rect, set->mAllowOverlap, set->mIgnorePlacement});
+}
+
+void LabelRenderer::placeVisible() {
     // Equal keys keep the order met.
     if (!mCandidates.empty())
         sortByKey(mCandidates, mSortScratch, mSortCounts);

@@ -198,6 +198,11 @@ private:
     /// The screen rectangle covering the object's visible units, measuring text that has none;
     /// false where a corner lies behind the camera.
     bool objectRect(LabelObject& object, ScreenRect& rect);
+    /// Starts a placement for mCamera's viewport; addCandidate then takes each selected object.
+    void beginPlacement();
+    void addCandidate(const SelectedObject& selected);
+    float mPlacementPadding = 0;     ///< viewport pixels, this pass
+    bool mPlacementViewport = false; ///< whether this pass's camera has a viewport
     PlacementGrid mGrid;
 
     /// One cell's pixels as the rasteriser draws them, B, G, R, A; sized on first use.
