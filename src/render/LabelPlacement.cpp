@@ -1,7 +1,5 @@
 #include "render/LabelRenderer.h"
 
-#include "render/TextRasteriser.h"
-
 #include "Orv/Camera.h"
 #include "Orv/Viewport.h"
 #include "OrvLabel/OrvLabelObject.h"
@@ -67,13 +65,8 @@ bool LabelRenderer::objectRect(LabelObject& object, ScreenRect& box) {
         LabelUnit* unit = unitEntry.second;
         if (!unit->mVisible)
             continue;
-        if (unit->mUnitType == 0 && !unit->mSizeKnown) {
-            const TextCellSize size =
-                mRasteriser->measure(unit->mUnicodeWords, unit->mUnicodeFontName, unit->mFontSize);
-            unit->mWidth = std::min<uint32>(size.width, mCellWidth);
-            unit->mHeight = std::min<uint32>(size.height, mCellHeight);
-            unit->mSizeKnown = true;
-        }
+        if (unit->mUnitType == 0 && !unit->mSizeKnown)
+            measureTextUnit(unit);
         buildQuad(object, *unit, quad);
         ScreenRect rect;
         if (!projectQuad(object, quad, rect))

@@ -86,6 +86,8 @@ public:
     void prepareCells();
     /// Draws a text unit into a free cell unless it holds one; false when no cell is free.
     bool genTextCell(LabelUnit* unit);
+    /// Gives a text unit the size genTextCell would give it, without drawing or taking a cell.
+    void measureTextUnit(LabelUnit* unit);
     /// The one place a unit's quad is computed: its corners from the unit's size, origin, scale,
     /// offset and the object's stand-out and depth; records the quad box for picking.
     void buildQuad(const LabelObject& object, LabelUnit& unit, UnitQuad& quad);

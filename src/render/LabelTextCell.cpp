@@ -50,4 +50,12 @@ bool LabelRenderer::genTextCell(LabelUnit* unit) {
     return true;
 }
 
+void LabelRenderer::measureTextUnit(LabelUnit* unit) {
+    const TextCellSize size =
+        mRasteriser->measure(unit->mUnicodeWords, unit->mUnicodeFontName, unit->mFontSize);
+    unit->mWidth = std::min<uint32>(size.width, mCellWidth);
+    unit->mHeight = std::min<uint32>(size.height, mCellHeight);
+    unit->mSizeKnown = true;
+}
+
 } // namespace Orv
