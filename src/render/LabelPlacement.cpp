@@ -16,8 +16,8 @@ namespace Orv {
 namespace {
 
 /// Sorts as the candidates are placed: higher priority first, then the objects to keep first,
-/// then nearer first. Depths are never negative, so the bits of the
-/// float sort as the float does and its sign bit is free for the flag.
+/// then nearer first. Depths are never negative, so the bits of the float sort as the float does
+/// and its sign bit is free for the flag.
 uint64_t placementKey(int priority, bool keptFirst, float viewDepth) {
     uint32 depthBits;
     std::memcpy(&depthBits, &viewDepth, sizeof depthBits);

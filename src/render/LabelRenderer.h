@@ -183,7 +183,7 @@ private:
 
     /// Working storage of the placement, reused from pass to pass.
     struct Candidate {
-        uint64_t key; ///< priority (higher first), then placed last pass, then depth
+        uint64_t key; ///< priority (higher first), then kept or standing out, then depth
         uint32 index; ///< into mSelected and mCandidateRects: the order met
     };
     std::vector<Candidate> mCandidates;
