@@ -84,6 +84,20 @@ TEST_F(LabelPlacement, TwoObjectsSideBySide) {
     }
 }
 
+TEST_F(LabelPlacement, RectanglesMeetBeyondTheViewportAndAcrossBuckets) {
+    // Pairs that overlap only past the top-left and bottom-right edges, and a wide picture over
+    // many buckets that meets a small one at its far end.
+    LabelObject* topLeft = at("a", 2, 2, 100);
+    at("b", 12, 4, 200);
+    LabelObject* bottomRight = at("c", 798, 598, 100);
+    at("d", 790, 596, 200);
+    LabelObject* wide = at("e", 400, 300, 100);
+    LabelTestAccess::width(wide->getLabelUnit("u")) = 500;
+    at("f", 640, 310, 200);
+    pass();
+    EXPECT_EQ(drawn(), (std::vector<LabelObject*>{topLeft, bottomRight, wide}));
+}
+
 TEST_F(LabelPlacement, AHiddenObjectBlocksNobody) {
     // a covers b, b covers c, a and c lie apart: c is drawn, in its place behind the hidden b.
     LabelObject* a = at("a", 380, 300, 100);
