@@ -83,11 +83,20 @@ void LabelRenderer::beginPlacement() {
     const Viewport* viewport = mCamera->getViewport();
     const float height = viewport ? float(viewport->getActualHeight()) : 0.0f;
     mGrid.reset(viewport ? float(viewport->getActualWidth()) : 0.0f, height);
-    // A label pixel of a unit of fixed screen size spans this many viewport pixels.
-    const float pixelsPerLabelPixel =
-        mDepthScale * 0.5f * height / std::tan(mCamera->getFOVy() * 0.5f);
-    mPlacementPadding = std::isnan(mDeclutterPadding) ? 0 : mDeclutterPadding * pixelsPerLabelPixel;
     mPlacementViewport = viewport != nullptr;
+    if (mSizeMode == LSM_SCREEN_PIXELS)
+        takeScreenView();
+
+    // Viewport pixels a label pixel spans: fixed in screen pixels and through a perspective
+    // camera; through an orthographic one it grows with the object's view depth.
+    const float padding = std::isnan(mDeclutterPadding) ? 0.0f : mDeclutterPadding;
+    mPaddingFixed = mPaddingPerDepth = 0;
+    if (mSizeMode == LSM_SCREEN_PIXELS)
+        mPaddingFixed = padding * mPixelRatio;
+    else if (mCamera->getProjectionType() == PT_ORTHOGRAPHIC)
+        mPaddingPerDepth = padding * height / mCamera->getOrthoWindowHeight();
+    else
+        mPaddingFixed = padding * mDepthScale * 0.5f * height / std::tan(mCamera->getFOVy() * 0.5f);
     mCandidates.clear();
     mCandidateRects.clear();
 }
@@ -103,7 +112,7 @@ void LabelRenderer::addCandidate(const SelectedObject& selected) {
     // Where a corner lies behind the camera the rectangle is unknown: the object cannot be kept
     // clear of others, so it is hidden.
     if (mPlacementViewport && objectRect(*object, rect)) {
-        const float by = mPlacementPadding;
+        const float by = mPaddingFixed + mPaddingPerDepth * object->mViewDepth;
         rect = {rect.left - by, rect.top - by, rect.right + by, rect.bottom + by};
     } else {
         rect = UNPLACEABLE;

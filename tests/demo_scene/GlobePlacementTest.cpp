@@ -46,12 +46,15 @@ std::vector<ScreenRect> drawnRects(LabelRenderer& renderer) {
     return rects;
 }
 
-int meetingPairs(const std::vector<ScreenRect>& rects) {
+/// Pairs that meet once each rectangle is grown by `by` pixels on every side.
+int meetingPairs(const std::vector<ScreenRect>& rects, float by) {
     int pairs = 0;
     for (std::size_t i = 0; i < rects.size(); ++i)
         for (std::size_t j = i + 1; j < rects.size(); ++j)
-            pairs += rects[i].left < rects[j].right && rects[j].left < rects[i].right &&
-                     rects[i].top < rects[j].bottom && rects[j].top < rects[i].bottom;
+            pairs += rects[i].left - by < rects[j].right + by &&
+                     rects[j].left - by < rects[i].right + by &&
+                     rects[i].top - by < rects[j].bottom + by &&
+                     rects[j].top - by < rects[i].bottom + by;
     return pairs;
 }
 
@@ -69,13 +72,15 @@ TEST(GlobePlacement, NoTwoDrawnLabelsMeetAtAnyCameraPosition) {
         labels.setDeclutter(false);
         root.renderOneFrame();
         const uint32 overlapping = labels.getCurrRendNum();
-        const int crowded = meetingPairs(drawnRects(renderer));
+        // The demo sizes labels in screen pixels at ratio 1: the padding is in pixels.
+        const float padding = labels.getDeclutterPadding();
+        const int crowded = meetingPairs(drawnRects(renderer), padding);
 
         labels.setDeclutter(true);
         root.renderOneFrame();
-        EXPECT_EQ(meetingPairs(drawnRects(renderer)), 0);
+        EXPECT_EQ(meetingPairs(drawnRects(renderer), padding), 0);
         EXPECT_GT(labels.getCurrRendNum(), 0u);
-        // Where labels met, some are hidden now; where none met, nothing is.
+        // Where labels came within the padding, some are hidden now; elsewhere, none is.
         if (crowded > 0)
             EXPECT_LT(labels.getCurrRendNum(), overlapping);
         else

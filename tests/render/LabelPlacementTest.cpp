@@ -84,6 +84,27 @@ TEST_F(LabelPlacement, TwoObjectsSideBySide) {
     }
 }
 
+TEST_F(LabelPlacement, InScreenPixelsThePaddingScalesWithThePixelRatio) {
+    // At ratio 2 the pictures span 80 x 40 pixels and the padding 4 pixels on every side.
+    manager->setSizeMode(LSM_SCREEN_PIXELS);
+    manager->setPixelRatio(2);
+    const struct {
+        float gap; ///< pixels between the pictures' facing edges
+        std::size_t drawn;
+    } cases[] = {{5, 1}, {10, 2}}; // edges land on whole pixels: a gap may shift by one
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gap);
+        const String suffix = std::to_string(index++);
+        const float half = (2 * W + c.gap) / 2;
+        at("a" + suffix, 400 - half, 300, 100);
+        at("b" + suffix, 400 + half, 300, 200);
+        pass();
+        EXPECT_EQ(drawn().size(), c.drawn);
+        set->removeAllLabelObject();
+    }
+}
+
 TEST_F(LabelPlacement, RectanglesMeetBeyondTheViewportAndAcrossBuckets) {
     // Pairs that overlap only past the top-left and bottom-right edges, and a wide picture over
     // many buckets that meets a small one at its far end.
