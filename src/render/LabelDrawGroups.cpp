@@ -4,7 +4,6 @@
 #include "Orv/Viewport.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace Orv {
 
@@ -12,11 +11,6 @@ namespace {
 
 /// Quads whose rectangles come this close may still share a pixel once rasterised.
 constexpr float RASTER_MARGIN = 1.0f; // viewport pixels
-
-bool finite(const ScreenRect& r) {
-    return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) &&
-           std::isfinite(r.bottom);
-}
 
 } // namespace
 
@@ -30,7 +24,7 @@ void LabelRenderer::groupPendingDraws() {
     int barrier = -1; // the latest run holding a draw whose rectangle is unknown
     for (PendingDraw& draw : mPendingDraws) {
         const int last = int(mGroupMaterials.size()) - 1;
-        const bool known = draw.onScreen && finite(draw.rect);
+        const bool known = draw.onScreen && isFinite(draw.rect);
         const ScreenRect rect{draw.rect.left - RASTER_MARGIN, draw.rect.top - RASTER_MARGIN,
                               draw.rect.right + RASTER_MARGIN, draw.rect.bottom + RASTER_MARGIN};
         const int blocker = known ? std::max(barrier, mGrid.latestMeeting(rect)) : last;

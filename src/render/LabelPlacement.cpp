@@ -27,8 +27,8 @@ uint64_t placementKey(int priority, bool keptFirst, float viewDepth) {
 
 constexpr float INF = std::numeric_limits<float>::infinity();
 
-/// Meets nothing, and is never filed.
-const ScreenRect UNPLACEABLE{INF, INF, -INF, -INF};
+/// Covers nothing: where no unit has a quad.
+const ScreenRect NOWHERE{INF, INF, -INF, -INF};
 
 /// Sorts by key, equal keys in the order given: a radix sort, eleven bits a round, that skips
 /// the rounds in which every key has the same digit (the priority's when all are equal).
@@ -59,7 +59,7 @@ void sortByKey(std::vector<Item>& items, std::vector<Item>& scratch, std::vector
 } // namespace
 
 bool LabelRenderer::objectRect(LabelObject& object, ScreenRect& box) {
-    box = UNPLACEABLE;
+    box = NOWHERE;
     UnitQuad quad;
     for (auto& unitEntry : object.mLabelUnits) {
         LabelUnit* unit = unitEntry.second;
@@ -67,7 +67,9 @@ bool LabelRenderer::objectRect(LabelObject& object, ScreenRect& box) {
             continue;
         if (unit->mUnitType == 0 && !unit->mSizeKnown)
             measureTextUnit(unit);
-        buildQuad(object, *unit, quad);
+        // A unit without a quad this pass is not drawn either.
+        if (!buildQuad(object, *unit, quad))
+            continue;
         ScreenRect rect;
         if (!projectQuad(object, quad, rect))
             return false;
@@ -108,17 +110,22 @@ void LabelRenderer::addCandidate(const SelectedObject& selected) {
                                             object->mPlacedPass == mPassCount);
     mCandidates.push_back(
         {placementKey(object->mPriority, kept, selected.viewDepth), selected.order});
-    ScreenRect rect;
-    // Where a corner lies behind the camera the rectangle is unknown: the object cannot be kept
-    // clear of others, so it is hidden.
-    if (mPlacementViewport && objectRect(*object, rect)) {
-        const float by = mPaddingFixed + mPaddingPerDepth * object->mViewDepth;
-        rect = {rect.left - by, rect.top - by, rect.right + by, rect.bottom + by};
-    } else {
-        rect = UNPLACEABLE;
-    }
     const LabelSet* set = object->mParentSet;
-    mCandidateRects.push_back({rect, set->mAllowOverlap, set->mIgnorePlacement});
+    CandidateRect placing{NOWHERE, PLACE_UNKNOWN, set->mAllowOverlap, set->mIgnorePlacement};
+    // Where a corner lies behind the camera the rectangle is unknown: the object cannot be kept
+    // clear of others, so it is hidden. An object that shows nothing takes no room.
+    if (mPlacementViewport && objectRect(*object, placing.rect)) {
+        ScreenRect& rect = placing.rect;
+        const float by = mPaddingFixed + mPaddingPerDepth * object->mViewDepth;
+        if (rect.left == INF) {
+            placing.kind = PLACE_EMPTY;
+        } else {
+            rect = {rect.left - by, rect.top - by, rect.right + by, rect.bottom + by};
+            if (isFinite(rect))
+                placing.kind = PLACE_RECT;
+        }
+    }
+    mCandidateRects.push_back(placing);
 }
 
 void LabelRenderer::placeVisible() {
@@ -132,12 +139,14 @@ void LabelRenderer::placeVisible() {
         if (mPlaced.size() >= mMaxRenderNum)
             break;
         const CandidateRect& placing = mCandidateRects[candidate.index];
-        if (placing.rect.left == INF)
+        if (placing.kind == PLACE_UNKNOWN)
             continue;
-        if (!placing.allowOverlap && mGrid.meets(placing.rect))
-            continue;
-        if (!placing.ignorePlacement)
-            mGrid.insert(placing.rect);
+        if (placing.kind == PLACE_RECT) {
+            if (!placing.allowOverlap && mGrid.meets(placing.rect))
+                continue;
+            if (!placing.ignorePlacement)
+                mGrid.insert(placing.rect);
+        }
         const SelectedObject& selected = mSelected[candidate.index];
         selected.object->mPlacedPass = placedNow;
         mPlaced.push_back(selected);

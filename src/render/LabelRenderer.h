@@ -219,10 +219,16 @@ private:
     std::vector<Candidate> mCandidates;
     std::vector<Candidate> mSortScratch;
     std::vector<uint32> mSortCounts;
-    /// Per selected object: its visible units' screen rectangle, padded (left infinite when
-    /// unknown), and its set's placement flags.
+    /// Per selected object: its visible units' screen rectangle, padded, and its set's
+    /// placement flags.
+    enum PlaceKind : uint8 {
+        PLACE_RECT,    ///< rect holds the rectangle
+        PLACE_EMPTY,   ///< no unit has a quad: placed, taking no room
+        PLACE_UNKNOWN, ///< a corner behind the camera, or not finite: hidden
+    };
     struct CandidateRect {
         ScreenRect rect;
+        PlaceKind kind;
         bool allowOverlap, ignorePlacement;
     };
     std::vector<CandidateRect> mCandidateRects;

@@ -1,9 +1,15 @@
 #pragma once
 #include "render/UnitQuad.h"
 
+#include <cmath>
 #include <vector>
 
 namespace Orv {
+
+inline bool isFinite(const ScreenRect& r) {
+    return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) &&
+           std::isfinite(r.bottom);
+}
 
 /// The rectangles filed so far in one pass, each with a tag, in square buckets of the viewport so
 /// that a test looks only at the rectangles near it. Rectangles beyond the viewport are filed in

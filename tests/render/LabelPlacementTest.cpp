@@ -144,6 +144,13 @@ TEST_F(LabelPlacement, RectanglesCoverEveryVisibleUnitButNoHiddenOne) {
     reach->setVisible(false);
     pass();
     EXPECT_EQ(drawn(), (std::vector<LabelObject*>{a, b}));
+
+    // An object that shows nothing takes no room, and is drawn (and counted) as without
+    // decluttering.
+    LabelObject* bare = at("c", 400, 300, 50);
+    bare->getLabelUnit("u")->setVisible(false);
+    pass();
+    EXPECT_EQ(drawn(), (std::vector<LabelObject*>{bare, a, b}));
 }
 
 TEST_F(LabelPlacement, AllowOverlapAndIgnorePlacement) {
