@@ -219,13 +219,14 @@ private:
     std::vector<Candidate> mCandidates;
     std::vector<Candidate> mSortScratch;
     std::vector<uint32> mSortCounts;
-    /// Per selected object: its visible units' screen rectangle, padded, and its set's
-    /// placement flags.
+    /// What is known of a candidate's room on screen.
     enum PlaceKind : uint8 {
         PLACE_RECT,    ///< rect holds the rectangle
         PLACE_EMPTY,   ///< no unit has a quad: placed, taking no room
         PLACE_UNKNOWN, ///< a corner behind the camera, or not finite: hidden
     };
+    /// Per selected object: its visible units' screen rectangle, padded, and its set's
+    /// placement flags.
     struct CandidateRect {
         ScreenRect rect;
         PlaceKind kind;
@@ -233,8 +234,9 @@ private:
     };
     std::vector<CandidateRect> mCandidateRects;
     std::vector<SelectedObject> mPlaced;
-    /// The screen rectangle covering the object's visible units, measuring text that has none;
-    /// false where a corner lies behind the camera.
+    /// The screen rectangle covering the object's visible units, measuring text that has no
+    /// size yet; left infinite when no unit has a quad, false where a corner lies behind the
+    /// camera.
     bool objectRect(LabelObject& object, ScreenRect& rect);
     /// Starts a placement for mCamera's viewport; addCandidate then takes each selected object.
     void beginPlacement();
