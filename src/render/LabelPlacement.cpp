@@ -58,15 +58,20 @@ void sortByKey(std::vector<Item>& items, std::vector<Item>& scratch, std::vector
 
 } // namespace
 
-bool LabelRenderer::objectRect(LabelObject& object, ScreenRect& box) {
+bool LabelRenderer::objectRect(LabelObject& object, bool measure, ScreenRect& box, bool& unsized) {
     box = NOWHERE;
+    unsized = false;
     UnitQuad quad;
     for (auto& unitEntry : object.mLabelUnits) {
         LabelUnit* unit = unitEntry.second;
         if (!unit->mVisible)
             continue;
-        if (unit->mUnitType == 0 && !unit->mSizeKnown)
+        if (unit->mUnitType == 0 && !unit->mSizeKnown) {
+            unsized = !measure;
+            if (!measure)
+                continue;
             measureTextUnit(unit);
+        }
         // A unit without a quad this pass is not drawn either.
         if (!buildQuad(object, *unit, quad))
             continue;
@@ -79,6 +84,23 @@ bool LabelRenderer::objectRect(LabelObject& object, ScreenRect& box) {
         box.bottom = std::max(box.bottom, rect.bottom);
     }
     return true;
+}
+
+void LabelRenderer::settleRect(const LabelObject& object, bool seen, const ScreenRect& box,
+                               CandidateRect& placing) const {
+    // Where a corner lies behind the camera the rectangle is unknown: the object cannot be kept
+    // clear of others, so it is hidden. An object that shows nothing takes no room.
+    placing.kind = PLACE_UNKNOWN;
+    if (!seen)
+        return;
+    if (box.left == INF) {
+        placing.kind = PLACE_EMPTY;
+        return;
+    }
+    const float by = mPaddingFixed + mPaddingPerDepth * object.mViewDepth;
+    placing.rect = {box.left - by, box.top - by, box.right + by, box.bottom + by};
+    if (isFinite(placing.rect))
+        placing.kind = PLACE_RECT;
 }
 
 void LabelRenderer::beginPlacement() {
@@ -112,18 +134,15 @@ void LabelRenderer::addCandidate(const SelectedObject& selected) {
         {placementKey(object->mPriority, kept, selected.viewDepth), selected.order});
     const LabelSet* set = object->mParentSet;
     CandidateRect placing{NOWHERE, PLACE_UNKNOWN, set->mAllowOverlap, set->mIgnorePlacement};
-    // Where a corner lies behind the camera the rectangle is unknown: the object cannot be kept
-    // clear of others, so it is hidden. An object that shows nothing takes no room.
-    if (mPlacementViewport && objectRect(*object, placing.rect)) {
-        ScreenRect& rect = placing.rect;
-        const float by = mPaddingFixed + mPaddingPerDepth * object->mViewDepth;
-        if (rect.left == INF) {
-            placing.kind = PLACE_EMPTY;
-        } else {
-            rect = {rect.left - by, rect.top - by, rect.right + by, rect.bottom + by};
-            if (isFinite(rect))
-                placing.kind = PLACE_RECT;
-        }
+    ScreenRect box;
+    bool unsized = false;
+    const bool seen = mPlacementViewport && objectRect(*object, false, box, unsized);
+    settleRect(*object, seen, box, placing);
+    // Text not measured yet is measured only if the rest of the object finds room.
+    if (unsized && placing.kind != PLACE_UNKNOWN) {
+        if (placing.kind == PLACE_EMPTY)
+            placing.rect = NOWHERE;
+        placing.kind = PLACE_UNSIZED;
     }
     mCandidateRects.push_back(placing);
 }
@@ -138,7 +157,16 @@ void LabelRenderer::placeVisible() {
     for (const Candidate& candidate : mCandidates) {
         if (mPlaced.size() >= mMaxRenderNum)
             break;
-        const CandidateRect& placing = mCandidateRects[candidate.index];
+        CandidateRect& placing = mCandidateRects[candidate.index];
+        if (placing.kind == PLACE_UNSIZED) {
+            const bool partial = placing.rect.left != INF;
+            if (partial && !placing.allowOverlap && mGrid.meets(placing.rect))
+                continue;
+            LabelObject& object = *mSelected[candidate.index].object;
+            ScreenRect box;
+            bool unsized;
+            settleRect(object, objectRect(object, true, box, unsized), box, placing);
+        }
         if (placing.kind == PLACE_UNKNOWN)
             continue;
         if (placing.kind == PLACE_RECT) {

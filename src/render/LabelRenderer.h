@@ -224,6 +224,7 @@ private:
         PLACE_RECT,    ///< rect holds the rectangle
         PLACE_EMPTY,   ///< no unit has a quad: placed, taking no room
         PLACE_UNKNOWN, ///< a corner behind the camera, or not finite: hidden
+        PLACE_UNSIZED, ///< text without a size yet; rect covers the other units, if any
     };
     /// Per selected object: its visible units' screen rectangle, padded, and its set's
     /// placement flags.
@@ -234,10 +235,13 @@ private:
     };
     std::vector<CandidateRect> mCandidateRects;
     std::vector<SelectedObject> mPlaced;
-    /// The screen rectangle covering the object's visible units, measuring text that has no
-    /// size yet; left infinite when no unit has a quad, false where a corner lies behind the
-    /// camera.
-    bool objectRect(LabelObject& object, ScreenRect& rect);
+    /// The screen rectangle covering the object's visible units, left infinite when no unit has
+    /// a quad; false where a corner lies behind the camera. Text that has no size yet is
+    /// measured when `measure`, else left out and reported in `unsized`.
+    bool objectRect(LabelObject& object, bool measure, ScreenRect& rect, bool& unsized);
+    /// The padded rectangle and kind of a candidate from objectRect's result.
+    void settleRect(const LabelObject& object, bool seen, const ScreenRect& box,
+                    CandidateRect& placing) const;
     /// Starts a placement for mCamera's viewport; addCandidate then takes each selected object.
     void beginPlacement();
     void addCandidate(const SelectedObject& selected);

@@ -291,6 +291,21 @@ TEST_F(LabelPlacement, NewWordsAreMeasuredAgain) {
     EXPECT_EQ(renderer->getUnitCells().count(words), 0u);
 }
 
+TEST_F(LabelPlacement, TextIsNotMeasuredWhenTheRestOfItsObjectFindsNoRoom) {
+    at("a", 400, 300, 100);
+    LabelObject* b = at("b", 400, 300, 200); // its picture lies under a's
+    LabelUnit* words = text(b, "v", "a much longer line");
+    const uint32 unmeasured = words->getWidth();
+    pass();
+    EXPECT_EQ(words->getWidth(), unmeasured);
+
+    // Moved apart, b is placed: its text is measured first.
+    b->setPosition(camera->getCameraToViewportRay(0.5f, 0.2f).getPoint(200));
+    pass();
+    ASSERT_EQ(drawn().size(), 2u);
+    EXPECT_GT(words->getWidth(), 100u);
+}
+
 } // namespace
 } // namespace Orv
 
