@@ -1,5 +1,7 @@
 #include "render/LabelRenderer.h"
 
+#include "engine/core/Assert.h"
+
 #include "Orv/Camera.h"
 #include "Orv/Viewport.h"
 #include "OrvLabel/OrvLabelObject.h"
@@ -197,6 +199,7 @@ void LabelRenderer::placeVisible() {
         selected.object->mRenderSlot = static_cast<uint32>(mRenderList.size());
         mRenderList.push_back(selected.object);
     }
+    ORV_ASSERT(mRenderList.size() == mSelected.size(), "every candidate is listed once");
 }
 
 } // namespace Orv
