@@ -38,6 +38,7 @@ std::string demoUsage() {
            "  --markers PATH  marker grid image (default: the shipped one)\n"
            "  --packed        text in pages of rectangles of its own size, not 272 cells\n"
            "  --window        interactive window: drag to orbit, wheel to zoom, click to pick\n"
+           "  --overlap       draw every label, over one another (default: no two meet)\n"
            "  --help          this text\n";
 }
 
@@ -59,6 +60,8 @@ bool parseDemoOptions(int argc, char** argv, DemoOptions& o, std::string& error)
             o.window = true;
         } else if (arg == "--packed") {
             o.packed = true;
+        } else if (arg == "--overlap") {
+            o.overlap = true;
         } else if (arg == "--frames") {
             if (!value(v))
                 return false;

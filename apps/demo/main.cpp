@@ -61,6 +61,7 @@ int runHeadless(const DemoOptions& o, const std::string& markers) {
     GlobeScene scene(root, target, cities, markers);
     LabelManager& labels = LabelManager::getSingleton();
     labels.setMaxRenderNum(static_cast<unsigned short>(o.maxRender));
+    labels.setDeclutter(!o.overlap);
     if (o.packed)
         labels.setCellMode(LCM_PACKED);
 
@@ -154,6 +155,7 @@ int runWindow(const DemoOptions& o, const std::string& markers) {
     GlobeScene scene(root, window, cities, markers);
     LabelManager& labels = LabelManager::getSingleton();
     labels.setMaxRenderNum(static_cast<unsigned short>(o.maxRender));
+    labels.setDeclutter(!o.overlap);
     if (o.packed)
         labels.setCellMode(LCM_PACKED);
     OrbitControl control;

@@ -14,6 +14,7 @@
 #include "Orv/Root.h"
 #include "Orv/TextureManager.h"
 #include "OrvLabel/OrvLabelObject.h"
+#include "OrvLabel/OrvLabelSet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,9 +110,10 @@ void LabelRenderer::updateTextScale() {
     const float scale = mSizeMode == LSM_SCREEN_PIXELS ? mPixelRatio : 1.0f;
     if (scale == mTextScale)
         return;
-    // Every cell was drawn at the old scale.
+    // Every cell was drawn, and every size measured, at the old scale.
     mTextScale = scale;
     resetCells();
+    forgetTextSizes();
 }
 
 void LabelRenderer::forgetObject(LabelObject* object) {
@@ -165,6 +167,15 @@ void LabelRenderer::setCellMode(LabelCellMode mode) {
     resetCells();
     mPages->dropPages();
     mCellMode = mode;
+    forgetTextSizes();
+}
+
+void LabelRenderer::forgetTextSizes() {
+    for (auto& setEntry : mManager->mLabelSets)
+        for (LabelObject* object : setEntry.second->objectsInNameOrder())
+            for (auto& unitEntry : object->mLabelUnits)
+                if (unitEntry.second->mUnitType == 0)
+                    unitEntry.second->mSizeKnown = false;
 }
 
 void LabelRenderer::setMaxRenderPages(unsigned int pages) {

@@ -35,6 +35,7 @@ void LabelRenderer::placeText(LabelUnit* unit, uint32 page, uint32 x, uint32 y, 
     unit->mWidth = w;
     unit->mHeight = h;
     unit->mTextPage = page;
+    unit->mSizeKnown = true;
 }
 
 bool LabelRenderer::genTextCell(LabelUnit* unit) {
@@ -147,6 +148,13 @@ void LabelRenderer::keepDrawnRects() {
         for (auto& unitEntry : mRenderList[i]->mLabelUnits)
             if (TextPageSet::Held* held = mPages->find(unitEntry.second))
                 held->lastPass = mPassCount;
+}
+
+void LabelRenderer::measureTextUnit(LabelUnit* unit) {
+    const TextCellSize size = measureText(*unit);
+    unit->mWidth = size.width;
+    unit->mHeight = size.height;
+    unit->mSizeKnown = true;
 }
 
 } // namespace Orv

@@ -351,3 +351,28 @@ TEST_F(LabelPackedCells, ScreenPixelTextIsDrawnAtThePixelRatio) {
 
 } // namespace
 } // namespace Orv
+
+namespace Orv {
+namespace {
+
+TEST_F(LabelPackedCells, DeclutteringMeasuresWhatThePageWillHold) {
+    manager->setDeclutter(true);
+    // Two long labels side by side: measured at their packed width they meet, so one stays out,
+    // which the cut width of a fixed cell would not show.
+    LabelUnit* left = textAt("a", "A much longer label that will not fit");
+    LabelObject* right = objectAt("b", Vector3(20, 0, -100));
+    LabelUnit* second = text(right, "u", "Another label much longer than a cell");
+    pass();
+    EXPECT_GT(left->getWidth(), 300u);
+    EXPECT_EQ(manager->getCurrRendNum(), 1u) << "200 label pixels apart, 300 wide: they meet";
+    EXPECT_EQ(second->getWidth(), renderer->measureText(*second).width);
+
+    // Back in the fixed mode each is measured anew at its cut width of 128: both fit.
+    manager->setCellMode(LCM_FIXED);
+    pass();
+    EXPECT_EQ(manager->getCurrRendNum(), 2u);
+    EXPECT_EQ(second->getWidth(), 128u);
+}
+
+} // namespace
+} // namespace Orv
