@@ -11,8 +11,9 @@ class LabelRenderer;
 class LabelSet;
 class LabelUnit;
 
-/// How text units get their room in the render buffer.
-enum LabelCellMode {
+/// How text units get their room in the render buffer. Any int converts to it; only the two
+/// values below are modes.
+enum LabelCellMode : int {
     /// 272 cells of 128 x 30 texels in one 1024 x 1024 texture; text beyond a cell is cut.
     LCM_FIXED = 0,
     /// Each text unit a rectangle of its own size (multi-line, wrapped, ellipsised at a page's
@@ -108,7 +109,8 @@ public:
     /// among them units of objects not drawn now whose pictures are kept until room is needed.
     unsigned int getCellsInUse() const;
     /// LCM_FIXED at first. A change gives back every cell and rectangle (each text unit is drawn
-    /// anew when next shown) and drops the pages beyond the first; other values are ignored.
+    /// anew when next shown) and drops the pages beyond the first. Other values throw Exception
+    /// ERR_INVALIDPARAMS naming the value, with nothing changed.
     void setCellMode(LabelCellMode mode);
     /// The cell mode in use.
     LabelCellMode getCellMode() const;

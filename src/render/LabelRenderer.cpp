@@ -162,7 +162,11 @@ void LabelRenderer::saveRenderBuf(const String& path, const LabelManager::Notice
 }
 
 void LabelRenderer::setCellMode(LabelCellMode mode) {
-    if ((mode != LCM_FIXED && mode != LCM_PACKED) || mode == mCellMode)
+    if (mode != LCM_FIXED && mode != LCM_PACKED)
+        ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
+                   "Label cell mode " + std::to_string(int(mode)) + " is not a LabelCellMode",
+                   "LabelManager::setCellMode");
+    if (mode == mCellMode)
         return;
     resetCells();
     mPages->dropPages();

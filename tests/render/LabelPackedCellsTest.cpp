@@ -322,8 +322,9 @@ TEST_F(LabelPackedCells, SwitchingModesGivesEverythingBack) {
     EXPECT_EQ(manager->getCellsInUse(), 272u) << "the fixed mode's cells";
     for (const auto& [unit, cell] : renderer->getUnitCells())
         EXPECT_EQ(unit->getWidth(), 128u);
-    manager->setCellMode(static_cast<LabelCellMode>(7));
-    EXPECT_EQ(manager->getCellMode(), LCM_FIXED) << "unknown modes are ignored";
+    EXPECT_THROW(manager->setCellMode(LabelCellMode(7)), Exception);
+    EXPECT_EQ(manager->getCellMode(), LCM_FIXED);
+    EXPECT_EQ(manager->getCellsInUse(), 272u) << "an unknown mode changes nothing";
 }
 
 } // namespace
