@@ -64,6 +64,8 @@ public:
         if (v.z > z) z = v.z;
     }
     bool isNaN() const { return std::isnan(x) || std::isnan(y) || std::isnan(z); }
+    /// No component is infinite or NaN.
+    bool isFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
 
     static const Vector3 ZERO;
     static const Vector3 UNIT_X;
