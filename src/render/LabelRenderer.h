@@ -34,8 +34,12 @@ public:
     unsigned short getMaxRenderNum() const { return static_cast<unsigned short>(mMaxRenderNum); }
     void setMaxRenderNum(unsigned short num);
     unsigned int getCurrRendNum() const { return mRenderCount; }
-    /// Forgets a destroyed object: it leaves the render list and the draw order.
+    /// Forgets a destroyed object: it leaves the render list. Constant time unless it was drawn;
+    /// a drawn one costs a step per drawn object behind it, which keep their order.
     void forgetObject(LabelObject* object);
+    /// Forgets objects about to be destroyed together (a set's): constant time per object plus
+    /// one sweep of the drawn objects behind the nearest of them.
+    void forgetObjects(const std::map<String, LabelObject*>& objects);
     /// Forgets every object at once, before the whole tree goes.
     void forgetAllObjects();
     LabelUnit* pickByRay(const Ray& ray);
@@ -87,6 +91,9 @@ public:
     static constexpr const char* MATERIAL_NAME = "OrvLabelManualRenderMaterial010";
 
 private:
+    /// Fills the hole at `slot` (in the undrawn part of the render list) with the last entry.
+    void forgetUndrawn(uint32 slot);
+
     LabelRenderable mRenderable;
     MaterialPtr mBufferMaterial;
     TexturePtr mBufferTexture;
@@ -109,7 +116,9 @@ private:
     std::map<LabelUnit*, uint32> mPrevUnitCells; ///< used only inside recycleCells
     std::vector<uint32> mFreeCells;              ///< used front first
     uint32 mCellCount;                           ///< 272
-    std::vector<LabelObject*> mDrawOrder; ///< not owned, farthest first; room for mMaxRenderNum
+    /// Not owned, farthest first; room for mMaxRenderNum. Read only inside drawLabels, which
+    /// fills it first, so a destroyed object never has to leave it.
+    std::vector<LabelObject*> mDrawOrder;
     Camera* mCamera = nullptr;            ///< not owned: the last pass's camera
     LabelManager* mManager;               ///< not owned: the owner
     uint64_t mRasterisedCount = 0;
