@@ -1,5 +1,6 @@
 #pragma once
 #include "Orv/AxisAlignedBox.h"
+#include "Orv/Math.h"
 #include "Orv/MapIterator.h"
 #include "Orv/MovableObject.h"
 
@@ -19,12 +20,15 @@ public:
     /// The same under the name "Noname_" + the set's next number.
     LabelObject* createLabelObject();
     LabelObject* getLabelObject(const String& name);
+    /// Found by the object's name: a live object of another set, or null, changes nothing.
     void removeLabelObject(LabelObject* object);
     void removeLabelObject(const String& name);
     void removeAllLabelObject();
     LabelObjectIterator getLabelObjectIterator();
     unsigned int numLabelObject() const;
-    /// Recomputes the box and radius around the objects' positions and tells the parent node.
+    /// The box and radius become those around the objects' positions now, and the parent node
+    /// is told; they are computed at their next read. Objects at a position with a non-finite
+    /// component stay out.
     void updateBounds();
     /// The manager removes and destroys this set; it is gone when release returns.
     void release();
@@ -56,25 +60,40 @@ protected:
     LabelSet& operator=(const LabelSet&) = default;
     ~LabelSet() override;
 
-    /// Whether the object is visible and within its clip distances from the camera; writes the
-    /// distance (world units) and the world position whenever the object is visible. False for a
-    /// set that is not attached.
+    /// Whether the object is visible, at a finite position and within its clip distances from the
+    /// camera; writes the distance (world units) and the world position whenever the object is
+    /// visible and finite. False for a set that is not attached.
     bool camVisible(Camera* camera, LabelObject* object, float& distance, Vector3& worldPosition);
     /// The objects in name order as one flat list, for the renderer's walk of every frame;
     /// rebuilt after the registry changed.
-    const std::vector<LabelObject*>& objectsInNameOrder();
+    const std::vector<LabelObject*>& objectsInNameOrder() const;
+
+    /// Node-space positions gathered for the bounds: their extent and largest squared length.
+    struct PositionExtent {
+        Vector3 low = Vector3(Math::POS_INFINITY);
+        Vector3 high = Vector3(Math::NEG_INFINITY);
+        Real largestSquared = -1; ///< below 0 while no position was added
+        /// Leaves out a position with a non-finite component.
+        void add(const Vector3& position);
+    };
+    /// Brings the box and radius up to the last updateBounds, if one is pending.
+    void settleBounds() const;
+    /// Before `object` leaves: pending bounds still cover it, as they did when they were asked.
+    void keepInPendingBounds(const LabelObject* object);
 
     String mName;
-    LabelObjectMap mLabelObjects; ///< owned objects
-    AxisAlignedBox mBoundingBox;  ///< node space, widened by 1 on every side
-    float mBoundingRadius = 0;    ///< world units from the node's origin
+    LabelObjectMap mLabelObjects;        ///< owned objects
+    mutable AxisAlignedBox mBoundingBox; ///< node space, widened by 1 on every side
+    mutable float mBoundingRadius = 0;   ///< world units from the node's origin
+    mutable bool mBoundsPending = false; ///< an updateBounds waits for the next read
+    PositionExtent mLeftExtent;          ///< of objects removed while bounds were pending
     bool mEnableComDir = false;
     Vector3 mComDir;
     uint32 mNonameIndex = 0;
     Vector3 mRightAxis; ///< billboard axes of the current frame, in world space
     Vector3 mUpAxis;
-    std::vector<LabelObject*> mObjectOrder; ///< not owned: mLabelObjects' objects in name order
-    bool mObjectOrderStale = true;
+    mutable std::vector<LabelObject*> mObjectOrder; ///< not owned: mLabelObjects' in name order
+    mutable bool mObjectOrderStale = true;
 
     static String msMovableType; ///< "LabelSet"
 };
