@@ -94,14 +94,21 @@ void BM_CreateInOneSet(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations() * count));
 }
 
-/// Moving every object of a set of `count` once, between two sets of positions.
+/// Moving every object of a set of `count` once, between two sets of positions, in the order
+/// the objects were made (as a host that keeps them in an array) or in name order (as the set's
+/// iterator gives them).
 void BM_MoveInOneSet(benchmark::State& state) {
     Crowd& c = crowd();
     const auto count = std::size_t(state.range(0));
     LabelSet* set = c.fill("one", 0, count, false);
     std::vector<LabelObject*> objects;
-    for (auto it = set->getLabelObjectIterator(); it.hasMoreElements(); it.moveNext())
-        objects.push_back(it.peekNextValue());
+    if (state.range(1)) {
+        for (auto it = set->getLabelObjectIterator(); it.hasMoreElements(); it.moveNext())
+            objects.push_back(it.peekNextValue());
+    } else {
+        for (std::size_t i = 0; i < count; ++i)
+            objects.push_back(set->getLabelObject(c.names[i]));
+    }
     benchmark::DoNotOptimize(set->getBoundingBox());
     int round = 0;
     for (auto _ : state) {
@@ -111,6 +118,48 @@ void BM_MoveInOneSet(benchmark::State& state) {
         benchmark::DoNotOptimize(set->getBoundingBox());
     }
     set->release();
+    state.SetItemsProcessed(int64_t(state.iterations() * count));
+}
+
+/// The floor of BM_CreateInOneSet: the same names entered into a bare map of the registry's type.
+void BM_ReferenceRegistry(benchmark::State& state) {
+    Crowd& c = crowd();
+    const auto count = std::size_t(state.range(0));
+    for (auto _ : state) {
+        LabelSet::LabelObjectMap registry;
+        for (std::size_t i = 0; i < count; ++i)
+            registry.emplace_hint(registry.lower_bound(c.names[i]), c.names[i], nullptr);
+        benchmark::DoNotOptimize(registry.size());
+        state.PauseTiming();
+        registry.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations() * count));
+}
+
+/// The floor of BM_MoveInOneSet: a position written into each of `count` blocks the size of a
+/// label object, in the order they were made, then a walk over all of them for their extent.
+void BM_ReferenceMove(benchmark::State& state) {
+    Crowd& c = crowd();
+    const auto count = std::size_t(state.range(0));
+    struct Block {
+        Vector3 position;
+        char rest[160 - sizeof(Vector3)];
+    };
+    std::vector<Block> blocks(count);
+    int round = 0;
+    for (auto _ : state) {
+        round = 1 - round;
+        for (std::size_t i = 0; i < count; ++i)
+            blocks[i].position = c.positions[round][i];
+        Vector3 low(Math::POS_INFINITY), high(Math::NEG_INFINITY);
+        for (const Block& block : blocks) {
+            low.makeFloor(block.position);
+            high.makeCeil(block.position);
+        }
+        benchmark::DoNotOptimize(low);
+        benchmark::DoNotOptimize(high);
+    }
     state.SetItemsProcessed(int64_t(state.iterations() * count));
 }
 
@@ -183,7 +232,12 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_CreateInOneSet)->Apply(sizes);
-BENCHMARK(BM_MoveInOneSet)->Apply(sizes);
+BENCHMARK(BM_ReferenceRegistry)->Apply(sizes);
+BENCHMARK(BM_MoveInOneSet)
+    ->ArgNames({"", "nameOrder"})
+    ->ArgsProduct({{2000, 10000, 40000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceMove)->Apply(sizes);
 BENCHMARK(BM_ReleaseAfterPass)
     ->ArgNames({"max", "by"})
     ->Args({300, SETS})
