@@ -68,7 +68,7 @@ public:
     Camera* camera;
     OffscreenTarget* target;
     SceneNode* node;
-    LabelManager* manager; ///< owned
+    LabelManager* manager;          ///< owned
     std::vector<Vector3> positions; ///< node space
     std::vector<uint8> pixels;      ///< the last frame, read back
 };

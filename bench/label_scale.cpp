@@ -63,7 +63,7 @@ public:
     Camera* camera;
     OffscreenTarget* target;
     SceneNode* node;
-    LabelManager* manager; ///< owned
+    LabelManager* manager;             ///< owned
     std::vector<Vector3> positions[2]; ///< node space: where objects are made, where they move
     std::vector<String> names;
 };

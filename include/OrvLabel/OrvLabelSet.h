@@ -1,7 +1,7 @@
 #pragma once
 #include "Orv/AxisAlignedBox.h"
-#include "Orv/Math.h"
 #include "Orv/MapIterator.h"
+#include "Orv/Math.h"
 #include "Orv/MovableObject.h"
 
 namespace Orv {
