@@ -104,6 +104,8 @@ protected:
     void settleBounds() const;
     /// Before `object` leaves: pending bounds still cover it, as they did when they were asked.
     void keepInPendingBounds(const LabelObject* object);
+    /// Takes the entry's object out of the registry, then destroys it.
+    void removeEntry(LabelObjectMap::iterator entry);
 
     String mName;
     LabelObjectMap mLabelObjects;        ///< owned objects

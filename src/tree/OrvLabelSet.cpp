@@ -22,6 +22,7 @@ constexpr std::size_t PREFETCH_AHEAD = 16; // objects
 LabelSet::LabelSet(const String& name) : mName(name), mComDir(Vector3::UNIT_Z) {}
 
 LabelSet::~LabelSet() {
+    mBoundsPending = false; // nobody reads them again
     removeAllLabelObject();
 }
 
@@ -51,21 +52,32 @@ LabelObject* LabelSet::getLabelObject(const String& name) {
 }
 
 void LabelSet::removeLabelObject(LabelObject* object) {
-    if (object && getLabelObject(object->mName) == object)
-        removeLabelObject(object->mName);
+    if (!object)
+        return;
+    auto entry = mLabelObjects.find(object->mName);
+    if (entry != mLabelObjects.end() && entry->second == object)
+        removeEntry(entry);
 }
 
 void LabelSet::removeLabelObject(const String& name) {
+    auto entry = mLabelObjects.find(name);
+    if (entry != mLabelObjects.end())
+        removeEntry(entry);
+}
+
+void LabelSet::removeEntry(LabelObjectMap::iterator entry) {
+    LabelObject* object = entry->second;
+    keepInPendingBounds(object);
+    mLabelObjects.erase(entry);
     mObjectOrderStale = true;
-    if (LabelObject* object = getLabelObject(name))
-        keepInPendingBounds(object);
-    ChildRegistry::remove(mLabelObjects, name, [](LabelObject* child) { delete child; });
+    delete object;
 }
 
 void LabelSet::removeAllLabelObject() {
     mObjectOrderStale = true;
-    for (const auto& entry : mLabelObjects)
-        keepInPendingBounds(entry.second);
+    if (mBoundsPending)
+        for (const auto& entry : mLabelObjects)
+            keepInPendingBounds(entry.second);
     if (LabelManager* manager = LabelManager::existingSingleton())
         manager->notifyObjectsDel(mLabelObjects);
     ChildRegistry::removeAll(mLabelObjects, [](LabelObject* child) { delete child; });
