@@ -37,6 +37,12 @@ public:
     bool getDepthWriteEnabled() const { return mDepthWrite; }
     void setDepthCheckEnabled(bool enabled) { mDepthCheck = enabled; }
     bool getDepthCheckEnabled() const { return mDepthCheck; }
+    /// Off by default. On: each vertex is also tested once against the depth of what was drawn
+    /// before, at the point its world transform moves the origin to, so that a draw whose origin
+    /// lies behind it is dropped whole and any other is drawn whole (independent of the fragment
+    /// depth check). An origin outside the viewport passes.
+    void setDepthCheckAtOrigin(bool enabled) { mDepthCheckAtOrigin = enabled; }
+    bool getDepthCheckAtOrigin() const { return mDepthCheckAtOrigin; }
     /// Stored only: the engine draws unlit.
     void setLightingEnabled(bool enabled) { mLighting = enabled; }
     bool getLightingEnabled() const { return mLighting; }
@@ -51,6 +57,7 @@ private:
     SceneBlendType mSceneBlend = SBT_REPLACE;
     bool mDepthWrite = true;
     bool mDepthCheck = true;
+    bool mDepthCheckAtOrigin = false;
     bool mLighting = true;
     ColourValue mDiffuse;
 };

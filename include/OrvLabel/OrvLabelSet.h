@@ -36,6 +36,10 @@ public:
     void setEnableComDir(bool enable);
     void setComDir(const Vector3& dir);
     void setComDir(float x, float y, float z);
+    /// Off at first: the set's labels are drawn over everything. On: each label is tested once
+    /// against the scene's depth at its object's position and is hidden, or drawn whole.
+    void setDepthCheck(bool enable) { mDepthCheck = enable; }
+    bool getDepthCheck() const { return mDepthCheck; }
 
     const String& getName() const override;
     const String& getMovableType() const override;
@@ -70,6 +74,7 @@ protected:
     float mBoundingRadius = 0;    ///< world units from the node's origin
     bool mEnableComDir = false;
     Vector3 mComDir;
+    bool mDepthCheck = false;
     uint32 mNonameIndex = 0;
     Vector3 mRightAxis; ///< billboard axes of the current frame, in world space
     Vector3 mUpAxis;

@@ -42,6 +42,11 @@ public:
     bool isEnableOffset() const { return mEnableOffset; }
     void setOriginType(LabelUnitOrigin origin) { mOriginType = origin; }
     LabelUnitOrigin getOriginType() const { return mOriginType; }
+    /// Scales the alpha of the whole unit, text or picture: 1 (at first) is as drawn, 0 invisible.
+    /// A value that is not finite or lies outside [0, 1] throws Exception (ERR_INVALIDPARAMS)
+    /// and leaves the unit as it was.
+    void setOpacity(float opacity);
+    float getOpacity() const { return mOpacity; }
     void setVisible(bool visible) { mVisible = visible; }
     bool isVisble() const { return mVisible; }
 
@@ -113,6 +118,7 @@ protected:
     String mImagePath;
     float mFontSize = 20.0f;         ///< em size, label pixels
     unsigned long mColor = 0xFFFFFFFF;
+    float mOpacity = 1.0f;
     float mTexLeft = 0;              ///< texture rectangle of the picture
     float mTexTop = 0;
     float mTexRight = 1;

@@ -110,8 +110,8 @@ bool LabelRenderer::drawLabels(SceneManager* sceneManager) {
                 material = unit->mMaterial.get();
             if (!material)
                 continue;
-            sceneManager->_injectRenderWithPass(material->getTechnique(0)->getPass(0),
-                                                &mRenderable);
+            mRenderable.setOpacity(unit->mOpacity);
+            sceneManager->_injectRenderWithPass(drawPass(*material, *set), &mRenderable);
         }
     }
     return true;

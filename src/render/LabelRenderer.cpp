@@ -133,6 +133,10 @@ void LabelRenderer::saveRenderBuf(const String& path, const LabelManager::Notice
     buffer->unlock();
 }
 
+void LabelRenderer::reloadFonts() {
+    mRasteriser->reloadFamilies();
+}
+
 bool LabelRenderer::allocCell(LabelUnit* unit) {
     if (mFreeCells.empty())
         return false;

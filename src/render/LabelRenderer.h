@@ -44,6 +44,9 @@ public:
     /// is unlocked on every path.
     void saveRenderBuf(const String& path, const LabelManager::NoticeHandler& notice);
 
+    /// The rasteriser reads the installed families again.
+    void reloadFonts();
+
     // Cell pool: every cell is either in the free list or held by exactly one text unit.
     bool allocCell(LabelUnit* unit);
     void freeUnitCell(LabelUnit* unit);
@@ -61,6 +64,9 @@ public:
     /// Every unit of the first mRenderCount objects, farthest object first, drawn through
     /// `sceneManager`.
     bool drawLabels(SceneManager* sceneManager);
+    /// The pass a unit of `set` is drawn with: the material's first, or for a set with the depth
+    /// check the one tested at the anchor (made from the first on first use, in the material).
+    Pass* drawPass(Material& material, const LabelSet& set);
     /// Draws a text unit into a free cell unless it holds one; false when no cell is free.
     bool genTextCell(LabelUnit* unit);
     /// Fractions of width (left, right) and height (top, bottom) of the quad's edges from the
@@ -87,7 +93,7 @@ public:
     static constexpr const char* MATERIAL_NAME = "OrvLabelManualRenderMaterial010";
 
 private:
-    LabelRenderable mRenderable;
+    LabelRenderable mRenderable{true};
     MaterialPtr mBufferMaterial;
     TexturePtr mBufferTexture;
     uint32 mRenderCount = 0;

@@ -79,7 +79,14 @@ TextRasteriser::TextRasteriser()
     pango_font_description_set_weight(mFont, PANGO_WEIGHT_NORMAL);
     pango_font_description_set_stretch(mFont, PANGO_STRETCH_NORMAL);
     cairo_set_source_rgb(mCairo, 1.0, 1.0, 1.0);
+    reloadFamilies();
+}
 
+void TextRasteriser::reloadFamilies() {
+    mFamilies.clear();
+    mRequestedFamily.clear();
+    mFamily = nullptr;
+    mSizePx = 0.0f;
     PangoFontFamily** families = nullptr;
     int count = 0;
     pango_font_map_list_families(mFontMap, &families, &count);

@@ -50,6 +50,9 @@ public:
     TextCellSize rasterise(const uint16_t* words, const uint16_t* fontName, float emSizePx,
                            unsigned long colour, uint8_t* dst, size_t dstRowBytes);
 
+    /// Reads the installed families again, after fonts were added to the font map.
+    void reloadFamilies();
+
 private:
     bool selectFont(const uint16_t* fontName, float emSizePx);
     void compose(unsigned width, unsigned height, unsigned long colour, uint8_t* dst,

@@ -165,6 +165,15 @@ void LabelUnit::setColor(unsigned long color) {
     requestRedraw();
 }
 
+void LabelUnit::setOpacity(float opacity) {
+    if (!(opacity >= 0.0f && opacity <= 1.0f))
+        ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
+                   "label unit '" + mName + "': opacity " + std::to_string(opacity) +
+                       " is not a finite value from 0 to 1",
+                   "LabelUnit::setOpacity");
+    mOpacity = opacity;
+}
+
 const String& LabelUnit::getMaterialName() const {
     static const String noName;
     return mMaterial ? mMaterial->getName() : noName;

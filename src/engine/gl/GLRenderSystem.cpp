@@ -63,6 +63,8 @@ GLRenderSystem::GLRenderSystem() = default;
 GLRenderSystem::~GLRenderSystem() {
     if (mContext)
         mContext->makeCurrent();
+    if (mSceneDepth)
+        glDeleteTextures(1, &mSceneDepth);
     mStream.reset();
     mShader.reset();
 }
@@ -106,6 +108,7 @@ void GLRenderSystem::_beginViewport(Viewport* viewport) {
         glDepthMask(GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
+    mSceneDepthStale = true;
 }
 
 void GLRenderSystem::_setViewProjection(const Matrix4& view, const Matrix4& projection) {
@@ -127,6 +130,7 @@ void GLRenderSystem::_render(const Pass& pass, const RenderOperation& op, const 
     state.blend = pass.getSceneBlending();
     state.depthCheck = pass.getDepthCheckEnabled();
     state.depthWrite = pass.getDepthWriteEnabled();
+    state.depthCheckAtOrigin = pass.getDepthCheckAtOrigin();
     state.diffuse = pass.getDiffuse();
     state.mode = glBatchMode(op.operationType);
     if (state != mBatch.state)
@@ -196,6 +200,12 @@ void GLRenderSystem::bindViewport(Viewport* viewport) {
         GLint(target->getHeight()) - viewport->getActualTop() - viewport->getActualHeight();
     const GLsizei width = viewport->getActualWidth(), height = viewport->getActualHeight();
     glViewport(x, y, width, height);
+    mViewport[0] = x;
+    mViewport[1] = y;
+    mViewport[2] = width;
+    mViewport[3] = height;
+    mTargetWidth = target->getWidth();
+    mTargetHeight = target->getHeight();
     glEnable(GL_SCISSOR_TEST);
     glScissor(x, y, width, height);
 }
@@ -237,6 +247,30 @@ void GLRenderSystem::applyState(const GLDrawState& state) {
     glBindTexture(GL_TEXTURE_2D, state.texture);
     mShader->setTextured(state.texture != 0);
     mShader->setDiffuse(state.diffuse);
+    mShader->setDepthCheckAtOrigin(state.depthCheckAtOrigin, mViewport);
+}
+
+void GLRenderSystem::copySceneDepth() {
+    glActiveTexture(GL_TEXTURE0 + GLShader::SCENE_DEPTH_UNIT);
+    if (!mSceneDepth) {
+        glGenTextures(1, &mSceneDepth);
+        glBindTexture(GL_TEXTURE_2D, mSceneDepth);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
+    } else {
+        glBindTexture(GL_TEXTURE_2D, mSceneDepth);
+    }
+    if (mSceneDepthWidth != mTargetWidth || mSceneDepthHeight != mTargetHeight) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, GLsizei(mTargetWidth),
+                     GLsizei(mTargetHeight), 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        mSceneDepthWidth = mTargetWidth;
+        mSceneDepthHeight = mTargetHeight;
+    }
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, mViewport[0], mViewport[1], mViewport[0], mViewport[1],
+                        mViewport[2], mViewport[3]);
+    glActiveTexture(GL_TEXTURE0);
+    mSceneDepthStale = false;
 }
 
 void GLRenderSystem::flush() {
@@ -247,10 +281,14 @@ void GLRenderSystem::flush() {
         mShader->setViewProjection(mViewProj);
         mViewProjChanged = false;
     }
+    if (mBatch.state.depthCheckAtOrigin && mSceneDepthStale)
+        copySceneDepth();
     applyState(mBatch.state);
     GLint first = mStream->upload(mBatch.getVertices());
     glDrawArrays(mBatch.state.mode, first, GLsizei(mBatch.getVertices().size()));
     ++mStats.apiDrawCalls;
+    if (mBatch.state.depthWrite)
+        mSceneDepthStale = true;
     mBatch.clear();
 }
 

@@ -42,6 +42,9 @@ private:
     /// The GL texture of the pass's first texture unit, uploaded if out of date; 0 for none.
     GLuint passTexture(const Pass& pass);
     void applyState(const GLDrawState& state);
+    /// Copies the viewport's part of the depth buffer into mSceneDepth, for the depth check at
+    /// the origin.
+    void copySceneDepth();
     /// Draws the gathered batch and empties it.
     void flush();
 
@@ -52,6 +55,13 @@ private:
     Matrix4 mViewProj;
     bool mViewProjChanged = true; ///< the shader still has an older matrix
     bool mHasWindow = false;
+    GLint mViewport[4] = {0, 0, 0, 0}; ///< the bound viewport: x, y, width, height, GL's rows
+    unsigned int mTargetWidth = 0;     ///< pixels of the bound viewport's target
+    unsigned int mTargetHeight = 0;
+    GLuint mSceneDepth = 0; ///< depth texture of the target's size; owned, 0 before the first use
+    unsigned int mSceneDepthWidth = 0;
+    unsigned int mSceneDepthHeight = 0;
+    bool mSceneDepthStale = true; ///< depth was drawn or cleared since the last copy
 };
 
 } // namespace Orv

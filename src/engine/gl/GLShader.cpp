@@ -12,11 +12,34 @@ const char* const kVertexSource = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColour;
 layout(location = 2) in vec2 aTexCoord;
+layout(location = 3) in vec3 aOrigin;
 uniform mat4 uViewProj;
+uniform bool uDepthAtOrigin;
+uniform sampler2D uSceneDepth;
+uniform vec4 uViewport;
 out vec4 vColour;
 out vec2 vTexCoord;
+
+// Whether the origin lies behind the depth of what was drawn before: a window depth that is more
+// than a few steps of a 24-bit buffer beyond the one stored at its pixel.
+bool originHidden() {
+    vec4 clip = uViewProj * vec4(aOrigin, 1.0);
+    if (clip.w <= 0.0)
+        return true;
+    vec3 ndc = clip.xyz / clip.w;
+    if (any(greaterThan(abs(ndc.xy), vec2(1.0))))
+        return false;
+    ivec2 size = ivec2(uViewport.zw);
+    ivec2 pixel = clamp(ivec2((ndc.xy * 0.5 + 0.5) * uViewport.zw), ivec2(0), size - 1);
+    float stored = texelFetch(uSceneDepth, ivec2(uViewport.xy) + pixel, 0).r;
+    return ndc.z * 0.5 + 0.5 > stored + 1.0 / 1048576.0;
+}
+
 void main() {
     gl_Position = uViewProj * vec4(aPosition, 1.0);
+    // A hidden draw's vertices all move beyond the far plane, so its triangles are clipped away.
+    if (uDepthAtOrigin && originHidden())
+        gl_Position = vec4(0.0, 0.0, 2.0, 1.0);
     vColour = aColour;
     vTexCoord = aTexCoord;
 }
@@ -94,8 +117,11 @@ GLShader::GLShader() {
     mViewProjLocation = glGetUniformLocation(mProgram, "uViewProj");
     mDiffuseLocation = glGetUniformLocation(mProgram, "uDiffuse");
     mTexturedLocation = glGetUniformLocation(mProgram, "uTextured");
+    mDepthAtOriginLocation = glGetUniformLocation(mProgram, "uDepthAtOrigin");
+    mViewportLocation = glGetUniformLocation(mProgram, "uViewport");
     glUseProgram(mProgram);
     glUniform1i(glGetUniformLocation(mProgram, "uTexture"), 0);
+    glUniform1i(glGetUniformLocation(mProgram, "uSceneDepth"), SCENE_DEPTH_UNIT);
 }
 
 GLShader::~GLShader() {
@@ -117,6 +143,13 @@ void GLShader::setDiffuse(const ColourValue& diffuse) const {
 
 void GLShader::setTextured(bool textured) const {
     glUniform1i(mTexturedLocation, textured ? 1 : 0);
+}
+
+void GLShader::setDepthCheckAtOrigin(bool enabled, const GLint viewport[4]) const {
+    glUniform1i(mDepthAtOriginLocation, enabled ? 1 : 0);
+    if (enabled)
+        glUniform4f(mViewportLocation, GLfloat(viewport[0]), GLfloat(viewport[1]),
+                    GLfloat(viewport[2]), GLfloat(viewport[3]));
 }
 
 } // namespace Orv

@@ -93,9 +93,13 @@ void GLVertexBatch::append(const RenderOperation& op, const Matrix4& world) {
     if (const VertexElement* element = declaration.findElementBySemantic(VES_TEXTURE_COORDINATES))
         texCoords = reader(data, *element, VET_FLOAT2, "texture coordinates");
 
+    float origin[3];
+    const float zero[3] = {0, 0, 0};
+    transform(world, zero, origin);
     mScratch.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         GLVertex& v = mScratch[i];
+        std::memcpy(v.origin, origin, sizeof origin);
         float local[3];
         std::memcpy(local, positions.at(i), sizeof local);
         transform(world, local, v.position);

@@ -120,6 +120,9 @@ void NullRenderSystem::_render(const Pass& pass, const RenderOperation& op, cons
             declaration.findElementBySemantic(VES_TEXTURE_COORDINATES, 0);
         if (texCoord && texCoord->getType() == VET_FLOAT2)
             copyElement(*data, *texCoord, record.texCoords);
+        const VertexElement* colour = declaration.findElementBySemantic(VES_DIFFUSE);
+        if (colour && colour->getType() == VET_COLOUR)
+            copyElement(*data, *colour, record.colours);
     }
     mDraws.push_back(std::move(record));
 }
