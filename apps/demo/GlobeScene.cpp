@@ -131,6 +131,7 @@ void GlobeScene::addCityLabels(const std::vector<City>& cities, const std::strin
         name->setEnableOffset(true);
         ++mLabelCount;
     }
+    mCities->setDepthCheck(true);
     mTimer = std::make_unique<PassTimer>(mCities->getManualRender());
     mCities->setManualRender(mTimer.get());
 }
@@ -160,6 +161,7 @@ void GlobeScene::addNativeLabels(const std::vector<City>& cities) {
         unit->setEnableOffset(true);
         ++mLabelCount;
     }
+    mNative->setDepthCheck(true);
     mNative->setManualRender(mTimer.get());
 }
 
@@ -167,9 +169,6 @@ void GlobeScene::setOrbit(float longitude, float latitude, float distance) {
     mCamera->setFarClipDistance(distance + 2 * RADIUS);
     mCamera->setPosition(onSphere(latitude, longitude, distance));
     mCamera->lookAt(Vector3::ZERO);
-    float horizon = std::sqrt(std::max(0.0f, distance * distance - RADIUS * RADIUS));
-    mCities->setFarClipDist(horizon);
-    mNative->setFarClipDist(horizon);
 }
 
 float GlobeScene::fittingDistance() const {
@@ -181,13 +180,16 @@ double GlobeScene::takePassSeconds() {
 }
 
 LabelObject* GlobeScene::nearestCityInSight() const {
+    // A point of the sphere is in sight exactly when it is no farther than the horizon.
+    const float distance = mCamera->getDerivedPosition().length();
+    const float horizon = std::sqrt(std::max(0.0f, distance * distance - RADIUS * RADIUS));
     LabelObject* nearest = nullptr;
     float best = Math::POS_INFINITY;
     auto it = mCities->getLabelObjectIterator();
     while (it.hasMoreElements()) {
         LabelObject* object = it.getNext();
         float d = object->getPosition().distance(mCamera->getDerivedPosition());
-        if (d <= object->getFarClipDist() && d < best &&
+        if (d <= horizon && d < best &&
             mCamera->isVisible(object->getPosition())) {
             best = d;
             nearest = object;
