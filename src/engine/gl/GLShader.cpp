@@ -20,8 +20,10 @@ uniform vec4 uViewport;
 out vec4 vColour;
 out vec2 vTexCoord;
 
-// Whether the origin lies behind the depth of what was drawn before: a window depth that is more
-// than a few steps of a 24-bit buffer beyond the one stored at its pixel.
+// Whether the origin lies behind the depth of what was drawn before: its window depth is more
+// than a few steps of a 24-bit buffer beyond the farthest stored around its pixel. The pixel's
+// neighbours count because the depth is stored at pixel centres and the origin lies anywhere in
+// its pixel: on a surface seen edge-on half a pixel changes the depth a lot.
 bool originHidden() {
     vec4 clip = uViewProj * vec4(aOrigin, 1.0);
     if (clip.w <= 0.0)
@@ -29,9 +31,14 @@ bool originHidden() {
     vec3 ndc = clip.xyz / clip.w;
     if (any(greaterThan(abs(ndc.xy), vec2(1.0))))
         return false;
-    ivec2 size = ivec2(uViewport.zw);
-    ivec2 pixel = clamp(ivec2((ndc.xy * 0.5 + 0.5) * uViewport.zw), ivec2(0), size - 1);
-    float stored = texelFetch(uSceneDepth, ivec2(uViewport.xy) + pixel, 0).r;
+    ivec2 last = ivec2(uViewport.zw) - 1;
+    ivec2 pixel = clamp(ivec2((ndc.xy * 0.5 + 0.5) * uViewport.zw), ivec2(0), last);
+    float stored = 0.0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            ivec2 near = clamp(pixel + ivec2(dx, dy), ivec2(0), last);
+            stored = max(stored, texelFetch(uSceneDepth, ivec2(uViewport.xy) + near, 0).r);
+        }
     return ndc.z * 0.5 + 0.5 > stored + 1.0 / 1048576.0;
 }
 
