@@ -7,7 +7,7 @@ struct DemoOptions {
     unsigned int width = 1280; ///< pixels
     unsigned int height = 720; ///< pixels
     std::string out = "orvlabel-demo.png";
-    int every = 0;       ///< also write every k-th frame; 0 for the last only
+    int every = 0; ///< also write every k-th frame; 0 for the last only
     /// Label objects drawn per frame. The depth check hides labels behind the globe only as they
     /// are drawn, so both sides are chosen: fewer than the render buffer's 272 cells, so that the
     /// nearest, which take their cells last, find one.

@@ -189,8 +189,7 @@ LabelObject* GlobeScene::nearestCityInSight() const {
     while (it.hasMoreElements()) {
         LabelObject* object = it.getNext();
         float d = object->getPosition().distance(mCamera->getDerivedPosition());
-        if (d <= horizon && d < best &&
-            mCamera->isVisible(object->getPosition())) {
+        if (d <= horizon && d < best && mCamera->isVisible(object->getPosition())) {
             best = d;
             nearest = object;
         }

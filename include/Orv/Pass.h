@@ -25,7 +25,8 @@ public:
     Technique* getParent() const { return mParent; }
     unsigned short getIndex() const { return mIndex; }
 
-    TextureUnitState* createTextureUnitState(const String& textureName, unsigned int texCoordSet = 0);
+    TextureUnitState* createTextureUnitState(const String& textureName,
+                                             unsigned int texCoordSet = 0);
     /// The state at index, or null.
     TextureUnitState* getTextureUnitState(unsigned short index) const;
     unsigned short getNumTextureUnitStates() const;

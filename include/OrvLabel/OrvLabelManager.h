@@ -84,8 +84,8 @@ protected:
     static LabelManager* existingSingleton() { return msSingleton; }
 
     static LabelManager* msSingleton;
-    LabelSetMap mLabelSets;    ///< owned sets
-    LabelRenderer* mRenderer;  ///< owned
+    LabelSetMap mLabelSets;   ///< owned sets
+    LabelRenderer* mRenderer; ///< owned
     String mDumpPath;
     NoticeHandler mNoticeHandler;
 };

@@ -24,12 +24,29 @@ public:
         LUO_BOTTOM_RIGHT = 8,
     };
 
-    /// Text, font and colour changes give the unit's cell back; it is drawn anew next frame.
+    /// Text, font, colour, outline and background changes give the unit's cell back; it is drawn
+    /// anew next frame. The font name is a family, or a family followed by style words (see
+    /// the README).
     void setWords(const String& words);
     const String& getWords() const { return mWords; }
     void setFontName(const String& fontName);
     const String& getFontName() const { return mFontName; }
     void setColor(unsigned long color);
+    /// The outline around a text unit's glyphs: colour as setColor's, width in label pixels from
+    /// 0 (none) to 8. A black outline of 1 pixel at first. A width that is not finite or lies
+    /// outside [0, 8] throws Exception (ERR_INVALIDPARAMS) and leaves the unit as it was.
+    void setOutline(unsigned long colour, float widthPx);
+    unsigned long getOutlineColour() const { return mOutlineColour; }
+    float getOutlineWidth() const { return mOutlineWidth; }
+    /// A box behind a text unit's text, in the colour given (as setColor's), reaching
+    /// `paddingPx` label pixels beyond the text and its outline, its corners rounded with
+    /// `cornerRadiusPx` (at most half the box's shorter side). None at first. Negative or
+    /// non-finite values throw Exception (ERR_INVALIDPARAMS) and leave the unit as it was.
+    void setBackground(unsigned long colour, float paddingPx, float cornerRadiusPx);
+    bool hasBackground() const { return mHasBackground; }
+    unsigned long getBackgroundColour() const { return mBackgroundColour; }
+    float getBackgroundPadding() const { return mBackgroundPadding; }
+    float getBackgroundCornerRadius() const { return mBackgroundCornerRadius; }
 
     void setScale(const Vector3& scale) { mScale = scale; }
     void setScale(float x, float y, float z) { mScale = Vector3(x, y, z); }
@@ -107,8 +124,8 @@ protected:
     Vector2 mOffset{1, 1};
     Vector3 mScale{1, 1, 1};
     bool mVisible = true;
-    LabelObject* mParentObject;      ///< not owned, never null
-    MaterialPtr mMaterial;           ///< picture units only
+    LabelObject* mParentObject; ///< not owned, never null
+    MaterialPtr mMaterial;      ///< picture units only
     uint32 mWidth = 32;
     uint32 mHeight = 32;
     uint16* mUnicodeWords = nullptr; ///< owned UTF-16 copy of mWords
@@ -116,16 +133,22 @@ protected:
     uint16* mUnicodeFontName = nullptr; ///< owned UTF-16 copy of mFontName
     String mFontName;
     String mImagePath;
-    float mFontSize = 20.0f;         ///< em size, label pixels
+    float mFontSize = 20.0f; ///< em size, label pixels
     unsigned long mColor = 0xFFFFFFFF;
     float mOpacity = 1.0f;
-    float mTexLeft = 0;              ///< texture rectangle of the picture
+    unsigned long mOutlineColour = 0;
+    float mOutlineWidth = 1.0f; ///< label pixels
+    bool mHasBackground = false;
+    unsigned long mBackgroundColour = 0;
+    float mBackgroundPadding = 0.0f;      ///< label pixels
+    float mBackgroundCornerRadius = 0.0f; ///< label pixels
+    float mTexLeft = 0;                   ///< texture rectangle of the picture
     float mTexTop = 0;
     float mTexRight = 1;
     float mTexBottom = 1;
-    int32 mUnitType = 0;             ///< 0 text, 1 picture
+    int32 mUnitType = 0; ///< 0 text, 1 picture
     LabelUnitOrigin mOriginType = LUO_CENTER;
-    Vector3 mQuadMin;                ///< last quad's corners relative to the object, anchor included
+    Vector3 mQuadMin; ///< last quad's corners relative to the object, anchor included
     Vector3 mQuadMax;
 
     static uint32 msLabelUnitCount;

@@ -28,14 +28,14 @@ public:
     /// is written only when that alpha changed. Needs the colour source.
     void setOpacity(float opacity);
 
-    VertexData* mVertexData;                   ///< owned
+    VertexData* mVertexData;                       ///< owned
     HardwareVertexBufferSharedPtr mPositionBuffer; ///< source 0: three floats a vertex
     HardwareVertexBufferSharedPtr mTexCoordBuffer; ///< source 1: two floats a vertex
-    HardwareVertexBufferSharedPtr mColourBuffer; ///< source 2: bytes R, G, B, A; null without
-    MaterialPtr mRenderMaterial;               ///< the render buffer's material
-    LabelUnit* mCurrentUnit = nullptr;         ///< not owned, never followed: the last unit drawn
-    Vector3 mWorldPosition;                    ///< the last drawn unit's object, world space
-    uint8 mAlpha = 255;                        ///< the alpha now in mColourBuffer
+    HardwareVertexBufferSharedPtr mColourBuffer;   ///< source 2: bytes R, G, B, A; null without
+    MaterialPtr mRenderMaterial;                   ///< the render buffer's material
+    LabelUnit* mCurrentUnit = nullptr; ///< not owned, never followed: the last unit drawn
+    Vector3 mWorldPosition;            ///< the last drawn unit's object, world space
+    uint8 mAlpha = 255;                ///< the alpha now in mColourBuffer
 };
 
 } // namespace Orv

@@ -1,5 +1,6 @@
 #pragma once
 #include "render/LabelRenderable.h"
+#include "render/TextStyle.h"
 #include "render/UnitQuad.h"
 
 #include "Orv/FrameListener.h"
@@ -72,6 +73,8 @@ public:
     /// first draw, so that the render buffer changes once a pass. An object whose unit finds no
     /// cell stops there: that unit and the ones after it wait for a later pass.
     void prepareCells();
+    /// How the unit's text is dressed: its outline and background.
+    static TextStyle textStyleOf(const LabelUnit& unit);
     /// Draws a text unit into a free cell unless it holds one; false when no cell is free.
     bool genTextCell(LabelUnit* unit);
     /// The one place a unit's quad is computed: its corners from the unit's size, origin, scale,

@@ -10,6 +10,17 @@
 
 namespace Orv {
 
+TextStyle LabelRenderer::textStyleOf(const LabelUnit& unit) {
+    TextStyle style;
+    style.outlineColour = unit.mOutlineColour;
+    style.outlineWidthPx = unit.mOutlineWidth;
+    style.background = unit.mHasBackground;
+    style.backgroundColour = unit.mBackgroundColour;
+    style.paddingPx = unit.mBackgroundPadding;
+    style.cornerRadiusPx = unit.mBackgroundCornerRadius;
+    return style;
+}
+
 bool LabelRenderer::genTextCell(LabelUnit* unit) {
     if (mUnitCells.find(unit) != mUnitCells.end())
         return true;
@@ -23,9 +34,9 @@ bool LabelRenderer::genTextCell(LabelUnit* unit) {
     // render buffer.
     const std::size_t cellRowBytes = std::size_t(mCellWidth) * 4;
     mCellPixels.resize(cellRowBytes * mCellHeight);
-    const TextCellSize size =
-        mRasteriser->rasterise(unit->mUnicodeWords, unit->mUnicodeFontName, unit->mFontSize,
-                               unit->mColor, mCellPixels.data(), cellRowBytes);
+    const TextCellSize size = mRasteriser->rasterise(
+        unit->mUnicodeWords, unit->mUnicodeFontName, unit->mFontSize, unit->mColor,
+        mCellPixels.data(), cellRowBytes, TextFrame::cell(), textStyleOf(*unit));
     const uint32 w = std::min<uint32>(size.width, mCellWidth);
     const uint32 h = std::min<uint32>(size.height, mCellHeight);
 

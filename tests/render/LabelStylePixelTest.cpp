@@ -55,8 +55,9 @@ protected:
     void wall(float x0, float x1, float y0, float y1, float leftDistance, float rightDistance) {
         ManualObject* quad = scene->createManualObject("wall");
         quad->begin("", RenderOperation::OT_TRIANGLE_STRIP);
-        for (const Vector3& corner : {pointAt(x0, y1, leftDistance), pointAt(x1, y1, rightDistance),
-                                      pointAt(x0, y0, leftDistance), pointAt(x1, y0, rightDistance)}) {
+        for (const Vector3& corner :
+             {pointAt(x0, y1, leftDistance), pointAt(x1, y1, rightDistance),
+              pointAt(x0, y0, leftDistance), pointAt(x1, y0, rightDistance)}) {
             quad->position(corner);
             quad->colour(ColourValue(0.5f, 0.5f, 0.5f));
         }
@@ -116,8 +117,8 @@ TEST_F(LabelOverScene, TheDepthCheckHidesALabelBehindTheSceneAtItsAnchorOrDrawsI
         const Vector3 left = pointAt(40, 60, c.wallLeft);
         const Vector3 right = pointAt(c.wallRight, 60, c.wallRightAt);
         const Vector3 normal = (right - left).crossProduct(Vector3::UNIT_Y).normalisedCopy();
-        const float hit = normal.dotProduct(left - ray.getOrigin()) /
-                          normal.dotProduct(ray.getDirection());
+        const float hit =
+            normal.dotProduct(left - ray.getOrigin()) / normal.dotProduct(ray.getDirection());
         LabelObject* object = set->createLabelObject("o");
         object->setPosition(ray.getPoint(hit - c.anchorInFront));
         solid(object, 30, 16, RED);

@@ -31,8 +31,8 @@ struct GLDrawState {
 
     bool operator==(const GLDrawState& o) const {
         return texture == o.texture && blend == o.blend && depthCheck == o.depthCheck &&
-               depthWrite == o.depthWrite &&
-               depthCheckAtOrigin == o.depthCheckAtOrigin && diffuse == o.diffuse && mode == o.mode;
+               depthWrite == o.depthWrite && depthCheckAtOrigin == o.depthCheckAtOrigin &&
+               diffuse == o.diffuse && mode == o.mode;
     }
     bool operator!=(const GLDrawState& o) const { return !(*this == o); }
 };
