@@ -11,6 +11,15 @@ class LabelRenderer;
 class LabelSet;
 class LabelUnit;
 
+/// How text units get their room in the render buffer.
+enum LabelCellMode {
+    /// 272 cells of 128 x 30 texels in one 1024 x 1024 texture; text beyond a cell is cut.
+    LCM_FIXED = 0,
+    /// Each text unit a rectangle of its own size (multi-line, wrapped, ellipsised at a page's
+    /// width) in pages of 1024 x 1024 texels, added as needed up to setMaxRenderPages.
+    LCM_PACKED = 1,
+};
+
 /// The one label manager: owns the label sets and the renderer that draws them. Made on the
 /// first getSingleton()/getSingletonPtr() (the engine Root must exist by then); destroyed by the
 /// host, before the Root.
@@ -43,8 +52,21 @@ public:
     void setMaxRenderNum(unsigned short num);
     /// Label objects drawn in the last frame.
     unsigned int getCurrRendNum();
-    /// Text cells held by units now (of 272).
+    /// Text cells held by units now (of 272); in the packed mode, units holding a rectangle,
+    /// among them units of objects not drawn now whose pictures are kept until room is needed.
     unsigned int getCellsInUse() const;
+    /// LCM_FIXED at first. A change gives back every cell and rectangle (each text unit is drawn
+    /// anew when next shown) and drops the pages beyond the first; other values are ignored.
+    void setCellMode(LabelCellMode mode);
+    LabelCellMode getCellMode() const;
+    /// Pages the packed mode may use (8 at first, each 4 MiB of texture); 0 counts as 1.
+    /// Lowering it drops the pages beyond at once, and their units are drawn anew.
+    void setMaxRenderPages(unsigned int pages);
+    unsigned int getMaxRenderPages() const;
+    /// Pages the packed mode has made so far, the render buffer included; 1 in the fixed mode.
+    unsigned int getRenderPageCount() const;
+    /// Fraction of a page's texels held by units' rectangles (0 to 1); 0 for pages not made.
+    float getRenderPageUse(unsigned int page) const;
     /// Text units drawn into cells since the manager was made.
     unsigned long long getRasterisedCount() const;
     /// The unit of the nearest drawn object whose last quad the ray meets, or null.

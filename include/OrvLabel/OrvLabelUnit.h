@@ -47,6 +47,11 @@ public:
     unsigned long getBackgroundColour() const { return mBackgroundColour; }
     float getBackgroundPadding() const { return mBackgroundPadding; }
     float getBackgroundCornerRadius() const { return mBackgroundCornerRadius; }
+    /// In the packed cell mode, lines wrap at word boundaries to fit this many label pixels;
+    /// 0 (the default) wraps nothing. Negative and NaN count as 0, widths beyond a page as the
+    /// page's. A change gives the unit's picture back; the fixed mode ignores the width.
+    void setWrapWidth(float px);
+    float getWrapWidth() const { return mWrapWidth; }
 
     void setScale(const Vector3& scale) { mScale = scale; }
     void setScale(float x, float y, float z) { mScale = Vector3(x, y, z); }
@@ -142,7 +147,9 @@ protected:
     unsigned long mBackgroundColour = 0;
     float mBackgroundPadding = 0.0f;      ///< label pixels
     float mBackgroundCornerRadius = 0.0f; ///< label pixels
-    float mTexLeft = 0;                   ///< texture rectangle of the picture
+    float mWrapWidth = 0;            ///< label pixels; 0 for no wrapping
+    uint32 mTextPage = 0;            ///< page of the render buffer the picture lies in
+    float mTexLeft = 0;              ///< texture rectangle of the picture
     float mTexTop = 0;
     float mTexRight = 1;
     float mTexBottom = 1;

@@ -1,4 +1,5 @@
 #include "render/LabelRenderer.h"
+#include "render/TextPageSet.h"
 
 #include "Orv/Camera.h"
 #include "Orv/HardwareBuffer.h"
@@ -151,7 +152,9 @@ bool LabelRenderer::drawLabels(SceneManager* sceneManager) {
             // quad box for picking but draws nothing.
             Material* material = nullptr;
             if (unit->mUnitType == 0)
-                material = mBufferMaterial.get();
+                material = mCellMode == LCM_PACKED
+                               ? mPages->getPage(unit->mTextPage).material.get()
+                               : mBufferMaterial.get();
             else if (unit->mUnitType == 1)
                 material = unit->mMaterial.get();
             if (!material)

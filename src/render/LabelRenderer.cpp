@@ -1,5 +1,6 @@
 #include "render/LabelRenderer.h"
 
+#include "render/TextPageSet.h"
 #include "render/TextRasteriser.h"
 
 #include "Orv/HardwarePixelBuffer.h"
@@ -22,20 +23,11 @@ LabelRenderer::LabelRenderer(LabelManager* manager) : mManager(manager) {
 
     // What this constructor registers with the engine it takes back when it fails, so that the
     // next attempt finds the names free.
-    const String& group = ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME;
+    createPageResources(TEXTURE_NAME, MATERIAL_NAME, mBufferWidth, mBufferHeight, mBufferTexture,
+                        mBufferMaterial);
     try {
-        mBufferTexture = TextureManager::getSingleton().createManual(
-            TEXTURE_NAME, group, TEX_TYPE_2D, mBufferWidth, mBufferHeight, 0, PF_BYTE_BGRA,
-            TU_STATIC_WRITE_ONLY);
-        mBufferMaterial = MaterialManager::getSingleton().create(MATERIAL_NAME, group);
-        Pass* pass = mBufferMaterial->getTechnique(0)->getPass(0);
-        pass->createTextureUnitState(TEXTURE_NAME, 0);
-        pass->setSceneBlending(SBT_TRANSPARENT_ALPHA);
-        pass->setDepthWriteEnabled(false);
-        pass->setDepthCheckEnabled(false);
-        pass->setLightingEnabled(false);
-        mBufferMaterial->load();
         mRenderable.mRenderMaterial = mBufferMaterial;
+        mPages = std::make_unique<TextPageSet>(mBufferTexture, mBufferMaterial);
 
         mCellCount = mCellsPerRow * mCellRows;
         mDrawOrder.reserve(mMaxRenderNum);
@@ -54,6 +46,7 @@ LabelRenderer::LabelRenderer(LabelManager* manager) : mManager(manager) {
 LabelRenderer::~LabelRenderer() {
     if (Root* root = Root::getSingletonPtr())
         root->removeFrameListener(this);
+    mPages.reset();
     // Only the resources this renderer made: a host may have re-registered the names since.
     MaterialManager* materials = MaterialManager::getSingletonPtr();
     if (materials && materials->getByName(mBufferMaterial->getName()) == mBufferMaterial)
@@ -137,6 +130,27 @@ void LabelRenderer::reloadFonts() {
     mRasteriser->reloadFamilies();
 }
 
+void LabelRenderer::setCellMode(LabelCellMode mode) {
+    if ((mode != LCM_FIXED && mode != LCM_PACKED) || mode == mCellMode)
+        return;
+    resetCells();
+    mPages->dropPages();
+    mCellMode = mode;
+}
+
+void LabelRenderer::setMaxRenderPages(unsigned int pages) {
+    mPages->setMaxPages(pages);
+}
+
+unsigned int LabelRenderer::getMaxRenderPages() const {
+    return mPages->getMaxPages();
+}
+
+unsigned int LabelRenderer::getCellsInUse() const {
+    return static_cast<unsigned int>(mCellMode == LCM_PACKED ? mPages->getHeldCount()
+                                                              : mUnitCells.size());
+}
+
 bool LabelRenderer::allocCell(LabelUnit* unit) {
     if (mFreeCells.empty())
         return false;
@@ -146,6 +160,7 @@ bool LabelRenderer::allocCell(LabelUnit* unit) {
 }
 
 void LabelRenderer::freeUnitCell(LabelUnit* unit) {
+    mPages->release(unit);
     auto held = mUnitCells.find(unit);
     if (held == mUnitCells.end())
         return;
@@ -154,6 +169,7 @@ void LabelRenderer::freeUnitCell(LabelUnit* unit) {
 }
 
 void LabelRenderer::resetCells() {
+    mPages->clear();
     mFreeCells.clear();
     mUnitCells.clear();
     mPrevUnitCells.clear();

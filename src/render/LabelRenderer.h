@@ -11,13 +11,17 @@
 namespace Orv {
 
 class LabelObject;
+class TextPageSet;
 class TextRasteriser;
+struct TextCellSize;
+struct TextFrame;
 
 /// Turns the label tree into pictures. Owned by the manager; hooked on every set and registered
 /// with the Root as a frame listener. The render pass runs once per frame, in the first render
 /// callback: selection, cell recycling, then the build stage. Text units are drawn once into a
 /// cell of the render buffer (1024 x 1024 texels, 272 cells of 128 x 30) and keep it while their
-/// object stays drawn.
+/// object stays drawn. In the packed mode each holds instead a rectangle of its own size in one
+/// of the render buffer's pages (TextPageSet).
 class LabelRenderer : public MovableObjectManualRender, public FrameListener {
 public:
     /// `manager` is the owner; its sets are the ones drawn.
@@ -49,6 +53,20 @@ public:
     /// The rasteriser reads the installed families again.
     void reloadFonts();
 
+    /// Switching gives back every cell and rectangle and drops the pages beyond the first.
+    void setCellMode(LabelCellMode mode);
+    LabelCellMode getCellMode() const { return mCellMode; }
+    void setMaxRenderPages(unsigned int pages);
+    unsigned int getMaxRenderPages() const;
+    /// Text units holding a cell (fixed mode) or a rectangle (packed mode).
+    unsigned int getCellsInUse() const;
+    /// The packed mode's pages and rectangles; page 0 is the render buffer.
+    const TextPageSet& getPages() const { return *mPages; }
+    /// The room the unit's text is laid out in, in the current mode.
+    TextFrame textFrame(const LabelUnit& unit) const;
+    /// The size the unit's picture takes when drawn now, without drawing it.
+    TextCellSize measureText(const LabelUnit& unit);
+
     // Cell pool: every cell is either in the free list or held by exactly one text unit.
     bool allocCell(LabelUnit* unit);
     void freeUnitCell(LabelUnit* unit);
@@ -56,7 +74,9 @@ public:
     /// Texel of a cell's top-left corner: cells run row by row from the buffer's top-left
     /// corner, 8 to a row.
     void getCellOrigin(uint32 cell, uint32& x, uint32& y) const;
-    /// Units of the objects drawn this pass keep their cells; every other cell is freed.
+    /// Units of the objects drawn this pass keep their cells; every other cell is freed. In the
+    /// packed mode they keep their rectangles, marked as drawn in this pass; the others stay
+    /// until their room is needed.
     void recycleCells();
 
     // The render pass.
@@ -75,7 +95,9 @@ public:
     void prepareCells();
     /// How the unit's text is dressed: its outline and background.
     static TextStyle textStyleOf(const LabelUnit& unit);
-    /// Draws a text unit into a free cell unless it holds one; false when no cell is free.
+    /// Draws a text unit into a free cell (a rectangle of its page set in the packed mode)
+    /// unless it holds one; false when no room is found. A failure after the cell or rectangle
+    /// is taken gives it back, the unit left as it was.
     bool genTextCell(LabelUnit* unit);
     /// The one place a unit's quad is computed: its corners from the unit's size, origin, scale,
     /// offset and the object's stand-out and depth; records the quad box for picking.
@@ -136,6 +158,8 @@ private:
     LabelManager* mManager;    ///< not owned: the owner
     uint64_t mRasterisedCount = 0;
     uint64_t mPassCount = 0;
+    LabelCellMode mCellMode = LCM_FIXED;
+    std::unique_ptr<TextPageSet> mPages; ///< the packed mode's pages; made with the renderer
 
     // Working storage of the selection, reused from pass to pass.
     struct SelectedObject {
@@ -146,6 +170,12 @@ private:
     std::vector<SelectedObject> mSelected;
     /// One cell's pixels as the rasteriser draws them, B, G, R, A; sized on first use.
     std::vector<uint8> mCellPixels;
+
+    bool genTextRect(LabelUnit* unit);
+    /// The packed mode's recycling: the drawn objects' units mark their rectangles as drawn.
+    void keepDrawnRects();
+    /// The unit's texture rectangle, page and size from the picture's place in a page.
+    void placeText(LabelUnit* unit, uint32 page, uint32 x, uint32 y, uint32 w, uint32 h);
 };
 
 } // namespace Orv

@@ -1,9 +1,11 @@
 #include "render/LabelRenderer.h"
 
+#include "render/TextPageSet.h"
 #include "render/TextRasteriser.h"
 
 #include "Orv/HardwarePixelBuffer.h"
 #include "Orv/Texture.h"
+#include "OrvLabel/OrvLabelObject.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,7 +23,34 @@ TextStyle LabelRenderer::textStyleOf(const LabelUnit& unit) {
     return style;
 }
 
+TextFrame LabelRenderer::textFrame(const LabelUnit& unit) const {
+    if (mCellMode != LCM_PACKED)
+        return TextFrame::cell();
+    // A picture and its gutter fill at most a page.
+    return TextFrame::fitted(mBufferWidth - 1, mBufferHeight - 1, unit.mWrapWidth);
+}
+
+TextCellSize LabelRenderer::measureText(const LabelUnit& unit) {
+    return mRasteriser->measure(unit.mUnicodeWords, unit.mUnicodeFontName, unit.mFontSize,
+                                textFrame(unit), textStyleOf(unit));
+}
+
+void LabelRenderer::placeText(LabelUnit* unit, uint32 page, uint32 x, uint32 y, uint32 w,
+                              uint32 h) {
+    // The rectangle leaves out the outermost texel ring of the drawn box.
+    const float s = 1.0f / static_cast<float>(mBufferWidth);
+    unit->mTexLeft = static_cast<float>(x + 1) * s;
+    unit->mTexTop = static_cast<float>(y + 1) * s;
+    unit->mTexRight = static_cast<float>(x + w - 1) * s;
+    unit->mTexBottom = static_cast<float>(y + h - 1) * s;
+    unit->mWidth = w;
+    unit->mHeight = h;
+    unit->mTextPage = page;
+}
+
 bool LabelRenderer::genTextCell(LabelUnit* unit) {
+    if (mCellMode == LCM_PACKED)
+        return genTextRect(unit);
     if (mUnitCells.find(unit) != mUnitCells.end())
         return true;
     if (!allocCell(unit))
@@ -48,16 +77,66 @@ bool LabelRenderer::genTextCell(LabelUnit* unit) {
         std::memcpy(row, mCellPixels.data() + line * cellRowBytes, std::size_t(w) * 4);
     buffer->unlock();
 
-    // The rectangle leaves out the outermost texel ring of the drawn box.
-    const float s = 1.0f / static_cast<float>(mBufferWidth);
-    unit->mTexLeft = static_cast<float>(x + 1) * s;
-    unit->mTexTop = static_cast<float>(y + 1) * s;
-    unit->mTexRight = static_cast<float>(x + w - 1) * s;
-    unit->mTexBottom = static_cast<float>(y + h - 1) * s;
-    unit->mWidth = w;
-    unit->mHeight = h;
+    placeText(unit, 0, x, y, w, h);
     ++mRasterisedCount;
     return true;
+}
+
+bool LabelRenderer::genTextRect(LabelUnit* unit) {
+    if (TextPageSet::Held* held = mPages->find(unit)) {
+        held->lastPass = mPassCount;
+        return true;
+    }
+    const TextCellSize size =
+        mRasteriser->layOut(unit->mUnicodeWords, unit->mUnicodeFontName, unit->mFontSize,
+                            textFrame(*unit), textStyleOf(*unit));
+    const uint32 w = size.width, h = size.height;
+    // Pictures a repack moved, this call's failure or not, take their new places.
+    struct MovedPictures {
+        LabelRenderer& renderer;
+        ~MovedPictures() {
+            for (LabelUnit* moved : renderer.mPages->getMoved()) {
+                const TextPageSet::Held& held = *renderer.mPages->find(moved);
+                renderer.placeText(moved, held.page, held.rect.x, held.rect.y, moved->mWidth,
+                                   moved->mHeight);
+            }
+        }
+    } movedPictures{*this};
+    const TextPageSet::Held* held = mPages->allocate(unit, w + 1, h + 1, mPassCount);
+    if (!held)
+        return false;
+    const uint32 page = held->page, x = held->rect.x, y = held->rect.y;
+    try {
+        HardwarePixelBufferSharedPtr buffer = mPages->getPage(page).texture->getBuffer(0, 0);
+        const PixelBox& box =
+            buffer->lock(Box(x, y, 0, x + w + 1, y + h + 1, 1), HardwareBuffer::HBL_NO_OVERWRITE);
+        auto* pixels = static_cast<uint8*>(box.data);
+        const std::size_t pitch = box.getRowPitchBytes();
+        try {
+            mRasteriser->drawLaidOut(unit->mColor, pixels, pitch);
+        } catch (...) {
+            buffer->unlock();
+            throw;
+        }
+        // The gutter right of and below the picture is transparent.
+        for (uint32 line = 0; line < h; ++line)
+            std::memset(pixels + line * pitch + std::size_t(w) * 4, 0, 4);
+        std::memset(pixels + h * pitch, 0, std::size_t(w + 1) * 4);
+        buffer->unlock();
+    } catch (...) {
+        mPages->release(unit);
+        throw;
+    }
+    placeText(unit, page, x, y, w, h);
+    ++mRasterisedCount;
+    return true;
+}
+
+void LabelRenderer::keepDrawnRects() {
+    for (uint32 i = 0; i < mRenderCount; ++i)
+        for (auto& unitEntry : mRenderList[i]->mLabelUnits)
+            if (TextPageSet::Held* held = mPages->find(unitEntry.second))
+                held->lastPass = mPassCount;
 }
 
 } // namespace Orv

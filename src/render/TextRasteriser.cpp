@@ -23,6 +23,8 @@ constexpr float kMaxSizePx = 128.0f;
 // A diagonal neighbour lies sqrt(2) pixels away, so its coverage counts less; the value is the
 // one that best matches stroking the glyph outlines with a 2-pixel pen (coverage units of 1/255).
 constexpr uint8_t kDiagonalDrop = 50;
+// Pixels composed in one fixed-length step; the surface's width is a multiple of it.
+constexpr unsigned kBlock = 32;
 
 /// Family names compare as fontconfig compares them: spaces ignored, case folded.
 std::string foldFamilyName(const std::string& name) {
@@ -114,8 +116,8 @@ TextRasteriser::~TextRasteriser() {
 }
 
 void TextRasteriser::reserve(unsigned width, unsigned height) {
-    // Whole groups of four pixels, read four at a time.
-    width = (width + 3) & ~3u;
+    // Whole blocks of pixels, read and grown a block at a time.
+    width = (width + kBlock - 1) / kBlock * kBlock;
     const bool fits = mSurface &&
                       static_cast<unsigned>(cairo_image_surface_get_width(mSurface)) >= width &&
                       static_cast<unsigned>(cairo_image_surface_get_height(mSurface)) >= height;
@@ -322,28 +324,25 @@ void TextRasteriser::drawLaidOut(unsigned long colour, uint8_t* dst, size_t dstR
         return;
     }
     reserve(placement.readWidth, placement.readHeight);
-    // Only the pixels the picture reads are cleared and drawn; the clip keeps the rest of the
-    // surface as clear as it was.
+    // Only the pixels the picture reads are cleared, and only they are read: what the glyphs
+    // leave beyond them is never seen.
     cairo_surface_flush(mSurface);
     uint8_t* pixels = cairo_image_surface_get_data(mSurface);
     const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(mSurface));
     for (unsigned y = 0; y < placement.readHeight; ++y)
         std::memset(pixels + y * stride, 0, std::size_t((placement.readWidth + 3) & ~3u) * 4);
     cairo_surface_mark_dirty(mSurface);
-    cairo_save(mCairo);
-    cairo_rectangle(mCairo, 0, 0, placement.readWidth, placement.readHeight);
-    cairo_clip(mCairo);
     // The plain look composes the fill from the glyphs' coverage; any other draws the glyphs
-    // in the fill colour (until the restore), so that colour glyphs keep theirs, and dresses
-    // them.
+    // in the fill colour, so that colour glyphs keep theirs, and dresses them.
     const bool plain = mStyle.isPlain() && !placement.colourGlyphs;
     if (!plain)
         cairo_set_source_rgb(mCairo, (colour & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
                              ((colour >> 16) & 0xFF) / 255.0);
     cairo_move_to(mCairo, placement.shiftX, placement.shiftY);
     pango_cairo_show_layout(mCairo, mLayout);
-    cairo_restore(mCairo);
     cairo_surface_flush(mSurface);
+    if (!plain)
+        cairo_set_source_rgb(mCairo, 1.0, 1.0, 1.0);
     if (plain) {
         compose(colour, dst, dstRowBytes);
         return;
@@ -384,22 +383,32 @@ void TextRasteriser::compose(unsigned long colour, uint8_t* dst, size_t dstRowBy
     for (uint32_t c = 1; c < 256; ++c)
         filled[c] =
             scale255(blue, c) | scale255(green, c) << 8 | scale255(red, c) << 16 | 255u << 24;
+    std::array<uint8_t, kBlock> rim;
     for (unsigned y = 0; y < height; ++y) {
         const uint8_t* here = &mCoverage[(y + 1) * row + 1];
         const uint8_t* above = here - row;
         const uint8_t* below = here + row;
         uint8_t* out = dst + y * dstRowBytes;
-        // Outside the glyphs: the coverage of the glyphs grown by one pixel, in black.
-        for (int x = 0; x < static_cast<int>(width); ++x) {
-            const uint8_t side =
-                std::max(std::max(here[x - 1], here[x + 1]), std::max(above[x], below[x]));
-            const uint8_t corner = std::max(std::max(above[x - 1], above[x + 1]),
-                                            std::max(below[x - 1], below[x + 1]));
-            const uint8_t rim = std::max(
-                side, static_cast<uint8_t>(std::max(corner, kDiagonalDrop) - kDiagonalDrop));
-            const uint32_t outside = here[x] ? 0u : ~0u;
-            const uint32_t value = filled[here[x]] | (uint32_t{rim} << 24 & outside);
-            std::memcpy(out + 4 * x, &value, 4);
+        for (unsigned block = 0; block < width; block += kBlock) {
+            // Outside the glyphs: the coverage of the glyphs grown by one pixel, in black. Blocks
+            // of a fixed length into a local row, so that the loop vectorises; the coverage rows
+            // have room for the last block.
+            const uint8_t* h = here + block;
+            const uint8_t* a = above + block;
+            const uint8_t* b = below + block;
+            for (int x = 0; x < static_cast<int>(kBlock); ++x) {
+                const uint8_t side = std::max(std::max(h[x - 1], h[x + 1]), std::max(a[x], b[x]));
+                const uint8_t corner =
+                    std::max(std::max(a[x - 1], a[x + 1]), std::max(b[x - 1], b[x + 1]));
+                rim[x] = std::max(
+                    side, static_cast<uint8_t>(std::max(corner, kDiagonalDrop) - kDiagonalDrop));
+            }
+            const unsigned end = std::min(width - block, kBlock);
+            for (unsigned x = 0; x < end; ++x) {
+                const uint32_t outside = h[x] ? 0u : ~0u;
+                const uint32_t value = filled[h[x]] | (uint32_t{rim[x]} << 24 & outside);
+                std::memcpy(out + 4 * (block + x), &value, 4);
+            }
         }
     }
 }

@@ -203,6 +203,14 @@ void LabelUnit::setBackground(unsigned long colour, float paddingPx, float corne
     requestRedraw();
 }
 
+void LabelUnit::setWrapWidth(float px) {
+    const float width = px > 0.0f ? px : 0.0f;
+    if (width == mWrapWidth)
+        return;
+    mWrapWidth = width;
+    requestRedraw();
+}
+
 const String& LabelUnit::getMaterialName() const {
     static const String noName;
     return mMaterial ? mMaterial->getName() : noName;
