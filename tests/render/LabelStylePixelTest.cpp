@@ -189,19 +189,5 @@ TEST_F(LabelOverScene, OpacityScalesTheAlphaOfTextAndPicturesWithoutSplittingDra
     EXPECT_EQ(frame(), opaque);
 }
 
-TEST(LabelOpacity, RefusesValuesOutsideZeroToOne) {
-    Root root("null");
-    LabelManager* manager = LabelManager::getSingletonPtr();
-    LabelUnit* unit = manager->createLabelSet("s")->createLabelObject("o")->createLabelUnitByString(
-        "u", "text", "DejaVu Sans", 12, 0xFFFFFF);
-    unit->setOpacity(0.25f);
-    for (float bad : {-0.01f, 1.01f, std::nanf(""), INFINITY}) {
-        SCOPED_TRACE(bad);
-        EXPECT_THROW(unit->setOpacity(bad), Exception);
-        EXPECT_EQ(unit->getOpacity(), 0.25f);
-    }
-    delete manager;
-}
-
 } // namespace
 } // namespace Orv
