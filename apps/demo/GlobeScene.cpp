@@ -155,7 +155,11 @@ void GlobeScene::addNativeLabels(const std::vector<City>& cities) {
         LabelObject* object = mNative->createLabelObject(city.zone);
         object->setPosition(onSphere(city.latitude, city.longitude, RADIUS));
         LabelUnit* unit =
-            object->createLabelUnitByString("native", it->second, "DejaVu Sans", 15, 0x80FFFF);
+            object->createLabelUnitByString("native", it->second, "DejaVu Sans Bold", 14, 0x80FFFF);
+        // A dark rounded box, a little see-through, instead of the rim.
+        unit->setOutline(0, 0);
+        unit->setBackground(0x3A2410, 3, 5);
+        unit->setOpacity(0.85f);
         unit->setOriginType(LabelUnit::LUO_TOP_CENTER);
         unit->setOffset(0, -9);
         unit->setEnableOffset(true);
