@@ -172,12 +172,15 @@ void BM_SteadyFrame(benchmark::State& state) {
         state.SkipWithError("text was rasterised in the steady state");
 }
 
-/// The label pass alone in the same steady scene, on the null system, which draws nothing.
+/// The label pass alone in the same steady scene, on the null system, which draws nothing. With
+/// a second argument, at most that many pages: the labels that find no room wait, pass by pass.
 void BM_SteadyPass(benchmark::State& state) {
     gScene.reset();
     Scene scene("null");
     static_cast<NullRenderSystem*>(scene.root.getRenderSystem())->setRecording(false);
     Labels labels(scene, std::size_t(state.range(0)), LCM_PACKED);
+    if (state.range(1) > 0)
+        labels.manager->setMaxRenderPages(unsigned(state.range(1)));
     LabelRenderer* renderer = labels.manager->_getRenderer();
     LabelSet* set = labels.manager->getLabelSet("0");
     auto pass = [&] {
@@ -192,6 +195,7 @@ void BM_SteadyPass(benchmark::State& state) {
     state.counters["allocs/frame"] =
         double(gAllocations - allocations) / double(state.iterations());
     state.counters["drawn"] = double(labels.manager->getCurrRendNum());
+    state.counters["cells"] = double(labels.manager->getCellsInUse());
 }
 
 /// One text unit given back and drawn anew, each time: layout, pixels and the copy into the
@@ -228,7 +232,11 @@ BENCHMARK(BM_SteadyFrame)
     ->Args({1000, 1})
     ->Args({10000, 1})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SteadyPass)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteadyPass)
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({10000, 8})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CellDrawing)
     ->Args({LCM_FIXED, 15})
     ->Args({LCM_PACKED, 15})

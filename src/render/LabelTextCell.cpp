@@ -13,6 +13,8 @@
 namespace Orv {
 
 TextStyle LabelRenderer::textStyleOf(const LabelUnit& unit) {
+    // Lengths are texels of the picture, like the plain rim's: the pixel ratio scales the em
+    // size only.
     TextStyle style;
     style.outlineColour = unit.mOutlineColour;
     style.outlineWidthPx = unit.mOutlineWidth;
@@ -31,8 +33,8 @@ TextFrame LabelRenderer::textFrame(const LabelUnit& unit) const {
 }
 
 TextCellSize LabelRenderer::measureText(const LabelUnit& unit) {
-    return mRasteriser->measure(unit.mUnicodeWords, unit.mUnicodeFontName, unit.mFontSize,
-                                textFrame(unit), textStyleOf(unit));
+    return mRasteriser->measure(unit.mUnicodeWords, unit.mUnicodeFontName,
+                                unit.mFontSize * mTextScale, textFrame(unit), textStyleOf(unit));
 }
 
 void LabelRenderer::placeText(LabelUnit* unit, uint32 page, uint32 x, uint32 y, uint32 w,
@@ -63,8 +65,9 @@ bool LabelRenderer::genTextCell(LabelUnit* unit) {
     // render buffer.
     const std::size_t cellRowBytes = std::size_t(mCellWidth) * 4;
     mCellPixels.resize(cellRowBytes * mCellHeight);
+    const float emSizeInTexels = unit->mFontSize * mTextScale; // the pixel ratio drawn in
     const TextCellSize size = mRasteriser->rasterise(
-        unit->mUnicodeWords, unit->mUnicodeFontName, unit->mFontSize, unit->mColor,
+        unit->mUnicodeWords, unit->mUnicodeFontName, emSizeInTexels, unit->mColor,
         mCellPixels.data(), cellRowBytes, TextFrame::cell(), textStyleOf(*unit));
     const uint32 w = std::min<uint32>(size.width, mCellWidth);
     const uint32 h = std::min<uint32>(size.height, mCellHeight);
@@ -87,26 +90,47 @@ bool LabelRenderer::genTextRect(LabelUnit* unit) {
         held->lastPass = mPassCount;
         return true;
     }
-    const TextCellSize size =
-        mRasteriser->layOut(unit->mUnicodeWords, unit->mUnicodeFontName, unit->mFontSize,
-                            textFrame(*unit), textStyleOf(*unit));
+    // A unit that waits for room keeps its measured size, so that waiting costs no layout.
+    auto layOut = [&] {
+        return mRasteriser->layOut(unit->mUnicodeWords, unit->mUnicodeFontName,
+                                   unit->mFontSize * mTextScale, textFrame(*unit),
+                                   textStyleOf(*unit));
+    };
+    const auto waiting = mWaitingSizes.find(unit);
+    const bool laidOut = waiting == mWaitingSizes.end();
+    const TextCellSize size = laidOut ? layOut() : waiting->second;
     const uint32 w = size.width, h = size.height;
-    // Pictures a repack moved, this call's failure or not, take their new places.
-    struct MovedPictures {
-        LabelRenderer& renderer;
-        ~MovedPictures() {
-            for (LabelUnit* moved : renderer.mPages->getMoved()) {
-                const TextPageSet::Held& held = *renderer.mPages->find(moved);
-                renderer.placeText(moved, held.page, held.rect.x, held.rect.y, moved->mWidth,
-                                   moved->mHeight);
-            }
+    // Pictures a repack moved take their new places, whether or not this unit gets room.
+    auto placeMoved = [this] {
+        for (LabelUnit* moved : mPages->getMoved()) {
+            const TextPageSet::Held& place = *mPages->find(moved);
+            placeText(moved, place.page, place.rect.x, place.rect.y, moved->mWidth, moved->mHeight);
         }
-    } movedPictures{*this};
-    const TextPageSet::Held* held = mPages->allocate(unit, w + 1, h + 1, mPassCount);
-    if (!held)
+    };
+    const TextPageSet::Held* held;
+    try {
+        held = mPages->allocate(unit, w + 1, h + 1, mPassCount);
+    } catch (...) {
+        placeMoved();
+        throw;
+    }
+    placeMoved();
+    if (!held) {
+        if (laidOut)
+            mWaitingSizes.emplace(unit, size);
         return false;
+    }
     const uint32 page = held->page, x = held->rect.x, y = held->rect.y;
     try {
+        if (!laidOut) {
+            mWaitingSizes.erase(waiting);
+            // The picture must fit the rectangle found for the remembered size.
+            const TextCellSize now = layOut();
+            if (now.width != w || now.height != h) {
+                mPages->release(unit);
+                return genTextRect(unit);
+            }
+        }
         HardwarePixelBufferSharedPtr buffer = mPages->getPage(page).texture->getBuffer(0, 0);
         const PixelBox& box =
             buffer->lock(Box(x, y, 0, x + w + 1, y + h + 1, 1), HardwareBuffer::HBL_NO_OVERWRITE);

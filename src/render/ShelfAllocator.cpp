@@ -28,6 +28,7 @@ void ShelfAllocator::take(Shelf& shelf, int span, uint32 w, uint32 h, PageRect& 
     if (stretch.width == 0)
         shelf.free.erase(shelf.free.begin() + span);
     mUsedArea += uint64_t(w) * h;
+    ++mChanges;
 }
 
 bool ShelfAllocator::allocate(uint32 w, uint32 h, PageRect& out) {
@@ -77,6 +78,7 @@ void ShelfAllocator::release(const PageRect& rect) {
     if (shelf == mShelves.end() || shelf->y != rect.y || rect.width == 0)
         return;
     mUsedArea -= uint64_t(rect.width) * rect.height;
+    ++mChanges;
     std::vector<Span>& free = shelf->free;
     auto next = std::lower_bound(free.begin(), free.end(), rect.x,
                                  [](const Span& span, uint32 x) { return span.x < x; });
@@ -106,6 +108,7 @@ void ShelfAllocator::clear() {
     mShelves.clear();
     mTop = 0;
     mUsedArea = 0;
+    ++mChanges;
 }
 
 } // namespace Orv

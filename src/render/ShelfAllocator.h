@@ -31,6 +31,8 @@ public:
     /// Texels held by rectangles now.
     uint64_t usedArea() const { return mUsedArea; }
     uint32 getWidth() const { return mWidth; }
+    /// Counts every allocation, release and clear: equal counts mean an unchanged page.
+    uint64_t changes() const { return mChanges; }
     uint32 getHeight() const { return mHeight; }
 
 private:
@@ -49,6 +51,7 @@ private:
     std::vector<Shelf> mShelves; ///< top to bottom
     uint32 mTop = 0;             ///< first row below the last shelf
     uint64_t mUsedArea = 0;      ///< texels
+    uint64_t mChanges = 0;
 };
 
 } // namespace Orv

@@ -56,7 +56,7 @@ void removePageResources(const TextPageSet::Page& page) {
 
 TextPageSet::TextPageSet(const TexturePtr& texture, const MaterialPtr& material)
     : mWidth(static_cast<uint32>(texture->getWidth())),
-      mHeight(static_cast<uint32>(texture->getHeight())) {
+      mHeight(static_cast<uint32>(texture->getHeight())), mTrial(mWidth, mHeight) {
     mPages.push_back(
         std::make_unique<Page>(Page{texture, material, ShelfAllocator(mWidth, mHeight)}));
 }
@@ -75,6 +75,7 @@ TextPageSet::Held* TextPageSet::hold(LabelUnit* unit, uint32 page, const PageRec
     try {
         Held* held = &mHeld.emplace(unit, Held{page, rect, pass}).first->second;
         mLastPage = page;
+        ++mChanges;
         return held;
     } catch (...) {
         mPages[page]->allocator.release(rect);
@@ -85,6 +86,10 @@ TextPageSet::Held* TextPageSet::hold(LabelUnit* unit, uint32 page, const PageRec
 TextPageSet::Held* TextPageSet::allocate(LabelUnit* unit, uint32 w, uint32 h, uint64_t pass) {
     mMoved.clear();
     if (w == 0 || h == 0 || w > mWidth || h > mHeight)
+        return nullptr;
+    // Nothing has changed since a rectangle no larger was refused in this pass: no room.
+    if (mRefusedPass == pass && mRefusedChanges == mChanges && w >= mRefusedWidth &&
+        h >= mRefusedHeight)
         return nullptr;
     PageRect rect;
     // Units come in draw order: while the last rectangle's page has room, the draws that follow
@@ -102,80 +107,78 @@ TextPageSet::Held* TextPageSet::allocate(LabelUnit* unit, uint32 w, uint32 h, ui
     }
 
     // Every page is full: rectangles not drawn in this pass go back, least recently drawn first
-    // (in key order among equals), until one page has room, packed anew if it must be.
+    // (in key order among equals), until one page has room, packed anew if it must be. The
+    // order is found once a pass.
     const uint64_t area = uint64_t(w) * h;
     const uint64_t pageArea = uint64_t(mWidth) * mHeight;
-    mCandidates.clear();
-    for (auto held = mHeld.begin(); held != mHeld.end(); ++held)
-        if (held->second.lastPass < pass)
-            mCandidates.push_back(held);
-    std::sort(mCandidates.begin(), mCandidates.end(), [](HeldMap::iterator a, HeldMap::iterator b) {
-        return a->second.lastPass != b->second.lastPass
-                   ? a->second.lastPass < b->second.lastPass
-                   : std::less<LabelUnit*>()(a->first, b->first);
-    });
-    std::vector<bool> tried(mPages.size(), false);
-    for (std::size_t i = 0; i < mCandidates.size(); ++i) {
-        const auto candidate = mCandidates[i];
-        if (candidate == mHeld.end())
-            continue; // given back by a repack
-        const uint32 page = candidate->second.page;
+    if (mCandidatesPass != pass) {
+        mCandidates.clear();
+        for (const auto& [key, held] : mHeld)
+            if (held.lastPass < pass)
+                mCandidates.emplace_back(held.lastPass, key);
+        std::sort(
+            mCandidates.begin(), mCandidates.end(),
+            [](const std::pair<uint64_t, LabelUnit*>& a, const std::pair<uint64_t, LabelUnit*>& b) {
+                return a.first != b.first ? a.first < b.first
+                                          : std::less<LabelUnit*>()(a.second, b.second);
+            });
+        mNextCandidate = 0;
+        mCandidatesPass = pass;
+    }
+    while (mNextCandidate < mCandidates.size()) {
+        auto stale = mHeld.find(mCandidates[mNextCandidate++].second);
+        if (stale == mHeld.end() || stale->second.lastPass >= pass)
+            continue; // given back since, or drawn again
+        const uint32 page = stale->second.page;
         ShelfAllocator& allocator = mPages[page]->allocator;
-        allocator.release(candidate->second.rect);
-        mHeld.erase(candidate);
+        allocator.release(stale->second.rect);
+        mHeld.erase(stale);
+        ++mChanges;
         if (allocator.allocate(w, h, rect))
             return hold(unit, page, rect, pass);
-        if (!tried[page] && pageArea - allocator.usedArea() >= area) {
-            tried[page] = true;
-            // A repack gives back the page's other stale rectangles that no longer fit.
-            for (std::size_t j = i + 1; j < mCandidates.size(); ++j)
-                if (mCandidates[j]->second.page == page)
-                    mCandidates[j] = mHeld.end();
-            if (repack(page, w, h, pass, rect))
-                return hold(unit, page, rect, pass);
-            // Not packed: its stale rectangles stay held; forget only the marks.
-            for (auto held = mHeld.begin(); held != mHeld.end(); ++held)
-                if (held->second.page == page && held->second.lastPass < pass)
-                    mCandidates.push_back(held);
-        }
+        // A repack is worth its copy once it frees room for more than this one picture.
+        if (pageArea - allocator.usedArea() >= std::max(area, pageArea / 8) &&
+            repack(page, w, h, pass, rect))
+            return hold(unit, page, rect, pass);
     }
     // Only rectangles of this pass are left: a page with room in holes is packed anew.
     for (uint32 page = 0; page < mPages.size(); ++page)
-        if (!tried[page] && pageArea - mPages[page]->allocator.usedArea() >= area &&
-            repack(page, w, h, pass, rect))
+        if (pageArea - mPages[page]->allocator.usedArea() >= area && repack(page, w, h, pass, rect))
             return hold(unit, page, rect, pass);
+    mRefusedPass = pass;
+    mRefusedChanges = mChanges;
+    mRefusedWidth = w;
+    mRefusedHeight = h;
     return nullptr;
 }
 
 bool TextPageSet::repack(uint32 page, uint32 w, uint32 h, uint64_t pass, PageRect& out) {
-    struct Entry {
-        HeldMap::iterator held; ///< mHeld.end() for the new rectangle
-        uint32 width, height;
-        bool current; ///< drawn in this pass: must fit
-        PageRect placed;
-        bool fits;
-    };
-    std::vector<Entry> entries;
-    entries.push_back({mHeld.end(), w, h, true, {}, false});
-    for (auto held = mHeld.begin(); held != mHeld.end(); ++held)
-        if (held->second.page == page)
-            entries.push_back({held,
-                               held->second.rect.width,
-                               held->second.rect.height,
-                               held->second.lastPass >= pass,
-                               {},
-                               false});
+    Page& target = *mPages[page];
+    // A page that failed for a picture this large and has not changed since fails again.
+    if (target.failedChanges == target.allocator.changes() && uint64_t(w) * h >= target.failedArea)
+        return false;
+    std::vector<RepackEntry>& entries = mRepackEntries;
+    entries.clear();
+    entries.push_back({nullptr, w, h, true, {}, false});
+    for (auto& [key, held] : mHeld)
+        if (held.page == page)
+            entries.push_back(
+                {key, held.rect.width, held.rect.height, held.lastPass >= pass, {}, false});
     // Tallest first packs shelves best; the ones that must stay go before the others.
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    std::sort(entries.begin(), entries.end(), [](const RepackEntry& a, const RepackEntry& b) {
         if (a.current != b.current)
             return a.current;
         return a.height != b.height ? a.height > b.height : a.width > b.width;
     });
-    ShelfAllocator packed(mWidth, mHeight);
-    for (Entry& entry : entries) {
+    ShelfAllocator& packed = mTrial;
+    packed.clear();
+    for (RepackEntry& entry : entries) {
         entry.fits = packed.allocate(entry.width, entry.height, entry.placed);
-        if (!entry.fits && entry.current)
+        if (!entry.fits && entry.current) {
+            target.failedChanges = target.allocator.changes();
+            target.failedArea = uint64_t(w) * h;
             return false;
+        }
     }
 
     // Move the pictures: the whole page is copied aside, then each block is put in its place.
@@ -191,10 +194,10 @@ bool TextPageSet::repack(uint32 page, uint32 w, uint32 h, uint64_t pass, PageRec
         throw;
     }
     std::memcpy(mScratch.data(), pixels, pitch * mHeight);
-    for (const Entry& entry : entries) {
-        if (!entry.fits || entry.held == mHeld.end())
+    for (const RepackEntry& entry : entries) {
+        if (!entry.fits || !entry.unit)
             continue;
-        const PageRect& from = entry.held->second.rect;
+        const PageRect& from = mHeld.at(entry.unit).rect;
         for (uint32 row = 0; row < from.height; ++row)
             std::memcpy(pixels + (entry.placed.y + row) * pitch + std::size_t(entry.placed.x) * 4,
                         mScratch.data() + (from.y + row) * pitch + std::size_t(from.x) * 4,
@@ -202,16 +205,20 @@ bool TextPageSet::repack(uint32 page, uint32 w, uint32 h, uint64_t pass, PageRec
     }
     buffer->unlock();
 
-    mPages[page]->allocator = packed;
-    for (const Entry& entry : entries) {
-        if (entry.held == mHeld.end()) {
+    std::swap(target.allocator, packed);
+    target.failedChanges = ~uint64_t(0);
+    ++mChanges;
+    for (const RepackEntry& entry : entries) {
+        if (!entry.unit) {
             out = entry.placed;
-        } else if (!entry.fits) {
-            mHeld.erase(entry.held);
-        } else if (entry.placed.x != entry.held->second.rect.x ||
-                   entry.placed.y != entry.held->second.rect.y) {
-            entry.held->second.rect = entry.placed;
-            mMoved.push_back(entry.held->first);
+            continue;
+        }
+        auto held = mHeld.find(entry.unit);
+        if (!entry.fits) {
+            mHeld.erase(held);
+        } else if (entry.placed.x != held->second.rect.x || entry.placed.y != held->second.rect.y) {
+            held->second.rect = entry.placed;
+            mMoved.push_back(entry.unit);
         }
     }
     ++mRepackCount;
@@ -224,9 +231,11 @@ void TextPageSet::release(LabelUnit* unit) {
         return;
     mPages[held->second.page]->allocator.release(held->second.rect);
     mHeld.erase(held);
+    ++mChanges;
 }
 
 void TextPageSet::clear() {
+    ++mChanges;
     mHeld.clear();
     for (auto& page : mPages)
         page->allocator.clear();
@@ -247,6 +256,7 @@ void TextPageSet::setMaxPages(uint32 pages) {
 }
 
 void TextPageSet::addPage() {
+    ++mChanges;
     const uint32 number = getPageCount();
     const Page& first = *mPages.front();
     auto page = std::make_unique<Page>(Page{nullptr, nullptr, ShelfAllocator(mWidth, mHeight)});
@@ -262,6 +272,7 @@ void TextPageSet::addPage() {
 }
 
 void TextPageSet::dropPagesFrom(uint32 first) {
+    ++mChanges;
     while (mPages.size() > std::max<uint32>(first, 1)) {
         removePageResources(*mPages.back());
         mPages.pop_back();

@@ -28,6 +28,10 @@ public:
         TexturePtr texture;
         MaterialPtr material;
         ShelfAllocator allocator;
+        /// The allocator's changes when a repack last failed, and the area it was for: the
+        /// same page fails again for as large a picture.
+        uint64_t failedChanges = ~uint64_t(0);
+        uint64_t failedArea = 0;
     };
     /// Where a unit's picture lies.
     struct Held {
@@ -92,9 +96,26 @@ private:
     HeldMap mHeld;
     std::vector<LabelUnit*> mMoved;
     uint64_t mRepackCount = 0;
-    uint32 mLastPage = 0; ///< where the last rectangle went, tried first: draws stay batched
+    uint32 mLastPage = 0;  ///< where the last rectangle went, tried first: draws stay batched
+    uint64_t mChanges = 0; ///< counts every change to the pages or the rectangles held
+    /// The last refused rectangle, its pass and mChanges then: larger ones are refused at once.
+    uint64_t mRefusedPass = ~uint64_t(0), mRefusedChanges = 0;
+    uint32 mRefusedWidth = 0, mRefusedHeight = 0;
     // Working storage of allocate and repack, kept between calls.
-    std::vector<HeldMap::iterator> mCandidates;
+    struct RepackEntry {
+        LabelUnit* unit; ///< null for the new rectangle
+        uint32 width, height;
+        bool current; ///< drawn in this pass: must fit
+        PageRect placed;
+        bool fits;
+    };
+    /// Rectangles not drawn in mCandidatesPass, least recently drawn first, with that pass;
+    /// those before mNextCandidate are used up.
+    std::vector<std::pair<uint64_t, LabelUnit*>> mCandidates;
+    uint64_t mCandidatesPass = ~uint64_t(0);
+    std::size_t mNextCandidate = 0;
+    std::vector<RepackEntry> mRepackEntries;
+    ShelfAllocator mTrial;       ///< the page being packed anew
     std::vector<uint8> mScratch; ///< one page's pixels
 };
 

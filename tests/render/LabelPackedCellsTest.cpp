@@ -328,3 +328,26 @@ TEST_F(LabelPackedCells, SwitchingModesGivesEverythingBack) {
 
 } // namespace
 } // namespace Orv
+
+namespace Orv {
+namespace {
+
+TEST_F(LabelPackedCells, ScreenPixelTextIsDrawnAtThePixelRatio) {
+    manager->setSizeMode(LSM_SCREEN_PIXELS);
+    LabelUnit* unit = textAt("o", "Ciudad Obregon");
+    pass();
+    const uint32 width = unit->getWidth(), height = unit->getHeight();
+    ASSERT_GT(width, 100u);
+    manager->setPixelRatio(2);
+    EXPECT_EQ(manager->getCellsInUse(), 0u) << "pictures of the old ratio are given back";
+    pass();
+    // The em size doubles; the rim and margin stay 3 texels.
+    EXPECT_NEAR(double(unit->getWidth()), 2.0 * width, 8.0) << "not cut at a cell";
+    EXPECT_NEAR(double(unit->getHeight()), 2.0 * height, 8.0);
+    const TextCellSize measured = renderer->measureText(*unit);
+    EXPECT_EQ(measured.width, unit->getWidth());
+    EXPECT_EQ(measured.height, unit->getHeight());
+}
+
+} // namespace
+} // namespace Orv
