@@ -6,6 +6,7 @@
 #include "Orv/Material.h"
 #include "Orv/ResourceGroupManager.h"
 #include "Orv/TextureManager.h"
+#include "render/TextRasteriser.h"
 
 #include <cmath>
 #include <functional>
@@ -83,6 +84,19 @@ TEST_F(LabelStyleTest, OutlineAndBackgroundRedrawTheUnitAndSizeItsQuad) {
     const DrawRecord& draw = renderSystem().getDraws().back();
     ASSERT_EQ(draw.positions.size(), 4u);
     EXPECT_NEAR(draw.positions[1].x - draw.positions[0].x, unit->getWidth() * 0.01, 1e-4);
+}
+
+TEST_F(LabelStyleTest, ThePackedModeMakesRoomForTheWholeBox) {
+    manager->setCellMode(LCM_PACKED);
+    unit->setWords("A taller styled line");
+    unit->setFontName("DejaVu Sans Bold");
+    frame();
+    const unsigned plainWidth = unit->getWidth(), plainHeight = unit->getHeight();
+    ASSERT_GT(plainHeight + 16, TextRasteriser::kCellHeight);
+    unit->setBackground(0x202020, 8, 6);
+    frame();
+    EXPECT_NEAR(double(unit->getWidth()), plainWidth + 16.0, 1.0);
+    EXPECT_NEAR(double(unit->getHeight()), plainHeight + 16.0, 1.0);
 }
 
 TEST_F(LabelStyleTest, OpacityGoesIntoTheVertexColoursWithoutARedraw) {
