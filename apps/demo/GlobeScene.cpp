@@ -157,9 +157,9 @@ void GlobeScene::addNativeLabels(const std::vector<City>& cities) {
         object->setPosition(onSphere(city.latitude, city.longitude, RADIUS));
         LabelUnit* unit =
             object->createLabelUnitByString("native", it->second, "DejaVu Sans Bold", 14, 0x80FFFF);
-        // A dark rounded box, a little see-through, instead of the rim.
+        // A near-black rounded box, a little see-through, instead of the rim.
         unit->setOutline(0, 0);
-        unit->setBackground(0x3A2410, 3, 5);
+        unit->setBackground(0x180C04, 3, 5);
         unit->setOpacity(0.85f);
         unit->setOriginType(LabelUnit::LUO_TOP_CENTER);
         unit->setOffset(0, -9);

@@ -37,7 +37,8 @@ public:
     void setComDir(const Vector3& dir);
     void setComDir(float x, float y, float z);
     /// Off at first: the set's labels are drawn over everything. On: each label is tested once
-    /// against the scene's depth at its object's position and is hidden, or drawn whole.
+    /// against the scene's depth at its object's position and is hidden, or drawn whole. The
+    /// test runs on the GPU: hidden labels are still chosen, hold their cells and are picked.
     void setDepthCheck(bool enable) { mDepthCheck = enable; }
     bool getDepthCheck() const { return mDepthCheck; }
 
