@@ -10,6 +10,7 @@ packages=(
     fonts-noto-color-emoji
     libstb-dev libjpeg62-turbo-dev uuid-dev tzdata
     googletest libgtest-dev libgmock-dev libbenchmark-dev
+    doxygen
 )
 if [ "${ORV_SETUP_EXTRA:-}" != "" ]; then
     read -r -a extra <<<"$ORV_SETUP_EXTRA"
