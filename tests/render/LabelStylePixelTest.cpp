@@ -12,17 +12,25 @@ namespace {
 constexpr int W = 200, H = 120; // pixels
 
 /// A camera at the origin looking along -z whose field of view makes one label pixel one screen
-/// pixel, a black background, and one label set on the root node.
+/// pixel, a black background, and one label set on the root node. The W x H viewport fills the
+/// target, or with `offset` lies 80 pixels from its left and 10 from its top, 30 from its bottom.
 class LabelOverScene : public ::testing::Test {
 protected:
     void SetUp() override {
+        left = offset ? 80 : 0;
+        top = offset ? 10 : 0;
+        targetWidth = W + left;
+        const int targetHeight = H + (offset ? 40 : 0);
         try {
             root = std::make_unique<Root>("gl");
             scene = root->createSceneManager("scene");
             camera = scene->createCamera("camera");
             camera->setFOVy(2 * std::atan(0.0005f * H));
-            target = root->createOffscreenTarget("target", W, H);
-            target->addViewport(camera)->setBackgroundColour(ColourValue::Black);
+            target = root->createOffscreenTarget("target", targetWidth, targetHeight);
+            target
+                ->addViewport(camera, 0, Real(left) / targetWidth, Real(top) / targetHeight,
+                              Real(W) / targetWidth, Real(H) / targetHeight)
+                ->setBackgroundColour(ColourValue::Black);
             frame();
         } catch (const Exception& e) {
             FAIL() << "no GL context: " << e.getDescription();
@@ -43,8 +51,9 @@ protected:
         target->readPixels(rgba);
         return rgba;
     }
-    static const uint8* at(const std::vector<uint8>& rgba, int x, int y) {
-        return &rgba[(std::size_t(y) * W + std::size_t(x)) * 4];
+    /// Pixel (x, y) of the viewport.
+    const uint8* at(const std::vector<uint8>& rgba, int x, int y) const {
+        return &rgba[(std::size_t(y + top) * targetWidth + std::size_t(x + left)) * 4];
     }
     /// The world point that projects to pixel (x, y), `distance` world units along its ray.
     Vector3 pointAt(float x, float y, float distance) {
@@ -83,6 +92,8 @@ protected:
     OffscreenTarget* target = nullptr;
     LabelManager* manager = nullptr; ///< owned
     LabelSet* set = nullptr;
+    bool offset = false;
+    int left = 0, top = 0, targetWidth = W; ///< pixels
 };
 
 const uint8 RED[3] = {255, 0, 0};
@@ -97,6 +108,7 @@ TEST_F(LabelOverScene, TheDepthCheckHidesALabelBehindTheSceneAtItsAnchorOrDrawsI
         float wallLeft, wallRightAt; // world units along the rays of the wall's edges
         float anchorInFront;         // world units between the anchor and the wall, along its ray
         bool drawn;
+        bool offset = false; // the viewport away from the target's corner
     } cases[] = {
         {"off: behind the wall, drawn over", false, 160, 200, 200, -100, true},
         {"behind the wall: hidden", true, 160, 200, 200, -100, false},
@@ -105,10 +117,13 @@ TEST_F(LabelOverScene, TheDepthCheckHidesALabelBehindTheSceneAtItsAnchorOrDrawsI
         // The wall comes nearer than the anchor's depth over the label's left half: a test per
         // fragment would cut the label there.
         {"just in front of a slanting wall: whole", true, 160, 120, 320, 1, true},
+        {"behind, in an inner viewport: hidden", true, 104, 200, 200, -5, false, true},
+        {"just in front, in an inner viewport: whole", true, 160, 120, 320, 1, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
+        offset = c.offset;
         SetUp();
         wall(40, c.wallRight, 20, 100, c.wallLeft, c.wallRightAt);
         const std::vector<uint8> sceneOnly = frame();
