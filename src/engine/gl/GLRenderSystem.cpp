@@ -66,6 +66,7 @@ GLRenderSystem::~GLRenderSystem() {
     if (mSceneDepth)
         glDeleteTextures(1, &mSceneDepth);
     mStream.reset();
+    mAnchorShader.reset();
     mShader.reset();
 }
 
@@ -117,7 +118,6 @@ void GLRenderSystem::_setViewProjection(const Matrix4& view, const Matrix4& proj
         return;
     flush();
     mViewProj = viewProj;
-    mViewProjChanged = true;
 }
 
 void GLRenderSystem::_render(const Pass& pass, const RenderOperation& op, const Matrix4& world) {
@@ -187,8 +187,8 @@ void GLRenderSystem::makeCurrent() {
 
 void GLRenderSystem::setUpContext() {
     mShader = std::make_unique<GLShader>();
+    mAnchorShader.reset();
     mStream = std::make_unique<GLStreamBuffer>();
-    mViewProjChanged = true;
 }
 
 void GLRenderSystem::bindViewport(Viewport* viewport) {
@@ -235,7 +235,7 @@ GLuint GLRenderSystem::passTexture(const Pass& pass) {
     return GLTexture::update(*texture, mContext);
 }
 
-void GLRenderSystem::applyState(const GLDrawState& state) {
+void GLRenderSystem::applyState(const GLDrawState& state, GLShader& shader) {
     applyBlend(state.blend);
     // GL writes no depth with its test off, so "no check, but write" tests with GL_ALWAYS.
     if (state.depthCheck || state.depthWrite) {
@@ -246,9 +246,10 @@ void GLRenderSystem::applyState(const GLDrawState& state) {
     }
     glDepthMask(state.depthWrite ? GL_TRUE : GL_FALSE);
     glBindTexture(GL_TEXTURE_2D, state.texture);
-    mShader->setTextured(state.texture != 0);
-    mShader->setDiffuse(state.diffuse);
-    mShader->setDepthCheckAtOrigin(state.depthCheckAtOrigin, mViewport);
+    shader.setTextured(state.texture != 0);
+    shader.setDiffuse(state.diffuse);
+    if (state.depthCheckAtOrigin)
+        shader.setViewport(mViewport);
 }
 
 void GLRenderSystem::copySceneDepth() {
@@ -277,14 +278,16 @@ void GLRenderSystem::copySceneDepth() {
 void GLRenderSystem::flush() {
     if (mBatch.empty())
         return;
-    mShader->use();
-    if (mViewProjChanged) {
-        mShader->setViewProjection(mViewProj);
-        mViewProjChanged = false;
-    }
+    // The program with the depth check at the origin is made on first use, so that a scene
+    // without such draws never compiles it.
+    if (mBatch.state.depthCheckAtOrigin && !mAnchorShader)
+        mAnchorShader = std::make_unique<GLShader>(true);
+    GLShader& shader = mBatch.state.depthCheckAtOrigin ? *mAnchorShader : *mShader;
+    shader.use();
+    shader.setViewProjection(mViewProj);
     if (mBatch.state.depthCheckAtOrigin && mSceneDepthStale)
         copySceneDepth();
-    applyState(mBatch.state);
+    applyState(mBatch.state, shader);
     GLint first = mStream->upload(mBatch.getVertices());
     glDrawArrays(mBatch.state.mode, first, GLsizei(mBatch.getVertices().size()));
     ++mStats.apiDrawCalls;

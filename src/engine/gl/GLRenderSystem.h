@@ -41,7 +41,7 @@ private:
     GLFrameBuffer& frameBufferOf(const RenderTarget* target);
     /// The GL texture of the pass's first texture unit, uploaded if out of date; 0 for none.
     GLuint passTexture(const Pass& pass);
-    void applyState(const GLDrawState& state);
+    void applyState(const GLDrawState& state, GLShader& shader);
     /// Copies the viewport's part of the depth buffer into mSceneDepth, for the depth check at
     /// the origin.
     void copySceneDepth();
@@ -50,10 +50,10 @@ private:
 
     std::shared_ptr<GLContext> mContext;
     std::unique_ptr<GLShader> mShader;
+    std::unique_ptr<GLShader> mAnchorShader; ///< with the depth check at the origin; made on use
     std::unique_ptr<GLStreamBuffer> mStream;
     GLVertexBatch mBatch;
     Matrix4 mViewProj;
-    bool mViewProjChanged = true; ///< the shader still has an older matrix
     bool mHasWindow = false;
     GLint mViewport[4] = {0, 0, 0, 0}; ///< the bound viewport: x, y, width, height, GL's rows
     unsigned int mTargetWidth = 0;     ///< pixels of the bound viewport's target
