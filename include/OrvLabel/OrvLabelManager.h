@@ -98,10 +98,12 @@ public:
     /// LCM_FIXED at first. A change gives back every cell and rectangle (each text unit is drawn
     /// anew when next shown) and drops the pages beyond the first; other values are ignored.
     void setCellMode(LabelCellMode mode);
+    /// The cell mode in use.
     LabelCellMode getCellMode() const;
     /// Pages the packed mode may use (8 at first, each 4 MiB of texture); 0 counts as 1.
     /// Lowering it drops the pages beyond at once, and their units are drawn anew.
     void setMaxRenderPages(unsigned int pages);
+    /// The most pages the packed mode may use.
     unsigned int getMaxRenderPages() const;
     /// Pages the packed mode has made so far, the render buffer included; 1 in the fixed mode.
     unsigned int getRenderPageCount() const;

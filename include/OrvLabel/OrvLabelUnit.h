@@ -57,6 +57,7 @@ public:
     /// 0 (the default) wraps nothing. Negative and NaN count as 0, widths beyond a page as the
     /// page's. A change gives the unit's picture back; the fixed mode ignores the width.
     void setWrapWidth(float px);
+    /// Label pixels; 0 for no wrapping.
     float getWrapWidth() const { return mWrapWidth; }
 
     /// Multiplies the quad per world axis (after the origin, before the offset).
@@ -171,9 +172,10 @@ protected:
     unsigned long mBackgroundColour = 0;
     float mBackgroundPadding = 0.0f;      ///< label pixels
     float mBackgroundCornerRadius = 0.0f; ///< label pixels
-    float mWrapWidth = 0;                 ///< label pixels; 0 for no wrapping
-    uint32 mTextPage = 0;                 ///< page of the render buffer the picture lies in
-    float mTexLeft = 0;                   ///< texture rectangle of the picture
+
+    float mWrapWidth = 0; ///< label pixels; 0 for no wrapping
+    uint32 mTextPage = 0; ///< page of the render buffer the picture lies in
+    float mTexLeft = 0;   ///< texture rectangle of the picture
     float mTexTop = 0;
     float mTexRight = 1;
     float mTexBottom = 1;

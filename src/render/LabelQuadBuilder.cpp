@@ -306,9 +306,8 @@ bool LabelRenderer::drawLabels(SceneManager* sceneManager) {
             // quad box for picking but draws nothing.
             Material* material = nullptr;
             if (unit->mUnitType == 0)
-                material = mCellMode == LCM_PACKED
-                               ? mPages->getPage(unit->mTextPage).material.get()
-                               : mBufferMaterial.get();
+                material = mCellMode == LCM_PACKED ? mPages->getPage(unit->mTextPage).material.get()
+                                                   : mBufferMaterial.get();
             else if (unit->mUnitType == 1)
                 material = unit->mMaterial.get();
             if (!material)

@@ -181,7 +181,7 @@ unsigned int LabelRenderer::getMaxRenderPages() const {
 
 unsigned int LabelRenderer::getCellsInUse() const {
     return static_cast<unsigned int>(mCellMode == LCM_PACKED ? mPages->getHeldCount()
-                                                              : mUnitCells.size());
+                                                             : mUnitCells.size());
 }
 
 bool LabelRenderer::allocCell(LabelUnit* unit) {

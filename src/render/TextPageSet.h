@@ -53,9 +53,9 @@ public:
     /// A rectangle of w x h texels (gutter included) for a unit that holds none, drawn in pass
     /// `pass`: in a page with room, else in a new page, else in a page repacked or freed of
     /// rectangles not drawn in `pass`. Units whose rectangles moved are listed in getMoved()
-    /// until the next call; units whose rectangles were given back hold none. Null, with nothing
-    /// changed, when nothing makes room. An engine failure while a page is made or repacked
-    /// leaves everything as it was.
+    /// until the next call; units whose rectangles were given back hold none. Null when nothing
+    /// makes room; the unit then holds none. An engine failure while a page is made or repacked
+    /// leaves the pages and the rectangles still held as they were.
     Held* allocate(LabelUnit* unit, uint32 w, uint32 h, uint64_t pass);
     /// Gives back the unit's rectangle; nothing when it holds none.
     void release(LabelUnit* unit);

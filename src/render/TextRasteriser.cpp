@@ -24,7 +24,7 @@ constexpr float kMaxSizePx = 128.0f;
 // one that best matches stroking the glyph outlines with a 2-pixel pen (coverage units of 1/255).
 constexpr uint8_t kDiagonalDrop = 50;
 // Pixels composed in one fixed-length step; the surface's width is a multiple of it.
-constexpr unsigned kBlock = 32;
+constexpr unsigned kBlock = 128;
 
 /// Family names compare as fontconfig compares them: spaces ignored, case folded.
 std::string foldFamilyName(const std::string& name) {
@@ -329,8 +329,12 @@ void TextRasteriser::drawLaidOut(unsigned long colour, uint8_t* dst, size_t dstR
     cairo_surface_flush(mSurface);
     uint8_t* pixels = cairo_image_surface_get_data(mSurface);
     const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(mSurface));
-    for (unsigned y = 0; y < placement.readHeight; ++y)
-        std::memset(pixels + y * stride, 0, std::size_t((placement.readWidth + 3) & ~3u) * 4);
+    const std::size_t rowBytes = std::size_t((placement.readWidth + 3) & ~3u) * 4;
+    if (rowBytes * 2 >= stride)
+        std::memset(pixels, 0, stride * placement.readHeight);
+    else
+        for (unsigned y = 0; y < placement.readHeight; ++y)
+            std::memset(pixels + y * stride, 0, rowBytes);
     cairo_surface_mark_dirty(mSurface);
     // The plain look composes the fill from the glyphs' coverage; any other draws the glyphs
     // in the fill colour, so that colour glyphs keep theirs, and dresses them.
@@ -359,9 +363,10 @@ void TextRasteriser::compose(unsigned long colour, uint8_t* dst, size_t dstRowBy
     const uint8_t* pixels = cairo_image_surface_get_data(mSurface);
     const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(mSurface));
     const unsigned row = mCoverageRow;
+    // The top row and the left column of the ring are never written; the row below and the
+    // column right of what is read may hold an earlier, larger picture's coverage.
     const unsigned groups = (readWidth + 3) / 4;
-    for (unsigned y = 0; y <= readHeight + 1; ++y)
-        std::memset(&mCoverage[y * row], 0, std::size_t(groups) * 4 + 2);
+    std::memset(&mCoverage[(readHeight + 1) * row], 0, std::size_t(groups) * 4 + 2);
     for (unsigned y = 0; y < readHeight; ++y) {
         const auto* in = reinterpret_cast<const uint32_t*>(pixels + y * stride);
         uint8_t* out = &mCoverage[(y + 1) * row + 1];
@@ -371,7 +376,7 @@ void TextRasteriser::compose(unsigned long colour, uint8_t* dst, size_t dstRowBy
             std::memcpy(out + x, &four, 4);
         }
         // Columns of the last group beyond the frame read as empty.
-        for (unsigned x = readWidth; x < groups * 4; ++x)
+        for (unsigned x = readWidth; x <= groups * 4; ++x)
             out[x] = 0;
     }
 
