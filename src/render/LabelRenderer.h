@@ -1,8 +1,8 @@
 #pragma once
 #include "render/LabelRenderable.h"
 #include "render/PlacementGrid.h"
-#include "render/TextStyle.h"
 #include "render/TextRasteriser.h"
+#include "render/TextStyle.h"
 #include "render/UnitQuad.h"
 
 #include "Orv/FrameListener.h"
