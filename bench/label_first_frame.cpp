@@ -4,7 +4,7 @@
 // the time.
 #include "render/LabelRenderer.h"
 #include "render/TextRasteriser.h"
-#include "render/Utf16.h"
+#include "common/Utf16.h"
 
 #include "Orv/Orv.h"
 #include "OrvLabel/OrvLabel.h"

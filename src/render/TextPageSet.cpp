@@ -1,5 +1,7 @@
 #include "render/TextPageSet.h"
 
+#include "common/LabelMaterial.h"
+
 #include "Orv/HardwarePixelBuffer.h"
 #include "Orv/Material.h"
 #include "Orv/MaterialManager.h"
@@ -21,12 +23,7 @@ void createPageResources(const String& textureName, const String& materialName, 
         newTexture = TextureManager::getSingleton().createManual(
             textureName, group, TEX_TYPE_2D, width, height, 0, PF_BYTE_BGRA, TU_STATIC_WRITE_ONLY);
         newMaterial = MaterialManager::getSingleton().create(materialName, group);
-        Pass* pass = newMaterial->getTechnique(0)->getPass(0);
-        pass->createTextureUnitState(textureName, 0);
-        pass->setSceneBlending(SBT_TRANSPARENT_ALPHA);
-        pass->setDepthWriteEnabled(false);
-        pass->setDepthCheckEnabled(false);
-        pass->setLightingEnabled(false);
+        setUpLabelPass(newMaterial->getTechnique(0)->getPass(0), textureName);
         newMaterial->load();
     } catch (...) {
         if (newMaterial)

@@ -1,6 +1,6 @@
 #include "render/TextRasteriser.h"
 
-#include "render/Utf16.h"
+#include "common/Utf16.h"
 
 #include <harfbuzz/hb-ot.h>
 #include <pango/pangocairo.h>

@@ -2,7 +2,8 @@
 
 #include "OrvLabel/OrvLabelManager.h"
 #include "OrvLabel/OrvLabelObject.h"
-#include "render/Utf16.h"
+#include "common/LabelMaterial.h"
+#include "common/Utf16.h"
 
 #include "Orv/Exception.h"
 #include "Orv/Material.h"
@@ -68,12 +69,7 @@ bool LabelUnit::genFileMaterial(const String& imagePath, unsigned int index, boo
             return false;
         }
         material = materials.create(imagePath, group);
-        Pass* pass = material->getTechnique(0)->getPass(0);
-        pass->createTextureUnitState(imagePath, 0);
-        pass->setSceneBlending(SBT_TRANSPARENT_ALPHA);
-        pass->setDepthWriteEnabled(false);
-        pass->setDepthCheckEnabled(false);
-        pass->setLightingEnabled(false);
+        setUpLabelPass(material->getTechnique(0)->getPass(0), imagePath);
         material->load();
     }
 

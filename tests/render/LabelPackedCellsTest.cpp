@@ -2,7 +2,7 @@
 
 #include "render/TextPageSet.h"
 #include "render/TextRasteriser.h"
-#include "render/Utf16.h"
+#include "common/Utf16.h"
 
 #include <cmath>
 #include <cstring>
