@@ -23,8 +23,8 @@
 namespace Orv {
 
 LabelRenderer::LabelRenderer(LabelManager* manager) : mManager(manager) {
-    mCellsPerRow = mBufferWidth / mCellWidth;
-    mCellRows = mBufferHeight / mCellHeight;
+    mCellsPerRow = mBufferWidth / TextRasteriser::kCellWidth;
+    mCellRows = mBufferHeight / TextRasteriser::kCellHeight;
     mRasteriser = std::make_unique<TextRasteriser>();
 
     // What this constructor registers with the engine it takes back when it fails, so that the
@@ -277,8 +277,8 @@ bool LabelRenderer::cellsAccountedFor() const {
 }
 
 void LabelRenderer::getCellOrigin(uint32 cell, uint32& x, uint32& y) const {
-    x = (cell % mCellsPerRow) * mCellWidth;
-    y = (cell / mCellsPerRow) * mCellHeight;
+    x = (cell % mCellsPerRow) * TextRasteriser::kCellWidth;
+    y = (cell / mCellsPerRow) * TextRasteriser::kCellHeight;
 }
 
 } // namespace Orv

@@ -181,10 +181,8 @@ private:
     uint32 mRenderCount = 0;
     uint32 mBufferWidth = 1024;  ///< texels
     uint32 mBufferHeight = 1024; ///< texels
-    uint32 mCellWidth = 128;
-    uint32 mCellHeight = 30;
-    uint32 mCellRows;    ///< 34
-    uint32 mCellsPerRow; ///< 8
+    uint32 mCellRows;            ///< 34
+    uint32 mCellsPerRow;         ///< 8
     uint32 mMaxRenderNum = 300;
     /// The last built unit's origin factors; LUO_CENTER's before the first.
     float mOriginLeft = -0.5f, mOriginRight = 0.5f, mOriginTop = 0.5f, mOriginBottom = -0.5f;

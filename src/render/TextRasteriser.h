@@ -52,8 +52,9 @@ struct TextFrame {
 /// Not for use from several threads.
 class TextRasteriser {
 public:
-    static constexpr unsigned kCellWidth = 128; // label pixels
-    static constexpr unsigned kCellHeight = 30; // label pixels
+    /// A cell of the fixed mode, in label pixels; the renderer's cell grid is laid out from it.
+    static constexpr unsigned kCellWidth = 128;
+    static constexpr unsigned kCellHeight = 30; ///< label pixels
 
     TextRasteriser();
     ~TextRasteriser();

@@ -2,6 +2,7 @@
 
 #include "Orv/Exception.h"
 #include "Orv/HardwareBufferManager.h"
+#include "Orv/Image.h"
 #include "Orv/MaterialManager.h"
 #include "Orv/NullRenderSystem.h"
 #include "Orv/RenderTarget.h"
@@ -19,8 +20,6 @@ namespace {
 
 Root* gSingleton = nullptr; ///< not owned: the live Root, set for its lifetime
 
-constexpr unsigned int kMaxTargetSize = 16384;
-
 double nowSeconds() {
     using Clock = std::chrono::steady_clock;
     return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
@@ -37,10 +36,11 @@ std::unique_ptr<RenderSystem> makeRenderSystem(const String& name) {
 
 void checkTargetSize(const String& name, unsigned int width, unsigned int height,
                      const char* source) {
-    if (width < 1 || height < 1 || width > kMaxTargetSize || height > kMaxTargetSize)
+    if (width < 1 || height < 1 || width > Image::MAX_DIMENSION || height > Image::MAX_DIMENSION)
         ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
                    "Render target '" + name + "' of " + std::to_string(width) + " x " +
-                       std::to_string(height) + " pixels: sizes run from 1 to 16384",
+                       std::to_string(height) + " pixels: sizes run from 1 to " +
+                       std::to_string(Image::MAX_DIMENSION),
                    source);
 }
 
