@@ -29,7 +29,7 @@ LabelRenderer::LabelRenderer(LabelManager* manager) : mManager(manager) {
 
     // What this constructor registers with the engine it takes back when it fails, so that the
     // next attempt finds the names free.
-    createPageResources(TEXTURE_NAME, MATERIAL_NAME, mBufferWidth, mBufferHeight, mBufferTexture,
+    createPageResources(kTextureName, kMaterialName, mBufferWidth, mBufferHeight, mBufferTexture,
                         mBufferMaterial);
     try {
         mRenderable.mRenderMaterial = mBufferMaterial;
@@ -42,9 +42,9 @@ LabelRenderer::LabelRenderer(LabelManager* manager) : mManager(manager) {
             mFreeCells.push_back(cell);
     } catch (...) {
         if (mBufferMaterial)
-            MaterialManager::getSingleton().remove(MATERIAL_NAME);
+            MaterialManager::getSingleton().remove(kMaterialName);
         if (mBufferTexture)
-            TextureManager::getSingleton().remove(TEXTURE_NAME);
+            TextureManager::getSingleton().remove(kTextureName);
         throw;
     }
 }

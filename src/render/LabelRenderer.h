@@ -162,8 +162,8 @@ public:
     /// Render passes run since the renderer was made.
     uint64_t getPassCount() const { return mPassCount; }
 
-    static constexpr const char* TEXTURE_NAME = "OrvLabelManualRenderTexture010";
-    static constexpr const char* MATERIAL_NAME = "OrvLabelManualRenderMaterial010";
+    static constexpr const char* kTextureName = "OrvLabelManualRenderTexture010";
+    static constexpr const char* kMaterialName = "OrvLabelManualRenderMaterial010";
 
 private:
     /// Fills the hole at `slot` (in the undrawn part of the render list) with the last entry.

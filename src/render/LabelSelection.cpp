@@ -14,7 +14,7 @@ namespace Orv {
 
 namespace {
 
-constexpr std::size_t PREFETCH_AHEAD = 16; // objects
+constexpr std::size_t kPrefetchAhead = 16; // objects
 
 } // namespace
 
@@ -51,9 +51,9 @@ bool LabelRenderer::selectVisible(Camera* camera) {
         const std::vector<LabelObject*>& objects = set->objectsInNameOrder();
         for (std::size_t i = 0; i < objects.size(); ++i) {
             // Objects lie apart in memory: fetch one a few steps ahead while this one is tested.
-            if (i + PREFETCH_AHEAD < objects.size()) {
-                __builtin_prefetch(&objects[i + PREFETCH_AHEAD]->mVisible);
-                __builtin_prefetch(&objects[i + PREFETCH_AHEAD]->mNearClipDist);
+            if (i + kPrefetchAhead < objects.size()) {
+                __builtin_prefetch(&objects[i + kPrefetchAhead]->mVisible);
+                __builtin_prefetch(&objects[i + kPrefetchAhead]->mNearClipDist);
             }
             LabelObject* object = objects[i];
             // An object at infinity or NaN has no place on the screen.

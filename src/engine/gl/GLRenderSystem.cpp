@@ -253,7 +253,7 @@ void GLRenderSystem::applyState(const GLDrawState& state, GLShader& shader) {
 }
 
 void GLRenderSystem::copySceneDepth() {
-    glActiveTexture(GL_TEXTURE0 + GLShader::SCENE_DEPTH_UNIT);
+    glActiveTexture(GL_TEXTURE0 + GLShader::kSceneDepthUnit);
     if (!mSceneDepth) {
         glGenTextures(1, &mSceneDepth);
         glBindTexture(GL_TEXTURE_2D, mSceneDepth);

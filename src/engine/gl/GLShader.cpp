@@ -172,7 +172,7 @@ GLShader::GLShader(bool depthCheckAtOrigin) {
     glUseProgram(mProgram);
     glUniform1i(glGetUniformLocation(mProgram, "uTexture"), 0);
     if (depthCheckAtOrigin)
-        glUniform1i(glGetUniformLocation(mProgram, "uSceneDepth"), SCENE_DEPTH_UNIT);
+        glUniform1i(glGetUniformLocation(mProgram, "uSceneDepth"), kSceneDepthUnit);
 }
 
 GLShader::~GLShader() {
