@@ -1,5 +1,6 @@
 #include "render/LabelRenderer.h"
 
+#include "render/FontFiles.h"
 #include "render/TextPageSet.h"
 #include "render/TextRasteriser.h"
 
@@ -232,6 +233,26 @@ unsigned int LabelRenderer::getMaxRenderPages() const {
 unsigned int LabelRenderer::getCellsInUse() const {
     return static_cast<unsigned int>(mCellMode == LCM_PACKED ? mPages->getHeldCount()
                                                              : mUnitCells.size());
+}
+
+unsigned int LabelRenderer::getPageCount() const {
+    return mPages->getPageCount();
+}
+
+float LabelRenderer::getPageUse(unsigned int page) const {
+    if (page >= mPages->getPageCount())
+        return 0.0f;
+    const ShelfAllocator& allocator = mPages->getPage(page).allocator;
+    return static_cast<float>(double(allocator.usedArea()) /
+                              (double(allocator.getWidth()) * allocator.getHeight()));
+}
+
+bool LabelRenderer::addFontFile(const String& path, std::string& reason) {
+    if (!addApplicationFontFile(path, reason))
+        return false;
+    reloadFonts();
+    resetCells();
+    return true;
 }
 
 bool LabelRenderer::allocCell(LabelUnit* unit) {

@@ -86,6 +86,13 @@ public:
     unsigned int getCellsInUse() const;
     /// The packed mode's pages and rectangles; page 0 is the render buffer.
     const TextPageSet& getPages() const { return *mPages; }
+    /// Pages the packed mode has made; at least 1.
+    unsigned int getPageCount() const;
+    /// The share of page `page`'s area its rectangles hold, 0 to 1; 0 for a page that is not there.
+    float getPageUse(unsigned int page) const;
+    /// Makes the faces of the font file at `path` usable by family name, then draws every text
+    /// unit again; false with the reason in `reason` when the file gives no face.
+    bool addFontFile(const String& path, std::string& reason);
     /// The room the unit's text is laid out in, in the current mode.
     TextFrame textFrame(const LabelUnit& unit) const;
     /// The size the unit's picture takes when drawn now, without drawing it.

@@ -1,9 +1,7 @@
 #include "OrvLabel/OrvLabelManager.h"
 
 #include "OrvLabel/OrvLabelSet.h"
-#include "render/FontFiles.h"
 #include "render/LabelRenderer.h"
-#include "render/TextPageSet.h"
 
 #include "Orv/Exception.h"
 #include "Orv/Log.h"
@@ -162,16 +160,11 @@ unsigned int LabelManager::getMaxRenderPages() const {
 }
 
 unsigned int LabelManager::getRenderPageCount() const {
-    return mRenderer->getPages().getPageCount();
+    return mRenderer->getPageCount();
 }
 
 float LabelManager::getRenderPageUse(unsigned int page) const {
-    const TextPageSet& pages = mRenderer->getPages();
-    if (page >= pages.getPageCount())
-        return 0.0f;
-    const ShelfAllocator& allocator = pages.getPage(page).allocator;
-    return static_cast<float>(double(allocator.usedArea()) /
-                              (double(allocator.getWidth()) * allocator.getHeight()));
+    return mRenderer->getPageUse(page);
 }
 
 unsigned long long LabelManager::getRasterisedCount() const {
@@ -192,12 +185,10 @@ void LabelManager::refleshAll() {
 
 bool LabelManager::addFontFile(const String& path) {
     std::string reason;
-    if (!addApplicationFontFile(path, reason)) {
+    if (!mRenderer->addFontFile(path, reason)) {
         Log::message(LL_WARNING, "font file '" + path + "' " + reason + "; no fonts added");
         return false;
     }
-    mRenderer->reloadFonts();
-    mRenderer->resetCells();
     return true;
 }
 
