@@ -53,6 +53,8 @@ bool LabelRenderer::selectVisible(Camera* camera) {
                 __builtin_prefetch(&objects[i + PREFETCH_AHEAD]->mVisible);
                 __builtin_prefetch(&objects[i + PREFETCH_AHEAD]->mNearClipDist);
             }
+            if (mDeclutter)
+                prefetchCandidates(objects, i);
             LabelObject* object = objects[i];
             if (!object->mVisible)
                 continue;
