@@ -131,13 +131,10 @@ void LabelRenderer::addCandidate(const SelectedObject& selected) {
     const bool kept = object->mStandOut || (mKeepPlaced && object->mPlacedPass != 0 &&
                                             object->mPlacedPass == mPassCount);
     const LabelSet* set = object->mParentSet;
-    Candidate& placing = mCandidates.emplace_back();
-    placing = {placementKey(object->mPriority, kept, selected.viewDepth),
-               NOWHERE,
-               selected.order,
-               PLACE_UNKNOWN,
-               set->mAllowOverlap,
-               set->mIgnorePlacement};
+    mCandidates.push_back({placementKey(object->mPriority, kept, selected.viewDepth), NOWHERE,
+                           selected.order, PLACE_UNKNOWN, set->mAllowOverlap,
+                           set->mIgnorePlacement});
+    Candidate& placing = mCandidates.back();
     ScreenRect box;
     bool unsized = false;
     const bool seen = mPlacementViewport && objectRect(*object, false, box, unsized);
