@@ -36,6 +36,12 @@ public:
     const String& getFontName() const { return mFontName; }
     /// Red in the lowest byte, then green, then blue; the top byte is not used (text is opaque).
     void setColor(unsigned long color);
+    /// In the packed cell mode, lines wrap at word boundaries to fit this many label pixels;
+    /// 0 (the default) wraps nothing. Negative and NaN count as 0, widths beyond a page as the
+    /// page's. A change gives the unit's picture back; the fixed mode ignores the width.
+    void setWrapWidth(float px);
+    /// Label pixels; 0 for no wrapping.
+    float getWrapWidth() const { return mWrapWidth; }
 
     /// Multiplies the quad per world axis (after the origin, before the offset).
     void setScale(const Vector3& scale) { mScale = scale; }
@@ -137,7 +143,9 @@ protected:
     String mImagePath;
     float mFontSize = 20.0f; ///< em size, label pixels
     unsigned long mColor = 0xFFFFFFFF;
-    float mTexLeft = 0; ///< texture rectangle of the picture
+    float mWrapWidth = 0; ///< label pixels; 0 for no wrapping
+    uint32 mTextPage = 0; ///< page of the render buffer the picture lies in
+    float mTexLeft = 0;   ///< texture rectangle of the picture
     float mTexTop = 0;
     float mTexRight = 1;
     float mTexBottom = 1;

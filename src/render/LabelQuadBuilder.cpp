@@ -1,4 +1,5 @@
 #include "render/LabelRenderer.h"
+#include "render/TextPageSet.h"
 
 #include "Orv/Camera.h"
 #include "Orv/HardwareBuffer.h"
@@ -387,7 +388,8 @@ bool LabelRenderer::drawLabels(SceneManager* sceneManager) {
 
             Material* material = nullptr;
             if (unit->mUnitType == 0)
-                material = mBufferMaterial.get();
+                material = mCellMode == LCM_PACKED ? mPages->getPage(unit->mTextPage).material.get()
+                                                   : mBufferMaterial.get();
             else if (unit->mUnitType == 1)
                 material = unit->mMaterial.get();
             if (!gather) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "render/LabelRenderable.h"
 #include "render/PlacementGrid.h"
+#include "render/TextRasteriser.h"
 #include "render/UnitQuad.h"
 
 #include "Orv/FrameListener.h"
@@ -9,16 +10,21 @@
 #include "OrvLabel/OrvLabelManager.h"
 #include "OrvLabel/OrvLabelUnit.h"
 
+#include <unordered_map>
+
 namespace Orv {
 
 class LabelObject;
+class TextPageSet;
 class TextRasteriser;
+struct TextFrame;
 
 /// Turns the label tree into pictures. Owned by the manager; hooked on every set and registered
 /// with the Root as a frame listener. The render pass runs once per frame, in the first render
 /// callback: selection, cell recycling, then the build stage. Text units are drawn once into a
 /// cell of the render buffer (1024 x 1024 texels, 272 cells of 128 x 30) and keep it while their
-/// object stays drawn.
+/// object stays drawn. In the packed mode each holds instead a rectangle of its own size in one
+/// of the render buffer's pages (TextPageSet).
 class LabelRenderer : public MovableObjectManualRender, public FrameListener {
 public:
     /// `manager` is the owner; its sets are the ones drawn.
@@ -53,8 +59,12 @@ public:
     /// Whether, with decluttering on, the draws of a pass go out grouped by material wherever
     /// that cannot change the picture (on at first; off only to compare).
     void setGroupDraws(bool group) { mGroupDraws = group; }
-    /// Forgets a destroyed object: it leaves the render list and the draw order.
+    /// Forgets a destroyed object: it leaves the render list. Constant time unless it was drawn;
+    /// a drawn one costs a step per drawn object behind it, which keep their order.
     void forgetObject(LabelObject* object);
+    /// Forgets objects about to be destroyed together (a set's): constant time per object plus
+    /// one sweep of the drawn objects behind the nearest of them.
+    void forgetObjects(const std::map<String, LabelObject*>& objects);
     /// Forgets every object at once, before the whole tree goes.
     void forgetAllObjects();
     LabelUnit* pickByRay(const Ray& ray);
@@ -62,6 +72,20 @@ public:
     /// Writes the render buffer to `path` and hands the buffer's address to `notice`; the buffer
     /// is unlocked on every path.
     void saveRenderBuf(const String& path, const LabelManager::NoticeHandler& notice);
+
+    /// Switching gives back every cell and rectangle and drops the pages beyond the first.
+    void setCellMode(LabelCellMode mode);
+    LabelCellMode getCellMode() const { return mCellMode; }
+    void setMaxRenderPages(unsigned int pages);
+    unsigned int getMaxRenderPages() const;
+    /// Text units holding a cell (fixed mode) or a rectangle (packed mode).
+    unsigned int getCellsInUse() const;
+    /// The packed mode's pages and rectangles; page 0 is the render buffer.
+    const TextPageSet& getPages() const { return *mPages; }
+    /// The room the unit's text is laid out in, in the current mode.
+    TextFrame textFrame(const LabelUnit& unit) const;
+    /// The size the unit's picture takes when drawn now, without drawing it.
+    TextCellSize measureText(const LabelUnit& unit);
 
     // Cell pool: every cell is either in the free list or held by exactly one text unit.
     bool allocCell(LabelUnit* unit);
@@ -72,7 +96,9 @@ public:
     /// Texel of a cell's top-left corner: cells run row by row from the buffer's top-left
     /// corner, 8 to a row.
     void getCellOrigin(uint32 cell, uint32& x, uint32& y) const;
-    /// Units of the objects drawn this pass keep their cells; every other cell is freed.
+    /// Units of the objects drawn this pass keep their cells; every other cell is freed. In the
+    /// packed mode they keep their rectangles, marked as drawn in this pass; the others stay
+    /// until their room is needed.
     void recycleCells();
 
     // The render pass.
@@ -92,7 +118,9 @@ public:
     /// first draw, so that the render buffer changes once a pass. An object whose unit finds no
     /// cell stops there: that unit and the ones after it wait for a later pass.
     void prepareCells();
-    /// Draws a text unit into a free cell unless it holds one; false when no cell is free.
+    /// Draws a text unit into a free cell (a rectangle of its page set in the packed mode)
+    /// unless it holds one; false when no room is found. A failure after the cell or rectangle
+    /// is taken gives it back, the unit left as it was.
     bool genTextCell(LabelUnit* unit);
     /// Gives a text unit the size genTextCell would give it, without drawing or taking a cell.
     void measureTextUnit(LabelUnit* unit);
@@ -135,6 +163,8 @@ public:
     static constexpr const char* MATERIAL_NAME = "OrvLabelManualRenderMaterial010";
 
 private:
+    /// Fills the hole at `slot` (in the undrawn part of the render list) with the last entry.
+    void forgetUndrawn(uint32 slot);
     /// buildQuad in LSM_SCREEN_PIXELS, after the origin factors and texture rectangle are set.
     bool buildScreenQuad(const LabelObject& object, LabelUnit& unit, UnitQuad& quad);
     /// mScreenView from the pass's camera and its viewport.
@@ -192,13 +222,20 @@ private:
     std::map<LabelUnit*, uint32> mPrevUnitCells; ///< used only inside recycleCells
     std::vector<uint32> mFreeCells;              ///< used front first
     uint32 mCellCount;                           ///< 272
-    std::vector<LabelObject*> mDrawOrder; ///< not owned, farthest first; room for mMaxRenderNum
+    /// Not owned, farthest first; room for mMaxRenderNum. Read only inside drawLabels, which
+    /// fills it first, so a destroyed object never has to leave it.
+    std::vector<LabelObject*> mDrawOrder;
     /// Per drawn object, in draw order: the first unit that waits for a cell, or null.
     std::vector<const LabelUnit*> mWaitingUnit;
     Camera* mCamera = nullptr; ///< not owned: the last pass's camera
     LabelManager* mManager;    ///< not owned: the owner
     uint64_t mRasterisedCount = 0;
     uint64_t mPassCount = 0;
+    LabelCellMode mCellMode = LCM_FIXED;
+    std::unique_ptr<TextPageSet> mPages; ///< the packed mode's pages; made with the renderer
+    /// Measured sizes of the packed mode's units that found no room; dropped when one gets room
+    /// or gives its picture back.
+    std::unordered_map<const LabelUnit*, TextCellSize> mWaitingSizes;
 
     bool mDeclutter = false;
     float mDeclutterPadding = 2; ///< label pixels
@@ -277,6 +314,14 @@ private:
 
     /// One cell's pixels as the rasteriser draws them, B, G, R, A; sized on first use.
     std::vector<uint8> mCellPixels;
+
+    bool genTextRect(LabelUnit* unit);
+    /// The packed mode's recycling: the drawn objects' units mark their rectangles as drawn.
+    void keepDrawnRects();
+    /// Every text unit's size is to be measured anew: the rule that gives it has changed.
+    void forgetTextSizes();
+    /// The unit's texture rectangle, page and size from the picture's place in a page.
+    void placeText(LabelUnit* unit, uint32 page, uint32 x, uint32 y, uint32 w, uint32 h);
 };
 
 } // namespace Orv

@@ -56,7 +56,8 @@ bool LabelRenderer::selectVisible(Camera* camera) {
             if (mDeclutter)
                 prefetchCandidates(objects, i);
             LabelObject* object = objects[i];
-            if (!object->mVisible)
+            // An object at infinity or NaN has no place on the screen.
+            if (!object->mVisible || !object->mPosition.isFinite())
                 continue;
             object->mDerivedPosition = toWorld * object->mPosition;
             sphere.setCenter(object->mDerivedPosition);
@@ -99,6 +100,10 @@ bool LabelRenderer::selectVisible(Camera* camera) {
 }
 
 void LabelRenderer::recycleCells() {
+    if (mCellMode == LCM_PACKED) {
+        keepDrawnRects();
+        return;
+    }
     std::swap(mUnitCells, mPrevUnitCells);
     mUnitCells.clear();
     // Entries move between the maps as nodes, so a steady scene allocates nothing here.

@@ -2,6 +2,7 @@
 
 #include "OrvLabel/OrvLabelSet.h"
 #include "render/LabelRenderer.h"
+#include "render/TextPageSet.h"
 
 #include "Orv/Exception.h"
 #include "Orv/Root.h"
@@ -139,7 +140,36 @@ unsigned int LabelManager::getCurrRendNum() {
 }
 
 unsigned int LabelManager::getCellsInUse() const {
-    return static_cast<unsigned int>(mRenderer->getUnitCells().size());
+    return mRenderer->getCellsInUse();
+}
+
+void LabelManager::setCellMode(LabelCellMode mode) {
+    mRenderer->setCellMode(mode);
+}
+
+LabelCellMode LabelManager::getCellMode() const {
+    return mRenderer->getCellMode();
+}
+
+void LabelManager::setMaxRenderPages(unsigned int pages) {
+    mRenderer->setMaxRenderPages(pages);
+}
+
+unsigned int LabelManager::getMaxRenderPages() const {
+    return mRenderer->getMaxRenderPages();
+}
+
+unsigned int LabelManager::getRenderPageCount() const {
+    return mRenderer->getPages().getPageCount();
+}
+
+float LabelManager::getRenderPageUse(unsigned int page) const {
+    const TextPageSet& pages = mRenderer->getPages();
+    if (page >= pages.getPageCount())
+        return 0.0f;
+    const ShelfAllocator& allocator = pages.getPage(page).allocator;
+    return static_cast<float>(double(allocator.usedArea()) /
+                              (double(allocator.getWidth()) * allocator.getHeight()));
 }
 
 unsigned long long LabelManager::getRasterisedCount() const {
@@ -182,6 +212,11 @@ void LabelManager::notifyUnitDel(LabelUnit* unit) {
 void LabelManager::notifyObjectDel(LabelObject* object) {
     if (mRenderer)
         mRenderer->forgetObject(object);
+}
+
+void LabelManager::notifyObjectsDel(const std::map<String, LabelObject*>& objects) {
+    if (mRenderer)
+        mRenderer->forgetObjects(objects);
 }
 
 } // namespace Orv

@@ -166,6 +166,14 @@ void LabelUnit::setColor(unsigned long color) {
     requestRedraw();
 }
 
+void LabelUnit::setWrapWidth(float px) {
+    const float width = px > 0.0f ? px : 0.0f;
+    if (width == mWrapWidth)
+        return;
+    mWrapWidth = width;
+    requestRedraw();
+}
+
 const String& LabelUnit::getMaterialName() const {
     static const String noName;
     return mMaterial ? mMaterial->getName() : noName;
