@@ -1,5 +1,5 @@
-// Arbitrary bytes as words and font names of a text label, through creation, change and frames,
-// in either cell mode.
+// Arbitrary bytes as words, font names and styles of a text label, through creation, change and
+// frames, in either cell mode.
 #include "FuzzInput.h"
 #include "LabelHarness.h"
 
@@ -29,6 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unit->setWords(in.bytes(255) + in.bytes(255));
     if (in.byte() & 1)
         unit->setFontName(in.bytes(48));
+    // Outline and box, values out of range included: those are refused with an Exception.
+    const uint8_t style = in.byte();
+    try {
+        if (style & 1)
+            unit->setOutline(in.u32(), style & 4 ? in.distance() : float(in.byte() % 90) / 10.0f);
+        if (style & 2)
+            unit->setBackground(in.u32(), in.distance(), in.distance());
+    } catch (const Exception&) {
+    }
     harness.root.renderOneFrame();
 
     // A drawn text unit measures within one cell, or one page less its gutter.

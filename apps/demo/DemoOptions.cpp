@@ -33,7 +33,7 @@ std::string demoUsage() {
            "  --size WxH      picture size in pixels (1 to 8192 each, default 1280x720)\n"
            "  --out PATH      PNG of the last frame (default orvlabel-demo.png)\n"
            "  --every K       also write every K-th frame, numbered, beside PATH\n"
-           "  --max N         label objects drawn per frame (0 to 65535, default 300)\n"
+           "  --max N         label objects drawn per frame (0 to 65535, default 250)\n"
            "  --pick X,Y      print the label under pixel X,Y of the last frame\n"
            "  --markers PATH  marker grid image (default: the shipped one)\n"
            "  --packed        text in pages of rectangles of its own size, not 272 cells\n"

@@ -133,6 +133,10 @@ public:
     LabelUnit* intersects(int x, int y);
     /// Frees every text cell: each text unit is drawn anew when it is next shown.
     void refleshAll();
+    /// Makes the families of a TrueType/OpenType file usable by name for the rest of the process
+    /// and draws every text unit anew. A file that cannot be read or holds no font: false, with
+    /// an engine log line (warning) naming the file.
+    bool addFontFile(const String& path);
 
     /// Writes the render buffer to the dump file and shows its address as a notice; throws
     /// Exception when the file cannot be written.

@@ -356,8 +356,10 @@ void LabelRenderer::submitDraw(const LabelObject& object, const LabelUnit& unit,
 
     // A picture unit without a material, like a unit of an unknown kind, keeps its quad box for
     // picking but draws nothing.
-    if (material)
-        sceneManager->_injectRenderWithPass(material->getTechnique(0)->getPass(0), &mRenderable);
+    if (!material)
+        return;
+    mRenderable.setOpacity(unit.mOpacity);
+    sceneManager->_injectRenderWithPass(drawPass(*material, *object.mParentSet), &mRenderable);
 }
 
 bool LabelRenderer::drawLabels(SceneManager* sceneManager) {

@@ -196,6 +196,10 @@ void LabelRenderer::saveRenderBuf(const String& path, const LabelManager::Notice
     buffer->unlock();
 }
 
+void LabelRenderer::reloadFonts() {
+    mRasteriser->reloadFamilies();
+}
+
 void LabelRenderer::setCellMode(LabelCellMode mode) {
     if (mode != LCM_FIXED && mode != LCM_PACKED)
         ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,

@@ -2,6 +2,7 @@
 #include "render/LabelRenderable.h"
 #include "render/PlacementGrid.h"
 #include "render/TextRasteriser.h"
+#include "render/TextStyle.h"
 #include "render/UnitQuad.h"
 
 #include "Orv/FrameListener.h"
@@ -73,6 +74,9 @@ public:
     /// is unlocked on every path.
     void saveRenderBuf(const String& path, const LabelManager::NoticeHandler& notice);
 
+    /// The rasteriser reads the installed families again.
+    void reloadFonts();
+
     /// Switching gives back every cell and rectangle and drops the pages beyond the first.
     void setCellMode(LabelCellMode mode);
     LabelCellMode getCellMode() const { return mCellMode; }
@@ -114,10 +118,15 @@ public:
     /// Every unit of the first mRenderCount objects, farthest object first, drawn through
     /// `sceneManager`.
     bool drawLabels(SceneManager* sceneManager);
+    /// The pass a unit of `set` is drawn with: the material's first, or for a set with the depth
+    /// check the one tested at the anchor (made from the first on first use, in the material).
+    Pass* drawPass(Material& material, const LabelSet& set);
     /// Gives every visible text unit of the drawn objects its cell, in draw order, before the
     /// first draw, so that the render buffer changes once a pass. An object whose unit finds no
     /// cell stops there: that unit and the ones after it wait for a later pass.
     void prepareCells();
+    /// How the unit's text is dressed: its outline and background.
+    static TextStyle textStyleOf(const LabelUnit& unit);
     /// Draws a text unit into a free cell (a rectangle of its page set in the packed mode)
     /// unless it holds one; false when no room is found. A failure after the cell or rectangle
     /// is taken gives it back, the unit left as it was.
@@ -174,7 +183,7 @@ private:
     /// mTextScale from the mode and ratio; a change frees every cell.
     void updateTextScale();
 
-    LabelRenderable mRenderable;
+    LabelRenderable mRenderable{true};
     MaterialPtr mBufferMaterial;
     TexturePtr mBufferTexture;
     uint32 mRenderCount = 0;

@@ -12,6 +12,19 @@
 
 namespace Orv {
 
+TextStyle LabelRenderer::textStyleOf(const LabelUnit& unit) {
+    // Lengths are texels of the picture, like the plain rim's: the pixel ratio scales the em
+    // size only.
+    TextStyle style;
+    style.outlineColour = unit.mOutlineColour;
+    style.outlineWidthPx = unit.mOutlineWidth;
+    style.background = unit.mHasBackground;
+    style.backgroundColour = unit.mBackgroundColour;
+    style.paddingPx = unit.mBackgroundPadding;
+    style.cornerRadiusPx = unit.mBackgroundCornerRadius;
+    return style;
+}
+
 TextFrame LabelRenderer::textFrame(const LabelUnit& unit) const {
     if (mCellMode != LCM_PACKED)
         return TextFrame::cell();
@@ -21,7 +34,7 @@ TextFrame LabelRenderer::textFrame(const LabelUnit& unit) const {
 
 TextCellSize LabelRenderer::measureText(const LabelUnit& unit) {
     return mRasteriser->measure(unit.mUnicodeWords, unit.mUnicodeFontName,
-                                unit.mFontSize * mTextScale, textFrame(unit));
+                                unit.mFontSize * mTextScale, textFrame(unit), textStyleOf(unit));
 }
 
 void LabelRenderer::placeText(LabelUnit* unit, uint32 page, uint32 x, uint32 y, uint32 w,
@@ -54,9 +67,9 @@ bool LabelRenderer::genTextCell(LabelUnit* unit) {
     const std::size_t cellRowBytes = std::size_t(mCellWidth) * 4;
     mCellPixels.resize(cellRowBytes * mCellHeight);
     const float emSizeInTexels = unit->mFontSize * mTextScale; // the pixel ratio drawn in
-    const TextCellSize size =
-        mRasteriser->rasterise(unit->mUnicodeWords, unit->mUnicodeFontName, emSizeInTexels,
-                               unit->mColor, mCellPixels.data(), cellRowBytes);
+    const TextCellSize size = mRasteriser->rasterise(
+        unit->mUnicodeWords, unit->mUnicodeFontName, emSizeInTexels, unit->mColor,
+        mCellPixels.data(), cellRowBytes, TextFrame::cell(), textStyleOf(*unit));
     const uint32 w = std::min<uint32>(size.width, mCellWidth);
     const uint32 h = std::min<uint32>(size.height, mCellHeight);
 
@@ -81,7 +94,8 @@ bool LabelRenderer::genTextRect(LabelUnit* unit) {
     // A unit that waits for room keeps its measured size, so that waiting costs no layout.
     auto layOut = [&] {
         return mRasteriser->layOut(unit->mUnicodeWords, unit->mUnicodeFontName,
-                                   unit->mFontSize * mTextScale, textFrame(*unit));
+                                   unit->mFontSize * mTextScale, textFrame(*unit),
+                                   textStyleOf(*unit));
     };
     const auto waiting = mWaitingSizes.find(unit);
     const bool laidOut = waiting == mWaitingSizes.end();

@@ -2,6 +2,7 @@
 
 #include "render/Utf16.h"
 
+#include <harfbuzz/hb-ot.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -19,8 +20,6 @@ constexpr size_t kCellTextUnits = 1024;
 constexpr size_t kMaxFontNameUnits = 256;
 constexpr float kMinSizePx = 1.0f;
 constexpr float kMaxSizePx = 128.0f;
-// Half the 2-pixel outline pen: how far the black rim reaches beyond the glyphs (pixels).
-constexpr double kRimPx = 1.0;
 // A diagonal neighbour lies sqrt(2) pixels away, so its coverage counts less; the value is the
 // one that best matches stroking the glyph outlines with a 2-pixel pen (coverage units of 1/255).
 constexpr uint8_t kDiagonalDrop = 50;
@@ -87,7 +86,14 @@ TextRasteriser::TextRasteriser()
     pango_font_description_set_style(mFont, PANGO_STYLE_NORMAL);
     pango_font_description_set_weight(mFont, PANGO_WEIGHT_NORMAL);
     pango_font_description_set_stretch(mFont, PANGO_STRETCH_NORMAL);
+    reloadFamilies();
+}
 
+void TextRasteriser::reloadFamilies() {
+    mFamilies.clear();
+    mRequestedFamily.clear();
+    mFamily = nullptr;
+    mSizePx = 0.0f;
     PangoFontFamily** families = nullptr;
     int count = 0;
     pango_font_map_list_families(mFontMap, &families, &count);
@@ -141,21 +147,46 @@ void TextRasteriser::reserve(unsigned width, unsigned height) {
     cairo_set_source_rgb(mCairo, 1.0, 1.0, 1.0);
 }
 
+const std::string* TextRasteriser::findFamily(const std::string& name) const {
+    const std::string folded = foldFamilyName(name);
+    const auto found = std::lower_bound(mFamilies.begin(), mFamilies.end(), folded,
+                                        [](const std::pair<std::string, std::string>& entry,
+                                           const std::string& key) { return entry.first < key; });
+    return found != mFamilies.end() && found->first == folded ? &found->second : nullptr;
+}
+
 bool TextRasteriser::selectFont(const uint16_t* fontName, float emSizePx) {
     if (!fontName || !(emSizePx > 0.0f))
         return false;
     std::string requested = utf16ToUtf8(fontName, kMaxFontNameUnits);
     if (requested != mRequestedFamily) {
-        const std::string folded = foldFamilyName(requested);
-        const auto found =
-            std::lower_bound(mFamilies.begin(), mFamilies.end(), folded,
-                             [](const std::pair<std::string, std::string>& entry,
-                                const std::string& key) { return entry.first < key; });
-        const std::string* family =
-            found != mFamilies.end() && found->first == folded ? &found->second : nullptr;
+        const std::string* family = findFamily(requested);
+        int weight = PANGO_WEIGHT_NORMAL, slant = PANGO_STYLE_NORMAL;
+        int stretch = PANGO_STRETCH_NORMAL, variant = PANGO_VARIANT_NORMAL;
+        if (!family) {
+            // Not a family: a family followed by style words, as Pango reads descriptions.
+            PangoFontDescription* described = pango_font_description_from_string(requested.c_str());
+            const unsigned styled = PANGO_FONT_MASK_WEIGHT | PANGO_FONT_MASK_STYLE |
+                                    PANGO_FONT_MASK_STRETCH | PANGO_FONT_MASK_VARIANT |
+                                    PANGO_FONT_MASK_SIZE;
+            const char* name = pango_font_description_get_family(described);
+            if (name && (pango_font_description_get_set_fields(described) & styled)) {
+                family = findFamily(name);
+                weight = pango_font_description_get_weight(described);
+                slant = pango_font_description_get_style(described);
+                stretch = pango_font_description_get_stretch(described);
+                variant = pango_font_description_get_variant(described);
+            }
+            pango_font_description_free(described);
+        }
         mRequestedFamily = std::move(requested);
-        if (family != mFamily) {
+        if (family != mFamily || weight != mWeight || slant != mSlant || stretch != mStretch ||
+            variant != mVariant) {
             mFamily = family;
+            mWeight = weight;
+            mSlant = slant;
+            mStretch = stretch;
+            mVariant = variant;
             mSizePx = 0.0f;
         }
     }
@@ -165,18 +196,35 @@ bool TextRasteriser::selectFont(const uint16_t* fontName, float emSizePx) {
     if (sizePx != mSizePx) {
         mSizePx = sizePx;
         pango_font_description_set_family(mFont, mFamily->c_str());
+        pango_font_description_set_weight(mFont, static_cast<PangoWeight>(mWeight));
+        pango_font_description_set_style(mFont, static_cast<PangoStyle>(mSlant));
+        pango_font_description_set_stretch(mFont, static_cast<PangoStretch>(mStretch));
+        pango_font_description_set_variant(mFont, static_cast<PangoVariant>(mVariant));
         pango_font_description_set_absolute_size(mFont, sizePx * PANGO_SCALE);
         pango_layout_set_font_description(mLayout, mFont);
     }
     return true;
 }
 
+bool TextRasteriser::usesColourFont() const {
+    for (GSList* line = pango_layout_get_lines_readonly(mLayout); line; line = line->next)
+        for (GSList* run = static_cast<PangoLayoutLine*>(line->data)->runs; run; run = run->next) {
+            PangoFont* font = static_cast<PangoGlyphItem*>(run->data)->item->analysis.font;
+            hb_font_t* shaped = font ? pango_font_get_hb_font(font) : nullptr;
+            hb_face_t* face = shaped ? hb_font_get_face(shaped) : nullptr;
+            if (face && (hb_ot_color_has_png(face) || hb_ot_color_has_layers(face) ||
+                         hb_ot_color_has_svg(face)))
+                return true;
+        }
+    return false;
+}
+
 void TextRasteriser::fitLayout(const TextFrame& frame) {
     int width = -1, height = -1;
     bool ellipsis = false;
     PangoWrapMode wrap = PANGO_WRAP_WORD_CHAR;
-    // The rim and the extra pixel lie outside the laid-out lines.
-    const double margin = 2.0 * kRimPx + 1.0;
+    // The outline, the box's padding and the extra pixel lie outside the laid-out lines.
+    const double margin = 2.0 * mStyle.inkMarginPx() + 1.0;
     const double room = std::max(double(frame.maxWidth) - margin, 1.0);
     if (frame.wrapWidthPx > 0.0f || frame.ellipsis) {
         const double wrapAt =
@@ -204,10 +252,12 @@ void TextRasteriser::fitLayout(const TextFrame& frame) {
 }
 
 void TextRasteriser::layout(const uint16_t* words, const uint16_t* fontName, float emSizePx,
-                            const TextFrame& frame) {
+                            const TextFrame& frame, const TextStyle& style) {
     Placement& placement = mPlacement;
     placement = Placement();
     placement.size = {1, 1};
+    mStyle = style;
+    mStyle.outlineWidthPx = std::min(std::max(style.outlineWidthPx, 0.0f), kMaxOutlineWidthPx);
     const std::string text = utf16ToUtf8(words, frame.maxTextUnits);
     if (text.empty() || frame.maxWidth == 0 || frame.maxHeight == 0 ||
         !selectFont(fontName, emSizePx))
@@ -220,10 +270,17 @@ void TextRasteriser::layout(const uint16_t* words, const uint16_t* fontName, flo
     double left = logical.x * unit, top = logical.y * unit;
     double right = (logical.x + logical.width) * unit, bottom = (logical.y + logical.height) * unit;
     if (ink.width > 0 && ink.height > 0) {
-        left = std::min(left, ink.x * unit - kRimPx);
-        top = std::min(top, ink.y * unit - kRimPx);
-        right = std::max(right, (ink.x + ink.width) * unit + kRimPx);
-        bottom = std::max(bottom, (ink.y + ink.height) * unit + kRimPx);
+        const double outline = mStyle.outlineWidthPx;
+        left = std::min(left, ink.x * unit - outline);
+        top = std::min(top, ink.y * unit - outline);
+        right = std::max(right, (ink.x + ink.width) * unit + outline);
+        bottom = std::max(bottom, (ink.y + ink.height) * unit + outline);
+    }
+    if (mStyle.background) {
+        left -= mStyle.paddingPx;
+        top -= mStyle.paddingPx;
+        right += mStyle.paddingPx;
+        bottom += mStyle.paddingPx;
     }
     // Whole-pixel shift that brings the box's top-left into the picture, so that the glyphs keep
     // the positions Pango rounded them to.
@@ -236,23 +293,26 @@ void TextRasteriser::layout(const uint16_t* words, const uint16_t* fontName, flo
     placement.readWidth = std::min(size.width + 1, frame.maxWidth);
     placement.readHeight = std::min(size.height + 1, frame.maxHeight);
     placement.drawn = true;
+    placement.colourGlyphs = usesColourFont();
 }
 
 TextCellSize TextRasteriser::measure(const uint16_t* words, const uint16_t* fontName,
-                                     float emSizePx, const TextFrame& frame) {
-    return layOut(words, fontName, emSizePx, frame);
+                                     float emSizePx, const TextFrame& frame,
+                                     const TextStyle& style) {
+    return layOut(words, fontName, emSizePx, frame, style);
 }
 
 TextCellSize TextRasteriser::layOut(const uint16_t* words, const uint16_t* fontName, float emSizePx,
-                                    const TextFrame& frame) {
-    layout(words, fontName, emSizePx, frame);
+                                    const TextFrame& frame, const TextStyle& style) {
+    layout(words, fontName, emSizePx, frame, style);
     return mPlacement.size;
 }
 
 TextCellSize TextRasteriser::rasterise(const uint16_t* words, const uint16_t* fontName,
                                        float emSizePx, unsigned long colour, uint8_t* dst,
-                                       size_t dstRowBytes, const TextFrame& frame) {
-    layout(words, fontName, emSizePx, frame);
+                                       size_t dstRowBytes, const TextFrame& frame,
+                                       const TextStyle& style) {
+    layout(words, fontName, emSizePx, frame, style);
     drawLaidOut(colour, dst, dstRowBytes);
     return mPlacement.size;
 }
@@ -276,10 +336,23 @@ void TextRasteriser::drawLaidOut(unsigned long colour, uint8_t* dst, size_t dstR
         for (unsigned y = 0; y < placement.readHeight; ++y)
             std::memset(pixels + y * stride, 0, rowBytes);
     cairo_surface_mark_dirty(mSurface);
+    // The plain look composes the fill from the glyphs' coverage; any other draws the glyphs
+    // in the fill colour, so that colour glyphs keep theirs, and dresses them.
+    const bool plain = mStyle.isPlain() && !placement.colourGlyphs;
+    if (!plain)
+        cairo_set_source_rgb(mCairo, (colour & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                             ((colour >> 16) & 0xFF) / 255.0);
     cairo_move_to(mCairo, placement.shiftX, placement.shiftY);
     pango_cairo_show_layout(mCairo, mLayout);
     cairo_surface_flush(mSurface);
-    compose(colour, dst, dstRowBytes);
+    if (!plain)
+        cairo_set_source_rgb(mCairo, 1.0, 1.0, 1.0);
+    if (plain) {
+        compose(colour, dst, dstRowBytes);
+        return;
+    }
+    mComposer.compose(mStyle, pixels, stride, placement.readWidth, placement.readHeight,
+                      placement.size.width, placement.size.height, dst, dstRowBytes);
 }
 
 void TextRasteriser::compose(unsigned long colour, uint8_t* dst, size_t dstRowBytes) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/TextStyle.h"
+
 #include "Orv/Prerequisites.h"
 
 #include <cstddef>
@@ -58,30 +60,41 @@ public:
     TextRasteriser(const TextRasteriser&) = delete;
     TextRasteriser& operator=(const TextRasteriser&) = delete;
 
-    /// Draws `words` in the installed family `fontName` (both null-terminated UTF-16, not owned,
-    /// may be null; names compare as fontconfig's do, ignoring case and spaces, and Pango's
-    /// generic aliases such as "Sans" are not installed families) at an em size of `emSizePx`
-    /// pixels, regular style, filled with `colour` (red in the low byte, then green, blue; top
-    /// byte ignored, always opaque). Glyphs the family lacks come from fallback fonts. Writes the
-    /// top-left w x h pixels as straight-alpha B, G, R, A bytes into `dst`, whose rows lie
-    /// `dstRowBytes` apart and which has room for a whole cell; nothing else is touched. Returns w
-    /// x h: the laid-out box, rim included, plus one pixel, at most the cell. Nothing to draw (no
-    /// words, no font, an unknown family, a NaN or non-positive size) gives a transparent 1 x 1.
-    /// Sizes beyond 128 px are drawn at 128 px, sizes below 1 px at 1 px.
+    /// Draws `words` in the font `fontName` (both null-terminated UTF-16, not owned, may be
+    /// null) at an em size of `emSizePx` pixels, filled with `colour` (red in the low byte, then
+    /// green, blue; top byte ignored, always opaque). The font is an installed family name
+    /// (names compare as fontconfig's do, ignoring case and spaces; Pango's generic aliases such
+    /// as "Sans" are not installed families), drawn in its regular style, or when no family has
+    /// the whole name, a family followed by Pango's style words: weights ("Thin" to "Heavy",
+    /// "Bold"), "Italic" or "Oblique", stretches ("Ultra-Condensed" to "Ultra-Expanded"),
+    /// "Small-Caps" ("DejaVu Sans Condensed Bold"); a size in it is ignored. Glyphs the family
+    /// lacks come from fallback fonts; colour glyphs keep their own colours. Writes the top-left
+    /// w x h pixels as straight-alpha B, G, R, A bytes into `dst`, whose rows lie `dstRowBytes`
+    /// apart and which has room for a whole cell; nothing else is touched. Returns w x h: the
+    /// laid-out box, grown by the style's outline (and padding when it has a box), plus one
+    /// pixel, at most the cell. Nothing to draw (no words, no font, an unknown family, a NaN or
+    /// non-positive size) gives a transparent 1 x 1. Sizes beyond 128 px are drawn at 128 px,
+    /// sizes below 1 px at 1 px.
     /// In another `frame` the picture is at most the frame's size and `dst` has room for it.
     TextCellSize rasterise(const uint16_t* words, const uint16_t* fontName, float emSizePx,
                            unsigned long colour, uint8_t* dst, size_t dstRowBytes,
-                           const TextFrame& frame = TextFrame::cell());
-    /// The size rasterise gives for the same words, font, size and frame, without drawing.
+                           const TextFrame& frame = TextFrame::cell(),
+                           const TextStyle& style = TextStyle());
+    /// The size rasterise gives for the same words, font, size, frame and style, without
+    /// drawing.
     TextCellSize measure(const uint16_t* words, const uint16_t* fontName, float emSizePx,
-                         const TextFrame& frame = TextFrame::cell());
+                         const TextFrame& frame = TextFrame::cell(),
+                         const TextStyle& style = TextStyle());
     /// Lays the words out as measure does and keeps the layout for drawLaidOut.
     TextCellSize layOut(const uint16_t* words, const uint16_t* fontName, float emSizePx,
-                        const TextFrame& frame);
+                        const TextFrame& frame, const TextStyle& style = TextStyle());
     /// Draws what the last layOut laid out, as rasterise would, into `dst` (room for the size
     /// layOut returned, rows `dstRowBytes` apart). Only between layOut and the next layOut,
     /// measure or rasterise.
     void drawLaidOut(unsigned long colour, uint8_t* dst, size_t dstRowBytes);
+
+    /// Reads the installed families again, after fonts were added to the font map.
+    void reloadFamilies();
 
 private:
     /// Where the laid-out text goes in the picture: the whole-pixel shift of its top-left
@@ -91,12 +104,19 @@ private:
         double shiftX, shiftY;
         TextCellSize size;
         unsigned readWidth, readHeight;
-        bool drawn; ///< false: nothing to draw, a transparent 1 x 1
+        bool drawn;        ///< false: nothing to draw, a transparent 1 x 1
+        bool colourGlyphs; ///< some glyphs come from a colour font
     };
     /// Lays the words out into mPlacement; the one place text is laid out.
     void layout(const uint16_t* words, const uint16_t* fontName, float emSizePx,
-                const TextFrame& frame);
+                const TextFrame& frame, const TextStyle& style);
+    /// Finds the font the name asks for (a family, or a family with style words); false when
+    /// its family is not installed.
     bool selectFont(const uint16_t* fontName, float emSizePx);
+    /// The installed family of that folded-or-not name, or null.
+    const std::string* findFamily(const std::string& name) const;
+    /// Whether a run of the laid-out text uses a font with colour glyphs.
+    bool usesColourFont() const;
     /// Sets the layout's width, wrapping, height and ellipsis for `frame`.
     void fitLayout(const TextFrame& frame);
     /// Makes the surface and the coverage hold at least `width` x `height` pixels.
@@ -112,8 +132,10 @@ private:
     PangoFontDescription* mFont;
     /// Installed family names, keyed by their folded form and sorted by it.
     std::vector<std::pair<std::string, std::string>> mFamilies;
-    std::string mRequestedFamily;   // UTF-8, as last asked for
-    const std::string* mFamily;     // its installed name in mFamilies; null when unknown
+    std::string mRequestedFamily; // UTF-8, as last asked for
+    const std::string* mFamily;   // its installed name in mFamilies; null when unknown
+    // Pango's weight, style, stretch and variant the name asked for (normal for a family alone).
+    int mWeight = 400, mSlant = 0, mStretch = 4, mVariant = 0;
     float mSizePx;                  // em size the layout's font has now; 0 before the first
     std::vector<uint8_t> mCoverage; // glyph coverage with a zero border of one pixel
     unsigned mCoverageRow;          // bytes per row of mCoverage: the surface's width + 2
@@ -121,6 +143,8 @@ private:
     int mLayoutWidth = -1, mLayoutHeight = -1;
     bool mLayoutEllipsis = false;
     Placement mPlacement; // of the last layout
+    TextStyle mStyle;     // of the last layout
+    TextStyleComposer mComposer;
 };
 
 } // namespace Orv

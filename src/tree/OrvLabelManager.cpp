@@ -1,10 +1,12 @@
 #include "OrvLabel/OrvLabelManager.h"
 
 #include "OrvLabel/OrvLabelSet.h"
+#include "render/FontFiles.h"
 #include "render/LabelRenderer.h"
 #include "render/TextPageSet.h"
 
 #include "Orv/Exception.h"
+#include "Orv/Log.h"
 #include "Orv/Root.h"
 
 #include <iostream>
@@ -186,6 +188,17 @@ LabelUnit* LabelManager::intersects(int x, int y) {
 
 void LabelManager::refleshAll() {
     mRenderer->resetCells();
+}
+
+bool LabelManager::addFontFile(const String& path) {
+    std::string reason;
+    if (!addApplicationFontFile(path, reason)) {
+        Log::message(LL_WARNING, "font file '" + path + "' " + reason + "; no fonts added");
+        return false;
+    }
+    mRenderer->reloadFonts();
+    mRenderer->resetCells();
+    return true;
 }
 
 void LabelManager::saveRenderBuf() {
