@@ -20,7 +20,7 @@ TEST(PlacementGrid, MeetsAsAPlainSearchDoes) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const ScreenRect odd[] = {
-        {-inf, 100, inf, 104}, {nan, 0, 50, 50},   {0, nan, 50, 50}, {20, 20, 20, 60},
+        {-inf, 100, inf, 104}, {nan, 0, 50, 50},   {0, nan, 50, 50},     {20, 20, 20, 60},
         {60, 60, 20, 20},      {-40, -40, -8, -8}, {790, 590, 900, 700},
     };
     std::mt19937 random(7);
