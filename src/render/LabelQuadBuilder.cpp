@@ -22,7 +22,7 @@ namespace {
 const Vector3 STAND_OUT_SCALE(1.2f, 1.2f, 1.2f);
 /// Anchors farther off the viewport, in pixels, are not drawn in screen-pixel mode: beyond it
 /// floats no longer hold whole pixels.
-constexpr float MAX_ANCHOR_PIXELS = 1e6f;
+constexpr float kMaxAnchorPixels = 1e6f;
 
 /// The nearest whole pixel (halves to even) of a value below 2^22 in size: adding 1.5 x 2^23
 /// leaves no fraction in a float, in the default rounding mode.
@@ -126,7 +126,7 @@ bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit, 
         return false;
     const float anchorX = (sv.toX.dotProduct(p) + sv.toX0) / w + sv.centreX;
     const float anchorY = sv.centreY - (sv.toY.dotProduct(p) + sv.toY0) / w;
-    if (!(std::fabs(anchorX) < MAX_ANCHOR_PIXELS && std::fabs(anchorY) < MAX_ANCHOR_PIXELS))
+    if (!(std::fabs(anchorX) < kMaxAnchorPixels && std::fabs(anchorY) < kMaxAnchorPixels))
         return false;
     const float pixelX = w * sv.pixelX, pixelY = w * sv.pixelY;
 

@@ -150,7 +150,7 @@ public:
     /// camera or the camera has no viewport. In LSM_SCREEN_PIXELS the rectangle buildQuad made.
     bool projectQuad(const LabelObject& object, const UnitQuad& quad, ScreenRect& rect) const;
     /// Where a unit's quad lands on the last pass's viewport, as buildQuad then projectQuad find
-    /// it: false where projectQuad fails, NOWHERE-like (infinite, empty) where buildQuad does.
+    /// it: false where projectQuad fails, infinite and empty where buildQuad does.
     /// With decluttering on, in LSM_DISTANCE, for a set without a common direction and a unit
     /// scaled alike on every axis, found without the quad: the corners then lie on the plane
     /// through the anchor that faces the camera. Leaves the quad box as it was.
