@@ -275,6 +275,14 @@ private:
     void groupPendingDraws();
     void submitDraw(const LabelObject& object, const LabelUnit& unit, const UnitQuad& quad,
                     Material* material, SceneManager* sceneManager);
+    /// The drawn object at `drawIndex` of mDrawOrder: each visible unit up to the first that
+    /// waits for a cell is built and submitted, or with `gather` added to mPendingDraws.
+    void drawObjectUnits(std::size_t drawIndex, bool gather, SceneManager* sceneManager);
+    /// What the unit draws with: its page's material for text (the render buffer's in the fixed
+    /// mode), its own for a picture, none for an unknown kind. Not owned.
+    Material* unitMaterial(const LabelUnit& unit) const;
+    /// mPendingDraws grouped, then submitted in mDrawSequence's order.
+    void submitPendingDraws(SceneManager* sceneManager);
 
     // Working storage of the selection, reused from pass to pass.
     struct SelectedObject {
