@@ -1,3 +1,5 @@
+// LabelRenderer's draw grouping (decluttering on): the gathered draws of a pass reordered into runs
+// of one material wherever no two reordered quads can share a pixel, so the picture stays the same.
 #include "render/LabelRenderer.h"
 
 #include "Orv/Camera.h"

@@ -1,3 +1,5 @@
+// LabelRenderer's placement stage (decluttering on): after the selection, objects are placed by
+// priority on the PlacementGrid and those meeting one placed before are hidden.
 #include "render/LabelRenderer.h"
 
 #include "engine/core/Assert.h"

@@ -1,3 +1,5 @@
+// LabelRenderer's quad building: each unit's corners from its size, origin, scale and offset,
+// in distance or screen-pixel mode, and where a quad lands on the viewport.
 #include "render/LabelRenderer.h"
 #include "render/TextPageSet.h"
 

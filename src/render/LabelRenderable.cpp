@@ -1,3 +1,5 @@
+// The renderable every label quad goes through: its vertex buffers (positions, texture coordinates,
+// colours), the unit's opacity and the world transform the engine asks for.
 #include "render/LabelRenderable.h"
 
 #include "Orv/Camera.h"

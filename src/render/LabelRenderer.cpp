@@ -1,3 +1,5 @@
+// LabelRenderer's core: construction of the render buffer and its material, the per-frame pass
+// order, host settings, destruction notices from the tree, the cell pool and saving the buffer.
 #include "render/LabelRenderer.h"
 
 #include "render/FontFiles.h"

@@ -1,3 +1,5 @@
+// The label renderer, the one class that turns the tree into pictures each frame; its stages live
+// in the Label*.cpp files beside it (selection, placement, quads, cells, drawing, picking).
 #pragma once
 #include "render/LabelRenderable.h"
 #include "render/PlacementGrid.h"

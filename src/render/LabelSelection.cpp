@@ -1,3 +1,5 @@
+// LabelRenderer's selection stage: the billboard axes of every drawn set, the visible objects in
+// range nearest first into the render list, then the recycling of the cells they do not keep.
 #include "render/LabelRenderer.h"
 
 #include "engine/core/Assert.h"

@@ -1,3 +1,5 @@
+// LabelRenderer's text cells: a text unit drawn by the TextRasteriser into a cell of the render
+// buffer, or a rectangle of a TextPageSet page in the packed mode; also measuring without drawing.
 #include "render/LabelRenderer.h"
 
 #include "render/TextPageSet.h"

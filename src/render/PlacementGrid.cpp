@@ -1,3 +1,5 @@
+// PlacementGrid: the rectangles placed so far in a pass, bucketed over the viewport so that the
+// placement asks only the buckets a candidate covers.
 #include "render/PlacementGrid.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The placement stage's spatial index of placed rectangles; owned by the renderer, reset every
+// pass.
 #pragma once
 #include "render/UnitQuad.h"
 

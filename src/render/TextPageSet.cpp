@@ -1,3 +1,5 @@
+// TextPageSet: the packed mode's pages (page 0 is the render buffer), their textures and materials,
+// and which unit holds which rectangle; also the page resources every render buffer is made with.
 #include "render/TextPageSet.h"
 
 #include "common/LabelMaterial.h"

@@ -1,3 +1,5 @@
+// LabelManager: the singleton root of the tree, its sets by name, and the host settings it passes
+// to the renderer it owns; units and objects report their destruction through it.
 #include "OrvLabel/OrvLabelManager.h"
 
 #include "OrvLabel/OrvLabelSet.h"

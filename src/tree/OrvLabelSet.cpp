@@ -1,3 +1,5 @@
+// LabelSet: a movable object holding label objects by name, their bounds and billboard settings;
+// the renderer is its manual-render hook and reads it each pass.
 #include "OrvLabel/OrvLabelSet.h"
 
 #include "OrvLabel/OrvLabelManager.h"

@@ -1,3 +1,5 @@
+// LabelUnit: one text or picture of an object and the settings a host gives it; a picture unit
+// makes its material here, a text unit is drawn by the renderer.
 #include "OrvLabel/OrvLabelUnit.h"
 
 #include "OrvLabel/OrvLabelManager.h"

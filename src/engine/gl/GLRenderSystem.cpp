@@ -1,3 +1,5 @@
+// GLRenderSystem: the engine's draws turned into GL: vertices gathered in world space, merged
+// where the state matches, streamed through GLStreamBuffer and drawn with GLShader's programs.
 #include "GLRenderSystem.h"
 
 #include "GLContext.h"

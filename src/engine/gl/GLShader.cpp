@@ -1,3 +1,5 @@
+// GLShader: the two programs the gl system draws with (plain, and with the depth check at the
+// origin), their sources and uniforms.
 #include "GLShader.h"
 
 #include "Orv/ColourValue.h"

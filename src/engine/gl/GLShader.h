@@ -1,3 +1,4 @@
+// The gl system's shader programs and the vertex layout they read.
 #pragma once
 #include "Orv/Matrix4.h"
 

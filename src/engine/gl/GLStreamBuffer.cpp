@@ -1,3 +1,4 @@
+// GLStreamBuffer: the vertex buffer every batch is streamed through, orphaned when it fills.
 #include "GLStreamBuffer.h"
 
 #include "GLShader.h"

@@ -1,3 +1,4 @@
+// TextureManager: textures by name, made empty or loaded from image files, owned by the Root.
 #include "Orv/TextureManager.h"
 
 #include "Orv/Image.h"

@@ -1,3 +1,5 @@
+// Root: the engine singleton, owner of the render system, managers, scene managers and targets,
+// and the frame loop that calls the frame listeners around rendering every target.
 #include "Orv/Root.h"
 
 #include "Orv/Exception.h"
