@@ -1,7 +1,7 @@
 // Cost of drawing one 15-character label at 20 px into a cell, against one plain Pango draw of
 // the same text (no outline) and against outlining by stroking the glyph paths.
-#include "render/TextRasteriser.h"
 #include "common/Utf16.h"
+#include "render/TextRasteriser.h"
 
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>

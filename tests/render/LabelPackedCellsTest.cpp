@@ -1,8 +1,8 @@
 #include "LabelPassFixture.h"
 
+#include "common/Utf16.h"
 #include "render/TextPageSet.h"
 #include "render/TextRasteriser.h"
-#include "common/Utf16.h"
 
 #include <cmath>
 #include <cstring>

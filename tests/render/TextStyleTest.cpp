@@ -1,6 +1,6 @@
 // Font descriptions, outlines, background boxes and colour glyphs as the rasteriser draws them.
-#include "render/TextRasteriser.h"
 #include "common/Utf16.h"
+#include "render/TextRasteriser.h"
 
 #include <pango/pangocairo.h>
 
