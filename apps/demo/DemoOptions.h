@@ -13,6 +13,8 @@ struct DemoOptions {
     int pickX = 0, pickY = 0; ///< pixel of the last frame
     bool window = false;
     std::string markers; ///< marker grid image; empty for the shipped one
+    std::string places;  ///< "gweather" or "tzdata"; empty for the default
+    std::string lang;    ///< language of the names, a catalogue name or "mixed"; empty for as-is
     bool help = false;
 };
 
