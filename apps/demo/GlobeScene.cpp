@@ -1,10 +1,9 @@
 #include "GlobeScene.h"
+#include "MissingGlyphs.h"
 #include "PassTimer.h"
 
 #include "Orv/Orv.h"
 #include "OrvLabel/OrvLabel.h"
-
-#include <fontconfig/fontconfig.h>
 
 #include <cmath>
 #include <map>
@@ -29,23 +28,6 @@ unsigned long regionColour(unsigned int region) {
                                             0xFFC88C, 0x8CF0FF, 0xA0F0A0, 0xFFB4C8,
                                             0xF0F08C, 0xDCDCDC, 0xFFFFFF};
     return colours[region < 11 ? region : 10];
-}
-
-/// Whether an installed font covers the language (e.g. "ja").
-bool haveFontFor(const char* language) {
-    FcPattern* pattern = FcPatternCreate();
-    FcLangSet* langs = FcLangSetCreate();
-    FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>(language));
-    FcPatternAddLangSet(pattern, FC_LANG, langs);
-    FcObjectSet* props = FcObjectSetBuild(FC_FAMILY, nullptr);
-    FcFontSet* fonts = FcFontList(nullptr, pattern, props);
-    bool found = fonts && fonts->nfont > 0;
-    if (fonts)
-        FcFontSetDestroy(fonts);
-    FcObjectSetDestroy(props);
-    FcLangSetDestroy(langs);
-    FcPatternDestroy(pattern);
-    return found;
 }
 
 } // namespace

@@ -44,8 +44,6 @@ struct Walk {
         if (element == "city") {
             city = City();
             haveCoordinates = false;
-        } else if (element == "state") {
-            state.clear();
         } else if ((element == "_name" || element == "name") && parent() == "city") {
             city.translatable = element == "_name";
             for (int i = 0; names[i]; ++i)
@@ -72,6 +70,10 @@ struct Walk {
                 std::sscanf(text.c_str(), "%lf %lf", &city.latitude, &city.longitude) == 2;
         } else if (element == "city") {
             addCity();
+        } else if (element == "state") {
+            state.clear();
+        } else if (element == "country") {
+            country.clear();
         }
         text.clear();
     }
