@@ -1,13 +1,16 @@
 #include "render/LabelRenderer.h"
 
+#include "Orv/Camera.h"
 #include "Orv/HardwareBuffer.h"
 #include "Orv/Material.h"
 #include "Orv/SceneManager.h"
+#include "Orv/Viewport.h"
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 namespace Orv {
 
@@ -42,54 +45,97 @@ void LabelRenderer::getOriginFactors(LabelUnit::LabelUnitOrigin origin, float& l
     bottom = table[index].bottom;
 }
 
+void LabelRenderer::prepareCells() {
+    mWaitingUnit.assign(mDrawOrder.size(), nullptr);
+    for (std::size_t i = 0; i < mDrawOrder.size(); ++i) {
+        for (auto& unitEntry : mDrawOrder[i]->mLabelUnits) {
+            LabelUnit* unit = unitEntry.second;
+            if (unit->mVisible && unit->mUnitType == 0 && !genTextCell(unit)) {
+                mWaitingUnit[i] = unit;
+                break;
+            }
+        }
+    }
+}
+
+void LabelRenderer::buildQuad(const LabelObject& object, LabelUnit& unit, UnitQuad& quad) {
+    const LabelSet* set = object.mParentSet;
+    getOriginFactors(unit.mOriginType, mOriginLeft, mOriginRight, mOriginTop, mOriginBottom);
+    const float width = static_cast<float>(unit.mWidth);
+    const float height = static_cast<float>(unit.mHeight);
+    mLeftEdge = set->mRightAxis * (width * mOriginLeft);
+    mRightEdge = set->mRightAxis * (width * mOriginRight);
+    mTopEdge = set->mUpAxis * (height * mOriginTop);
+    mBottomEdge = set->mUpAxis * (height * mOriginBottom);
+    Vector3* corners = quad.corners;
+    corners[0] = mLeftEdge + mBottomEdge;
+    corners[1] = mRightEdge + mBottomEdge;
+    corners[2] = mLeftEdge + mTopEdge;
+    corners[3] = mRightEdge + mTopEdge;
+
+    unit.mQuadMin = Vector3::ZERO;
+    unit.mQuadMax = Vector3::ZERO;
+    for (int k = 0; k < 4; ++k) {
+        Vector3& corner = corners[k];
+        corner = corner * unit.mScale;
+        if (object.mStandOut)
+            corner = corner * STAND_OUT_SCALE;
+        if (unit.mEnableOffset)
+            corner = corner + (set->mRightAxis * unit.mOffset.x + set->mUpAxis * unit.mOffset.y);
+        if (unit.mFixedScreenSize)
+            corner = corner * object.mViewDepth;
+        unit.mQuadMin.makeFloor(corner);
+        unit.mQuadMax.makeCeil(corner);
+    }
+}
+
+bool LabelRenderer::projectQuad(const LabelObject& object, const UnitQuad& quad,
+                                ScreenRect& rect) const {
+    const Viewport* viewport = mCamera ? mCamera->getViewport() : nullptr;
+    if (!viewport)
+        return false;
+    const auto width = static_cast<float>(viewport->getActualWidth());
+    const auto height = static_cast<float>(viewport->getActualHeight());
+    rect.left = rect.top = std::numeric_limits<float>::infinity();
+    rect.right = rect.bottom = -std::numeric_limits<float>::infinity();
+    for (const Vector3& corner : quad.corners) {
+        Real u, v;
+        if (!mCamera->projectToViewport(object.mDerivedPosition + corner, u, v))
+            return false;
+        rect.left = std::min(rect.left, u * width);
+        rect.right = std::max(rect.right, u * width);
+        rect.top = std::min(rect.top, v * height);
+        rect.bottom = std::max(rect.bottom, v * height);
+    }
+    return true;
+}
+
 bool LabelRenderer::drawLabels(SceneManager* sceneManager) {
     if (mRenderList.empty())
         return true;
     mDrawOrder.assign(std::make_reverse_iterator(mRenderList.begin() + mRenderCount),
                       std::make_reverse_iterator(mRenderList.begin()));
+    prepareCells();
 
-    for (LabelObject* object : mDrawOrder) {
-        const LabelSet* set = object->mParentSet;
+    UnitQuad quad;
+    for (std::size_t i = 0; i < mDrawOrder.size(); ++i) {
+        const LabelObject* object = mDrawOrder[i];
         for (auto& unitEntry : object->mLabelUnits) {
             LabelUnit* unit = unitEntry.second;
             if (!unit->mVisible)
                 continue;
             mRenderable.mWorldPosition = object->mDerivedPosition;
             mRenderable.mCurrentUnit = unit;
-            // Without a cell the object's remaining units wait for a later pass.
-            if (unit->mUnitType == 0 && !genTextCell(unit))
+            if (unit == mWaitingUnit[i])
                 break;
-
-            getOriginFactors(unit->mOriginType, mOriginLeft, mOriginRight, mOriginTop,
-                             mOriginBottom);
-            const float width = static_cast<float>(unit->mWidth);
-            const float height = static_cast<float>(unit->mHeight);
-            mLeftEdge = set->mRightAxis * (width * mOriginLeft);
-            mRightEdge = set->mRightAxis * (width * mOriginRight);
-            mTopEdge = set->mUpAxis * (height * mOriginTop);
-            mBottomEdge = set->mUpAxis * (height * mOriginBottom);
-            Vector3 corners[4] = {mLeftEdge + mBottomEdge, mRightEdge + mBottomEdge,
-                                  mLeftEdge + mTopEdge, mRightEdge + mTopEdge};
+            buildQuad(*object, *unit, quad);
 
             auto* positions =
                 static_cast<float*>(mRenderable.mPositionBuffer->lock(HardwareBuffer::HBL_DISCARD));
-            unit->mQuadMin = Vector3::ZERO;
-            unit->mQuadMax = Vector3::ZERO;
             for (int k = 0; k < 4; ++k) {
-                Vector3& corner = corners[k];
-                corner = corner * unit->mScale;
-                if (object->mStandOut)
-                    corner = corner * STAND_OUT_SCALE;
-                if (unit->mEnableOffset)
-                    corner = corner +
-                             (set->mRightAxis * unit->mOffset.x + set->mUpAxis * unit->mOffset.y);
-                if (unit->mFixedScreenSize)
-                    corner = corner * object->mViewDepth;
-                positions[3 * k] = corner.x;
-                positions[3 * k + 1] = corner.y;
-                positions[3 * k + 2] = corner.z;
-                unit->mQuadMin.makeFloor(corner);
-                unit->mQuadMax.makeCeil(corner);
+                positions[3 * k] = quad.corners[k].x;
+                positions[3 * k + 1] = quad.corners[k].y;
+                positions[3 * k + 2] = quad.corners[k].z;
             }
             mRenderable.mPositionBuffer->unlock();
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "render/LabelRenderable.h"
+#include "render/UnitQuad.h"
 
 #include "Orv/FrameListener.h"
 #include "Orv/MovableObjectManualRender.h"
@@ -61,8 +62,18 @@ public:
     /// Every unit of the first mRenderCount objects, farthest object first, drawn through
     /// `sceneManager`.
     bool drawLabels(SceneManager* sceneManager);
+    /// Gives every visible text unit of the drawn objects its cell, in draw order, before the
+    /// first draw, so that the render buffer changes once a pass. An object whose unit finds no
+    /// cell stops there: that unit and the ones after it wait for a later pass.
+    void prepareCells();
     /// Draws a text unit into a free cell unless it holds one; false when no cell is free.
     bool genTextCell(LabelUnit* unit);
+    /// The one place a unit's quad is computed: its corners from the unit's size, origin, scale,
+    /// offset and the object's stand-out and depth; records the quad box for picking.
+    void buildQuad(const LabelObject& object, LabelUnit& unit, UnitQuad& quad);
+    /// Where a built quad lands on the last pass's viewport; false when a corner lies behind the
+    /// camera or the camera has no viewport.
+    bool projectQuad(const LabelObject& object, const UnitQuad& quad, ScreenRect& rect) const;
     /// Fractions of width (left, right) and height (top, bottom) of the quad's edges from the
     /// anchor; values outside the enumeration leave them as they are.
     void getOriginFactors(LabelUnit::LabelUnitOrigin origin, float& left, float& right, float& top,
@@ -110,8 +121,10 @@ private:
     std::vector<uint32> mFreeCells;              ///< used front first
     uint32 mCellCount;                           ///< 272
     std::vector<LabelObject*> mDrawOrder; ///< not owned, farthest first; room for mMaxRenderNum
-    Camera* mCamera = nullptr;            ///< not owned: the last pass's camera
-    LabelManager* mManager;               ///< not owned: the owner
+    /// Per drawn object, in draw order: the first unit that waits for a cell, or null.
+    std::vector<const LabelUnit*> mWaitingUnit;
+    Camera* mCamera = nullptr; ///< not owned: the last pass's camera
+    LabelManager* mManager;    ///< not owned: the owner
     uint64_t mRasterisedCount = 0;
     uint64_t mPassCount = 0;
 

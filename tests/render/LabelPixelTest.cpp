@@ -125,6 +125,22 @@ TEST_F(LabelPixels, TextIsDrawnAtItsObjectWhiteWithABlackRim) {
     EXPECT_GT(r.width(), int(unit->getWidth()) - 8) << "the words span the quad";
 }
 
+TEST_F(LabelPixels, NewTextReachesTheRenderBufferInOneUploadAFrame) {
+    // Twelve new labels in the first frame, then four more among them: each frame's new cells
+    // are all drawn before the first label, so the buffer changes once between draws.
+    for (int i = 0; i < 12; ++i)
+        objectAt("a" + std::to_string(i), pointAt(20 + 14 * i, 30 + 5 * i, 300))
+            ->createLabelUnitByString("u", "Word " + std::to_string(i), "DejaVu Sans", 12, 0xFFFFFF);
+    frame();
+    EXPECT_EQ(root->getRenderSystem()->getFrameStats().textureUploads, 1u);
+    for (int i = 0; i < 4; ++i)
+        objectAt("b" + std::to_string(i), pointAt(30 + 40 * i, 100, 300))
+            ->createLabelUnitByString("u", "New " + std::to_string(i), "DejaVu Sans", 12, 0xFFFFFF);
+    frame();
+    EXPECT_EQ(root->getRenderSystem()->getFrameStats().textureUploads, 1u);
+    EXPECT_EQ(manager->getCellsInUse(), 16u);
+}
+
 TEST_F(LabelPixels, APictureShowsItsCellOfTheImageGrid) {
     // Two 32 x 32 cells side by side: red (index 0) and green (index 1).
     std::vector<uint8> pixels;
