@@ -34,9 +34,8 @@ CityLanguage::CityLanguage(std::string localeDir) : mLocaleDir(std::move(localeD
 bool CityLanguage::haveCatalogue(const std::string& name) const {
     std::error_code error;
     return plainName(name) &&
-           std::filesystem::is_regular_file(mLocaleDir + "/" + name + "/LC_MESSAGES/" +
-                                                LOCATIONS_DOMAIN + ".mo",
-                                            error);
+           std::filesystem::is_regular_file(
+               mLocaleDir + "/" + name + "/LC_MESSAGES/" + LOCATIONS_DOMAIN + ".mo", error);
 }
 
 std::string CityLanguage::check(const std::string& code) const {

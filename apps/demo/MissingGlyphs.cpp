@@ -5,7 +5,8 @@
 
 int countMissingGlyphs(const std::string& text, const std::string& family, float sizePx) {
     // Made once and kept for the process, like the library's own layout context.
-    static PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    static PangoContext* context =
+        pango_font_map_create_context(pango_cairo_font_map_get_default());
     PangoLayout* layout = pango_layout_new(context);
     PangoFontDescription* font = pango_font_description_new();
     pango_font_description_set_family(font, family.c_str());

@@ -97,13 +97,13 @@ struct Walk {
         if (from == std::string::npos)
             return;
         std::string body = raw.substr(from);
-        city.capital = city.capital || startsWith(body, "The capital of") ||
-                       startsWith(body, "Capital of");
+        city.capital =
+            city.capital || startsWith(body, "The capital of") || startsWith(body, "Capital of");
     }
 };
 
-void onStart(GMarkupParseContext*, const gchar* element, const gchar** names,
-             const gchar** values, gpointer walk, GError**) {
+void onStart(GMarkupParseContext*, const gchar* element, const gchar** names, const gchar** values,
+             gpointer walk, GError**) {
     static_cast<Walk*>(walk)->start(element, names, values);
 }
 
@@ -115,8 +115,7 @@ void onText(GMarkupParseContext*, const gchar* text, gsize length, gpointer walk
     static_cast<Walk*>(walk)->text.append(text, length);
 }
 
-void onPassthrough(GMarkupParseContext*, const gchar* text, gsize length, gpointer walk,
-                   GError**) {
+void onPassthrough(GMarkupParseContext*, const gchar* text, gsize length, gpointer walk, GError**) {
     static_cast<Walk*>(walk)->comment(std::string(text, length));
 }
 
@@ -139,8 +138,8 @@ std::vector<City> readGweatherPlaces(const std::string& path) {
 
     Walk walk;
     const GMarkupParser parser = {onStart, onEnd, onText, onPassthrough, nullptr};
-    GMarkupParseContext* context = g_markup_parse_context_new(&parser, GMarkupParseFlags(0),
-                                                              &walk, nullptr);
+    GMarkupParseContext* context =
+        g_markup_parse_context_new(&parser, GMarkupParseFlags(0), &walk, nullptr);
     bool ok = g_markup_parse_context_parse(context, contents, gssize(length), &error) &&
               g_markup_parse_context_end_parse(context, &error);
     g_markup_parse_context_free(context);

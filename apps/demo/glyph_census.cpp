@@ -12,8 +12,8 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    std::vector<std::string> languages = {"en", "ru", "el", "ar", "he", "hi",
-                                          "th", "ja", "ko", "zh_CN"};
+    std::vector<std::string> languages = {"en", "ru", "el", "ar", "he",
+                                          "hi", "th", "ja", "ko", "zh_CN"};
     if (argc > 1)
         languages.assign(argv + 1, argv + argc);
     std::vector<City> english;

@@ -78,7 +78,8 @@ int runHeadless(const DemoOptions& o, const std::string& markers) {
     const RenderStats& stats = root.getRenderSystem()->getFrameStats();
     std::cout << "frames " << o.frames << ", " << scene.getLabelCount() << " labels ("
               << cities.size() << " cities of " << o.places << ", "
-              << std::count_if(cities.begin(), cities.end(), [](const City& c) { return c.capital; })
+              << std::count_if(cities.begin(), cities.end(),
+                               [](const City& c) { return c.capital; })
               << " capitals)\n"
               << "label pass: median " << sorted[sorted.size() / 2] * 1e3 << " ms, worst "
               << sorted.back() * 1e3 << " ms\n"

@@ -38,8 +38,8 @@ TEST(MissingGlyphs, NoneInCityNamesWhereTheFontsAreInstalled) {
 
 TEST(MissingGlyphs, CountsCharactersNoFontHas) {
     // U+0378 is unassigned; U+10FFFD is private use, in no installed font.
-    EXPECT_EQ(countMissingGlyphs("a\xcd\xb8" "b", "DejaVu Sans", 14), 1);
-    EXPECT_EQ(countMissingGlyphs("\xf4\x8f\xbf\xbd\xf4\x8f\xbf\xbd", "DejaVu Sans", 14), 2);
+    EXPECT_EQ(countMissingGlyphs("a\u0378b", "DejaVu Sans", 14), 1);
+    EXPECT_EQ(countMissingGlyphs("\U0010FFFD\U0010FFFD", "DejaVu Sans", 14), 2);
 }
 
 } // namespace

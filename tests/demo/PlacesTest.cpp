@@ -15,8 +15,8 @@ const std::string FIXTURE = ORV_TEST_DATA "/gweather/Locations.xml";
 const std::string LOCALES = ORV_TEST_DATA "/locale";
 
 const City& byKey(const std::vector<City>& cities, const std::string& key) {
-    auto it = std::find_if(cities.begin(), cities.end(),
-                           [&](const City& c) { return c.zone == key; });
+    auto it =
+        std::find_if(cities.begin(), cities.end(), [&](const City& c) { return c.zone == key; });
     if (it == cities.end())
         throw std::runtime_error("no city " + key);
     return *it;
@@ -91,7 +91,9 @@ TEST(CityLanguage, ChecksLanguageCodes) {
     struct Case {
         const char* code;
         const char* reason;
-    } bad[] = {{"xx", "no translation"}, {"ja", "no translation"}, {"../ru", "language code"},
+    } bad[] = {{"xx", "no translation"},
+               {"ja", "no translation"},
+               {"../ru", "language code"},
                {"ru/../ru", "language code"}};
     for (const Case& c : bad)
         EXPECT_NE(chooser.check(c.code).find(c.reason), std::string::npos) << c.code;
@@ -99,14 +101,23 @@ TEST(CityLanguage, ChecksLanguageCodes) {
 
 TEST(CityLanguage, PicksTheCatalogueOfACountry) {
     CityLanguage chooser(LOCALES);
-    const char* cases[][2] = {
-        {"RU", "ru"},  {"BR", "pt_BR"}, {"PT", "pt"}, {"CN", "zh_CN"},
-        {"US", ""},    // English: the database's own names
-        {"JP", ""},    // no catalogue for Japanese in the folder
-        {"", ""},      {"R/", ""},
+    struct Case {
+        const char* country;
+        const char* catalogue;
+        const char* why;
+    } cases[] = {
+        {"RU", "ru", "the language"},
+        {"BR", "pt_BR", "the language of the country before the language"},
+        {"PT", "pt", "the language where the country has none of its own"},
+        {"CN", "zh_CN", "Chinese in simplified characters"},
+        {"US", "", "English: the database's own names"},
+        {"JP", "", "no catalogue for Japanese in the folder"},
+        {"", "", "no country"},
+        {"R/", "", "not a country code"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(chooser.catalogueForCountry(c[0]), c[1]) << c[0];
+    for (const Case& c : cases)
+        EXPECT_EQ(chooser.catalogueForCountry(c.country), c.catalogue)
+            << c.country << ": " << c.why;
 }
 
 TEST(CityLanguage, TranslatesWithTheMessageContext) {
