@@ -13,6 +13,10 @@ struct UnitQuad {
     /// World-space offsets from the object's position, in the triangle strip's order:
     /// bottom-left, bottom-right, top-left, top-right.
     Vector3 corners[4];
+    /// In screen-pixel mode: the viewport pixels the quad covers, whole numbers.
+    ScreenRect screen;
+    /// Texture rectangle to draw (u left, v top, u right, v bottom), within the unit's texture.
+    float texLeft = 0, texTop = 0, texRight = 0, texBottom = 0;
 };
 
 } // namespace Orv
