@@ -1,5 +1,7 @@
 #include "render/LabelRenderer.h"
 
+#include "engine/core/Assert.h"
+
 #include "Orv/AxisAlignedBox.h"
 #include "Orv/Camera.h"
 #include "Orv/Math.h"
@@ -11,6 +13,7 @@ namespace Orv {
 LabelUnit* LabelRenderer::pickByRay(const Ray& ray) {
     // Nearest object first, its units in name order; the first box the ray meets wins, whatever
     // its distance along the ray.
+    ORV_ASSERT(mRenderCount <= mRenderList.size(), "the drawn objects lead the render list");
     AxisAlignedBox box;
     for (uint32 i = 0; i < mRenderCount; ++i) {
         const LabelObject* object = mRenderList[i];
