@@ -207,6 +207,17 @@ void BM_Pass(benchmark::State& state) {
     state.counters["drawn"] = double(labels.renderer->getCurrRendNum());
 }
 
+/// The same pass with decluttering on: every visible object is a candidate, placed through the
+/// screen grid until 300 are placed or none is left.
+void BM_PassDeclutter(benchmark::State& state) {
+    LabelWorld& labels = world("null", std::size_t(state.range(0)));
+    labels.manager->setDeclutter(true);
+    steadyFrames(state, labels, [&] { labels.pass(); });
+    state.counters["drawn"] = double(labels.renderer->getCurrRendNum());
+    state.counters["candidates"] = double(labels.renderer->getRenderList().size());
+    labels.manager->setDeclutter(false);
+}
+
 /// BM_Pass with every quad sized in screen pixels and snapped.
 void BM_PassScreenPixels(benchmark::State& state) {
     LabelWorld& labels = world("null", std::size_t(state.range(0)));
@@ -235,6 +246,7 @@ void BM_GLFrame(benchmark::State& state) {
 BENCHMARK(BM_Selection)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Reference)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Pass)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PassDeclutter)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PassScreenPixels)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GLFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

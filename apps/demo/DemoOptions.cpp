@@ -43,6 +43,7 @@ std::string demoUsage() {
            "                  or mixed: each city in the language of its country\n"
            "  --window        interactive window: drag to orbit, wheel to zoom, hover to make a\n"
            "                  label stand out, click to print it; Esc or q quits\n"
+           "  --overlap       draw every label, over one another (default: no two meet)\n"
            "  --help          this text\n";
 }
 
@@ -62,6 +63,8 @@ bool parseDemoOptions(int argc, char** argv, DemoOptions& o, std::string& error)
             o.help = true;
         } else if (arg == "--window") {
             o.window = true;
+        } else if (arg == "--overlap") {
+            o.overlap = true;
         } else if (arg == "--frames") {
             if (!value(v))
                 return false;

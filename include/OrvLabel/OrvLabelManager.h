@@ -81,6 +81,18 @@ public:
     void setPixelRatio(float ratio);
     /// See setPixelRatio().
     float getPixelRatio() const;
+    /// With decluttering on, a pass draws no two objects whose screen rectangles meet: objects
+    /// are placed by priority, then nearest first, and the ones that would meet a placed object
+    /// are hidden for that pass; within a priority, the objects drawn in the last pass and the
+    /// standing-out ones are placed first. Off at first.
+    void setDeclutter(bool declutter);
+    /// See setDeclutter().
+    bool getDeclutter() const;
+    /// Label pixels kept clear around each placed object's rectangle (2 at first); a value that
+    /// is not a number counts as 0.
+    void setDeclutterPadding(float px);
+    /// See setDeclutterPadding().
+    float getDeclutterPadding() const;
     /// Label objects drawn in the last pass.
     unsigned int getCurrRendNum();
     /// Text cells held by units now (of 272).

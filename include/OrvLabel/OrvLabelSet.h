@@ -53,6 +53,16 @@ public:
     /// The same from components.
     void setComDir(float x, float y, float z);
 
+    /// With decluttering on, this set's objects are drawn where they meet others, and still
+    /// keep others away (false at first).
+    void setAllowOverlap(bool allow) { mAllowOverlap = allow; }
+    /// See setAllowOverlap().
+    bool getAllowOverlap() const { return mAllowOverlap; }
+    /// With decluttering on, this set's objects keep nobody away (false at first).
+    void setIgnorePlacement(bool ignore) { mIgnorePlacement = ignore; }
+    /// See setIgnorePlacement().
+    bool getIgnorePlacement() const { return mIgnorePlacement; }
+
     /// The set's name, unique in the manager.
     const String& getName() const override;
     /// "LabelSet".
@@ -98,6 +108,8 @@ protected:
     Vector3 mUpAxis;
     std::vector<LabelObject*> mObjectOrder; ///< not owned: mLabelObjects' objects in name order
     bool mObjectOrderStale = true;
+    bool mAllowOverlap = false;
+    bool mIgnorePlacement = false;
 
     static String msMovableType; ///< "LabelSet"
     /// \endcond

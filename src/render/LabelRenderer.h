@@ -1,5 +1,6 @@
 #pragma once
 #include "render/LabelRenderable.h"
+#include "render/PlacementGrid.h"
 #include "render/UnitQuad.h"
 
 #include "Orv/FrameListener.h"
@@ -41,6 +42,17 @@ public:
     void setPixelRatio(float ratio);
     float getPixelRatio() const { return mPixelRatio; }
     unsigned int getCurrRendNum() const { return mRenderCount; }
+    void setDeclutter(bool declutter) { mDeclutter = declutter; }
+    bool getDeclutter() const { return mDeclutter; }
+    void setDeclutterPadding(float px) { mDeclutterPadding = px; }
+    float getDeclutterPadding() const { return mDeclutterPadding; }
+    /// Whether, with decluttering on, the objects placed in the last pass are placed before the
+    /// newcomers of their priority, so that they keep their places (on at first; off only to
+    /// measure what it saves).
+    void setKeepPlaced(bool keep) { mKeepPlaced = keep; }
+    /// Whether, with decluttering on, the draws of a pass go out grouped by material wherever
+    /// that cannot change the picture (on at first; off only to compare).
+    void setGroupDraws(bool group) { mGroupDraws = group; }
     /// Forgets a destroyed object: it leaves the render list and the draw order.
     void forgetObject(LabelObject* object);
     /// Forgets every object at once, before the whole tree goes.
@@ -67,6 +79,12 @@ public:
     /// Billboard axes of every drawn set; the visible objects in range, nearest first, into the
     /// render list; mRenderCount.
     bool selectVisible(Camera* camera);
+    /// With decluttering on, after the selection: places the visible objects by priority, then
+    /// the ones placed in the last pass or standing out, then nearest first, then order met, and
+    /// hides each whose padded screen rectangle meets one placed before it, until mMaxRenderNum
+    /// are placed; the placed ones, nearest first, become the first mRenderCount of the render
+    /// list. Without a viewport no rectangle is known and nothing is placed.
+    void placeVisible();
     /// Every unit of the first mRenderCount objects, farthest object first, drawn through
     /// `sceneManager`.
     bool drawLabels(SceneManager* sceneManager);
@@ -76,6 +94,8 @@ public:
     void prepareCells();
     /// Draws a text unit into a free cell unless it holds one; false when no cell is free.
     bool genTextCell(LabelUnit* unit);
+    /// Gives a text unit the size genTextCell would give it, without drawing or taking a cell.
+    void measureTextUnit(LabelUnit* unit);
     /// The one place a unit's quad is computed: its corners from the unit's size, origin, scale,
     /// offset and the object's stand-out and depth; records the quad box for picking. In
     /// LSM_SCREEN_PIXELS the snapped screen rectangle comes first and the corners from it, on
@@ -160,6 +180,31 @@ private:
     uint64_t mRasterisedCount = 0;
     uint64_t mPassCount = 0;
 
+    bool mDeclutter = false;
+    float mDeclutterPadding = 2; ///< label pixels
+    bool mKeepPlaced = true;
+    bool mGroupDraws = true;
+
+    /// The draws of a pass with decluttering on, gathered before any goes out.
+    struct PendingDraw {
+        const LabelObject* object; ///< not owned
+        const LabelUnit* unit;     ///< not owned
+        Material* material;        ///< not owned, never null
+        UnitQuad quad;
+        ScreenRect rect; ///< viewport pixels
+        bool onScreen;   ///< whether the rect could be had
+        int group;       ///< where it goes out: groups in order, draws in order within one
+    };
+    std::vector<PendingDraw> mPendingDraws;
+    std::vector<uint32> mDrawSequence;      ///< indices into mPendingDraws, as they go out
+    std::vector<Material*> mGroupMaterials; ///< not owned: each run's material, in order
+    std::vector<uint32> mGroupStarts;       ///< where each run begins in mDrawSequence
+    /// Sorts mPendingDraws' draws into runs of one material where no reordered pair overlaps on
+    /// screen; fills mDrawSequence.
+    void groupPendingDraws();
+    void submitDraw(const LabelObject& object, const LabelUnit& unit, const UnitQuad& quad,
+                    Material* material, SceneManager* sceneManager);
+
     // Working storage of the selection, reused from pass to pass.
     struct SelectedObject {
         float viewDepth;     ///< camera distance * 0.001
@@ -167,6 +212,46 @@ private:
         LabelObject* object; ///< not owned
     };
     std::vector<SelectedObject> mSelected;
+
+    /// Working storage of the placement, reused from pass to pass.
+    struct Candidate {
+        uint64_t key; ///< priority (higher first), then kept or standing out, then depth
+        uint32 index; ///< into mSelected and mCandidateRects: the order met
+    };
+    std::vector<Candidate> mCandidates;
+    std::vector<Candidate> mSortScratch;
+    std::vector<uint32> mSortCounts;
+    /// What is known of a candidate's room on screen.
+    enum PlaceKind : uint8 {
+        PLACE_RECT,    ///< rect holds the rectangle
+        PLACE_EMPTY,   ///< no unit has a quad: placed, taking no room
+        PLACE_UNKNOWN, ///< a corner behind the camera, or not finite: hidden
+        PLACE_UNSIZED, ///< text without a size yet; rect covers the other units, if any
+    };
+    /// Per selected object: its visible units' screen rectangle, padded, and its set's
+    /// placement flags.
+    struct CandidateRect {
+        ScreenRect rect;
+        PlaceKind kind;
+        bool allowOverlap, ignorePlacement;
+    };
+    std::vector<CandidateRect> mCandidateRects;
+    std::vector<SelectedObject> mPlaced;
+    /// The screen rectangle covering the object's visible units, left infinite when no unit has
+    /// a quad; false where a corner lies behind the camera. Text that has no size yet is
+    /// measured when `measure`, else left out and reported in `unsized`.
+    bool objectRect(LabelObject& object, bool measure, ScreenRect& rect, bool& unsized);
+    /// The padded rectangle and kind of a candidate from objectRect's result.
+    void settleRect(const LabelObject& object, bool seen, const ScreenRect& box,
+                    CandidateRect& placing) const;
+    /// Starts a placement for mCamera's viewport; addCandidate then takes each selected object.
+    void beginPlacement();
+    void addCandidate(const SelectedObject& selected);
+    /// The padding this pass in viewport pixels: fixed, plus per unit of an object's view depth.
+    float mPaddingFixed = 0, mPaddingPerDepth = 0;
+    bool mPlacementViewport = false; ///< whether this pass's camera has a viewport
+    PlacementGrid mGrid;
+
     /// One cell's pixels as the rasteriser draws them, B, G, R, A; sized on first use.
     std::vector<uint8> mCellPixels;
 };

@@ -21,6 +21,10 @@ constexpr std::size_t PREFETCH_AHEAD = 16; // objects
 bool LabelRenderer::selectVisible(Camera* camera) {
     mSelected.clear();
     const Vector3& eye = camera->getDerivedPosition();
+    if (mDeclutter) {
+        mCamera = camera;
+        beginPlacement();
+    }
 
     for (auto& setEntry : mManager->mLabelSets) {
         LabelSet* set = setEntry.second;
@@ -63,7 +67,14 @@ bool LabelRenderer::selectVisible(Camera* camera) {
             object->mViewDepth = distance * mDepthScale;
             mSelected.push_back(
                 {object->mViewDepth, static_cast<uint32>(mSelected.size()), object});
+            if (mDeclutter)
+                addCandidate(mSelected.back());
         }
+    }
+
+    if (mDeclutter) {
+        placeVisible();
+        return true;
     }
 
     // Nearest first; equal depths keep the order in which they were met.

@@ -118,6 +118,22 @@ float LabelManager::getPixelRatio() const {
     return mRenderer->getPixelRatio();
 }
 
+void LabelManager::setDeclutter(bool declutter) {
+    mRenderer->setDeclutter(declutter);
+}
+
+bool LabelManager::getDeclutter() const {
+    return mRenderer->getDeclutter();
+}
+
+void LabelManager::setDeclutterPadding(float px) {
+    mRenderer->setDeclutterPadding(px);
+}
+
+float LabelManager::getDeclutterPadding() const {
+    return mRenderer->getDeclutterPadding();
+}
+
 unsigned int LabelManager::getCurrRendNum() {
     return mRenderer->getCurrRendNum();
 }
