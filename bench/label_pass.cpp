@@ -57,9 +57,8 @@ const std::size_t SIZES[] = {1000, 10000, 100000};
 
 /// A camera at the origin looking along -z and, for each size, a node with that many labelled
 /// objects (one text unit each) spread through the camera's view 20 to 2000 world units away.
-/// Only the node of the size being measured is shown. Objects come in sets of 1000: a set
-/// recomputes its bounds over all its objects whenever one is made or moved, so one set of
-/// 100,000 would take minutes to build; the per-object work of the pass is the same.
+/// Only the node of the size being measured is shown. Objects come in sets of 1000; the
+/// per-object work of the pass is the same in one large set.
 class LabelWorld {
 public:
     explicit LabelWorld(const char* renderSystem) : root(renderSystem) {

@@ -126,6 +126,7 @@ protected:
     /// \cond internal
     friend class LabelUnit;
     friend class LabelObject;
+    friend class LabelSet;
     friend class LabelRenderer;
     friend struct LabelTestAccess;
 
@@ -133,6 +134,9 @@ protected:
     void notifyUnitDel(LabelUnit* unit);
     /// The object is being destroyed: the renderer forgets it.
     void notifyObjectDel(LabelObject* object);
+    /// The objects are about to be destroyed together (a set's): the renderer forgets them in one
+    /// step, and each object's own notice then finds it gone.
+    void notifyObjectsDel(const std::map<String, LabelObject*>& objects);
     /// The manager, without constructing one; null when none exists.
     static LabelManager* existingSingleton() { return msSingleton; }
 

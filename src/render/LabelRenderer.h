@@ -53,8 +53,12 @@ public:
     /// Whether, with decluttering on, the draws of a pass go out grouped by material wherever
     /// that cannot change the picture (on at first; off only to compare).
     void setGroupDraws(bool group) { mGroupDraws = group; }
-    /// Forgets a destroyed object: it leaves the render list and the draw order.
+    /// Forgets a destroyed object: it leaves the render list. Constant time unless it was drawn;
+    /// a drawn one costs a step per drawn object behind it, which keep their order.
     void forgetObject(LabelObject* object);
+    /// Forgets objects about to be destroyed together (a set's): constant time per object plus
+    /// one sweep of the drawn objects behind the nearest of them.
+    void forgetObjects(const std::map<String, LabelObject*>& objects);
     /// Forgets every object at once, before the whole tree goes.
     void forgetAllObjects();
     LabelUnit* pickByRay(const Ray& ray);
@@ -129,6 +133,8 @@ public:
     static constexpr const char* MATERIAL_NAME = "OrvLabelManualRenderMaterial010";
 
 private:
+    /// Fills the hole at `slot` (in the undrawn part of the render list) with the last entry.
+    void forgetUndrawn(uint32 slot);
     /// buildQuad in LSM_SCREEN_PIXELS, after the origin factors and texture rectangle are set.
     bool buildScreenQuad(const LabelObject& object, LabelUnit& unit, UnitQuad& quad);
     /// mScreenView from the pass's camera and its viewport.
@@ -172,7 +178,9 @@ private:
     std::map<LabelUnit*, uint32> mPrevUnitCells; ///< used only inside recycleCells
     std::vector<uint32> mFreeCells;              ///< used front first
     uint32 mCellCount;                           ///< 272
-    std::vector<LabelObject*> mDrawOrder; ///< not owned, farthest first; room for mMaxRenderNum
+    /// Not owned, farthest first; room for mMaxRenderNum. Read only inside drawLabels, which
+    /// fills it first, so a destroyed object never has to leave it.
+    std::vector<LabelObject*> mDrawOrder;
     /// Per drawn object, in draw order: the first unit that waits for a cell, or null.
     std::vector<const LabelUnit*> mWaitingUnit;
     Camera* mCamera = nullptr; ///< not owned: the last pass's camera

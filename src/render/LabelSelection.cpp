@@ -54,7 +54,8 @@ bool LabelRenderer::selectVisible(Camera* camera) {
                 __builtin_prefetch(&objects[i + PREFETCH_AHEAD]->mNearClipDist);
             }
             LabelObject* object = objects[i];
-            if (!object->mVisible)
+            // An object at infinity or NaN has no place on the screen.
+            if (!object->mVisible || !object->mPosition.isFinite())
                 continue;
             object->mDerivedPosition = toWorld * object->mPosition;
             sphere.setCenter(object->mDerivedPosition);

@@ -184,4 +184,9 @@ void LabelManager::notifyObjectDel(LabelObject* object) {
         mRenderer->forgetObject(object);
 }
 
+void LabelManager::notifyObjectsDel(const std::map<String, LabelObject*>& objects) {
+    if (mRenderer)
+        mRenderer->forgetObjects(objects);
+}
+
 } // namespace Orv
