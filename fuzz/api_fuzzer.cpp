@@ -3,6 +3,7 @@
 #include "FuzzInput.h"
 #include "LabelHarness.h"
 #include "LabelTestAccess.h"
+#include "render/TextPageSet.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -125,6 +126,27 @@ void checkInvariants(LabelManager* manager, LabelUnit* picked, const PassWatch& 
         if (n != 1)
             fail("a cell is not in exactly one place");
 
+    // Packed rectangles: held by live text units, inside their pages, never overlapping.
+    const TextPageSet& pages = renderer->getPages();
+    if (pages.getPageCount() > pages.getMaxPages())
+        fail("more pages than the maximum");
+    if (manager->getCellMode() == LCM_PACKED && manager->getCellsInUse() != pages.getHeldCount())
+        fail("rectangles in use miscounted");
+    std::vector<std::pair<uint32, PageRect>> rects;
+    for (const auto& [unit, held] : pages.getHeld()) {
+        if (!liveUnits.count(unit))
+            fail("a destroyed unit holds a rectangle");
+        if (held.page >= pages.getPageCount() || held.rect.x + held.rect.width > 1024 ||
+            held.rect.y + held.rect.height > 1024)
+            fail("a rectangle outside its page");
+        for (const auto& [page, other] : rects)
+            if (page == held.page && held.rect.x < other.x + other.width &&
+                other.x < held.rect.x + held.rect.width && held.rect.y < other.y + other.height &&
+                other.y < held.rect.y + held.rect.height)
+                fail("rectangles overlap");
+        rects.emplace_back(held.page, held.rect);
+    }
+
     std::set<LabelObject*> liveObjects(live.objects.begin(), live.objects.end());
     for (LabelObject* object : renderer->getRenderList())
         if (!liveObjects.count(object))
@@ -155,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         LabelObject* object = pick(in, live.objects);
         LabelUnit* unit = pick(in, live.units);
         LabelUnit* picked = nullptr;
-        switch (in.byte() % 28) {
+        switch (in.byte() % 29) {
         case 0:
             try {
                 LabelSet* made = manager->createLabelSet(name(in));
@@ -331,6 +353,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     name(in), path, in.byte(), in.byte() & 1, in.byte() % 40, in.byte() % 40);
                 if (made && unit && (in.byte() & 1))
                     unit->setImagePath(path, in.byte());
+            }
+            break;
+        case 28:
+            switch (in.byte() % 3) {
+            case 0:
+                try {
+                    manager->setCellMode(LabelCellMode(in.byte() % 3));
+                } catch (const Exception&) {
+                }
+                break;
+            case 1:
+                manager->setMaxRenderPages(in.byte() % 4);
+                break;
+            default:
+                if (unit)
+                    unit->setWrapWidth(in.byte() & 1 ? float(in.byte()) : in.f32());
+                break;
             }
             break;
         }

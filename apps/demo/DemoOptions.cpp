@@ -34,13 +34,15 @@ std::string demoUsage() {
            "  --out PATH      PNG of the last frame (default orvlabel-demo.png; scripts/demo.sh\n"
            "                  writes out/orvlabel-demo.png)\n"
            "  --every K       also write every K-th frame, numbered, beside PATH\n"
-           "  --max N         label objects drawn per frame (0 to 65535, default 300)\n"
+           "  --max N         label objects drawn per frame (0 to 65535, default 250)\n"
            "  --pick X,Y      print the label under pixel X,Y of the last frame\n"
            "  --markers PATH  marker grid image (default: the shipped one)\n"
            "  --places P      gweather (the world location database, the default where it is\n"
            "                  installed) or tzdata (the time-zone cities)\n"
            "  --lang CODE     names in a language of the location database (ja, ar, pt_BR, ...),\n"
            "                  or mixed: each city in the language of its country\n"
+           "  --packed        text in pages of rectangles of its own size, not 272 cells (on when\n"
+           "                  --max is above 272)\n"
            "  --window        interactive window: drag to orbit, wheel to zoom, hover to make a\n"
            "                  label stand out, click to print it; Esc or q quits\n"
            "  --overlap       draw every label, over one another (default: no two meet)\n"
@@ -63,6 +65,8 @@ bool parseDemoOptions(int argc, char** argv, DemoOptions& o, std::string& error)
             o.help = true;
         } else if (arg == "--window") {
             o.window = true;
+        } else if (arg == "--packed") {
+            o.packed = true;
         } else if (arg == "--overlap") {
             o.overlap = true;
         } else if (arg == "--frames") {

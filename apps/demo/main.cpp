@@ -59,6 +59,8 @@ int runHeadless(const DemoOptions& o, const std::string& markers) {
     LabelManager& labels = LabelManager::getSingleton();
     labels.setMaxRenderNum(static_cast<unsigned short>(o.maxRender));
     labels.setDeclutter(!o.overlap);
+    if (o.packed)
+        labels.setCellMode(LCM_PACKED);
 
     std::vector<double> passTimes;
     for (int frame = 1; frame <= o.frames; ++frame) {
@@ -88,6 +90,13 @@ int runHeadless(const DemoOptions& o, const std::string& markers) {
               << labels.getCellsInUse() << " text cells in use, " << labels.getRasterisedCount()
               << " cells rasterised in all, " << stats.drawsSubmitted << " draws in "
               << stats.apiDrawCalls << " GL draw calls\n";
+    if (o.packed) {
+        std::cout << "render buffer pages: " << labels.getRenderPageCount() << " of "
+                  << labels.getMaxRenderPages() << ", in use";
+        for (unsigned int page = 0; page < labels.getRenderPageCount(); ++page)
+            std::cout << " " << int(labels.getRenderPageUse(page) * 100 + 0.5f) << " %";
+        std::cout << "\n";
+    }
     if (o.pick) {
         printPick("pick", o.pickX, o.pickY);
     } else if (LabelObject* nearest = scene.nearestCityInSight()) {
@@ -149,6 +158,8 @@ int runWindow(const DemoOptions& o, const std::string& markers) {
     LabelManager& labels = LabelManager::getSingleton();
     labels.setMaxRenderNum(static_cast<unsigned short>(o.maxRender));
     labels.setDeclutter(!o.overlap);
+    if (o.packed)
+        labels.setCellMode(LCM_PACKED);
     OrbitControl control;
     control.distance = scene.fittingDistance();
     window->setInputListener(&control);
@@ -187,6 +198,9 @@ int main(int argc, char** argv) {
     }
     if (options.places.empty())
         options.places = defaultPlaces();
+    // More objects than the render buffer's 272 fixed cells can name.
+    if (options.maxRender > 272)
+        options.packed = true;
     error = checkPlacesAndLanguage(options.places, options.lang);
     if (!error.empty()) {
         std::cerr << "orvlabel-demo: " << error << "\n";

@@ -98,6 +98,10 @@ bool LabelRenderer::selectVisible(Camera* camera) {
 }
 
 void LabelRenderer::recycleCells() {
+    if (mCellMode == LCM_PACKED) {
+        keepDrawnRects();
+        return;
+    }
     std::swap(mUnitCells, mPrevUnitCells);
     mUnitCells.clear();
     // Entries move between the maps as nodes, so a steady scene allocates nothing here.
