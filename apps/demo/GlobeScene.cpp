@@ -158,6 +158,11 @@ void GlobeScene::setOrbit(float longitude, float latitude, float distance) {
     mCamera->setFarClipDistance(distance + 2 * RADIUS);
     mCamera->setPosition(onSphere(latitude, longitude, distance));
     mCamera->lookAt(Vector3::ZERO);
+    // Cities beyond the horizon are not chosen at all: hidden by the depth check alone, they would
+    // still take room from the cities in sight when decluttering, and be picked.
+    const float horizon = std::sqrt(std::max(0.0f, distance * distance - RADIUS * RADIUS));
+    mCities->setFarClipDist(horizon);
+    mNative->setFarClipDist(horizon);
 }
 
 float GlobeScene::fittingDistance() const {
