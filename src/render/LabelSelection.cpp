@@ -29,7 +29,9 @@ bool LabelRenderer::selectVisible(Camera* camera) {
     for (auto& setEntry : mManager->mLabelSets) {
         LabelSet* set = setEntry.second;
         SceneNode* node = set->isAttached() ? set->getParentSceneNode() : nullptr;
-        if (!node || !node->getVisible())
+        // A set the host hid is skipped like one on a hidden node, also when another set's
+        // draw runs the pass.
+        if (!node || !node->getVisible() || !set->isVisible())
             continue;
 
         // Quad corners are world-space offsets, so both axes are world vectors.
@@ -53,6 +55,8 @@ bool LabelRenderer::selectVisible(Camera* camera) {
                 __builtin_prefetch(&objects[i + PREFETCH_AHEAD]->mVisible);
                 __builtin_prefetch(&objects[i + PREFETCH_AHEAD]->mNearClipDist);
             }
+            if (mDeclutter)
+                prefetchCandidates(objects, i);
             LabelObject* object = objects[i];
             // An object at infinity or NaN has no place on the screen.
             if (!object->mVisible || !object->mPosition.isFinite())
