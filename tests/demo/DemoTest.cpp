@@ -58,6 +58,15 @@ TEST(DemoProgram, ExitCodes) {
               1);
 }
 
+TEST(DemoProgram, RefusesUnknownPlacesAndLanguages) {
+    EXPECT_EQ(runDemo("--places nowhere"), 2);
+    EXPECT_EQ(runDemo("--lang xx"), 2);
+    EXPECT_EQ(runDemo("--lang ../../etc"), 2);
+    EXPECT_EQ(runDemo("--places tzdata --lang ru"), 2);
+    EXPECT_EQ(runDemo("--frames 1 --size 64x48 --places tzdata --out /tmp/orvlabel_demo_test.png"),
+              0);
+}
+
 TEST(CityTable, ReadsZoneTableLines) {
     std::vector<City> cities = readCityTable(ORV_DEMO_DATA "/cities.tab");
     ASSERT_GT(cities.size(), 20u);
