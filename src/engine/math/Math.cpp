@@ -1,3 +1,4 @@
+// Math: the out-of-line constants and intersection tests (ray against box, plane and sphere).
 #include "Orv/Math.h"
 
 #include <algorithm>
