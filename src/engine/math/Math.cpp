@@ -1,4 +1,4 @@
-// Math: the out-of-line constants and intersection tests (ray against box, plane and sphere).
+// Math: the intersection tests of rays against boxes, planes and spheres; Plane::normalise.
 #include "Orv/Math.h"
 
 #include <algorithm>
