@@ -3,6 +3,7 @@
 // with the draws grouped by material or not. Counts, not times, except the frame itself.
 #include "CityTable.h"
 #include "GlobeScene.h"
+#include "LabelTestAccess.h"
 
 #include "render/LabelRenderer.h"
 
@@ -35,7 +36,7 @@ void BM_OrbitFlips(benchmark::State& state) {
     OffscreenTarget* target = root.createOffscreenTarget("demo", 1280, 720);
     GlobeScene scene(root, target, demoCities(), ORV_DEMO_DATA "/markers.png");
     LabelManager& labels = LabelManager::getSingleton();
-    LabelRenderer& renderer = *labels._getRenderer();
+    LabelRenderer& renderer = *LabelTestAccess::renderer(&labels);
     labels.setDeclutter(true);
     renderer.setKeepPlaced(keepPlaced);
 
@@ -74,7 +75,7 @@ void BM_DemoFrame(benchmark::State& state) {
         GlobeScene scene(root, target, demoCities(), ORV_DEMO_DATA "/markers.png");
         LabelManager& labels = LabelManager::getSingleton();
         labels.setDeclutter(mode != 0);
-        labels._getRenderer()->setGroupDraws(mode == 2);
+        LabelTestAccess::renderer(&labels)->setGroupDraws(mode == 2);
         scene.setOrbit(END_LONGITUDE, LATITUDE, scene.fittingDistance());
         root.renderOneFrame();
         for (auto _ : state) {

@@ -2,6 +2,7 @@
 // their text into cells (BM_Rasterise250, the rasteriser alone on the same words) and one steady
 // frame of the same scene. Every frame ends with a read of the target, so the GL work is inside
 // the time.
+#include "LabelTestAccess.h"
 #include "common/Utf16.h"
 #include "render/LabelRenderer.h"
 #include "render/TextRasteriser.h"
@@ -90,7 +91,7 @@ void BM_FirstFrame(benchmark::State& state) {
     LabelScene* s = labelScene(state);
     if (!s)
         return;
-    LabelRenderer* renderer = s->manager->_getRenderer();
+    LabelRenderer* renderer = LabelTestAccess::renderer(s->manager);
     s->frame(); // fonts load once per process, not per frame
     uint64_t rasterised = 0;
     for (auto _ : state) {
@@ -116,10 +117,10 @@ void BM_SteadyFrame(benchmark::State& state) {
     LabelSet* set = s->makeLabels();
     for (int i = 0; i < 3; ++i)
         s->frame();
-    const uint64_t rasterised = s->manager->_getRenderer()->getRasterisedCount();
+    const uint64_t rasterised = LabelTestAccess::renderer(s->manager)->getRasterisedCount();
     for (auto _ : state)
         s->frame();
-    if (s->manager->_getRenderer()->getRasterisedCount() != rasterised)
+    if (LabelTestAccess::renderer(s->manager)->getRasterisedCount() != rasterised)
         state.SkipWithError("text was rasterised in the steady state");
     state.counters["drawn"] = double(s->manager->getCurrRendNum());
     set->release();

@@ -1,6 +1,7 @@
 // The label render pass in a steady scene (every object visible, one text unit each, at most 300
 // drawn, nothing rasterised), against a reference loop over a flat array that does the same
 // per-object work. Every benchmark also counts heap allocations per frame.
+#include "LabelTestAccess.h"
 #include "render/LabelRenderer.h"
 
 #include "Orv/Orv.h"
@@ -69,7 +70,7 @@ public:
         camera->_notifyViewport(target->addViewport(camera));
         camera->setAspectRatio(Real(WIDTH) / Real(HEIGHT));
         manager = LabelManager::getSingletonPtr();
-        renderer = manager->_getRenderer();
+        renderer = LabelTestAccess::renderer(manager);
 
         std::mt19937 random(42);
         std::uniform_real_distribution<float> across(-0.3f, 0.3f), distance(20, 2000);

@@ -2,6 +2,7 @@
 // the words change and the camera moves. Checks that every frame draws and, every 1,000 frames,
 // the cell pool and the counters; prints the resident memory after the warm-up and at the end.
 // Not a Google Benchmark suite: run it directly, optionally with the number of frames (50,000).
+#include "LabelTestAccess.h"
 #include "render/LabelRenderer.h"
 
 #include "Orv/Orv.h"
@@ -32,7 +33,7 @@ long residentKiB() {
 }
 
 void check(LabelManager& labels, long objects, long frame) {
-    LabelRenderer* renderer = labels._getRenderer();
+    LabelRenderer* renderer = LabelTestAccess::renderer(&labels);
     if (LabelObject::getCount() != objects)
         fail("object count", frame);
     if (LabelUnit::getCount() != objects)
@@ -99,10 +100,11 @@ int main(int argc, char** argv) {
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     long endKiB = residentKiB();
-    std::printf("%ld frames in %.1f s (%.2f ms a frame); resident memory after warm-up %ld KiB, "
-                "at the end %ld KiB, peak %ld KiB; %llu cells rasterised\n",
-                frames, seconds, seconds * 1e3 / double(frames), warmKiB, endKiB, peakKiB,
-                static_cast<unsigned long long>(labels._getRenderer()->getRasterisedCount()));
+    std::printf(
+        "%ld frames in %.1f s (%.2f ms a frame); resident memory after warm-up %ld KiB, "
+        "at the end %ld KiB, peak %ld KiB; %llu cells rasterised\n",
+        frames, seconds, seconds * 1e3 / double(frames), warmKiB, endKiB, peakKiB,
+        static_cast<unsigned long long>(LabelTestAccess::renderer(&labels)->getRasterisedCount()));
     delete &labels;
     return 0;
 }

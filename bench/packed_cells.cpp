@@ -3,6 +3,7 @@
 // 15-character labels at 20 px, all drawn; and the cost of drawing one text unit into its cell
 // in the fixed mode against its rectangle in the packed mode. Steady frames count heap
 // allocations.
+#include "LabelTestAccess.h"
 #include "render/LabelRenderer.h"
 
 #include "Orv/Orv.h"
@@ -181,7 +182,7 @@ void BM_SteadyPass(benchmark::State& state) {
     Labels labels(scene, std::size_t(state.range(0)), LCM_PACKED);
     if (state.range(1) > 0)
         labels.manager->setMaxRenderPages(unsigned(state.range(1)));
-    LabelRenderer* renderer = labels.manager->_getRenderer();
+    LabelRenderer* renderer = LabelTestAccess::renderer(labels.manager);
     LabelSet* set = labels.manager->getLabelSet("0");
     auto pass = [&] {
         renderer->frameStarted(FrameEvent());
@@ -207,7 +208,7 @@ void BM_CellDrawing(benchmark::State& state) {
     Scene scene("null");
     const auto mode = static_cast<LabelCellMode>(state.range(0));
     Labels labels(scene, 8, mode);
-    LabelRenderer* renderer = labels.manager->_getRenderer();
+    LabelRenderer* renderer = LabelTestAccess::renderer(labels.manager);
     std::vector<LabelUnit*> units;
     for (auto it = labels.manager->getLabelSetIterator(); it.hasMoreElements();)
         for (auto objects = it.getNext()->getLabelObjectIterator(); objects.hasMoreElements();) {

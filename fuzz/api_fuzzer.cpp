@@ -87,7 +87,7 @@ struct PassWatch {
     unsigned int maxAtPass = 300;
 
     void afterStep(LabelManager* manager) {
-        uint64_t now = manager->_getRenderer()->getPassCount();
+        uint64_t now = LabelTestAccess::renderer(manager)->getPassCount();
         if (now != passes)
             maxAtPass = manager->getMaxRenderNum();
         passes = now;
@@ -100,7 +100,7 @@ void checkInvariants(LabelManager* manager, LabelUnit* picked, const PassWatch& 
         fail("object count");
     if (LabelUnit::getCount() != live.units.size())
         fail("unit count");
-    LabelRenderer* renderer = manager->_getRenderer();
+    LabelRenderer* renderer = LabelTestAccess::renderer(manager);
     if (renderer->getCurrRendNum() > watch.maxAtPass)
         fail("drawn above the maximum");
     if (renderer->getCurrRendNum() > renderer->getRenderList().size())

@@ -25,7 +25,7 @@ protected:
     }
     ~LabelFixture() override { delete LabelTestAccess::singleton(); }
 
-    LabelRenderer& renderer() { return *LabelTestAccess::singleton()->_getRenderer(); }
+    LabelRenderer& renderer() { return *LabelTestAccess::renderer(LabelTestAccess::singleton()); }
     NullRenderSystem& renderSystem() {
         return static_cast<NullRenderSystem&>(*root.getRenderSystem());
     }

@@ -2,11 +2,13 @@
 // White-box access to the label classes' protected state, for the library's own tests and fuzzers.
 #include "OrvLabel/OrvLabel.h"
 #include "render/LabelRenderer.h"
+#include "render/ObjectRenderState.h"
 
 namespace Orv {
 
 struct LabelTestAccess {
     static LabelManager* singleton() { return LabelManager::msSingleton; }
+    static LabelRenderer* renderer(const LabelManager* m) { return m->mRenderer; }
 
     // Set.
     static bool camVisible(LabelSet* s, Camera* c, LabelObject* o, float& d, Vector3& p) {
@@ -19,17 +21,17 @@ struct LabelTestAccess {
     static uint32 nonameIndex(const LabelSet* s) { return s->mNonameIndex; }
 
     // Object.
-    static Vector3& derivedPosition(LabelObject* o) { return o->mDerivedPosition; }
-    static float& viewDepth(LabelObject* o) { return o->mViewDepth; }
+    static Vector3& derivedPosition(LabelObject* o) { return renderState(*o).derivedPosition; }
+    static float& viewDepth(LabelObject* o) { return renderState(*o).viewDepth; }
     static uint32 nonameIndex(const LabelObject* o) { return o->mNonameIndex; }
 
     // Unit.
-    static const Vector3& quadMin(const LabelUnit* u) { return u->mQuadMin; }
-    static const Vector3& quadMax(const LabelUnit* u) { return u->mQuadMax; }
-    static float texLeft(const LabelUnit* u) { return u->mTexLeft; }
-    static float texTop(const LabelUnit* u) { return u->mTexTop; }
-    static float texRight(const LabelUnit* u) { return u->mTexRight; }
-    static float texBottom(const LabelUnit* u) { return u->mTexBottom; }
+    static const Vector3& quadMin(const LabelUnit* u) { return renderState(*u).quadMin; }
+    static const Vector3& quadMax(const LabelUnit* u) { return renderState(*u).quadMax; }
+    static float texLeft(const LabelUnit* u) { return renderState(*u).texLeft; }
+    static float texTop(const LabelUnit* u) { return renderState(*u).texTop; }
+    static float texRight(const LabelUnit* u) { return renderState(*u).texRight; }
+    static float texBottom(const LabelUnit* u) { return renderState(*u).texBottom; }
     static uint32& width(LabelUnit* u) { return u->mWidth; }
     static uint32& height(LabelUnit* u) { return u->mHeight; }
     static int32& unitType(LabelUnit* u) { return u->mUnitType; }

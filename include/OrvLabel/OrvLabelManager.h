@@ -149,9 +149,6 @@ public:
     /// terminal the handler waits for Enter.
     void setNoticeHandler(NoticeHandler handler);
 
-    /// The renderer, for the library's own tools and tests.
-    LabelRenderer* _getRenderer() const { return mRenderer; }
-
 protected:
     /// \cond internal
     friend class LabelUnit;

@@ -91,15 +91,11 @@ public:
     /// Live label objects.
     static unsigned int getCount() { return msLabelObjectCount; }
 
-    /// Objects come from a pool that keeps them side by side in memory, for the renderer's walk.
-    static void* operator new(std::size_t size);
-    /// Gives the memory back to the pool.
-    static void operator delete(void* pointer, std::size_t size);
-
 protected:
     /// \cond internal
     friend class LabelSet;
     friend class LabelRenderer;
+    friend struct LabelBlocks;
     friend struct LabelTestAccess;
 
     LabelObject(const String& name, LabelSet* parent);
@@ -115,17 +111,13 @@ protected:
     String mName;
     LabelUnitMap mLabelUnits; ///< owned units
     bool mVisible = true;
-    Vector3 mPosition;        ///< node space, world units
-    Vector3 mDerivedPosition; ///< world space, written by the renderer each frame
-    LabelSet* mParentSet;     ///< not owned, never null
+    Vector3 mPosition;    ///< node space, world units
+    LabelSet* mParentSet; ///< not owned, never null
     float mFarClipDist = 1000000.0f;
     float mNearClipDist = 10.0f;
     uint32 mNonameIndex = 0;
-    float mViewDepth = 0; ///< camera distance * 0.001, for objects selected this frame
     bool mStandOut = false;
-    uint32 mRenderSlot = 0; ///< where the renderer last listed it; checked before use
     int mPriority = 0;
-    uint64_t mPlacedPass = 0; ///< the last pass that placed it with decluttering on; 0 for none
 
     static uint32 msLabelObjectCount;
     /// \endcond

@@ -131,6 +131,7 @@ protected:
     /// \cond internal
     friend class LabelObject;
     friend class LabelRenderer;
+    friend struct LabelBlocks;
     friend struct LabelTestAccess;
 
     LabelUnit(const String& name, LabelObject* parent);
@@ -181,18 +182,8 @@ protected:
     float mBackgroundCornerRadius = 0.0f; ///< label pixels
 
     float mWrapWidth = 0; ///< label pixels; 0 for no wrapping
-    uint32 mTextPage = 0; ///< page of the render buffer the picture lies in
-    float mTexLeft = 0;   ///< texture rectangle of the picture
-    float mTexTop = 0;
-    float mTexRight = 1;
-    float mTexBottom = 1;
-    int32 mUnitType = 0; ///< 0 text, 1 picture
+    int32 mUnitType = 0;  ///< 0 text, 1 picture
     LabelUnitOrigin mOriginType = LUO_CENTER;
-    Vector3 mQuadMin; ///< last quad's corners relative to the object, anchor included
-    Vector3 mQuadMax;
-    /// Text units: mWidth and mHeight are those of the current words, font and size (drawn or
-    /// measured); cleared when the picture goes void.
-    bool mSizeKnown = false;
 
     static uint32 msLabelUnitCount;
     /// \endcond

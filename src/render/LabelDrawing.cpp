@@ -8,6 +8,7 @@
 #include "Orv/SceneManager.h"
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
+#include "render/ObjectRenderState.h"
 
 #include <algorithm>
 #include <iterator>
@@ -41,7 +42,7 @@ void LabelRenderer::drawObjectUnits(std::size_t drawIndex, bool gather,
         LabelUnit* unit = unitEntry.second;
         if (!unit->mVisible)
             continue;
-        mRenderable.mWorldPosition = object->mDerivedPosition;
+        mRenderable.mWorldPosition = renderState(*object).derivedPosition;
         mRenderable.mCurrentUnit = unit;
         if (unit == mWaitingUnit[drawIndex])
             break;
@@ -61,7 +62,7 @@ void LabelRenderer::drawObjectUnits(std::size_t drawIndex, bool gather,
 
 Material* LabelRenderer::unitMaterial(const LabelUnit& unit) const {
     if (unit.mUnitType == 0)
-        return mCellMode == LCM_PACKED ? mPages->getPage(unit.mTextPage).material.get()
+        return mCellMode == LCM_PACKED ? mPages->getPage(renderState(unit).textPage).material.get()
                                        : mBufferMaterial.get();
     if (unit.mUnitType == 1)
         return unit.mMaterial.get();
@@ -92,7 +93,7 @@ void LabelRenderer::prepareCells() {
 void LabelRenderer::submitDraw(const LabelObject& object, const LabelUnit& unit,
                                const UnitQuad& quad, Material* material,
                                SceneManager* sceneManager) {
-    mRenderable.mWorldPosition = object.mDerivedPosition;
+    mRenderable.mWorldPosition = renderState(object).derivedPosition;
     mRenderable.mCurrentUnit = const_cast<LabelUnit*>(&unit);
     auto* positions =
         static_cast<float*>(mRenderable.mPositionBuffer->lock(HardwareBuffer::HBL_DISCARD));

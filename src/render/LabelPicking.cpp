@@ -9,6 +9,7 @@
 #include "Orv/Math.h"
 #include "Orv/Viewport.h"
 #include "OrvLabel/OrvLabelObject.h"
+#include "render/ObjectRenderState.h"
 
 namespace Orv {
 
@@ -21,8 +22,8 @@ LabelUnit* LabelRenderer::pickByRay(const Ray& ray) {
         const LabelObject* object = mRenderList[i];
         for (const auto& unitEntry : object->mLabelUnits) {
             const LabelUnit* unit = unitEntry.second;
-            box.setExtents(unit->mQuadMin + object->mDerivedPosition,
-                           unit->mQuadMax + object->mDerivedPosition);
+            box.setExtents(renderState(*unit).quadMin + renderState(*object).derivedPosition,
+                           renderState(*unit).quadMax + renderState(*object).derivedPosition);
             if (Math::intersects(ray, box).first)
                 return unitEntry.second;
         }

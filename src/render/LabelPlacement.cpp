@@ -8,6 +8,7 @@
 #include "Orv/Viewport.h"
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
+#include "render/ObjectRenderState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,7 +70,7 @@ bool LabelRenderer::objectRect(LabelObject& object, bool measure, ScreenRect& bo
         LabelUnit* unit = unitEntry.second;
         if (!unit->mVisible)
             continue;
-        if (unit->mUnitType == 0 && !unit->mSizeKnown) {
+        if (unit->mUnitType == 0 && !renderState(*unit).sizeKnown) {
             unsized = !measure;
             if (!measure)
                 continue;
@@ -98,7 +99,7 @@ void LabelRenderer::settleRect(const LabelObject& object, bool seen, const Scree
         placing.kind = PLACE_EMPTY;
         return;
     }
-    const float by = mPaddingFixed + mPaddingPerDepth * object.mViewDepth;
+    const float by = mPaddingFixed + mPaddingPerDepth * renderState(object).viewDepth;
     placing.rect = {box.left - by, box.top - by, box.right + by, box.bottom + by};
     if (isFinite(placing.rect))
         placing.kind = PLACE_RECT;
@@ -130,8 +131,8 @@ void LabelRenderer::beginPlacement() {
 void LabelRenderer::addCandidate(const SelectedObject& selected) {
     LabelObject* object = selected.object;
     // A standing-out object is the one the host points at: it goes first, like a kept one.
-    const bool kept = object->mStandOut || (mKeepPlaced && object->mPlacedPass != 0 &&
-                                            object->mPlacedPass == mPassCount);
+    const bool kept = object->mStandOut || (mKeepPlaced && renderState(*object).placedPass != 0 &&
+                                            renderState(*object).placedPass == mPassCount);
     const LabelSet* set = object->mParentSet;
     mCandidates.push_back({placementKey(object->mPriority, kept, selected.viewDepth), kNowhere,
                            selected.order, PLACE_UNKNOWN, set->mAllowOverlap,
@@ -164,7 +165,7 @@ void LabelRenderer::prefetchCandidates(const std::vector<LabelObject*>& objects,
             __builtin_prefetch(&unit->mFixedScreenSize);
             __builtin_prefetch(&unit->mWidth);
             __builtin_prefetch(&unit->mUnitType);
-            __builtin_prefetch(&unit->mSizeKnown);
+            __builtin_prefetch(&renderState(*unit).sizeKnown);
         }
     }
 }
@@ -198,7 +199,7 @@ void LabelRenderer::placeVisible() {
                 mGrid.insert(placing.rect);
         }
         const SelectedObject& selected = mSelected[placing.index];
-        selected.object->mPlacedPass = placedNow;
+        renderState(*selected.object).placedPass = placedNow;
         mPlacedNow[placing.index] = true;
         mPlaced.push_back(selected);
     }
@@ -211,13 +212,13 @@ void LabelRenderer::placeVisible() {
     mRenderCount = static_cast<uint32>(mPlaced.size());
     mRenderList.clear();
     for (const SelectedObject& placed : mPlaced) {
-        placed.object->mRenderSlot = static_cast<uint32>(mRenderList.size());
+        renderState(*placed.object).renderSlot = static_cast<uint32>(mRenderList.size());
         mRenderList.push_back(placed.object);
     }
     for (const SelectedObject& selected : mSelected) {
         if (mPlacedNow[selected.order])
             continue;
-        selected.object->mRenderSlot = static_cast<uint32>(mRenderList.size());
+        renderState(*selected.object).renderSlot = static_cast<uint32>(mRenderList.size());
         mRenderList.push_back(selected.object);
     }
     ORV_ASSERT(mRenderList.size() == mSelected.size(), "every candidate is listed once");

@@ -9,6 +9,7 @@
 #include "Orv/Viewport.h"
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
+#include "render/ObjectRenderState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,12 +60,12 @@ void LabelRenderer::getOriginFactors(LabelUnit::LabelUnitOrigin origin, float& l
 
 bool LabelRenderer::buildQuad(const LabelObject& object, LabelUnit& unit, UnitQuad& quad) {
     getOriginFactors(unit.mOriginType, mOriginLeft, mOriginRight, mOriginTop, mOriginBottom);
-    quad.texLeft = unit.mTexLeft;
-    quad.texTop = unit.mTexTop;
-    quad.texRight = unit.mTexRight;
-    quad.texBottom = unit.mTexBottom;
-    unit.mQuadMin = Vector3::ZERO;
-    unit.mQuadMax = Vector3::ZERO;
+    quad.texLeft = renderState(unit).texLeft;
+    quad.texTop = renderState(unit).texTop;
+    quad.texRight = renderState(unit).texRight;
+    quad.texBottom = renderState(unit).texBottom;
+    renderState(unit).quadMin = Vector3::ZERO;
+    renderState(unit).quadMax = Vector3::ZERO;
     if (mSizeMode == LSM_SCREEN_PIXELS)
         return buildScreenQuad(object, unit, quad);
 
@@ -89,9 +90,9 @@ bool LabelRenderer::buildQuad(const LabelObject& object, LabelUnit& unit, UnitQu
         if (unit.mEnableOffset)
             corner = corner + (set->mRightAxis * unit.mOffset.x + set->mUpAxis * unit.mOffset.y);
         if (unit.mFixedScreenSize)
-            corner = corner * object.mViewDepth;
-        unit.mQuadMin.makeFloor(corner);
-        unit.mQuadMax.makeCeil(corner);
+            corner = corner * renderState(object).viewDepth;
+        renderState(unit).quadMin.makeFloor(corner);
+        renderState(unit).quadMax.makeCeil(corner);
     }
     return true;
 }
@@ -106,7 +107,7 @@ bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit, 
     // The anchor in viewport pixels from the top-left, and the world length of one pixel on the
     // plane through it that faces the camera (w is the anchor's depth for a perspective camera
     // and 1 for an orthographic one).
-    const Vector3& p = object.mDerivedPosition;
+    const Vector3& p = renderState(object).derivedPosition;
     const float w = sv.toW.dotProduct(p) + sv.toW0;
     if (!(w > 0))
         return false;
@@ -176,15 +177,15 @@ bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit, 
         quad.corners[3] = rightEdge + topEdge;
     }
     for (const Vector3& corner : quad.corners) {
-        unit.mQuadMin.makeFloor(corner);
-        unit.mQuadMax.makeCeil(corner);
+        renderState(unit).quadMin.makeFloor(corner);
+        renderState(unit).quadMax.makeCeil(corner);
     }
 
     // Text shows the whole drawn box of its cell, one texel a pixel at scale 1: the rectangle
     // about the cell's centre, widened to the unit's size in texels.
     if (unit.mUnitType == 0) {
-        const float centreU = (unit.mTexLeft + unit.mTexRight) * 0.5f;
-        const float centreV = (unit.mTexTop + unit.mTexBottom) * 0.5f;
+        const float centreU = (renderState(unit).texLeft + renderState(unit).texRight) * 0.5f;
+        const float centreV = (renderState(unit).texTop + renderState(unit).texBottom) * 0.5f;
         const float halfU = static_cast<float>(unit.mWidth) * sv.halfTexelU;
         const float halfV = static_cast<float>(unit.mHeight) * sv.halfTexelV;
         quad.texLeft = centreU - halfU;
@@ -239,7 +240,7 @@ bool LabelRenderer::projectQuad(const LabelObject& object, const UnitQuad& quad,
     rect.right = rect.bottom = -std::numeric_limits<float>::infinity();
     Vector3 points[4];
     for (int k = 0; k < 4; ++k)
-        points[k] = object.mDerivedPosition + quad.corners[k];
+        points[k] = renderState(object).derivedPosition + quad.corners[k];
     Real u[4], v[4];
     if (!mCamera->projectToViewport(points, 4, u, v))
         return false;
@@ -288,7 +289,7 @@ bool LabelRenderer::unitRect(const LabelObject& object, LabelUnit& unit, ScreenR
 
     // The set's axes are the camera's, so a corner a along the right axis and b along the up
     // axis from the anchor lies a and b from it in camera space, at the anchor's depth.
-    const Vector3& p = object.mDerivedPosition;
+    const Vector3& p = renderState(object).derivedPosition;
     const float eyeZ = dv.toEyeZ.dotProduct(p) + dv.eyeZ0;
     if (!(eyeZ < 0))
         return false;
@@ -310,7 +311,7 @@ bool LabelRenderer::unitRect(const LabelObject& object, LabelUnit& unit, ScreenR
         top += unit.mOffset.y;
         bottom += unit.mOffset.y;
     }
-    const float depth = unit.mFixedScreenSize ? object.mViewDepth : 1.0f;
+    const float depth = unit.mFixedScreenSize ? renderState(object).viewDepth : 1.0f;
     const float x0 = dv.centreX + (eyeX + left * depth) * perX;
     const float x1 = dv.centreX + (eyeX + right * depth) * perX;
     const float y0 = dv.centreY - (eyeY + top * depth) * perY;

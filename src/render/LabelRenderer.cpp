@@ -18,6 +18,7 @@
 #include "Orv/TextureManager.h"
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
+#include "render/ObjectRenderState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,7 +122,7 @@ void LabelRenderer::updateTextScale() {
 
 void LabelRenderer::forgetObject(LabelObject* object) {
     // Found through the slot the selection gave it, so a teardown costs no search of the list.
-    const uint32 slot = object->mRenderSlot;
+    const uint32 slot = renderState(*object).renderSlot;
     if (slot >= mRenderList.size() || mRenderList[slot] != object)
         return;
     uint32 hole = slot;
@@ -129,7 +130,7 @@ void LabelRenderer::forgetObject(LabelObject* object) {
         // The drawn objects keep their nearest-first order; the others are in no order.
         for (; hole + 1 < mRenderCount; ++hole) {
             mRenderList[hole] = mRenderList[hole + 1];
-            mRenderList[hole]->mRenderSlot = hole;
+            renderState(*mRenderList[hole]).renderSlot = hole;
         }
         --mRenderCount;
     }
@@ -140,7 +141,7 @@ void LabelRenderer::forgetObject(LabelObject* object) {
 void LabelRenderer::forgetUndrawn(uint32 slot) {
     if (slot + 1 < mRenderList.size()) {
         mRenderList[slot] = mRenderList.back();
-        mRenderList[slot]->mRenderSlot = slot;
+        renderState(*mRenderList[slot]).renderSlot = slot;
     }
     mRenderList.pop_back();
 }
@@ -150,7 +151,7 @@ void LabelRenderer::forgetObjects(const std::map<String, LabelObject*>& objects)
     uint32 firstHole = mRenderCount;
     for (const auto& entry : objects) {
         LabelObject* object = entry.second;
-        const uint32 slot = object->mRenderSlot;
+        const uint32 slot = renderState(*object).renderSlot;
         if (slot >= mRenderList.size() || mRenderList[slot] != object)
             continue;
         if (slot < mRenderCount) {
@@ -165,7 +166,7 @@ void LabelRenderer::forgetObjects(const std::map<String, LabelObject*>& objects)
     uint32 kept = firstHole;
     for (uint32 i = firstHole; i < mRenderCount; ++i) {
         if (LabelObject* object = mRenderList[i]) {
-            object->mRenderSlot = kept;
+            renderState(*object).renderSlot = kept;
             mRenderList[kept++] = object;
         }
     }
@@ -221,7 +222,7 @@ void LabelRenderer::forgetTextSizes() {
         for (LabelObject* object : setEntry.second->objectsInNameOrder())
             for (auto& unitEntry : object->mLabelUnits)
                 if (unitEntry.second->mUnitType == 0)
-                    unitEntry.second->mSizeKnown = false;
+                    renderState(*unitEntry.second).sizeKnown = false;
 }
 
 void LabelRenderer::setMaxRenderPages(unsigned int pages) {

@@ -9,6 +9,7 @@
 #include "Orv/Sphere.h"
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
+#include "render/ObjectRenderState.h"
 
 #include <algorithm>
 
@@ -63,17 +64,17 @@ bool LabelRenderer::selectVisible(Camera* camera) {
             // An object at infinity or NaN has no place on the screen.
             if (!object->mVisible || !object->mPosition.isFinite())
                 continue;
-            object->mDerivedPosition = toWorld * object->mPosition;
-            sphere.setCenter(object->mDerivedPosition);
+            renderState(*object).derivedPosition = toWorld * object->mPosition;
+            sphere.setCenter(renderState(*object).derivedPosition);
             if (!camera->isVisible(sphere, nullptr))
                 continue;
-            float distance = (object->mDerivedPosition - eye).length();
+            float distance = (renderState(*object).derivedPosition - eye).length();
             // Written so that a distance that is not a number fails.
             if (!(distance >= object->mNearClipDist && distance <= object->mFarClipDist))
                 continue;
-            object->mViewDepth = distance * mDepthScale;
+            renderState(*object).viewDepth = distance * mDepthScale;
             mSelected.push_back(
-                {object->mViewDepth, static_cast<uint32>(mSelected.size()), object});
+                {renderState(*object).viewDepth, static_cast<uint32>(mSelected.size()), object});
             if (mDeclutter)
                 addCandidate(mSelected.back());
         }
@@ -97,7 +98,7 @@ bool LabelRenderer::selectVisible(Camera* camera) {
 
     mRenderList.clear();
     for (const SelectedObject& selected : mSelected) {
-        selected.object->mRenderSlot = static_cast<uint32>(mRenderList.size());
+        renderState(*selected.object).renderSlot = static_cast<uint32>(mRenderList.size());
         mRenderList.push_back(selected.object);
     }
     return true;

@@ -8,6 +8,7 @@
 #include "Orv/HardwarePixelBuffer.h"
 #include "Orv/Texture.h"
 #include "OrvLabel/OrvLabelObject.h"
+#include "render/ObjectRenderState.h"
 
 #include <algorithm>
 #include <cstring>
@@ -43,14 +44,14 @@ void LabelRenderer::placeText(LabelUnit* unit, uint32 page, uint32 x, uint32 y, 
                               uint32 h) {
     // The rectangle leaves out the outermost texel ring of the drawn box.
     const float s = 1.0f / static_cast<float>(mBufferWidth);
-    unit->mTexLeft = static_cast<float>(x + 1) * s;
-    unit->mTexTop = static_cast<float>(y + 1) * s;
-    unit->mTexRight = static_cast<float>(x + w - 1) * s;
-    unit->mTexBottom = static_cast<float>(y + h - 1) * s;
+    renderState(*unit).texLeft = static_cast<float>(x + 1) * s;
+    renderState(*unit).texTop = static_cast<float>(y + 1) * s;
+    renderState(*unit).texRight = static_cast<float>(x + w - 1) * s;
+    renderState(*unit).texBottom = static_cast<float>(y + h - 1) * s;
     unit->mWidth = w;
     unit->mHeight = h;
-    unit->mTextPage = page;
-    unit->mSizeKnown = true;
+    renderState(*unit).textPage = page;
+    renderState(*unit).sizeKnown = true;
 }
 
 bool LabelRenderer::genTextCell(LabelUnit* unit) {
@@ -170,7 +171,7 @@ void LabelRenderer::measureTextUnit(LabelUnit* unit) {
     const TextCellSize size = measureText(*unit);
     unit->mWidth = size.width;
     unit->mHeight = size.height;
-    unit->mSizeKnown = true;
+    renderState(*unit).sizeKnown = true;
 }
 
 } // namespace Orv

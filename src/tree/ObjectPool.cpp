@@ -1,4 +1,4 @@
-// ObjectPool: the slabs and free list behind LabelObject's operator new and delete.
+// ObjectPool: the slabs and free list behind the label objects' blocks.
 #include "tree/ObjectPool.h"
 
 #if defined(__has_feature)

@@ -1,5 +1,5 @@
-// LabelObject: a point of the scene with its units by name, made from the object pool; tells the
-// manager when it goes so that the renderer forgets it.
+// LabelObject: a point of the scene with its units by name, made in a block of its own with its
+// render state; tells the manager when it goes so that the renderer forgets it.
 #include "OrvLabel/OrvLabelObject.h"
 
 #include "OrvLabel/OrvLabelManager.h"
@@ -7,30 +7,9 @@
 #include "OrvLabel/OrvLabelUnit.h"
 
 #include "tree/ChildRegistry.h"
-#include "tree/ObjectPool.h"
+#include "tree/LabelBlocks.h"
 
 namespace Orv {
-
-namespace {
-
-ObjectPool& objectPool() {
-    // Never destroyed: objects may outlive static destruction in a host that keeps its manager.
-    static ObjectPool* pool = new ObjectPool(sizeof(LabelObject), 256);
-    return *pool;
-}
-
-} // namespace
-
-void* LabelObject::operator new(std::size_t size) {
-    return size == sizeof(LabelObject) ? objectPool().allocate() : ::operator new(size);
-}
-
-void LabelObject::operator delete(void* pointer, std::size_t size) {
-    if (size == sizeof(LabelObject))
-        objectPool().release(pointer);
-    else
-        ::operator delete(pointer);
-}
 
 uint32 LabelObject::msLabelObjectCount = 0;
 
@@ -47,7 +26,7 @@ LabelObject::~LabelObject() {
 
 LabelUnit* LabelObject::adopt(LabelUnit* unit, bool made) {
     if (!made) {
-        delete unit;
+        LabelBlocks::destroyUnit(unit);
         return nullptr;
     }
     mLabelUnits.emplace(unit->mName, unit);
@@ -63,7 +42,7 @@ LabelUnit* LabelObject::createLabelUnitByString(const String& name, const String
                                                 unsigned long color) {
     if (LabelUnit* existing = getLabelUnit(name))
         return existing;
-    LabelUnit* unit = new LabelUnit(name, this);
+    LabelUnit* unit = LabelBlocks::makeUnit(name, this);
     return adopt(unit, unit->create(words, fontName, size, color));
 }
 
@@ -77,12 +56,12 @@ LabelUnit* LabelObject::createLabelUnitByImgFile(const String& name, const Strin
                                                  unsigned int width, unsigned int height) {
     if (LabelUnit* existing = getLabelUnit(name))
         return existing;
-    LabelUnit* unit = new LabelUnit(name, this);
+    LabelUnit* unit = LabelBlocks::makeUnit(name, this);
     bool made;
     try {
         made = unit->create(imagePath, index, useSize, width, height);
     } catch (...) {
-        delete unit;
+        LabelBlocks::destroyUnit(unit);
         throw;
     }
     return adopt(unit, made);
@@ -104,15 +83,15 @@ LabelUnit* LabelObject::getLabelUnit(const String& name) {
 }
 
 void LabelObject::removeLabelUnit(LabelUnit* unit) {
-    ChildRegistry::remove(mLabelUnits, unit, [](LabelUnit* child) { delete child; });
+    ChildRegistry::remove(mLabelUnits, unit, LabelBlocks::destroyUnit);
 }
 
 void LabelObject::removeLabelUnit(const String& name) {
-    ChildRegistry::remove(mLabelUnits, name, [](LabelUnit* child) { delete child; });
+    ChildRegistry::remove(mLabelUnits, name, LabelBlocks::destroyUnit);
 }
 
 void LabelObject::removeAllLabelUnit() {
-    ChildRegistry::removeAll(mLabelUnits, [](LabelUnit* child) { delete child; });
+    ChildRegistry::removeAll(mLabelUnits, LabelBlocks::destroyUnit);
 }
 
 LabelObject::LabelUnitIterator LabelObject::getLabelUnitIterator() {

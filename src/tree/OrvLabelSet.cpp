@@ -9,7 +9,9 @@
 #include "Orv/Math.h"
 #include "Orv/Node.h"
 
+#include "render/ObjectRenderState.h"
 #include "tree/ChildRegistry.h"
+#include "tree/LabelBlocks.h"
 
 namespace Orv {
 
@@ -33,11 +35,11 @@ LabelObject* LabelSet::createLabelObject(const String& name) {
     auto it = mLabelObjects.lower_bound(name);
     if (it != mLabelObjects.end() && it->first == name)
         return it->second;
-    LabelObject* object = new LabelObject(name, this);
+    LabelObject* object = LabelBlocks::makeObject(name, this);
     try {
         mLabelObjects.emplace_hint(it, name, object);
     } catch (...) {
-        delete object;
+        LabelBlocks::destroyObject(object);
         throw;
     }
     mObjectOrderStale = true;
@@ -72,7 +74,7 @@ void LabelSet::removeEntry(LabelObjectMap::iterator entry) {
     keepInPendingBounds(object);
     mLabelObjects.erase(entry);
     mObjectOrderStale = true;
-    delete object;
+    LabelBlocks::destroyObject(object);
 }
 
 void LabelSet::removeAllLabelObject() {
@@ -82,7 +84,7 @@ void LabelSet::removeAllLabelObject() {
             keepInPendingBounds(entry.second);
     if (LabelManager* manager = LabelManager::existingSingleton())
         manager->notifyObjectsDel(mLabelObjects);
-    ChildRegistry::removeAll(mLabelObjects, [](LabelObject* child) { delete child; });
+    ChildRegistry::removeAll(mLabelObjects, LabelBlocks::destroyObject);
 }
 
 const std::vector<LabelObject*>& LabelSet::objectsInNameOrder() const {
@@ -203,7 +205,7 @@ bool LabelSet::camVisible(Camera* camera, LabelObject* object, float& distance,
     if (!node)
         return false;
     worldPosition = node->_getFullTransform() * object->mPosition;
-    object->mDerivedPosition = worldPosition;
+    renderState(*object).derivedPosition = worldPosition;
     distance = (worldPosition - camera->getDerivedPosition()).length();
     // As the selection tests it: a limit or a distance that is not a number fails.
     if (!(distance >= object->mNearClipDist && distance <= object->mFarClipDist))

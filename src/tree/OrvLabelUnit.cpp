@@ -12,6 +12,7 @@
 #include "Orv/MaterialManager.h"
 #include "Orv/ResourceGroupManager.h"
 #include "Orv/TextureManager.h"
+#include "render/ObjectRenderState.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -99,10 +100,10 @@ bool LabelUnit::genFileMaterial(const String& imagePath, unsigned int index, boo
 
     mWidth = cellWidth;
     mHeight = cellHeight;
-    mTexLeft = left;
-    mTexTop = top;
-    mTexRight = right;
-    mTexBottom = bottom;
+    renderState(*this).texLeft = left;
+    renderState(*this).texTop = top;
+    renderState(*this).texRight = right;
+    renderState(*this).texBottom = bottom;
     if (mMaterial != material)
         mMaterial = material;
     mImagePath = imagePath;
@@ -141,7 +142,7 @@ void LabelUnit::genGuid(String& guid) {
 }
 
 void LabelUnit::requestRedraw() {
-    mSizeKnown = false;
+    renderState(*this).sizeKnown = false;
     if (LabelManager* manager = LabelManager::existingSingleton())
         manager->notifyUnitDel(this);
 }

@@ -2,6 +2,7 @@
 // and grouping the draws by material leaves every pixel as it was.
 #include "CityTable.h"
 #include "GlobeScene.h"
+#include "LabelTestAccess.h"
 
 #include "render/LabelRenderer.h"
 
@@ -64,7 +65,7 @@ TEST(GlobePlacement, NoTwoDrawnLabelsMeetAtAnyCameraPosition) {
     GlobeScene scene(root, target, readCityTable(ORV_DEMO_DATA "/cities.tab"),
                      ORV_DEMO_DATA "/markers.png");
     LabelManager& labels = LabelManager::getSingleton();
-    LabelRenderer& renderer = *labels._getRenderer();
+    LabelRenderer& renderer = *LabelTestAccess::renderer(&labels);
     for (const Orbit& orbit : ORBITS) {
         SCOPED_TRACE(std::to_string(orbit.longitude) + ", " + std::to_string(orbit.latitude));
         scene.setOrbit(orbit.longitude, orbit.latitude,
@@ -94,7 +95,7 @@ TEST(GlobePlacement, GroupedDrawsGiveTheSamePictureInFewerCalls) {
     GlobeScene scene(root, target, readCityTable(ORV_DEMO_DATA "/cities.tab"),
                      ORV_DEMO_DATA "/markers.png");
     LabelManager& labels = LabelManager::getSingleton();
-    LabelRenderer& renderer = *labels._getRenderer();
+    LabelRenderer& renderer = *LabelTestAccess::renderer(&labels);
     labels.setDeclutter(true);
     for (const Orbit& orbit : ORBITS) {
         SCOPED_TRACE(std::to_string(orbit.longitude) + ", " + std::to_string(orbit.latitude));

@@ -2,6 +2,7 @@
 // would hide it, would take room from the cities in sight when decluttering and be picked.
 #include "CityTable.h"
 #include "GlobeScene.h"
+#include "LabelTestAccess.h"
 
 #include "render/LabelRenderer.h"
 
@@ -23,7 +24,7 @@ TEST(GlobeSight, DrawsNoCityBeyondTheHorizon) {
     LabelManager& labels = LabelManager::getSingleton();
     labels.setDeclutter(true);
     labels.setMaxRenderNum(1000);
-    LabelRenderer& renderer = *labels._getRenderer();
+    LabelRenderer& renderer = *LabelTestAccess::renderer(&labels);
     const float longitudes[] = {15, -70, 120, -160};
     for (float longitude : longitudes) {
         SCOPED_TRACE(longitude);

@@ -90,7 +90,9 @@ TEST_F(PackedPixels, LongAndMultiLineTextIsDrawnWholeFromTheSecondPage) {
     LabelUnit* green = textAt("lines", 10, 60, "line one\nline two\nline three", 0x00FF00);
     const std::vector<uint8> rgba = frame();
     ASSERT_EQ(manager->getRenderPageCount(), 2u);
-    ASSERT_EQ(LabelTestAccess::singleton()->_getRenderer()->getPages().getHeld().at(red).page, 1u);
+    ASSERT_EQ(
+        LabelTestAccess::renderer(LabelTestAccess::singleton())->getPages().getHeld().at(red).page,
+        1u);
     int redRight, redRows, greenRight, greenRows;
     inked(rgba, 0, redRight, redRows);
     inked(rgba, 1, greenRight, greenRows);

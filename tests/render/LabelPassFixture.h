@@ -23,7 +23,7 @@ protected:
         viewport = target->addViewport(camera);
         camera->_notifyViewport(viewport);
         manager = LabelManager::getSingletonPtr();
-        renderer = manager->_getRenderer();
+        renderer = LabelTestAccess::renderer(manager);
         node = scene->getRootSceneNode()->createChildSceneNode("labels");
         set = manager->createLabelSet("main");
         node->attachObject(set);

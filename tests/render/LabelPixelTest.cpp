@@ -159,7 +159,7 @@ TEST_F(LabelPixels, ScreenPixelTextShowsEachTexelOnOnePixel) {
     }
     const std::vector<uint8> rgba = frame();
 
-    LabelRenderer& renderer = *manager->_getRenderer();
+    LabelRenderer& renderer = *LabelTestAccess::renderer(manager);
     const TexturePtr& buffer = renderer.getBufferTexture();
     const uint8* texels = buffer->_getPixels(); // B, G, R, A
     for (const Placed& label : labels) {

@@ -1,4 +1,5 @@
 #include "LabelFixture.h"
+#include "LabelTestAccess.h"
 
 #include "Orv/Exception.h"
 #include "Orv/MaterialManager.h"
@@ -29,9 +30,9 @@ TEST_F(LabelManagerTest, OneManagerUntilDestroyedThenAFreshOne) {
     LabelManager& fresh = LabelManager::getSingleton();
     EXPECT_EQ(LabelManager::getSingletonPtr(), &fresh);
     EXPECT_EQ(fresh.getLabelSet("s"), nullptr);
-    ASSERT_NE(fresh._getRenderer(), nullptr);
+    ASSERT_NE(LabelTestAccess::renderer(&fresh), nullptr);
     EXPECT_EQ(TextureManager::getSingleton().getByName(LabelRenderer::kTextureName),
-              fresh._getRenderer()->getBufferTexture());
+              LabelTestAccess::renderer(&fresh)->getBufferTexture());
 }
 
 TEST_F(LabelManagerTest, DuplicateSetNameThrowsAndKeepsTheFirst) {
@@ -57,7 +58,7 @@ TEST_F(LabelManagerTest, NewSetIsHookedUnattachedAndTyped) {
     LabelSet* set = manager->createLabelSet("poi");
     EXPECT_EQ(set->getName(), "poi");
     EXPECT_EQ(set->getMovableType(), "LabelSet");
-    EXPECT_EQ(set->getManualRender(), manager->_getRenderer());
+    EXPECT_EQ(set->getManualRender(), LabelTestAccess::renderer(manager));
     EXPECT_FALSE(set->isAttached());
     EXPECT_TRUE(set->getBoundingBox().isNull());
     EXPECT_EQ(set->getBoundingRadius(), 0);
@@ -212,7 +213,7 @@ TEST_F(LabelManagerTest, FailedConstructionLeavesNoTraceAndIsRetried) {
     manager = LabelManager::getSingletonPtr();
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(MaterialManager::getSingleton().getByName(LabelRenderer::kMaterialName),
-              manager->_getRenderer()->getBufferMaterial());
+              LabelTestAccess::renderer(manager)->getBufferMaterial());
     EXPECT_TRUE(root.renderOneFrame());
 }
 

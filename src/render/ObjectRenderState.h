@@ -1,0 +1,55 @@
+#pragma once
+// What the renderer keeps for each label object and unit from pass to pass. Each state lives in
+// the same block as its object or unit, right after it (see tree/LabelBlocks.h), so the walk of
+// every frame reads both from one place and the public classes carry none of it.
+#include "OrvLabel/OrvLabelObject.h"
+#include "OrvLabel/OrvLabelUnit.h"
+
+#include <cstddef>
+#include <new>
+
+namespace Orv {
+
+/// An object's state in the render pass.
+struct ObjectRenderState {
+    Vector3 derivedPosition = Vector3::ZERO; ///< world space, written whenever it is tested
+    float viewDepth = 0;     ///< camera distance * 0.001, for objects selected this frame
+    uint32 renderSlot = 0;   ///< where the renderer last listed it; checked before use
+    uint64_t placedPass = 0; ///< the last pass that placed it with decluttering on; 0 for none
+};
+
+/// A unit's picture and quad as the renderer last saw them.
+struct UnitRenderState {
+    uint32 textPage = 0; ///< page of the render buffer the picture lies in
+    float texLeft = 0;   ///< texture rectangle of the picture (0 to 1)
+    float texTop = 0;
+    float texRight = 1;
+    float texBottom = 1;
+    Vector3 quadMin =
+        Vector3::ZERO; ///< last quad's corners relative to the object, anchor included
+    Vector3 quadMax = Vector3::ZERO;
+    /// Text units: the unit's width and height are those of the current words, font and size
+    /// (drawn or measured); cleared when the picture goes void.
+    bool sizeKnown = false;
+};
+
+/// Bytes from the start of an `Owner` to its `State` in their shared block.
+template <class Owner, class State> constexpr std::size_t stateOffset() {
+    return (sizeof(Owner) + alignof(State) - 1) / alignof(State) * alignof(State);
+}
+
+/// The state in the block `owner` starts; owner must have been made by LabelBlocks.
+template <class State, class Owner> inline State& stateOf(const Owner& owner) {
+    auto* bytes = reinterpret_cast<std::byte*>(const_cast<Owner*>(&owner));
+    return *std::launder(reinterpret_cast<State*>(bytes + stateOffset<Owner, State>()));
+}
+
+inline ObjectRenderState& renderState(const LabelObject& object) {
+    return stateOf<ObjectRenderState>(object);
+}
+
+inline UnitRenderState& renderState(const LabelUnit& unit) {
+    return stateOf<UnitRenderState>(unit);
+}
+
+} // namespace Orv

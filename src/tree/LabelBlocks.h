@@ -1,0 +1,20 @@
+#pragma once
+// Makes and destroys label objects and units each in one block with the renderer's state for it
+// (render/ObjectRenderState.h). Objects come from a pool that keeps them side by side in memory,
+// for the renderer's walk of every frame; units from the heap.
+#include "render/ObjectRenderState.h"
+
+namespace Orv {
+
+struct LabelBlocks {
+    /// A new object with a fresh state; owned by the caller, who gives it to destroyObject.
+    static LabelObject* makeObject(const String& name, LabelSet* parent);
+    /// Runs the object's destructor and gives its block back; null does nothing.
+    static void destroyObject(LabelObject* object);
+    /// A new unit with a fresh state; owned by the caller, who gives it to destroyUnit.
+    static LabelUnit* makeUnit(const String& name, LabelObject* parent);
+    /// Runs the unit's destructor and frees its block; null does nothing.
+    static void destroyUnit(LabelUnit* unit);
+};
+
+} // namespace Orv
