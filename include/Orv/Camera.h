@@ -18,8 +18,21 @@ enum FrustumPlane {
 /// node, which then carries it. Angles are in radians, distances in world units.
 class ORV_EXPORT Camera : public MovableObject {
 public:
+    /// Hears of a camera's destruction, so that nothing keeps a pointer to it.
+    class ORV_EXPORT Listener {
+    public:
+        virtual ~Listener();
+        /// Called once from the camera's destructor; the camera is still readable.
+        virtual void cameraDestroyed(Camera* camera) = 0;
+    };
+
     Camera(const String& name, SceneManager* creator);
+    /// Tells its listeners, then detaches itself from every viewport of the Root's targets.
     ~Camera() override;
+
+    /// Listeners are not owned; one added twice hears once. Removing during the call is safe.
+    void addListener(Listener* listener);
+    void removeListener(Listener* listener);
 
     const String& getMovableType() const override;
     SceneManager* getSceneManager() const { return mSceneManager; }
@@ -101,7 +114,8 @@ private:
     Real mFar = 100000.0f;
     Real mAspect = 4.0f / 3.0f;
     bool mAutoAspect = true;
-    Viewport* mLastViewport = nullptr; ///< not owned
+    Viewport* mLastViewport = nullptr; ///< not owned; cleared when that viewport goes
+    std::vector<Listener*> mListeners; ///< not owned
 
     mutable Vector3 mDerivedPosition;
     mutable Quaternion mDerivedOrientation;

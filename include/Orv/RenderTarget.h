@@ -24,6 +24,8 @@ public:
     Viewport* getViewport(std::size_t index) const;
     void removeViewport(int zOrder);
     void removeAllViewports();
+    /// Every viewport of the camera is left without one.
+    void _notifyCameraDestroyed(Camera* camera);
 
     /// Renders every viewport, lowest z order first.
     virtual void update();

@@ -35,6 +35,8 @@ public:
     RenderWindow* createRenderWindow(const String& name, unsigned int width, unsigned int height,
                                      const String& title);
     void destroyRenderTarget(RenderTarget* target);
+    /// Detaches a camera being destroyed from every viewport of every target.
+    void _notifyCameraDestroyed(Camera* camera);
 
     /// Listeners are not owned. Adding or removing during a notification is safe: a removed
     /// listener hears nothing more, an added one starts with the next frame.

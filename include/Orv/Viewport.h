@@ -9,8 +9,14 @@ class ORV_EXPORT Viewport {
 public:
     Viewport(Camera* camera, RenderTarget* target, Real left, Real top, Real width, Real height,
              int zOrder);
+    /// The camera that last rendered through it forgets it.
+    ~Viewport();
+    Viewport(const Viewport&) = delete;
+    Viewport& operator=(const Viewport&) = delete;
 
+    /// Null when none was given or the camera was destroyed.
     Camera* getCamera() const { return mCamera; }
+    /// Null leaves the viewport without a camera: it clears its area and draws nothing.
     void setCamera(Camera* camera);
     RenderTarget* getTarget() const { return mTarget; }
     int getZOrder() const { return mZOrder; }
@@ -32,11 +38,11 @@ public:
     void setClearEveryFrame(bool clear) { mClearEveryFrame = clear; }
     bool getClearEveryFrame() const { return mClearEveryFrame; }
 
-    /// Renders the camera's scene into the rectangle.
+    /// Renders the camera's scene into the rectangle; without a camera only clears it.
     void update();
 
 private:
-    Camera* mCamera; ///< not owned
+    Camera* mCamera; ///< not owned; null once that camera is destroyed
     RenderTarget* mTarget; ///< not owned, owns the viewport
     Real mRelLeft, mRelTop, mRelWidth, mRelHeight;
     int mActLeft = 0, mActTop = 0, mActWidth = 0, mActHeight = 0;

@@ -54,7 +54,8 @@ public:
     /// Frees every text cell: each text unit is drawn anew when it is next shown.
     void refleshAll();
 
-    /// Writes the render buffer to the dump file and shows its address as a notice.
+    /// Writes the render buffer to the dump file and shows its address as a notice. The handler
+    /// runs while the buffer is locked; it may destroy the manager.
     void saveRenderBuf();
     /// "e:\aaa.bmp" at first.
     void setRenderBufDumpPath(const String& path);

@@ -10,12 +10,16 @@ namespace Orv {
 
 LabelUnit* LabelRenderer::pickByRay(const Ray& ray) {
     // Nearest object first, its units in name order; the first box the ray meets wins, whatever
-    // its distance along the ray.
+    // its distance along the ray. A quad with no area (a box flat in two directions, as that of a
+    // label at the camera's own position) is never hit.
     AxisAlignedBox box;
     for (uint32 i = 0; i < mRenderCount; ++i) {
         const LabelObject* object = mRenderList[i];
         for (const auto& unitEntry : object->mLabelUnits) {
             const LabelUnit* unit = unitEntry.second;
+            const Vector3 size = unit->mQuadMax - unit->mQuadMin;
+            if (int(size.x != 0) + int(size.y != 0) + int(size.z != 0) < 2)
+                continue;
             box.setExtents(unit->mQuadMin + object->mDerivedPosition,
                            unit->mQuadMax + object->mDerivedPosition);
             if (Math::intersects(ray, box).first)

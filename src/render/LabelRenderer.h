@@ -1,6 +1,7 @@
 #pragma once
 #include "render/LabelRenderable.h"
 
+#include "Orv/Camera.h"
 #include "Orv/FrameListener.h"
 #include "Orv/MovableObjectManualRender.h"
 #include "OrvLabel/OrvLabelManager.h"
@@ -15,8 +16,11 @@ class TextRasteriser;
 /// with the Root as a frame listener. The render pass runs once per frame, in the first render
 /// callback: selection, cell recycling, then the build stage. Text units are drawn once into a
 /// cell of the render buffer (1024 x 1024 texels, 272 cells of 128 x 30) and keep it while their
-/// object stays drawn.
-class LabelRenderer : public MovableObjectManualRender, public FrameListener {
+/// object stays drawn. A frame in which no pass ran leaves nothing drawn, so picking answers for
+/// what that frame shows.
+class LabelRenderer : public MovableObjectManualRender,
+                      public FrameListener,
+                      public Camera::Listener {
 public:
     /// `manager` is the owner; its sets are the ones drawn.
     explicit LabelRenderer(LabelManager* manager);
@@ -29,6 +33,7 @@ public:
     void manualRender(MovableObject* object, Camera* camera, SceneManager* sceneManager) override;
     bool frameStarted(const FrameEvent& evt) override;
     bool frameEnded(const FrameEvent& evt) override;
+    void cameraDestroyed(Camera* camera) override;
 
     // Behind the manager's members.
     unsigned short getMaxRenderNum() const { return static_cast<unsigned short>(mMaxRenderNum); }
@@ -40,8 +45,10 @@ public:
     void forgetAllObjects();
     LabelUnit* pickByRay(const Ray& ray);
     LabelUnit* pickAtScreen(int x, int y);
-    /// Writes the render buffer to `path` and hands the buffer's address to `notice`; the buffer
-    /// is unlocked on every path.
+    /// Writes the render buffer to `path` and hands the buffer's address to `notice`, which runs
+    /// while the buffer is locked; the buffer is unlocked on every path. The handler may destroy
+    /// the manager (nothing of the renderer is touched after it returns); a frame it draws throws
+    /// when a text unit needs a cell, and leaves every unit as it was.
     void saveRenderBuf(const String& path, const LabelManager::NoticeHandler& notice);
 
     // Cell pool: every cell is either in the free list or held by exactly one text unit.
@@ -63,6 +70,9 @@ public:
     bool drawLabels(SceneManager* sceneManager);
     /// Draws a text unit into a free cell unless it holds one; false when no cell is free.
     bool genTextCell(LabelUnit* unit);
+    /// Rasterises the unit's text into the cell and takes its size and texture rectangle; the
+    /// unit is written only when nothing threw.
+    void drawIntoCell(LabelUnit* unit, uint32 cell);
     /// Fractions of width (left, right) and height (top, bottom) of the quad's edges from the
     /// anchor; values outside the enumeration leave them as they are.
     void getOriginFactors(LabelUnit::LabelUnitOrigin origin, float& left, float& right, float& top,
@@ -110,7 +120,8 @@ private:
     std::vector<uint32> mFreeCells;              ///< used front first
     uint32 mCellCount;                           ///< 272
     std::vector<LabelObject*> mDrawOrder; ///< not owned, farthest first; room for mMaxRenderNum
-    Camera* mCamera = nullptr;            ///< not owned: the last pass's camera
+    /// Not owned: the last pass's camera, heard from so that it is null once destroyed.
+    Camera* mCamera = nullptr;
     LabelManager* mManager;               ///< not owned: the owner
     uint64_t mRasterisedCount = 0;
     uint64_t mPassCount = 0;

@@ -19,6 +19,8 @@ constexpr std::size_t PREFETCH_AHEAD = 16; // objects
 bool LabelRenderer::selectVisible(Camera* camera) {
     mSelected.clear();
     const Vector3& eye = camera->getDerivedPosition();
+    const Vector3 viewDirection = camera->getDerivedDirection();
+    const Real nearPlane = camera->getNearClipDistance();
 
     for (auto& setEntry : mManager->mLabelSets) {
         LabelSet* set = setEntry.second;
@@ -53,6 +55,9 @@ bool LabelRenderer::selectVisible(Camera* camera) {
             object->mDerivedPosition = toWorld * object->mPosition;
             sphere.setCenter(object->mDerivedPosition);
             if (!camera->isVisible(sphere, nullptr))
+                continue;
+            // Nearer than the near plane the label is clipped from view: it is not drawn.
+            if (!((object->mDerivedPosition - eye).dotProduct(viewDirection) >= nearPlane))
                 continue;
             float distance = (object->mDerivedPosition - eye).length();
             // Written so that a distance that is not a number fails.

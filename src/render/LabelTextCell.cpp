@@ -16,6 +16,19 @@ bool LabelRenderer::genTextCell(LabelUnit* unit) {
     if (!allocCell(unit))
         return false;
     const uint32 cell = mUnitCells.find(unit)->second;
+    try {
+        drawIntoCell(unit, cell);
+    } catch (...) {
+        // The cell goes back where it came from and the unit keeps its last picture.
+        mUnitCells.erase(unit);
+        mFreeCells.insert(mFreeCells.begin(), cell);
+        throw;
+    }
+    ++mRasterisedCount;
+    return true;
+}
+
+void LabelRenderer::drawIntoCell(LabelUnit* unit, uint32 cell) {
     uint32 x, y; // texels
     getCellOrigin(cell, x, y);
 
@@ -45,8 +58,6 @@ bool LabelRenderer::genTextCell(LabelUnit* unit) {
     unit->mTexBottom = static_cast<float>(y + h - 1) * s;
     unit->mWidth = w;
     unit->mHeight = h;
-    ++mRasterisedCount;
-    return true;
 }
 
 } // namespace Orv

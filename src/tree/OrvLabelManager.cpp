@@ -127,7 +127,9 @@ void LabelManager::refleshAll() {
 }
 
 void LabelManager::saveRenderBuf() {
-    mRenderer->saveRenderBuf(mDumpPath, mNoticeHandler);
+    // The handler may destroy this manager, and with it mNoticeHandler: it runs from a copy.
+    const NoticeHandler notice = mNoticeHandler;
+    mRenderer->saveRenderBuf(mDumpPath, notice);
 }
 
 void LabelManager::setRenderBufDumpPath(const String& path) {

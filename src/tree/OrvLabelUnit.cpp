@@ -119,7 +119,19 @@ void LabelUnit::setImagePath(const String& imagePath, unsigned int index, bool u
 }
 
 uint16* LabelUnit::char2Unicode(const String& text) {
-    return utf8ToUtf16(text);
+    // The copy ends at its first NUL: an embedded one is drawn as U+FFFD, so that what is drawn
+    // is what getWords returns.
+    if (text.find('\0') == String::npos)
+        return utf8ToUtf16(text);
+    String shown;
+    shown.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == '\0')
+            shown += "\xEF\xBF\xBD";
+        else
+            shown += c;
+    }
+    return utf8ToUtf16(shown);
 }
 
 void LabelUnit::genGuid(String& guid) {

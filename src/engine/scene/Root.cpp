@@ -148,6 +148,11 @@ void Root::destroyRenderTarget(RenderTarget* target) {
     mTargets.erase(it);
 }
 
+void Root::_notifyCameraDestroyed(Camera* camera) {
+    for (const auto& target : mTargets)
+        target->_notifyCameraDestroyed(camera);
+}
+
 void Root::addFrameListener(FrameListener* listener) {
     if (!listener)
         return;
