@@ -17,6 +17,9 @@ public:
 
     static Root& getSingleton();
     static Root* getSingletonPtr();
+    /// 1 for the first Root of the process, one more for each after it: tells a new Root from
+    /// an earlier one at the same address.
+    unsigned long getSerial() const { return mSerial; }
 
     RenderSystem* getRenderSystem() const { return mRenderSystem.get(); }
     TextureManager* getTextureManager() const { return mTextureManager.get(); }
@@ -65,6 +68,7 @@ private:
     unsigned long mFrameNumber = 0;
     double mLastFrameTime = -1;
     uint32 mAutoNameIndex = 0;
+    unsigned long mSerial;
 };
 
 } // namespace Orv

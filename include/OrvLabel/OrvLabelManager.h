@@ -13,7 +13,8 @@ class LabelUnit;
 
 /// The one label manager: owns the label sets and the renderer that draws them. Made on the
 /// first getSingleton()/getSingletonPtr() (the engine Root must exist by then); destroyed by the
-/// host, before the Root.
+/// host, before the Root. Once that Root is gone, createLabelSet, refleshAll and saveRenderBuf
+/// throw Exception (ERR_INVALID_STATE): the manager draws nothing in a later Root's frames.
 class ORV_EXPORT LabelManager {
 public:
     using LabelSetMap = std::map<String, LabelSet*>;
@@ -77,6 +78,8 @@ protected:
     void notifyUnitDel(LabelUnit* unit);
     /// The object is being destroyed: the renderer forgets it.
     void notifyObjectDel(LabelObject* object);
+    /// Throws when the Root this manager was made with is gone.
+    void checkRoot(const char* source) const;
     /// The manager, without constructing one; null when none exists.
     static LabelManager* existingSingleton() { return msSingleton; }
 
@@ -85,6 +88,7 @@ protected:
     LabelRenderer* mRenderer;  ///< owned
     String mDumpPath;
     NoticeHandler mNoticeHandler;
+    unsigned long mRootSerial = 0; ///< Root::getSerial() of the Root it was made with
 };
 
 } // namespace Orv

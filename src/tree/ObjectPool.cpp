@@ -33,29 +33,70 @@ ObjectPool::ObjectPool(std::size_t blockSize, std::size_t blocksPerSlab)
     : mBlockSize(roundUp(blockSize < sizeof(FreeBlock) ? sizeof(FreeBlock) : blockSize)),
       mBlocksPerSlab(blocksPerSlab) {}
 
+void ObjectPool::open(Slab* slab) {
+    slab->openIndex = mOpen.size();
+    mOpen.push_back(slab);
+}
+
+void ObjectPool::close(Slab* slab) {
+    Slab* last = mOpen.back();
+    mOpen[slab->openIndex] = last;
+    last->openIndex = slab->openIndex;
+    mOpen.pop_back();
+    slab->openIndex = SIZE_MAX;
+}
+
 void* ObjectPool::allocate() {
-    if (!mFree) {
-        // A new slab's blocks go on the free list in address order, so they are handed out so.
-        mSlabs.emplace_back(new std::byte[mBlockSize * mBlocksPerSlab]);
-        std::byte* slab = mSlabs.back().get();
+    if (mOpen.empty()) {
+        // A new slab's blocks go on its free list in address order, so they are handed out so.
+        std::unique_ptr<std::byte[]> memory(new std::byte[mBlockSize * mBlocksPerSlab]);
+        std::byte* start = memory.get();
+        Slab& slab = mSlabs[start];
+        slab.memory = std::move(memory);
         for (std::size_t i = mBlocksPerSlab; i-- > 0;) {
-            auto* block = reinterpret_cast<FreeBlock*>(slab + i * mBlockSize);
-            block->next = mFree;
-            mFree = block;
+            auto* block = reinterpret_cast<FreeBlock*>(start + i * mBlockSize);
+            block->next = slab.free;
+            slab.free = block;
         }
-        ORV_POISON(slab, mBlockSize * mBlocksPerSlab);
+        ORV_POISON(start, mBlockSize * mBlocksPerSlab);
+        open(&slab);
     }
-    FreeBlock* block = mFree;
+    Slab* slab = mOpen.back();
+    if (slab == mSpare)
+        mSpare = nullptr;
+    FreeBlock* block = slab->free;
     ORV_UNPOISON(block, mBlockSize);
-    mFree = block->next;
+    slab->free = block->next;
+    if (++slab->used == mBlocksPerSlab)
+        close(slab);
     return block;
 }
 
 void ObjectPool::release(void* pointer) {
+    auto* bytes = static_cast<const std::byte*>(pointer);
+    auto found = std::prev(mSlabs.upper_bound(bytes));
+    Slab* slab = &found->second;
     auto* block = static_cast<FreeBlock*>(pointer);
-    block->next = mFree;
-    mFree = block;
+    block->next = slab->free;
+    slab->free = block;
     ORV_POISON(block, mBlockSize);
+    if (slab->openIndex == SIZE_MAX)
+        open(slab);
+    else if (mOpen.back() != slab) {
+        // The slab that last had a block freed is used first: the newest free block goes first.
+        close(slab);
+        open(slab);
+    }
+    if (--slab->used > 0)
+        return;
+    if (mSpare) {
+        // Two empty slabs: the older one is given back.
+        Slab* given = mSpare;
+        close(given);
+        ORV_UNPOISON(given->memory.get(), mBlockSize * mBlocksPerSlab);
+        mSlabs.erase(given->memory.get());
+    }
+    mSpare = slab;
 }
 
 } // namespace Orv

@@ -48,8 +48,19 @@ LabelManager::LabelManager()
         msSingleton = previous;
         throw;
     }
-    if (Root* root = Root::getSingletonPtr())
+    if (Root* root = Root::getSingletonPtr()) {
         root->addFrameListener(mRenderer);
+        mRootSerial = root->getSerial();
+    }
+}
+
+void LabelManager::checkRoot(const char* source) const {
+    const Root* root = Root::getSingletonPtr();
+    if (!root || root->getSerial() != mRootSerial)
+        ORV_EXCEPT(Exception::ERR_INVALID_STATE,
+                   "the engine Root this label manager was made with is gone; the manager draws "
+                   "nothing any more (destroy it before its Root)",
+                   source);
 }
 
 LabelManager::~LabelManager() {
@@ -61,6 +72,7 @@ LabelManager::~LabelManager() {
 }
 
 LabelSet* LabelManager::createLabelSet(const String& name) {
+    checkRoot("LabelManager::createLabelSet");
     if (mLabelSets.count(name))
         ORV_EXCEPT(Exception::ERR_DUPLICATE_ITEM,
                    "An LabelSet with the name " + name + " already exists",
@@ -123,10 +135,12 @@ LabelUnit* LabelManager::intersects(int x, int y) {
 }
 
 void LabelManager::refleshAll() {
+    checkRoot("LabelManager::refleshAll");
     mRenderer->resetCells();
 }
 
 void LabelManager::saveRenderBuf() {
+    checkRoot("LabelManager::saveRenderBuf");
     // The handler may destroy this manager, and with it mNoticeHandler: it runs from a copy.
     const NoticeHandler notice = mNoticeHandler;
     mRenderer->saveRenderBuf(mDumpPath, notice);

@@ -18,6 +18,7 @@ namespace Orv {
 namespace {
 
 Root* gSingleton = nullptr; ///< not owned: the live Root, set for its lifetime
+unsigned long gRootsMade = 0;
 
 constexpr unsigned int kMaxTargetSize = 16384;
 
@@ -60,6 +61,7 @@ Root::Root(const String& renderSystemName) {
         mMaterialManager->create("BaseWhite", ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
     baseWhite->getTechnique(0)->getPass(0)->setLightingEnabled(false);
     baseWhite->load();
+    mSerial = ++gRootsMade;
     gSingleton = this;
 }
 
