@@ -3,6 +3,7 @@
 #include "Orv/Ray.h"
 
 #include <functional>
+#include <set>
 
 namespace Orv {
 
@@ -55,6 +56,16 @@ public:
     /// Frees every text cell: each text unit is drawn anew when it is next shown.
     void refleshAll();
 
+    /// Pixels one picture may have (Image::MAX_PIXELS, 64 Mi, at first and at most); a larger
+    /// image makes the picture factory return null. Pictures already loaded stay.
+    void setMaxPicturePixels(std::size_t pixels);
+    std::size_t getMaxPicturePixels() const { return mMaxPicturePixels; }
+    /// On: the texture and material the library made for a picture are removed from the engine
+    /// when the last unit showing them goes, unless something else (the host) still holds them.
+    /// Off at first: they stay until the Root goes.
+    void setReleasePictures(bool release) { mReleasePictures = release; }
+    bool getReleasePictures() const { return mReleasePictures; }
+
     /// Writes the render buffer to the dump file and shows its address as a notice. The handler
     /// runs while the buffer is locked; it may destroy the manager.
     void saveRenderBuf();
@@ -78,6 +89,11 @@ protected:
     void notifyUnitDel(LabelUnit* unit);
     /// The object is being destroyed: the renderer forgets it.
     void notifyObjectDel(LabelObject* object);
+    /// The library made the picture material and texture of this name.
+    void notifyPictureMade(const String& name) { mMadePictures.insert(name); }
+    /// A unit no longer shows `material`, which the caller holds: with release on, a picture
+    /// the library made goes from the engine when nothing else holds it.
+    void notifyPictureDropped(MaterialPtr material);
     /// Throws when the Root this manager was made with is gone.
     void checkRoot(const char* source) const;
     /// The manager, without constructing one; null when none exists.
@@ -89,6 +105,9 @@ protected:
     String mDumpPath;
     NoticeHandler mNoticeHandler;
     unsigned long mRootSerial = 0; ///< Root::getSerial() of the Root it was made with
+    std::size_t mMaxPicturePixels;
+    bool mReleasePictures = false;
+    std::set<String> mMadePictures; ///< names of picture materials and textures made here
 };
 
 } // namespace Orv

@@ -4,8 +4,12 @@
 #include "render/LabelRenderer.h"
 
 #include "Orv/Exception.h"
+#include "Orv/Image.h"
+#include "Orv/MaterialManager.h"
+#include "Orv/TextureManager.h"
 #include "Orv/Root.h"
 
+#include <algorithm>
 #include <iostream>
 #include <unistd.h>
 
@@ -39,7 +43,8 @@ LabelManager* LabelManager::getSingletonPtr() {
 }
 
 LabelManager::LabelManager()
-    : mRenderer(nullptr), mDumpPath("e:\\aaa.bmp"), mNoticeHandler(defaultNotice) {
+    : mRenderer(nullptr), mDumpPath("e:\\aaa.bmp"), mNoticeHandler(defaultNotice),
+      mMaxPicturePixels(Image::MAX_PIXELS) {
     LabelManager* previous = msSingleton;
     msSingleton = this;
     try {
@@ -161,6 +166,32 @@ void LabelManager::setNoticeHandler(NoticeHandler handler) {
 void LabelManager::notifyUnitDel(LabelUnit* unit) {
     if (mRenderer)
         mRenderer->freeUnitCell(unit);
+}
+
+void LabelManager::setMaxPicturePixels(std::size_t pixels) {
+    mMaxPicturePixels = std::min(pixels, Image::MAX_PIXELS);
+}
+
+void LabelManager::notifyPictureDropped(MaterialPtr material) {
+    auto made = mReleasePictures ? mMadePictures.find(material->getName()) : mMadePictures.end();
+    MaterialManager* materials = MaterialManager::getSingletonPtr();
+    TextureManager* textures = TextureManager::getSingletonPtr();
+    if (made == mMadePictures.end() || !materials || !textures)
+        return;
+    const String name = *made;
+    if (materials->getByName(name) != material) {
+        mMadePictures.erase(made); // the host replaced it: no longer the library's
+        return;
+    }
+    // Holders now: the material manager and `material`. Any other is a unit or the host.
+    if (material.use_count() > 2)
+        return;
+    materials->remove(name);
+    mMadePictures.erase(made);
+    // Likewise the texture manager and `texture`.
+    TexturePtr texture = textures->getByName(name);
+    if (texture && texture.use_count() <= 2)
+        textures->remove(name);
 }
 
 void LabelManager::notifyObjectDel(LabelObject* object) {

@@ -5,18 +5,37 @@
 #include "render/Utf16.h"
 
 #include "Orv/Exception.h"
+#include "Orv/Image.h"
 #include "Orv/Material.h"
 #include "Orv/MaterialManager.h"
 #include "Orv/ResourceGroupManager.h"
 #include "Orv/TextureManager.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <utility>
 #include <cstdio>
 #include <uuid/uuid.h>
 
 namespace Orv {
 
 uint32 LabelUnit::msLabelUnitCount = 0;
+
+namespace {
+
+/// The file a picture path denotes, in canonical form (absolute, no "." or "..", no links); the
+/// path as given when it names no file, so that loading it fails with the engine's own reason.
+String canonicalPicturePath(const String& imagePath, const String& group) {
+    const ResourceGroupManager* groups = ResourceGroupManager::getSingletonPtr();
+    const String found = groups ? groups->findResourcePath(imagePath, group) : imagePath;
+    if (found.empty())
+        return imagePath;
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::canonical(found, error);
+    return error ? imagePath : canonical.string();
+}
+
+} // namespace
 
 LabelUnit::LabelUnit(const String& name, LabelObject* parent) : mName(name), mParentObject(parent) {
     ++msLabelUnitCount;
@@ -26,8 +45,11 @@ LabelUnit::~LabelUnit() {
     delete[] mUnicodeWords;
     delete[] mUnicodeFontName;
     --msLabelUnitCount;
-    if (LabelManager* manager = LabelManager::existingSingleton())
+    if (LabelManager* manager = LabelManager::existingSingleton()) {
         manager->notifyUnitDel(this);
+        if (mMaterial)
+            manager->notifyPictureDropped(std::move(mMaterial));
+    }
 }
 
 bool LabelUnit::create(const String& words, const String& fontName, float size,
@@ -59,16 +81,27 @@ bool LabelUnit::genFileMaterial(const String& imagePath, unsigned int index, boo
     MaterialManager& materials = MaterialManager::getSingleton();
     TextureManager& textures = TextureManager::getSingleton();
 
+    LabelManager* manager = LabelManager::existingSingleton();
+    // A material of that name (the host's, or one made before) is used as it is; else the file
+    // is named by its canonical path, so that every spelling of it shares one texture.
     MaterialPtr material = materials.getByName(imagePath);
+    String name = imagePath;
     if (!material) {
+        name = canonicalPicturePath(imagePath, group);
+        material = materials.getByName(name);
+    }
+    if (!material) {
+        const std::size_t maxPixels = manager ? manager->getMaxPicturePixels() : Image::MAX_PIXELS;
         try {
-            textures.load(imagePath, group, TEX_TYPE_2D, -1, 1.0f);
+            textures.load(name, group, TEX_TYPE_2D, -1, 1.0f, maxPixels);
         } catch (const Exception&) {
             return false;
         }
-        material = materials.create(imagePath, group);
+        material = materials.create(name, group);
+        if (manager)
+            manager->notifyPictureMade(name);
         Pass* pass = material->getTechnique(0)->getPass(0);
-        pass->createTextureUnitState(imagePath, 0);
+        pass->createTextureUnitState(name, 0);
         pass->setSceneBlending(SBT_TRANSPARENT_ALPHA);
         pass->setDepthWriteEnabled(false);
         pass->setDepthCheckEnabled(false);
@@ -104,8 +137,11 @@ bool LabelUnit::genFileMaterial(const String& imagePath, unsigned int index, boo
     mTexTop = top;
     mTexRight = right;
     mTexBottom = bottom;
-    if (mMaterial != material)
-        mMaterial = material;
+    if (mMaterial != material) {
+        MaterialPtr previous = std::exchange(mMaterial, material);
+        if (previous && manager)
+            manager->notifyPictureDropped(std::move(previous));
+    }
     mImagePath = imagePath;
     return true;
 }
