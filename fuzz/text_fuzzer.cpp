@@ -1,4 +1,5 @@
-// Arbitrary bytes as words and font names of a text label, through creation, change and frames.
+// Arbitrary bytes as words and font names of a text label, through creation, change and frames;
+// lengths reach past the rasteriser's cuts (256 and 1,024 UTF-16 units).
 #include "FuzzInput.h"
 #include "LabelHarness.h"
 
@@ -22,6 +23,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     harness.root.renderOneFrame();
     unit->setWords(in.bytes(255) + in.bytes(255));
     if (in.byte() & 1) unit->setFontName(in.bytes(48));
+    harness.root.renderOneFrame();
+    // Long text: a piece of the input repeated, or a long stretch of it as it is.
+    std::string piece = in.bytes(64), longWords = in.longBytes(3000);
+    for (int repeat = in.byte() % 48; repeat > 0; --repeat)
+        longWords += piece;
+    unit->setWords(longWords);
+    if (in.byte() & 1) {
+        std::string longFont = in.longBytes(1200);
+        for (int repeat = in.byte() % 24; repeat > 0; --repeat)
+            longFont += piece;
+        unit->setFontName(longFont);
+    }
     harness.root.renderOneFrame();
 
     // A drawn text unit measures within one cell.
