@@ -66,7 +66,8 @@ public:
         scene = root.createSceneManager("scene");
         camera = scene->createCamera("camera");
         target = root.createOffscreenTarget("target", WIDTH, HEIGHT);
-        target->addViewport(camera);
+        // Passes run outside a frame here, so the camera is told its viewport.
+        camera->_notifyViewport(target->addViewport(camera));
         camera->setAspectRatio(Real(WIDTH) / Real(HEIGHT));
         manager = LabelManager::getSingletonPtr();
         renderer = manager->_getRenderer();
@@ -206,6 +207,15 @@ void BM_Pass(benchmark::State& state) {
     state.counters["drawn"] = double(labels.renderer->getCurrRendNum());
 }
 
+/// BM_Pass with every quad sized in screen pixels and snapped.
+void BM_PassScreenPixels(benchmark::State& state) {
+    LabelWorld& labels = world("null", std::size_t(state.range(0)));
+    labels.manager->setSizeMode(LSM_SCREEN_PIXELS);
+    steadyFrames(state, labels, [&] { labels.pass(); });
+    labels.manager->setSizeMode(LSM_DISTANCE);
+    state.counters["drawn"] = double(labels.renderer->getCurrRendNum());
+}
+
 void BM_GLFrame(benchmark::State& state) {
     LabelWorld* labels = nullptr;
     try {
@@ -225,6 +235,7 @@ void BM_GLFrame(benchmark::State& state) {
 BENCHMARK(BM_Selection)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Reference)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Pass)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PassScreenPixels)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GLFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -55,8 +55,9 @@ GlobeScene::GlobeScene(Root& root, RenderTarget* target, const std::vector<City>
     mScene = root.createSceneManager("globe");
     mCamera = mScene->createCamera("orbit");
     mCamera->setNearClipDistance(1);
-    // One label pixel (0.001 x distance world units) spans one screen pixel: crisp text.
-    mCamera->setFOVy(2.0f * std::atan(0.0005f * float(target->getHeight())));
+    mCamera->setFOVy(Math::degreesToRadians(40));
+    // Labels keep their pixel size at any window size, on whole pixels.
+    LabelManager::getSingleton().setSizeMode(LSM_SCREEN_PIXELS);
     Viewport* viewport = target->addViewport(mCamera);
     viewport->setBackgroundColour(ColourValue(0.02f, 0.03f, 0.07f));
     buildGlobe();

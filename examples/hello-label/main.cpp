@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     target->addViewport(camera)->setBackgroundColour(Orv::ColourValue(0.1f, 0.2f, 0.3f));
 
     Orv::LabelManager& labels = Orv::LabelManager::getSingleton();
+    labels.setSizeMode(Orv::LSM_SCREEN_PIXELS); // a label pixel is a pixel of the frame
     Orv::LabelSet* set = labels.createLabelSet("greetings");
     scene->getRootSceneNode()->attachObject(set);
     Orv::LabelObject* object = set->createLabelObject("hello");

@@ -14,8 +14,15 @@ enum FrustumPlane {
     FRUSTUM_PLANE_BOTTOM = 5,
 };
 
-/// A perspective camera. It looks along its local -Z with local +Y up and may hang on a scene
-/// node, which then carries it. Angles are in radians, distances in world units.
+/// How a camera maps its view volume to the viewport.
+enum ProjectionType {
+    PT_ORTHOGRAPHIC = 0, ///< a box: sizes on screen do not change with distance
+    PT_PERSPECTIVE = 1,  ///< a pyramid from the eye, opening by the field of view
+};
+
+/// A camera, perspective unless told otherwise. It looks along its local -Z with local +Y up and
+/// may hang on a scene node, which then carries it. Angles are in radians, distances in world
+/// units.
 class ORV_EXPORT Camera : public MovableObject {
 public:
     /// Hears of a camera's destruction, so that nothing keeps a pointer to it.
@@ -61,6 +68,15 @@ public:
     Vector3 getDerivedUp() const;
     Vector3 getDerivedRight() const;
 
+    /// PT_PERSPECTIVE at first.
+    void setProjectionType(ProjectionType type);
+    ProjectionType getProjectionType() const { return mProjectionType; }
+    /// Height of an orthographic camera's view box, world units (100 at first); its width is
+    /// that times the aspect ratio. Values that are not finite and above 0 throw.
+    void setOrthoWindowHeight(Real height);
+    Real getOrthoWindowHeight() const { return mOrthoHeight; }
+    Real getOrthoWindowWidth() const { return mOrthoHeight * mAspect; }
+
     void setFOVy(Real angle);
     Real getFOVy() const { return mFOVy; }
     void setNearClipDistance(Real distance);
@@ -75,7 +91,8 @@ public:
     bool getAutoAspectRatio() const { return mAutoAspect; }
 
     const Matrix4& getViewMatrix() const;
-    /// OpenGL convention: clip z from -1 (near) to 1 (far).
+    /// OpenGL convention: clip z from -1 (near) to 1 (far). An orthographic camera without a far
+    /// limit puts every depth at -1.
     const Matrix4& getProjectionMatrix() const;
     /// The six frustum planes in world space, normals pointing inwards.
     const Plane& getFrustumPlane(FrustumPlane plane) const;
@@ -89,7 +106,8 @@ public:
     bool isVisible(const Vector3& point, FrustumPlane* culledBy = nullptr) const;
 
     /// The ray from the camera through a viewport point: (0, 0) is the top-left corner of the
-    /// viewport, (1, 1) the bottom-right; direction of unit length.
+    /// viewport, (1, 1) the bottom-right; direction of unit length. An orthographic camera's rays
+    /// all run along its direction, from the point of its plane under the viewport point.
     Ray getCameraToViewportRay(Real screenX, Real screenY) const;
     /// Where a world point lands in the viewport, in the same 0..1 coordinates; false when the
     /// point lies behind the camera.
@@ -113,6 +131,8 @@ private:
     Real mNear = 0.1f;
     Real mFar = 100000.0f;
     Real mAspect = 4.0f / 3.0f;
+    ProjectionType mProjectionType = PT_PERSPECTIVE;
+    Real mOrthoHeight = 100;
     bool mAutoAspect = true;
     Viewport* mLastViewport = nullptr; ///< not owned; cleared when that viewport goes
     std::vector<Listener*> mListeners; ///< not owned
@@ -123,11 +143,12 @@ private:
     struct ViewKey {
         Vector3 position;
         Quaternion orientation;
-        Real fovY = 0, nearDistance = 0, farDistance = 0, aspect = 0;
+        Real fovY = 0, nearDistance = 0, farDistance = 0, aspect = 0, orthoHeight = 0;
+        ProjectionType type = PT_PERSPECTIVE;
         bool operator==(const ViewKey& k) const {
             return position == k.position && orientation == k.orientation && fovY == k.fovY &&
                    nearDistance == k.nearDistance && farDistance == k.farDistance &&
-                   aspect == k.aspect;
+                   aspect == k.aspect && orthoHeight == k.orthoHeight && type == k.type;
         }
     };
     mutable ViewKey mViewKey;

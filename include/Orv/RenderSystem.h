@@ -14,6 +14,7 @@ public:
 struct RenderStats {
     std::size_t drawsSubmitted = 0; ///< _render calls
     std::size_t apiDrawCalls = 0;   ///< draw calls issued to the graphics API
+    std::size_t textureUploads = 0; ///< textures created or updated on the graphics API
 };
 
 /// What draws: "gl" (OpenGL 3.3 core, headless through EGL or in a GLFW window) or "null"

@@ -12,6 +12,17 @@ class LabelRenderer;
 class LabelSet;
 class LabelUnit;
 
+/// How many screen pixels a label pixel covers.
+enum LabelSizeMode {
+    /// 0.001 x the camera distance world units: the on-screen size follows the viewport's height
+    /// and the camera's field of view (the default).
+    LSM_DISTANCE = 0,
+    /// One pixel of the viewport being drawn, times the pixel ratio, for any viewport, field of
+    /// view, projection and place in the view; quad corners land on whole pixels (except in sets
+    /// with a common direction, whose quads turn on screen). Scale stretches along the screen.
+    LSM_SCREEN_PIXELS = 1,
+};
+
 /// The one label manager: owns the label sets and the renderer that draws them. Made on the
 /// first getSingleton()/getSingletonPtr() (the engine Root must exist by then); destroyed by the
 /// host, before the Root. Once that Root is gone, createLabelSet, refleshAll and saveRenderBuf
@@ -43,6 +54,16 @@ public:
     /// At most this many label objects, the nearest, are drawn per frame (300 at first).
     unsigned short getMaxRenderNum() const;
     void setMaxRenderNum(unsigned short num);
+    /// LSM_DISTANCE at first; a value outside the enumeration throws. Text drawn at another
+    /// pixel ratio than the new mode's is drawn again when next shown.
+    void setSizeMode(LabelSizeMode mode);
+    LabelSizeMode getSizeMode() const;
+    /// Screen pixels per label pixel in LSM_SCREEN_PIXELS (1 at first), for high-density
+    /// displays: text is drawn into its cell at em size x ratio, pictures and offsets are scaled
+    /// by it. Finite values in [0.25, 8]; others throw Exception ERR_INVALIDPARAMS naming the
+    /// value. Ignored in LSM_DISTANCE.
+    void setPixelRatio(float ratio);
+    float getPixelRatio() const;
     /// Label objects drawn in the last frame.
     unsigned int getCurrRendNum();
     /// Text cells held by units now (of 272).
@@ -100,8 +121,8 @@ protected:
     static LabelManager* existingSingleton() { return msSingleton; }
 
     static LabelManager* msSingleton;
-    LabelSetMap mLabelSets;    ///< owned sets
-    LabelRenderer* mRenderer;  ///< owned
+    LabelSetMap mLabelSets;   ///< owned sets
+    LabelRenderer* mRenderer; ///< owned
     String mDumpPath;
     NoticeHandler mNoticeHandler;
     unsigned long mRootSerial = 0; ///< Root::getSerial() of the Root it was made with

@@ -1,19 +1,34 @@
 #include "render/LabelRenderer.h"
 
+#include "Orv/Camera.h"
 #include "Orv/HardwareBuffer.h"
 #include "Orv/Material.h"
+#include "Orv/Matrix4.h"
 #include "Orv/SceneManager.h"
+#include "Orv/Viewport.h"
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace Orv {
 
 namespace {
 
 const Vector3 STAND_OUT_SCALE(1.2f, 1.2f, 1.2f);
+/// Anchors farther off the viewport, in pixels, are not drawn in screen-pixel mode: beyond it
+/// floats no longer hold whole pixels.
+constexpr float MAX_ANCHOR_PIXELS = 1e6f;
+
+/// The nearest whole pixel (halves to even) of a value below 2^22 in size: adding 1.5 x 2^23
+/// leaves no fraction in a float, in the default rounding mode.
+float snap(float pixels) {
+    constexpr float shift = 12582912.0f;
+    return (pixels + shift) - shift;
+}
 
 } // namespace
 
@@ -42,62 +57,247 @@ void LabelRenderer::getOriginFactors(LabelUnit::LabelUnitOrigin origin, float& l
     bottom = table[index].bottom;
 }
 
+void LabelRenderer::prepareCells() {
+    mWaitingUnit.assign(mDrawOrder.size(), nullptr);
+    for (std::size_t i = 0; i < mDrawOrder.size(); ++i) {
+        for (auto& unitEntry : mDrawOrder[i]->mLabelUnits) {
+            LabelUnit* unit = unitEntry.second;
+            if (unit->mVisible && unit->mUnitType == 0 && !genTextCell(unit)) {
+                mWaitingUnit[i] = unit;
+                break;
+            }
+        }
+    }
+}
+
+bool LabelRenderer::buildQuad(const LabelObject& object, LabelUnit& unit, UnitQuad& quad) {
+    getOriginFactors(unit.mOriginType, mOriginLeft, mOriginRight, mOriginTop, mOriginBottom);
+    quad.texLeft = unit.mTexLeft;
+    quad.texTop = unit.mTexTop;
+    quad.texRight = unit.mTexRight;
+    quad.texBottom = unit.mTexBottom;
+    unit.mQuadMin = Vector3::ZERO;
+    unit.mQuadMax = Vector3::ZERO;
+    if (mSizeMode == LSM_SCREEN_PIXELS)
+        return buildScreenQuad(object, unit, quad);
+
+    const LabelSet* set = object.mParentSet;
+    const float width = static_cast<float>(unit.mWidth);
+    const float height = static_cast<float>(unit.mHeight);
+    mLeftEdge = set->mRightAxis * (width * mOriginLeft);
+    mRightEdge = set->mRightAxis * (width * mOriginRight);
+    mTopEdge = set->mUpAxis * (height * mOriginTop);
+    mBottomEdge = set->mUpAxis * (height * mOriginBottom);
+    Vector3* corners = quad.corners;
+    corners[0] = mLeftEdge + mBottomEdge;
+    corners[1] = mRightEdge + mBottomEdge;
+    corners[2] = mLeftEdge + mTopEdge;
+    corners[3] = mRightEdge + mTopEdge;
+
+    for (int k = 0; k < 4; ++k) {
+        Vector3& corner = corners[k];
+        corner = corner * unit.mScale;
+        if (object.mStandOut)
+            corner = corner * STAND_OUT_SCALE;
+        if (unit.mEnableOffset)
+            corner = corner + (set->mRightAxis * unit.mOffset.x + set->mUpAxis * unit.mOffset.y);
+        if (unit.mFixedScreenSize)
+            corner = corner * object.mViewDepth;
+        unit.mQuadMin.makeFloor(corner);
+        unit.mQuadMax.makeCeil(corner);
+    }
+    return true;
+}
+
+bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit, UnitQuad& quad) {
+    for (Vector3& corner : quad.corners)
+        corner = Vector3::ZERO;
+    quad.screen = ScreenRect();
+    const ScreenView& sv = mScreenView;
+    if (!sv.valid)
+        return false;
+    // The anchor in viewport pixels from the top-left, and the world length of one pixel on the
+    // plane through it that faces the camera (w is the anchor's depth for a perspective camera
+    // and 1 for an orthographic one).
+    const Vector3& p = object.mDerivedPosition;
+    const float w = sv.toW.dotProduct(p) + sv.toW0;
+    if (!(w > 0))
+        return false;
+    const float anchorX = (sv.toX.dotProduct(p) + sv.toX0) / w + sv.centreX;
+    const float anchorY = sv.centreY - (sv.toY.dotProduct(p) + sv.toY0) / w;
+    if (!(std::fabs(anchorX) < MAX_ANCHOR_PIXELS && std::fabs(anchorY) < MAX_ANCHOR_PIXELS))
+        return false;
+    const float pixelX = w * sv.pixelX, pixelY = w * sv.pixelY;
+
+    // Text cells hold their texels at the ratio already; pictures are scaled to it here. Scale
+    // stretches along the screen's axes; offsets are label pixels at any ratio.
+    const float sizeScale = unit.mUnitType == 0 ? 1.0f : mPixelRatio;
+    float scaleX = unit.mScale.x * sizeScale, scaleY = unit.mScale.y * sizeScale;
+    if (object.mStandOut) {
+        scaleX *= STAND_OUT_SCALE.x;
+        scaleY *= STAND_OUT_SCALE.y;
+    }
+    const float width = static_cast<float>(unit.mWidth) * scaleX;
+    const float height = static_cast<float>(unit.mHeight) * scaleY;
+    float left = anchorX + width * mOriginLeft, top = anchorY - height * mOriginTop;
+    if (unit.mEnableOffset) {
+        left += unit.mOffset.x * mPixelRatio;
+        top -= unit.mOffset.y * mPixelRatio;
+    }
+    ScreenRect& rect = quad.screen;
+    const LabelSet* set = object.mParentSet;
+    if (set->mEnableComDir) {
+        // Turned about the set's common direction the quad need not line up with the pixel grid:
+        // it keeps its size in pixels at the anchor, unsnapped, and the rectangle bounds it.
+        const float leftEdge = (left - anchorX) * pixelX;
+        const float rightEdge = leftEdge + width * (mOriginRight - mOriginLeft) * pixelX;
+        const float topEdge = (anchorY - top) * pixelY;
+        const float bottomEdge = topEdge - height * (mOriginTop - mOriginBottom) * pixelY;
+        quad.corners[0] = set->mRightAxis * leftEdge + set->mUpAxis * bottomEdge;
+        quad.corners[1] = set->mRightAxis * rightEdge + set->mUpAxis * bottomEdge;
+        quad.corners[2] = set->mRightAxis * leftEdge + set->mUpAxis * topEdge;
+        quad.corners[3] = set->mRightAxis * rightEdge + set->mUpAxis * topEdge;
+        rect.left = rect.top = std::numeric_limits<float>::infinity();
+        rect.right = rect.bottom = -std::numeric_limits<float>::infinity();
+        for (const Vector3& corner : quad.corners) {
+            const Vector3 q = p + corner;
+            const float qw = sv.toW.dotProduct(q) + sv.toW0;
+            if (!(qw > 0))
+                return false;
+            const float x = (sv.toX.dotProduct(q) + sv.toX0) / qw + sv.centreX;
+            const float y = sv.centreY - (sv.toY.dotProduct(q) + sv.toY0) / qw;
+            rect.left = std::min(rect.left, x);
+            rect.right = std::max(rect.right, x);
+            rect.top = std::min(rect.top, y);
+            rect.bottom = std::max(rect.bottom, y);
+        }
+    } else {
+        rect.left = snap(left);
+        rect.top = snap(top);
+        rect.right = rect.left + snap(width * (mOriginRight - mOriginLeft));
+        rect.bottom = rect.top + snap(height * (mOriginTop - mOriginBottom));
+
+        const Vector3& right = sv.right;
+        const Vector3& up = sv.up;
+        const Vector3 leftEdge = right * ((rect.left - anchorX) * pixelX);
+        const Vector3 rightEdge = right * ((rect.right - anchorX) * pixelX);
+        const Vector3 topEdge = up * ((anchorY - rect.top) * pixelY);
+        const Vector3 bottomEdge = up * ((anchorY - rect.bottom) * pixelY);
+        quad.corners[0] = leftEdge + bottomEdge;
+        quad.corners[1] = rightEdge + bottomEdge;
+        quad.corners[2] = leftEdge + topEdge;
+        quad.corners[3] = rightEdge + topEdge;
+    }
+    for (const Vector3& corner : quad.corners) {
+        unit.mQuadMin.makeFloor(corner);
+        unit.mQuadMax.makeCeil(corner);
+    }
+
+    // Text shows the whole drawn box of its cell, one texel a pixel at scale 1: the rectangle
+    // about the cell's centre, widened to the unit's size in texels.
+    if (unit.mUnitType == 0) {
+        const float centreU = (unit.mTexLeft + unit.mTexRight) * 0.5f;
+        const float centreV = (unit.mTexTop + unit.mTexBottom) * 0.5f;
+        const float halfU = static_cast<float>(unit.mWidth) * sv.halfTexelU;
+        const float halfV = static_cast<float>(unit.mHeight) * sv.halfTexelV;
+        quad.texLeft = centreU - halfU;
+        quad.texRight = centreU + halfU;
+        quad.texTop = centreV - halfV;
+        quad.texBottom = centreV + halfV;
+    }
+    return true;
+}
+
+void LabelRenderer::takeScreenView() {
+    const Viewport* viewport = mCamera ? mCamera->getViewport() : nullptr;
+    ScreenView& sv = mScreenView;
+    sv.valid = viewport && viewport->getActualWidth() > 0 && viewport->getActualHeight() > 0;
+    if (!sv.valid)
+        return;
+    const Matrix4& view = mCamera->getViewMatrix();
+    const Matrix4& projection = mCamera->getProjectionMatrix();
+    const Matrix4 toClip = projection * view;
+    const auto width = static_cast<float>(viewport->getActualWidth());
+    const auto height = static_cast<float>(viewport->getActualHeight());
+    // Clip x and y already scaled to half the viewport, so that x / w + centre is the pixel.
+    sv.toX = Vector3(toClip[0][0], toClip[0][1], toClip[0][2]) * (0.5f * width);
+    sv.toX0 = toClip[0][3] * 0.5f * width;
+    sv.toY = Vector3(toClip[1][0], toClip[1][1], toClip[1][2]) * (0.5f * height);
+    sv.toY0 = toClip[1][3] * 0.5f * height;
+    sv.toW = Vector3(toClip[3][0], toClip[3][1], toClip[3][2]);
+    sv.toW0 = toClip[3][3];
+    sv.centreX = 0.5f * width;
+    sv.centreY = 0.5f * height;
+    sv.pixelX = 2 / (projection[0][0] * width);
+    sv.pixelY = 2 / (projection[1][1] * height);
+    // The view matrix's rows are the camera's right and up axes in world space.
+    sv.right = Vector3(view[0][0], view[0][1], view[0][2]);
+    sv.up = Vector3(view[1][0], view[1][1], view[1][2]);
+    sv.halfTexelU = 0.5f / static_cast<float>(mBufferWidth);
+    sv.halfTexelV = 0.5f / static_cast<float>(mBufferHeight);
+}
+
+bool LabelRenderer::projectQuad(const LabelObject& object, const UnitQuad& quad,
+                                ScreenRect& rect) const {
+    const Viewport* viewport = mCamera ? mCamera->getViewport() : nullptr;
+    if (!viewport)
+        return false;
+    if (mSizeMode == LSM_SCREEN_PIXELS) {
+        rect = quad.screen;
+        return true;
+    }
+    const auto width = static_cast<float>(viewport->getActualWidth());
+    const auto height = static_cast<float>(viewport->getActualHeight());
+    rect.left = rect.top = std::numeric_limits<float>::infinity();
+    rect.right = rect.bottom = -std::numeric_limits<float>::infinity();
+    for (const Vector3& corner : quad.corners) {
+        Real u, v;
+        if (!mCamera->projectToViewport(object.mDerivedPosition + corner, u, v))
+            return false;
+        rect.left = std::min(rect.left, u * width);
+        rect.right = std::max(rect.right, u * width);
+        rect.top = std::min(rect.top, v * height);
+        rect.bottom = std::max(rect.bottom, v * height);
+    }
+    return true;
+}
+
 bool LabelRenderer::drawLabels(SceneManager* sceneManager) {
     if (mRenderList.empty())
         return true;
     mDrawOrder.assign(std::make_reverse_iterator(mRenderList.begin() + mRenderCount),
                       std::make_reverse_iterator(mRenderList.begin()));
+    prepareCells();
+    if (mSizeMode == LSM_SCREEN_PIXELS)
+        takeScreenView();
 
-    for (LabelObject* object : mDrawOrder) {
-        const LabelSet* set = object->mParentSet;
+    UnitQuad quad;
+    for (std::size_t i = 0; i < mDrawOrder.size(); ++i) {
+        const LabelObject* object = mDrawOrder[i];
         for (auto& unitEntry : object->mLabelUnits) {
             LabelUnit* unit = unitEntry.second;
             if (!unit->mVisible)
                 continue;
             mRenderable.mWorldPosition = object->mDerivedPosition;
             mRenderable.mCurrentUnit = unit;
-            // Without a cell the object's remaining units wait for a later pass.
-            if (unit->mUnitType == 0 && !genTextCell(unit))
+            if (unit == mWaitingUnit[i])
                 break;
-
-            getOriginFactors(unit->mOriginType, mOriginLeft, mOriginRight, mOriginTop,
-                             mOriginBottom);
-            const float width = static_cast<float>(unit->mWidth);
-            const float height = static_cast<float>(unit->mHeight);
-            mLeftEdge = set->mRightAxis * (width * mOriginLeft);
-            mRightEdge = set->mRightAxis * (width * mOriginRight);
-            mTopEdge = set->mUpAxis * (height * mOriginTop);
-            mBottomEdge = set->mUpAxis * (height * mOriginBottom);
-            Vector3 corners[4] = {mLeftEdge + mBottomEdge, mRightEdge + mBottomEdge,
-                                  mLeftEdge + mTopEdge, mRightEdge + mTopEdge};
+            if (!buildQuad(*object, *unit, quad))
+                continue;
 
             auto* positions =
                 static_cast<float*>(mRenderable.mPositionBuffer->lock(HardwareBuffer::HBL_DISCARD));
-            unit->mQuadMin = Vector3::ZERO;
-            unit->mQuadMax = Vector3::ZERO;
             for (int k = 0; k < 4; ++k) {
-                Vector3& corner = corners[k];
-                corner = corner * unit->mScale;
-                if (object->mStandOut)
-                    corner = corner * STAND_OUT_SCALE;
-                if (unit->mEnableOffset)
-                    corner = corner +
-                             (set->mRightAxis * unit->mOffset.x + set->mUpAxis * unit->mOffset.y);
-                if (unit->mFixedScreenSize)
-                    corner = corner * object->mViewDepth;
-                positions[3 * k] = corner.x;
-                positions[3 * k + 1] = corner.y;
-                positions[3 * k + 2] = corner.z;
-                unit->mQuadMin.makeFloor(corner);
-                unit->mQuadMax.makeCeil(corner);
+                positions[3 * k] = quad.corners[k].x;
+                positions[3 * k + 1] = quad.corners[k].y;
+                positions[3 * k + 2] = quad.corners[k].z;
             }
             mRenderable.mPositionBuffer->unlock();
 
             auto* texCoords =
                 static_cast<float*>(mRenderable.mTexCoordBuffer->lock(HardwareBuffer::HBL_DISCARD));
-            const float uvs[8] = {unit->mTexLeft,   unit->mTexBottom, unit->mTexRight,
-                                  unit->mTexBottom, unit->mTexLeft,   unit->mTexTop,
-                                  unit->mTexRight,  unit->mTexTop};
+            const float uvs[8] = {quad.texLeft, quad.texBottom, quad.texRight, quad.texBottom,
+                                  quad.texLeft, quad.texTop,    quad.texRight, quad.texTop};
             std::copy(std::begin(uvs), std::end(uvs), texCoords);
             mRenderable.mTexCoordBuffer->unlock();
 

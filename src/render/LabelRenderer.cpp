@@ -2,6 +2,7 @@
 
 #include "render/TextRasteriser.h"
 
+#include "Orv/Exception.h"
 #include "Orv/HardwarePixelBuffer.h"
 #include "Orv/Image.h"
 #include "Orv/Material.h"
@@ -12,6 +13,8 @@
 #include "OrvLabel/OrvLabelObject.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace Orv {
 
@@ -101,6 +104,33 @@ void LabelRenderer::cameraDestroyed(Camera* camera) {
 void LabelRenderer::setMaxRenderNum(unsigned short num) {
     mMaxRenderNum = num;
     mDrawOrder.reserve(mMaxRenderNum);
+}
+
+void LabelRenderer::setSizeMode(LabelSizeMode mode) {
+    if (mode != LSM_DISTANCE && mode != LSM_SCREEN_PIXELS)
+        ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
+                   "Label size mode " + std::to_string(int(mode)) + " is not a LabelSizeMode",
+                   "LabelManager::setSizeMode");
+    mSizeMode = mode;
+    updateTextScale();
+}
+
+void LabelRenderer::setPixelRatio(float ratio) {
+    if (!(std::isfinite(ratio) && ratio >= 0.25f && ratio <= 8.0f))
+        ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
+                   "Pixel ratio " + std::to_string(ratio) + " must be finite and lie in [0.25, 8]",
+                   "LabelManager::setPixelRatio");
+    mPixelRatio = ratio;
+    updateTextScale();
+}
+
+void LabelRenderer::updateTextScale() {
+    const float scale = mSizeMode == LSM_SCREEN_PIXELS ? mPixelRatio : 1.0f;
+    if (scale == mTextScale)
+        return;
+    // Every cell was drawn at the old scale.
+    mTextScale = scale;
+    resetCells();
 }
 
 void LabelRenderer::forgetObject(LabelObject* object) {

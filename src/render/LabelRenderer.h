@@ -1,8 +1,10 @@
 #pragma once
 #include "render/LabelRenderable.h"
+#include "render/UnitQuad.h"
 
 #include "Orv/Camera.h"
 #include "Orv/FrameListener.h"
+#include "Orv/Matrix4.h"
 #include "Orv/MovableObjectManualRender.h"
 #include "OrvLabel/OrvLabelManager.h"
 #include "OrvLabel/OrvLabelUnit.h"
@@ -38,6 +40,11 @@ public:
     // Behind the manager's members.
     unsigned short getMaxRenderNum() const { return static_cast<unsigned short>(mMaxRenderNum); }
     void setMaxRenderNum(unsigned short num);
+    /// A mode or ratio that changes the em scale of text frees every cell.
+    void setSizeMode(LabelSizeMode mode);
+    LabelSizeMode getSizeMode() const { return mSizeMode; }
+    void setPixelRatio(float ratio);
+    float getPixelRatio() const { return mPixelRatio; }
     unsigned int getCurrRendNum() const { return mRenderCount; }
     /// Forgets a destroyed object: it leaves the render list and the draw order.
     void forgetObject(LabelObject* object);
@@ -68,11 +75,24 @@ public:
     /// Every unit of the first mRenderCount objects, farthest object first, drawn through
     /// `sceneManager`.
     bool drawLabels(SceneManager* sceneManager);
+    /// Gives every visible text unit of the drawn objects its cell, in draw order, before the
+    /// first draw, so that the render buffer changes once a pass. An object whose unit finds no
+    /// cell stops there: that unit and the ones after it wait for a later pass.
+    void prepareCells();
     /// Draws a text unit into a free cell unless it holds one; false when no cell is free.
     bool genTextCell(LabelUnit* unit);
     /// Rasterises the unit's text into the cell and takes its size and texture rectangle; the
     /// unit is written only when nothing threw.
     void drawIntoCell(LabelUnit* unit, uint32 cell);
+    /// The one place a unit's quad is computed: its corners from the unit's size, origin, scale,
+    /// offset and the object's stand-out and depth; records the quad box for picking. In
+    /// LSM_SCREEN_PIXELS the snapped screen rectangle comes first and the corners from it, on
+    /// the plane through the anchor that faces the camera; false then when the anchor is not in
+    /// front of the camera or there is no viewport: the unit has no quad this pass.
+    bool buildQuad(const LabelObject& object, LabelUnit& unit, UnitQuad& quad);
+    /// Where a built quad lands on the last pass's viewport; false when a corner lies behind the
+    /// camera or the camera has no viewport. In LSM_SCREEN_PIXELS the rectangle buildQuad made.
+    bool projectQuad(const LabelObject& object, const UnitQuad& quad, ScreenRect& rect) const;
     /// Fractions of width (left, right) and height (top, bottom) of the quad's edges from the
     /// anchor; values outside the enumeration leave them as they are.
     void getOriginFactors(LabelUnit::LabelUnitOrigin origin, float& left, float& right, float& top,
@@ -97,6 +117,13 @@ public:
     static constexpr const char* MATERIAL_NAME = "OrvLabelManualRenderMaterial010";
 
 private:
+    /// buildQuad in LSM_SCREEN_PIXELS, after the origin factors and texture rectangle are set.
+    bool buildScreenQuad(const LabelObject& object, LabelUnit& unit, UnitQuad& quad);
+    /// mScreenView from the pass's camera and its viewport.
+    void takeScreenView();
+    /// mTextScale from the mode and ratio; a change frees every cell.
+    void updateTextScale();
+
     LabelRenderable mRenderable;
     MaterialPtr mBufferMaterial;
     TexturePtr mBufferTexture;
@@ -112,6 +139,20 @@ private:
     float mOriginLeft = -0.5f, mOriginRight = 0.5f, mOriginTop = 0.5f, mOriginBottom = -0.5f;
     Vector3 mLeftEdge, mRightEdge, mTopEdge, mBottomEdge; ///< label pixels along the set's axes
     float mDepthScale = 0.001f;                           ///< camera distance to view depth
+    LabelSizeMode mSizeMode = LSM_DISTANCE;
+    float mPixelRatio = 1.0f; ///< screen pixels per label pixel in LSM_SCREEN_PIXELS
+    float mTextScale = 1.0f;  ///< em size to cell texels: the ratio in LSM_SCREEN_PIXELS, else 1
+    /// What screen-pixel quads are built against, taken once a pass; valid until the next.
+    struct ScreenView {
+        /// World point to pixels times clip w (x, y) and to clip w: p.dot(to) + to0.
+        Vector3 toX, toY, toW;
+        float toX0 = 0, toY0 = 0, toW0 = 0;
+        float centreX = 0, centreY = 0;       ///< viewport pixels
+        float pixelX = 0, pixelY = 0;         ///< world units of a pixel at clip w 1
+        Vector3 right, up;                    ///< the camera's axes in world space
+        float halfTexelU = 0, halfTexelV = 0; ///< of the render buffer
+        bool valid = false;                   ///< false before the first pass or without a viewport
+    } mScreenView;
     std::unique_ptr<TextRasteriser> mRasteriser;
     bool mRenderedThisFrame = false;
     std::vector<LabelObject*> mRenderList; ///< not owned
@@ -120,9 +161,11 @@ private:
     std::vector<uint32> mFreeCells;              ///< used front first
     uint32 mCellCount;                           ///< 272
     std::vector<LabelObject*> mDrawOrder; ///< not owned, farthest first; room for mMaxRenderNum
+    /// Per drawn object, in draw order: the first unit that waits for a cell, or null.
+    std::vector<const LabelUnit*> mWaitingUnit;
     /// Not owned: the last pass's camera, heard from so that it is null once destroyed.
     Camera* mCamera = nullptr;
-    LabelManager* mManager;               ///< not owned: the owner
+    LabelManager* mManager; ///< not owned: the owner
     uint64_t mRasterisedCount = 0;
     uint64_t mPassCount = 0;
 

@@ -36,8 +36,9 @@ void LabelRenderer::drawIntoCell(LabelUnit* unit, uint32 cell) {
     // render buffer.
     const std::size_t cellRowBytes = std::size_t(mCellWidth) * 4;
     mCellPixels.resize(cellRowBytes * mCellHeight);
+    const float emSizeInTexels = unit->mFontSize * mTextScale; // the pixel ratio drawn in
     const TextCellSize size =
-        mRasteriser->rasterise(unit->mUnicodeWords, unit->mUnicodeFontName, unit->mFontSize,
+        mRasteriser->rasterise(unit->mUnicodeWords, unit->mUnicodeFontName, emSizeInTexels,
                                unit->mColor, mCellPixels.data(), cellRowBytes);
     const uint32 w = std::min<uint32>(size.width, mCellWidth);
     const uint32 h = std::min<uint32>(size.height, mCellHeight);

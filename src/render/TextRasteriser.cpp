@@ -131,15 +131,11 @@ bool TextRasteriser::selectFont(const uint16_t* fontName, float emSizePx) {
     return true;
 }
 
-TextCellSize TextRasteriser::rasterise(const uint16_t* words, const uint16_t* fontName,
-                                       float emSizePx, unsigned long colour, uint8_t* dst,
-                                       size_t dstRowBytes) {
+bool TextRasteriser::layout(const uint16_t* words, const uint16_t* fontName, float emSizePx,
+                            Placement& placement) {
     const std::string text = utf16ToUtf8(words, kMaxTextUnits);
-    if (text.empty() || !cairo_image_surface_get_data(mSurface) ||
-        !selectFont(fontName, emSizePx)) {
-        std::memset(dst, 0, 4);
-        return {1, 1};
-    }
+    if (text.empty() || !cairo_image_surface_get_data(mSurface) || !selectFont(fontName, emSizePx))
+        return false;
     pango_layout_set_text(mLayout, text.data(), static_cast<int>(text.size()));
     PangoRectangle ink, logical;
     pango_layout_get_extents(mLayout, &ink, &logical);
@@ -154,20 +150,39 @@ TextCellSize TextRasteriser::rasterise(const uint16_t* words, const uint16_t* fo
     }
     // Whole-pixel shift that brings the box's top-left into the cell, so that the glyphs keep
     // the positions Pango rounded them to.
-    const double shiftX = -std::floor(left), shiftY = -std::floor(top);
-    const double width = right + shiftX + 1.0, height = bottom + shiftY + 1.0;
-    const unsigned w = width >= kCellWidth ? kCellWidth : static_cast<unsigned>(width);
-    const unsigned h = height >= kCellHeight ? kCellHeight : static_cast<unsigned>(height);
+    placement.shiftX = -std::floor(left);
+    placement.shiftY = -std::floor(top);
+    const double width = right + placement.shiftX + 1.0, height = bottom + placement.shiftY + 1.0;
+    placement.size.width = width >= kCellWidth ? kCellWidth : static_cast<unsigned>(width);
+    placement.size.height = height >= kCellHeight ? kCellHeight : static_cast<unsigned>(height);
+    return true;
+}
 
+TextCellSize TextRasteriser::measure(const uint16_t* words, const uint16_t* fontName,
+                                     float emSizePx) {
+    Placement placement;
+    if (!layout(words, fontName, emSizePx, placement))
+        return {1, 1};
+    return placement.size;
+}
+
+TextCellSize TextRasteriser::rasterise(const uint16_t* words, const uint16_t* fontName,
+                                       float emSizePx, unsigned long colour, uint8_t* dst,
+                                       size_t dstRowBytes) {
+    Placement placement;
+    if (!layout(words, fontName, emSizePx, placement)) {
+        std::memset(dst, 0, 4);
+        return {1, 1};
+    }
     cairo_surface_flush(mSurface);
     std::memset(cairo_image_surface_get_data(mSurface), 0,
                 static_cast<size_t>(cairo_image_surface_get_stride(mSurface)) * kCellHeight);
     cairo_surface_mark_dirty(mSurface);
-    cairo_move_to(mCairo, shiftX, shiftY);
+    cairo_move_to(mCairo, placement.shiftX, placement.shiftY);
     pango_cairo_show_layout(mCairo, mLayout);
     cairo_surface_flush(mSurface);
-    compose(w, h, colour, dst, dstRowBytes);
-    return {w, h};
+    compose(placement.size.width, placement.size.height, colour, dst, dstRowBytes);
+    return placement.size;
 }
 
 void TextRasteriser::compose(unsigned width, unsigned height, unsigned long colour, uint8_t* dst,

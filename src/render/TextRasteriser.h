@@ -49,8 +49,19 @@ public:
     /// Sizes beyond 128 px are drawn at 128 px, sizes below 1 px at 1 px.
     TextCellSize rasterise(const uint16_t* words, const uint16_t* fontName, float emSizePx,
                            unsigned long colour, uint8_t* dst, size_t dstRowBytes);
+    /// The size rasterise gives for the same words, font and size, without drawing.
+    TextCellSize measure(const uint16_t* words, const uint16_t* fontName, float emSizePx);
 
 private:
+    /// Where the laid-out text goes in the cell: the whole-pixel shift of its top-left corner
+    /// and the w x h it covers (label pixels).
+    struct Placement {
+        double shiftX, shiftY;
+        TextCellSize size;
+    };
+    /// Lays the words out; false when there is nothing to draw.
+    bool layout(const uint16_t* words, const uint16_t* fontName, float emSizePx,
+                Placement& placement);
     bool selectFont(const uint16_t* fontName, float emSizePx);
     void compose(unsigned width, unsigned height, unsigned long colour, uint8_t* dst,
                  size_t dstRowBytes);

@@ -119,6 +119,22 @@ void LabelManager::setMaxRenderNum(unsigned short num) {
     mRenderer->setMaxRenderNum(num);
 }
 
+void LabelManager::setSizeMode(LabelSizeMode mode) {
+    mRenderer->setSizeMode(mode);
+}
+
+LabelSizeMode LabelManager::getSizeMode() const {
+    return mRenderer->getSizeMode();
+}
+
+void LabelManager::setPixelRatio(float ratio) {
+    mRenderer->setPixelRatio(ratio);
+}
+
+float LabelManager::getPixelRatio() const {
+    return mRenderer->getPixelRatio();
+}
+
 unsigned int LabelManager::getCurrRendNum() {
     return mRenderer->getCurrRendNum();
 }

@@ -193,3 +193,63 @@ TEST(Camera, SetDirectionKeepsWorldUp) {
 }
 
 } // namespace
+
+namespace {
+
+// The placed camera made orthographic with a view box 20 high and, at aspect 2, 40 wide.
+TEST(Camera, OrthographicBoxRaysAndProjection) {
+    PlacedCamera pc;
+    pc.camera->setProjectionType(PT_ORTHOGRAPHIC);
+    pc.camera->setOrthoWindowHeight(20);
+    EXPECT_FLOAT_EQ(pc.camera->getOrthoWindowWidth(), 40);
+
+    struct RayCase {
+        const char* name;
+        Real u, v;
+        Vector3 localOrigin;
+    };
+    const RayCase rays[] = {
+        {"top-left", 0, 0, {-20, 10, 0}},
+        {"bottom-right", 1, 1, {20, -10, 0}},
+        {"centre", 0.5f, 0.5f, {0, 0, 0}},
+    };
+    for (const RayCase& c : rays) {
+        SCOPED_TRACE(c.name);
+        Ray ray = pc.camera->getCameraToViewportRay(c.u, c.v);
+        expectNear(ray.getOrigin(), pc.world(c.localOrigin));
+        expectNear(ray.getDirection(), pc.orientation * Vector3::NEGATIVE_UNIT_Z);
+        Real u = -1, v = -1;
+        ASSERT_TRUE(pc.camera->projectToViewport(ray.getPoint(70), u, v));
+        EXPECT_NEAR(u, c.u, 1e-4);
+        EXPECT_NEAR(v, c.v, 1e-4);
+    }
+
+    // The box does not widen with depth; near and far stay where they were.
+    struct VisibleCase {
+        const char* name;
+        Vector3 local;
+        bool visible;
+    };
+    const VisibleCase spheres[] = {
+        {"right edge, near", {20.4f, 0, -2}, true},    {"right edge, far", {20.4f, 0, -90}, true},
+        {"beyond the right", {20.6f, 0, -90}, false},  {"beyond the top", {0, 10.6f, -50}, false},
+        {"inside the bottom", {0, -10.4f, -50}, true}, {"before near", {0, 0, -0.4f}, false},
+    };
+    for (const VisibleCase& c : spheres)
+        EXPECT_EQ(pc.camera->isVisible(Sphere(pc.world(c.local), 0.5f)), c.visible) << c.name;
+
+    auto ndc = [&](const Vector3& local) {
+        Vector4 clip = pc.camera->getProjectionMatrix() *
+                       Vector4(pc.camera->getViewMatrix() * pc.world(local), 1);
+        return Vector3(clip.x, clip.y, clip.z) / clip.w;
+    };
+    expectNear(ndc({-20, 10, -1}), Vector3(-1, 1, -1));
+    expectNear(ndc({20, -10, -100}), Vector3(1, -1, 1));
+
+    EXPECT_THROW(pc.camera->setOrthoWindowHeight(0), Exception);
+    EXPECT_THROW(pc.camera->setOrthoWindowHeight(std::nanf("")), Exception);
+    pc.camera->setProjectionType(PT_PERSPECTIVE);
+    expectNear(pc.camera->getCameraToViewportRay(0, 0).getOrigin(), pc.position);
+}
+
+} // namespace

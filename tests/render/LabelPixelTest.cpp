@@ -125,6 +125,75 @@ TEST_F(LabelPixels, TextIsDrawnAtItsObjectWhiteWithABlackRim) {
     EXPECT_GT(r.width(), int(unit->getWidth()) - 8) << "the words span the quad";
 }
 
+TEST_F(LabelPixels, NewTextReachesTheRenderBufferInOneUploadAFrame) {
+    // Twelve new labels in the first frame, then four more among them: each frame's new cells
+    // are all drawn before the first label, so the buffer changes once between draws.
+    for (int i = 0; i < 12; ++i)
+        objectAt("a" + std::to_string(i), pointAt(20 + 14 * i, 30 + 5 * i, 300))
+            ->createLabelUnitByString("u", "Word " + std::to_string(i), "DejaVu Sans", 12,
+                                      0xFFFFFF);
+    frame();
+    EXPECT_EQ(root->getRenderSystem()->getFrameStats().textureUploads, 1u);
+    for (int i = 0; i < 4; ++i)
+        objectAt("b" + std::to_string(i), pointAt(30 + 40 * i, 100, 300))
+            ->createLabelUnitByString("u", "New " + std::to_string(i), "DejaVu Sans", 12, 0xFFFFFF);
+    frame();
+    EXPECT_EQ(root->getRenderSystem()->getFrameStats().textureUploads, 1u);
+    EXPECT_EQ(manager->getCellsInUse(), 16u);
+}
+
+TEST_F(LabelPixels, ScreenPixelTextShowsEachTexelOnOnePixel) {
+    // A dozen labels whose anchors lie between pixels in different ways: every frame pixel of a
+    // quad is its texel of the cell composed over the background, and nothing spills around it.
+    manager->setSizeMode(LSM_SCREEN_PIXELS);
+    struct Placed {
+        LabelObject* object;
+        LabelUnit* unit;
+    };
+    std::vector<Placed> labels;
+    for (int i = 0; i < 12; ++i) {
+        const float x = 25 + 48 * (i % 4) + 0.09f * i, y = 20 + 38 * (i / 4) + 0.9f - 0.07f * i;
+        LabelObject* object = objectAt("o" + std::to_string(i), pointAt(x, y, 250 + 10 * i));
+        labels.push_back(
+            {object, object->createLabelUnitByString("u", "Crisp", "DejaVu Sans", 12, 0x40C0FF)});
+    }
+    const std::vector<uint8> rgba = frame();
+
+    LabelRenderer& renderer = *manager->_getRenderer();
+    const TexturePtr& buffer = renderer.getBufferTexture();
+    const uint8* texels = buffer->_getPixels(); // B, G, R, A
+    for (const Placed& label : labels) {
+        SCOPED_TRACE(label.object->getName());
+        UnitQuad quad;
+        ASSERT_TRUE(renderer.buildQuad(*label.object, *label.unit, quad));
+        const int left = int(quad.screen.left), top = int(quad.screen.top);
+        ASSERT_EQ(quad.screen.right - quad.screen.left, float(label.unit->getWidth()));
+        ASSERT_EQ(quad.screen.bottom - quad.screen.top, float(label.unit->getHeight()));
+        uint32 cellX, cellY;
+        renderer.getCellOrigin(renderer.getUnitCells().at(label.unit), cellX, cellY);
+        int worst = 0;
+        for (int dy = -1; dy <= int(label.unit->getHeight()); ++dy)
+            for (int dx = -1; dx <= int(label.unit->getWidth()); ++dx) {
+                const uint8* bg = at(background, left + dx, top + dy);
+                const uint8* got = at(rgba, left + dx, top + dy);
+                const bool inside = dx >= 0 && dy >= 0 && dx < int(label.unit->getWidth()) &&
+                                    dy < int(label.unit->getHeight());
+                for (int c = 0; c < 3; ++c) {
+                    int expected = bg[c];
+                    if (inside) {
+                        const uint8* t =
+                            texels + ((cellY + dy) * buffer->getWidth() + cellX + dx) * 4;
+                        const int alpha = t[3], colour = t[2 - c];
+                        expected =
+                            int(std::lround((colour * alpha + bg[c] * (255 - alpha)) / 255.0));
+                    }
+                    worst = std::max(worst, std::abs(int(got[c]) - expected));
+                }
+            }
+        EXPECT_LE(worst, 1) << "per channel, of 255";
+    }
+}
+
 TEST_F(LabelPixels, APictureShowsItsCellOfTheImageGrid) {
     // Two 32 x 32 cells side by side: red (index 0) and green (index 1).
     std::vector<uint8> pixels;

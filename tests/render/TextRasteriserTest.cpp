@@ -426,3 +426,26 @@ TEST_F(TextRasteriserTest, OutlineMatchesAStrokedPath) {
 }
 
 } // namespace
+
+TEST_F(TextRasteriserTest, MeasureGivesTheSizeTheDrawingTakes) {
+    const std::string huge(5000, 'W');
+    struct Case {
+        const char* words;
+        const char* font;
+        float size;
+    };
+    const Case cases[] = {
+        {"Hello", "DejaVu Sans", 20.0f},       {"Ag\xC3\xA9y", "DejaVu Serif", 13.5f},
+        {huge.c_str(), "DejaVu Sans", 20.0f},  {"one\ntwo", "DejaVu Sans", 12.0f},
+        {"HHH", "DejaVu Sans", 10000.0f},      {"HHH", "No Such Family", 20.0f},
+        {"", "DejaVu Sans", 20.0f},            {"HHH", "DejaVu Sans", -1.0f},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<uint16_t[]> words(utf8ToUtf16(c.words));
+        std::unique_ptr<uint16_t[]> font(utf8ToUtf16(c.font));
+        const TextCellSize measured = sRasteriser->measure(words.get(), font.get(), c.size);
+        const Cell cell = draw(c.words, c.font, c.size);
+        EXPECT_EQ(measured.width, cell.size.width) << c.words << " in " << c.font;
+        EXPECT_EQ(measured.height, cell.size.height) << c.words << " in " << c.font;
+    }
+}

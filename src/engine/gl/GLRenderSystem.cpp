@@ -221,6 +221,7 @@ GLuint GLRenderSystem::passTexture(const Pass& pass) {
         return name;
     // Draws gathered so far saw the texture as it was.
     flush();
+    ++mStats.textureUploads;
     return GLTexture::update(*texture, mContext);
 }
 

@@ -139,6 +139,24 @@ void Camera::setFOVy(Real angle) {
     mFOVy = angle;
 }
 
+void Camera::setProjectionType(ProjectionType type) {
+    if (type != PT_ORTHOGRAPHIC && type != PT_PERSPECTIVE)
+        ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
+                   "Projection type " + std::to_string(int(type)) + " of camera '" + mName +
+                       "' is neither orthographic nor perspective",
+                   "Camera::setProjectionType");
+    mProjectionType = type;
+}
+
+void Camera::setOrthoWindowHeight(Real height) {
+    if (!(std::isfinite(height) && height > 0))
+        ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
+                   "Orthographic window height " + std::to_string(height) + " of camera '" + mName +
+                       "' must be finite and above 0",
+                   "Camera::setOrthoWindowHeight");
+    mOrthoHeight = height;
+}
+
 void Camera::setNearClipDistance(Real distance) {
     if (!(distance > 0))
         ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
@@ -212,6 +230,11 @@ bool Camera::isVisible(const Vector3& point, FrustumPlane* culledBy) const {
 }
 
 Ray Camera::getCameraToViewportRay(Real screenX, Real screenY) const {
+    if (mProjectionType == PT_ORTHOGRAPHIC) {
+        Real halfH = mOrthoHeight * Real(0.5), halfW = halfH * mAspect;
+        Vector3 local((screenX * 2 - 1) * halfW, (1 - screenY * 2) * halfH, 0);
+        return Ray(getDerivedPosition() + getDerivedOrientation() * local, getDerivedDirection());
+    }
     Real tanY = std::tan(mFOVy * Real(0.5));
     Real tanX = tanY * mAspect;
     Vector3 local((screenX * 2 - 1) * tanX, (1 - screenY * 2) * tanY, -1);
@@ -223,6 +246,12 @@ bool Camera::projectToViewport(const Vector3& world, Real& screenX, Real& screen
     Vector3 eye = mViewMatrix * world;
     if (!(eye.z < 0))
         return false;
+    if (mProjectionType == PT_ORTHOGRAPHIC) {
+        Real halfH = mOrthoHeight * Real(0.5), halfW = halfH * mAspect;
+        screenX = (eye.x / halfW + 1) * Real(0.5);
+        screenY = (1 - eye.y / halfH) * Real(0.5);
+        return true;
+    }
     Real tanY = std::tan(mFOVy * Real(0.5));
     Real tanX = tanY * mAspect;
     screenX = (eye.x / (-eye.z * tanX) + 1) * Real(0.5);
@@ -239,7 +268,8 @@ void Camera::_updateRenderQueue(RenderQueue*) {}
 void Camera::updateView() const {
     // Checked on every use, since the parent node may move without telling the camera; rebuilt
     // only when something it depends on changed.
-    const ViewKey key{getDerivedPosition(), getDerivedOrientation(), mFOVy, mNear, mFar, mAspect};
+    const ViewKey key{getDerivedPosition(), getDerivedOrientation(), mFOVy, mNear, mFar, mAspect,
+                      mOrthoHeight,         mProjectionType};
     if (mViewValid && key == mViewKey)
         return;
     mViewKey = key;
@@ -251,28 +281,49 @@ void Camera::updateView() const {
     mViewMatrix.makeTransform(Vector3::ZERO, Vector3::UNIT_SCALE, inverse);
     mViewMatrix.setTrans(inverse * -position);
 
-    Real tanY = std::tan(mFOVy * Real(0.5));
-    Real tanX = tanY * mAspect;
-    Real f = 1 / tanY;
-    mProjMatrix = Matrix4::ZERO;
-    mProjMatrix[0][0] = f / mAspect;
-    mProjMatrix[1][1] = f;
-    mProjMatrix[3][2] = -1;
-    if (mFar == 0) {
-        mProjMatrix[2][2] = -1;
-        mProjMatrix[2][3] = -2 * mNear;
-    } else {
-        mProjMatrix[2][2] = (mFar + mNear) / (mNear - mFar);
-        mProjMatrix[2][3] = 2 * mFar * mNear / (mNear - mFar);
-    }
-
-    // Side planes pass through the eye; their inward normals in camera space, made unit length.
     Vector3 dir = orientation * Vector3::NEGATIVE_UNIT_Z;
-    Vector3 sides[4] = {Vector3(1, 0, -tanX), Vector3(-1, 0, -tanX), Vector3(0, -1, -tanY),
-                        Vector3(0, 1, -tanY)};
-    for (int i = 0; i < 4; ++i) {
-        Vector3 n = orientation * sides[i].normalisedCopy();
-        mPlanes[FRUSTUM_PLANE_LEFT + i] = Plane(n, position);
+    mProjMatrix = Matrix4::ZERO;
+    if (mProjectionType == PT_ORTHOGRAPHIC) {
+        Real halfH = mOrthoHeight * Real(0.5), halfW = halfH * mAspect;
+        mProjMatrix[0][0] = 1 / halfW;
+        mProjMatrix[1][1] = 1 / halfH;
+        mProjMatrix[3][3] = 1;
+        if (mFar == 0) {
+            mProjMatrix[2][3] = -1;
+        } else {
+            mProjMatrix[2][2] = 2 / (mNear - mFar);
+            mProjMatrix[2][3] = (mFar + mNear) / (mNear - mFar);
+        }
+        // Side planes are parallel to the view direction, halfW and halfH from its axis.
+        const Vector3 normals[4] = {Vector3::UNIT_X, Vector3::NEGATIVE_UNIT_X,
+                                    Vector3::NEGATIVE_UNIT_Y, Vector3::UNIT_Y};
+        const Real reach[4] = {halfW, halfW, halfH, halfH};
+        for (int i = 0; i < 4; ++i) {
+            Vector3 n = orientation * normals[i];
+            mPlanes[FRUSTUM_PLANE_LEFT + i] = Plane(n, position - n * reach[i]);
+        }
+    } else {
+        Real tanY = std::tan(mFOVy * Real(0.5));
+        Real tanX = tanY * mAspect;
+        Real f = 1 / tanY;
+        mProjMatrix[0][0] = f / mAspect;
+        mProjMatrix[1][1] = f;
+        mProjMatrix[3][2] = -1;
+        if (mFar == 0) {
+            mProjMatrix[2][2] = -1;
+            mProjMatrix[2][3] = -2 * mNear;
+        } else {
+            mProjMatrix[2][2] = (mFar + mNear) / (mNear - mFar);
+            mProjMatrix[2][3] = 2 * mFar * mNear / (mNear - mFar);
+        }
+        // Side planes pass through the eye; their inward normals in camera space, made unit
+        // length.
+        Vector3 sides[4] = {Vector3(1, 0, -tanX), Vector3(-1, 0, -tanX), Vector3(0, -1, -tanY),
+                            Vector3(0, 1, -tanY)};
+        for (int i = 0; i < 4; ++i) {
+            Vector3 n = orientation * sides[i].normalisedCopy();
+            mPlanes[FRUSTUM_PLANE_LEFT + i] = Plane(n, position);
+        }
     }
     mPlanes[FRUSTUM_PLANE_NEAR] = Plane(dir, position + dir * mNear);
     if (mFar == 0)
