@@ -42,7 +42,7 @@ public:
     void update();
 
 private:
-    Camera* mCamera; ///< not owned; null once that camera is destroyed
+    Camera* mCamera;       ///< not owned; null once that camera is destroyed
     RenderTarget* mTarget; ///< not owned, owns the viewport
     Real mRelLeft, mRelTop, mRelWidth, mRelHeight;
     int mActLeft = 0, mActTop = 0, mActWidth = 0, mActHeight = 0;

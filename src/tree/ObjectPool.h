@@ -32,8 +32,8 @@ private:
     };
     struct Slab {
         std::unique_ptr<std::byte[]> memory;
-        FreeBlock* free = nullptr;     ///< this slab's free blocks, newest first
-        std::size_t used = 0;          ///< blocks handed out
+        FreeBlock* free = nullptr;        ///< this slab's free blocks, newest first
+        std::size_t used = 0;             ///< blocks handed out
         std::size_t openIndex = SIZE_MAX; ///< place in mOpen, or SIZE_MAX when full
     };
     void open(Slab* slab);

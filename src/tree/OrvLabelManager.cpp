@@ -6,8 +6,8 @@
 #include "Orv/Exception.h"
 #include "Orv/Image.h"
 #include "Orv/MaterialManager.h"
-#include "Orv/TextureManager.h"
 #include "Orv/Root.h"
+#include "Orv/TextureManager.h"
 
 #include <algorithm>
 #include <iostream>

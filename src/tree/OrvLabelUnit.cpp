@@ -12,9 +12,9 @@
 #include "Orv/TextureManager.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <utility>
-#include <cstdio>
 #include <uuid/uuid.h>
 
 namespace Orv {

@@ -253,24 +253,24 @@ TEST(Image, LoadFromMemoryNamesTheSource) {
 // Files that are not regular are refused at once: a FIFO nobody writes to is never waited on.
 INSTANTIATE_TEST_SUITE_P(
     FileKinds, ImageBadFile,
-    ::testing::Values(
-        BadFile{"Fifo",
-                [](const TempFolder& d) {
-                    const std::string path = d.file("pipe.png");
-                    if (::mkfifo(path.c_str(), 0600) != 0)
-                        throw std::runtime_error("mkfifo failed");
-                    return path;
-                },
-                Exception::ERR_INVALIDPARAMS, "not a regular file"},
-        BadFile{"CharacterDevice", [](const TempFolder&) { return std::string("/dev/zero"); },
-                Exception::ERR_INVALIDPARAMS, "not a regular file"},
-        BadFile{"SymlinkLoop",
-                [](const TempFolder& d) {
-                    std::filesystem::create_symlink(d.file("b.png"), d.file("a.png"));
-                    std::filesystem::create_symlink(d.file("a.png"), d.file("b.png"));
-                    return d.file("a.png");
-                },
-                Exception::ERR_INVALIDPARAMS, "symbolic links"}),
+    ::testing::Values(BadFile{"Fifo",
+                              [](const TempFolder& d) {
+                                  const std::string path = d.file("pipe.png");
+                                  if (::mkfifo(path.c_str(), 0600) != 0)
+                                      throw std::runtime_error("mkfifo failed");
+                                  return path;
+                              },
+                              Exception::ERR_INVALIDPARAMS, "not a regular file"},
+                      BadFile{"CharacterDevice",
+                              [](const TempFolder&) { return std::string("/dev/zero"); },
+                              Exception::ERR_INVALIDPARAMS, "not a regular file"},
+                      BadFile{"SymlinkLoop",
+                              [](const TempFolder& d) {
+                                  std::filesystem::create_symlink(d.file("b.png"), d.file("a.png"));
+                                  std::filesystem::create_symlink(d.file("a.png"), d.file("b.png"));
+                                  return d.file("a.png");
+                              },
+                              Exception::ERR_INVALIDPARAMS, "symbolic links"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadSave {
@@ -344,8 +344,7 @@ TEST(Image, SaveReplacesTheFileAndNeverWritesThroughALinkOrIntoASpecialFile) {
     const std::string existing = dir.write("existing.png", "old");
     fs::permissions(existing, fs::perms::owner_read | fs::perms::owner_write);
     image.save(existing);
-    EXPECT_EQ(fs::status(existing).permissions(),
-              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(existing).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(Image().load(existing).getWidth(), 2u);
 
     // Special files are refused before anything is written.

@@ -95,9 +95,9 @@ protected:
     RenderBufferNotice() { manager->setRenderBufDumpPath(path); }
     ~RenderBufferNotice() override { fs::remove(path); }
 
-    String path = (fs::temp_directory_path() /
-                   ("orvlabel-notice-" + std::to_string(::getpid()) + ".png"))
-                      .string();
+    String path =
+        (fs::temp_directory_path() / ("orvlabel-notice-" + std::to_string(::getpid()) + ".png"))
+            .string();
 };
 
 TEST_F(RenderBufferNotice, TheHandlerMayDestroyTheManager) {

@@ -31,7 +31,7 @@ Image& Image::loadFromMemory(const uint8* data, std::size_t size, const String& 
         failImageRead(Exception::ERR_INVALIDPARAMS, name, "no data", source);
     if (size > static_cast<std::size_t>(INT_MAX))
         failImageRead(Exception::ERR_INVALIDPARAMS, name,
-                 std::to_string(size) + " bytes are more than can be decoded", source);
+                      std::to_string(size) + " bytes are more than can be decoded", source);
     const int length = static_cast<int>(size);
     maxPixels = std::min(maxPixels, MAX_PIXELS);
     const auto refuse = [maxPixels](int width, int height) {
@@ -49,8 +49,8 @@ Image& Image::loadFromMemory(const uint8* data, std::size_t size, const String& 
 
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(data, length, &width, &height, &channels))
-        failImageRead(Exception::ERR_INVALIDPARAMS, name, "not a readable image (" + stbReason() + ")",
-                 source);
+        failImageRead(Exception::ERR_INVALIDPARAMS, name,
+                      "not a readable image (" + stbReason() + ")", source);
     String refusal = refuse(width, height);
     if (!refusal.empty())
         failImageRead(Exception::ERR_INVALIDPARAMS, name, refusal, source);
@@ -62,7 +62,7 @@ Image& Image::loadFromMemory(const uint8* data, std::size_t size, const String& 
     uint8* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
     if (!pixels)
         failImageRead(Exception::ERR_INVALIDPARAMS, name,
-                 "corrupt or truncated data (" + stbReason() + ")", source);
+                      "corrupt or truncated data (" + stbReason() + ")", source);
     refusal = refuse(width, height);
     if (!refusal.empty()) {
         stbi_image_free(pixels);

@@ -33,8 +33,8 @@ std::vector<uint8> readImageFile(const String& filename) {
     if (file.fd < 0) {
         const int err = errno;
         failImageRead(err == ENOENT || err == ENOTDIR ? Exception::ERR_FILE_NOT_FOUND
-                                                 : Exception::ERR_INVALIDPARAMS,
-                 filename, std::strerror(err), source);
+                                                      : Exception::ERR_INVALIDPARAMS,
+                      filename, std::strerror(err), source);
     }
     // Opened without blocking, so that a FIFO nobody writes to is refused below, not waited on.
     struct stat info;
@@ -49,9 +49,9 @@ std::vector<uint8> readImageFile(const String& filename) {
         failImageRead(Exception::ERR_INVALIDPARAMS, filename, "the file is empty", source);
     if (size > MAX_FILE_SIZE)
         failImageRead(Exception::ERR_INVALIDPARAMS, filename,
-                 "the file has " + std::to_string(size) + " bytes, above the limit of " +
-                     std::to_string(MAX_FILE_SIZE),
-                 source);
+                      "the file has " + std::to_string(size) + " bytes, above the limit of " +
+                          std::to_string(MAX_FILE_SIZE),
+                      source);
 
     std::vector<uint8> bytes(size);
     std::size_t got = 0;

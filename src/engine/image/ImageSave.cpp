@@ -111,13 +111,13 @@ void Image::save(const String& filename) const {
     const String ext = lowerExtension(filename);
     if (ext != "png" && ext != "bmp")
         failImageSave(Exception::ERR_INVALIDPARAMS, filename,
-                 "unknown file type (the extension is .png or .bmp)");
+                      "unknown file type (the extension is .png or .bmp)");
     if (!mData || mWidth == 0 || mHeight == 0)
         failImageSave(Exception::ERR_INVALIDPARAMS, filename, "the image is empty");
     if (mFormat != PF_BYTE_RGB && mFormat != PF_BYTE_RGBA && mFormat != PF_BYTE_BGRA)
         failImageSave(Exception::ERR_INVALIDPARAMS, filename,
-                 "pixel format " + std::to_string(mFormat) +
-                     " cannot be written (RGB, RGBA or BGRA only)");
+                      "pixel format " + std::to_string(mFormat) +
+                          " cannot be written (RGB, RGBA or BGRA only)");
     if (getRowSpan() > static_cast<std::size_t>(INT_MAX) ||
         mHeight > static_cast<std::size_t>(INT_MAX))
         failImageSave(Exception::ERR_INVALIDPARAMS, filename, "the image is too large to write");
@@ -135,9 +135,10 @@ void Image::save(const String& filename) const {
     const int width = static_cast<int>(mWidth), height = static_cast<int>(mHeight);
     const int channels = static_cast<int>(getPixelFormatSize(mFormat));
     const int done =
-        ext == "png" ? stbi_write_png_to_func(appendBytes, &encoded, width, height, channels,
-                                              pixels, static_cast<int>(getRowSpan()))
-                     : stbi_write_bmp_to_func(appendBytes, &encoded, width, height, channels, pixels);
+        ext == "png"
+            ? stbi_write_png_to_func(appendBytes, &encoded, width, height, channels, pixels,
+                                     static_cast<int>(getRowSpan()))
+            : stbi_write_bmp_to_func(appendBytes, &encoded, width, height, channels, pixels);
     if (!done)
         failImageSave(Exception::ERR_CANNOT_WRITE_TO_FILE, filename, "encoding failed");
     replaceFile(filename, encoded);

@@ -51,8 +51,7 @@ void Camera::addListener(Listener* listener) {
 }
 
 void Camera::removeListener(Listener* listener) {
-    mListeners.erase(std::remove(mListeners.begin(), mListeners.end(), listener),
-                     mListeners.end());
+    mListeners.erase(std::remove(mListeners.begin(), mListeners.end(), listener), mListeners.end());
 }
 
 const String& Camera::getMovableType() const {
