@@ -72,7 +72,9 @@ bool finite(const Vector3& v) {
 }
 
 const String& dumpPath() {
-    static const String path = "/tmp/orvlabel_api_fuzzer_" + std::to_string(::getpid()) + ".bmp";
+    // In memory where there is a tmpfs: the dump is written and synced often.
+    static const String path = String(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                               "/orvlabel_api_fuzzer_" + std::to_string(::getpid()) + ".bmp";
     return path;
 }
 
