@@ -33,8 +33,10 @@ long residentKiB() {
 
 void check(LabelManager& labels, long objects, long frame) {
     LabelRenderer* renderer = labels._getRenderer();
-    if (LabelObject::getCount() != objects) fail("object count", frame);
-    if (LabelUnit::getCount() != objects) fail("unit count", frame);
+    if (LabelObject::getCount() != objects)
+        fail("object count", frame);
+    if (LabelUnit::getCount() != objects)
+        fail("unit count", frame);
     if (renderer->getFreeCells().size() + renderer->getUnitCells().size() != 272)
         fail("cells lost", frame);
 }
@@ -66,7 +68,8 @@ int main(int argc, char** argv) {
                                    0xFFFFFF);
         return o;
     };
-    for (auto& o : objects) o = make();
+    for (auto& o : objects)
+        o = make();
 
     long warmKiB = 0, peakKiB = 0;
     auto start = std::chrono::steady_clock::now();
@@ -83,15 +86,18 @@ int main(int argc, char** argv) {
         camera->setPosition(300 * std::sin(angle), 50 * std::sin(angle * 3), 300 * std::cos(angle));
         camera->lookAt(Vector3(0, 0, -700));
         root.renderOneFrame();
-        if (labels.getCurrRendNum() == 0) fail("nothing drawn", frame);
+        if (labels.getCurrRendNum() == 0)
+            fail("nothing drawn", frame);
         if (frame % 1000 == 0) {
             check(labels, count, frame);
             long kib = residentKiB();
-            if (frame == 2000) warmKiB = kib;
+            if (frame == 2000)
+                warmKiB = kib;
             peakKiB = std::max(peakKiB, kib);
         }
     }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     long endKiB = residentKiB();
     std::printf("%ld frames in %.1f s (%.2f ms a frame); resident memory after warm-up %ld KiB, "
                 "at the end %ld KiB, peak %ld KiB; %llu cells rasterised\n",

@@ -21,18 +21,33 @@ public:
     }
     /// A float from a small table of interesting values, or a raw one.
     float distance() {
+        // clang-format off
         static const float table[] = {0.0f, 1.0f, 9.99f, 10.0f, 50.0f, 100.0f, 1000.0f, 1e6f,
-                                      -5.0f, 1e30f, -1e30f, __builtin_nanf(""),
-                                      __builtin_inff(), 0.5f, 2000.0f, 20.0f};
+                                      -5.0f, 1e30f, -1e30f, __builtin_nanf(""), __builtin_inff(),
+                                      0.5f, 2000.0f, 20.0f};
+        // clang-format on
         uint8_t b = byte();
         return b < 240 ? table[b % 16] : f32();
     }
     /// A float from a table of the values that break arithmetic (NaN, infinities, the largest
     /// and the denormal, zeros) and ordinary ones, or a raw one.
     float real() {
-        static const float table[] = {0.0f, -0.0f, 1.0f, -1.0f, 100.0f, -100.0f, 3e38f, -3e38f,
-                                      1e-45f, -1e-40f, 1e-38f, __builtin_nanf(""),
-                                      __builtin_inff(), -__builtin_inff(), 0.1f, 1e6f};
+        static const float table[] = {0.0f,
+                                      -0.0f,
+                                      1.0f,
+                                      -1.0f,
+                                      100.0f,
+                                      -100.0f,
+                                      3e38f,
+                                      -3e38f,
+                                      1e-45f,
+                                      -1e-40f,
+                                      1e-38f,
+                                      __builtin_nanf(""),
+                                      __builtin_inff(),
+                                      -__builtin_inff(),
+                                      0.1f,
+                                      1e6f};
         uint8_t b = byte();
         return b < 224 ? table[b % 16] : f32();
     }

@@ -8,10 +8,10 @@
 struct LabelHarness {
     Orv::Root root{"null"};
     Orv::SceneManager* scene = nullptr;
-    Orv::Camera* camera = nullptr;         ///< null while destroyed
+    Orv::Camera* camera = nullptr;          ///< null while destroyed
     Orv::OffscreenTarget* target = nullptr; ///< null while destroyed
-    Orv::SceneNode* node = nullptr;        ///< labels attach here; null with the scene
-    unsigned made = 0;                     ///< for fresh names
+    Orv::SceneNode* node = nullptr;         ///< labels attach here; null with the scene
+    unsigned made = 0;                      ///< for fresh names
 
     LabelHarness() {
         Orv::Log::setLevel(Orv::LL_NONE);

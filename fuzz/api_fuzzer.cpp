@@ -39,31 +39,36 @@ Live walk(LabelManager* manager) {
             LabelObject* object = objects.getNext();
             live.objects.push_back(object);
             auto units = object->getLabelUnitIterator();
-            while (units.hasMoreElements()) live.units.push_back(units.getNext());
+            while (units.hasMoreElements())
+                live.units.push_back(units.getNext());
         }
     }
     return live;
 }
 
 template <typename T> T* pick(FuzzInput& in, const std::vector<T*>& from) {
-    if (from.empty()) return nullptr;
+    if (from.empty())
+        return nullptr;
     return from[in.byte() % from.size()];
 }
 
 String name(FuzzInput& in) {
-    static const char* const names[] = {"", "a", "b", "Z", "Alpha", "Beta", "Noname_0", "Noname_1",
-                                        "Noname_2", "Noname_10", "x", "y"};
+    static const char* const names[] = {"",         "a",         "b",        "Z",
+                                        "Alpha",    "Beta",      "Noname_0", "Noname_1",
+                                        "Noname_2", "Noname_10", "x",        "y"};
     return names[in.byte() % 12];
 }
 
 String words(FuzzInput& in) {
-    static const char* const table[] = {"", "Hello", "Αθήνα", "\xff\xfe bad", "a much longer label text"};
+    static const char* const table[] = {"", "Hello", "Αθήνα", "\xff\xfe bad",
+                                        "a much longer label text"};
     uint8_t b = in.byte();
     return b < 200 ? String(table[b % 5]) : in.bytes(40);
 }
 
 Vector3 position(FuzzInput& in) {
-    if (in.byte() < 32) return Vector3(in.real(), in.real(), in.real());
+    if (in.byte() < 32)
+        return Vector3(in.real(), in.real(), in.real());
     return Vector3(float(int8_t(in.byte())), float(int8_t(in.byte())), -float(in.byte()) * 4.0f);
 }
 
@@ -82,7 +87,8 @@ const char* imagePath() {
     static String path = [] {
         String p = "/tmp/orvlabel_api_fuzzer_grid.png";
         uint8_t pixels[64 * 32 * 4];
-        for (size_t i = 0; i < sizeof pixels; ++i) pixels[i] = uint8_t(i * 7);
+        for (size_t i = 0; i < sizeof pixels; ++i)
+            pixels[i] = uint8_t(i * 7);
         Image image;
         image.loadDynamicImage(pixels, 64, 32, PF_BYTE_RGBA);
         image.save(p);
@@ -98,44 +104,57 @@ struct PassWatch {
 
     void afterStep(LabelManager* manager) {
         uint64_t now = manager->_getRenderer()->getPassCount();
-        if (now != passes) maxAtPass = manager->getMaxRenderNum();
+        if (now != passes)
+            maxAtPass = manager->getMaxRenderNum();
         passes = now;
     }
 };
 
 void checkInvariants(LabelManager* manager, LabelUnit* picked, const PassWatch& watch) {
     Live live = walk(manager);
-    if (LabelObject::getCount() != live.objects.size()) fail("object count");
-    if (LabelUnit::getCount() != live.units.size()) fail("unit count");
+    if (LabelObject::getCount() != live.objects.size())
+        fail("object count");
+    if (LabelUnit::getCount() != live.units.size())
+        fail("unit count");
     LabelRenderer* renderer = manager->_getRenderer();
-    if (renderer->getCurrRendNum() > watch.maxAtPass) fail("drawn above the maximum");
-    if (renderer->getCurrRendNum() > renderer->getRenderList().size()) fail("drawn above selected");
+    if (renderer->getCurrRendNum() > watch.maxAtPass)
+        fail("drawn above the maximum");
+    if (renderer->getCurrRendNum() > renderer->getRenderList().size())
+        fail("drawn above selected");
 
     std::set<LabelUnit*> liveUnits(live.units.begin(), live.units.end());
     std::vector<int> seen(272, 0);
     for (uint32 cell : renderer->getFreeCells()) {
-        if (cell >= 272) fail("free cell out of range");
+        if (cell >= 272)
+            fail("free cell out of range");
         ++seen[cell];
     }
     for (const auto& [unit, cell] : renderer->getUnitCells()) {
-        if (cell >= 272) fail("held cell out of range");
+        if (cell >= 272)
+            fail("held cell out of range");
         ++seen[cell];
-        if (!liveUnits.count(unit)) fail("a destroyed unit holds a cell");
-        if (LabelTestAccess::unitType(unit) != 0) fail("a picture unit holds a cell");
+        if (!liveUnits.count(unit))
+            fail("a destroyed unit holds a cell");
+        if (LabelTestAccess::unitType(unit) != 0)
+            fail("a picture unit holds a cell");
     }
     for (int n : seen)
-        if (n != 1) fail("a cell is not in exactly one place");
+        if (n != 1)
+            fail("a cell is not in exactly one place");
 
     std::set<LabelObject*> liveObjects(live.objects.begin(), live.objects.end());
     for (LabelObject* object : renderer->getRenderList())
-        if (!liveObjects.count(object)) fail("a destroyed object is in the render list");
+        if (!liveObjects.count(object))
+            fail("a destroyed object is in the render list");
     if (picked) {
-        if (!liveUnits.count(picked)) fail("picking returned a dead unit");
+        if (!liveUnits.count(picked))
+            fail("picking returned a dead unit");
         const auto& list = renderer->getRenderList();
         bool drawn = false;
         for (uint32 i = 0; i < renderer->getCurrRendNum(); ++i)
             drawn = drawn || list[i] == picked->getParentObject();
-        if (!drawn) fail("picking returned a unit of an object not drawn");
+        if (!drawn)
+            fail("picking returned a unit of an object not drawn");
         const Vector3 size = LabelTestAccess::quadMax(picked) - LabelTestAccess::quadMin(picked);
         if (int(size.x != 0) + int(size.y != 0) + int(size.z != 0) < 2)
             fail("picking returned a quad with no area");
@@ -167,9 +186,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 0:
             try {
                 LabelSet* made = manager->createLabelSet(name(in));
-                if ((in.byte() & 1) && h.node) h.node->attachObject(made);
+                if ((in.byte() & 1) && h.node)
+                    h.node->attachObject(made);
             } catch (const Exception& e) {
-                if (e.getNumber() != Exception::ERR_DUPLICATE_ITEM) fail("wrong exception");
+                if (e.getNumber() != Exception::ERR_DUPLICATE_ITEM)
+                    fail("wrong exception");
             }
             break;
         case 1:
@@ -177,34 +198,62 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (std::find(live.sets.begin(), live.sets.end(), found) == live.sets.end())
                     fail("look-up found a stranger");
             break;
-        case 2: manager->removeLabelSet(name(in)); break;
-        case 3: manager->removeLabelSet(in.byte() & 1 ? set : nullptr); break;
-        case 4: if (set) set->release(); break;
-        case 5: if ((in.byte() & 7) == 0) manager->removeAllLabelSet(); break;
+        case 2:
+            manager->removeLabelSet(name(in));
+            break;
+        case 3:
+            manager->removeLabelSet(in.byte() & 1 ? set : nullptr);
+            break;
+        case 4:
+            if (set)
+                set->release();
+            break;
+        case 5:
+            if ((in.byte() & 7) == 0)
+                manager->removeAllLabelSet();
+            break;
         case 6:
-            if (set) (in.byte() & 1) ? set->createLabelObject(name(in)) : set->createLabelObject();
+            if (set)
+                (in.byte() & 1) ? set->createLabelObject(name(in)) : set->createLabelObject();
             break;
         case 7:
             if (set) {
                 uint8_t how = in.byte() % 3;
-                if (how == 0) set->removeLabelObject(name(in));
-                else if (how == 1) set->removeLabelObject(object);
-                else if (object) object->release();
+                if (how == 0)
+                    set->removeLabelObject(name(in));
+                else if (how == 1)
+                    set->removeLabelObject(object);
+                else if (object)
+                    object->release();
             }
             break;
-        case 8: if (set && (in.byte() & 3) == 0) set->removeAllLabelObject(); break;
-        case 9: if (object) object->setPosition(position(in)); break;
-        case 10: if (object) object->setVisible(in.byte() & 1); break;
+        case 8:
+            if (set && (in.byte() & 3) == 0)
+                set->removeAllLabelObject();
+            break;
+        case 9:
+            if (object)
+                object->setPosition(position(in));
+            break;
+        case 10:
+            if (object)
+                object->setVisible(in.byte() & 1);
+            break;
         case 11:
             if (in.byte() & 1) {
-                if (object) object->setNearClipDist(in.distance());
-                if (object) object->setFarClipDist(in.distance());
+                if (object)
+                    object->setNearClipDist(in.distance());
+                if (object)
+                    object->setFarClipDist(in.distance());
             } else if (set) {
                 set->setNearClipDist(in.distance());
                 set->setFarClipDist(in.distance());
             }
             break;
-        case 12: if (object) object->setStandOut(in.byte() & 1); break;
+        case 12:
+            if (object)
+                object->setStandOut(in.byte() & 1);
+            break;
         case 13:
             if (set) {
                 set->setEnableComDir(in.byte() & 1);
@@ -224,9 +273,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 15:
             if (unit) {
                 uint8_t what = in.byte() % 3;
-                if (what == 0) unit->setWords(words(in));
-                else if (what == 1) unit->setColor(in.u32());
-                else unit->setFontName(in.byte() & 1 ? "DejaVu Sans" : "No Such Family");
+                if (what == 0)
+                    unit->setWords(words(in));
+                else if (what == 1)
+                    unit->setColor(in.u32());
+                else
+                    unit->setFontName(in.byte() & 1 ? "DejaVu Sans" : "No Such Family");
             }
             break;
         case 16:
@@ -237,18 +289,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 unit->setScale(in.real(), in.real(), in.real());
             }
             break;
-        case 17: if (unit) unit->setVisible(in.byte() & 1); break;
+        case 17:
+            if (unit)
+                unit->setVisible(in.byte() & 1);
+            break;
         case 18:
             if (object) {
                 uint8_t how = in.byte() % 4;
-                if (how == 0) object->removeLabelUnit(name(in));
-                else if (how == 1) object->removeLabelUnit(unit);
-                else if (how == 2 && unit) unit->release();
-                else object->removeAllLabelUnit();
+                if (how == 0)
+                    object->removeLabelUnit(name(in));
+                else if (how == 1)
+                    object->removeLabelUnit(unit);
+                else if (how == 2 && unit)
+                    unit->release();
+                else
+                    object->removeAllLabelUnit();
             }
             break;
-        case 19: manager->setMaxRenderNum(in.u16() % (in.byte() & 1 ? 65536 : 8)); break;
-        case 20: manager->refleshAll(); break;
+        case 19:
+            manager->setMaxRenderNum(in.u16() % (in.byte() & 1 ? 65536 : 8));
+            break;
+        case 20:
+            manager->refleshAll();
+            break;
         case 21:
         case 22:
             if (h.camera) {
@@ -276,17 +339,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case 25:
             if (set) {
-                if (set->isAttached()) set->getParentSceneNode()->detachObject(set);
-                else if (h.node) h.node->attachObject(set);
+                if (set->isAttached())
+                    set->getParentSceneNode()->detachObject(set);
+                else if (h.node)
+                    h.node->attachObject(set);
             }
             break;
-        case 26: if (h.node) h.node->setVisible(in.byte() & 1); break;
+        case 26:
+            if (h.node)
+                h.node->setVisible(in.byte() & 1);
+            break;
         case 27:
             if (object) {
                 const char* path = in.byte() & 1 ? imagePath() : "/nonexistent/grid.png";
                 LabelUnit* made = object->createLabelUnitByImgFile(
                     name(in), path, in.byte(), in.byte() & 1, in.byte() % 40, in.byte() % 40);
-                if (made && unit && (in.byte() & 1)) unit->setImagePath(path, in.byte());
+                if (made && unit && (in.byte() & 1))
+                    unit->setImagePath(path, in.byte());
             }
             break;
         case 28:
@@ -297,7 +366,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 try {
                     h.camera->setNearClipDistance(in.real());
                 } catch (const Exception& e) {
-                    if (e.getNumber() != Exception::ERR_INVALIDPARAMS) fail("wrong exception");
+                    if (e.getNumber() != Exception::ERR_INVALIDPARAMS)
+                        fail("wrong exception");
                 }
             }
             frame();
@@ -312,21 +382,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case 30:
-            if (h.camera) h.destroyCamera();
-            else if (h.scene) h.makeCamera();
+            if (h.camera)
+                h.destroyCamera();
+            else if (h.scene)
+                h.makeCamera();
             break;
         case 31:
-            if (h.scene && (in.byte() & 3) == 0) h.destroyScene();
-            else if (!h.scene) h.makeScene();
+            if (h.scene && (in.byte() & 3) == 0)
+                h.destroyScene();
+            else if (!h.scene)
+                h.makeScene();
             break;
         case 32:
-            if (h.target) h.destroyTarget();
-            else h.makeTarget();
+            if (h.target)
+                h.destroyTarget();
+            else
+                h.makeTarget();
             break;
         case 33:
             if (h.target) {
-                if (h.target->getNumViewports() > 0) h.target->removeViewport(0);
-                else h.target->addViewport(h.camera);
+                if (h.target->getNumViewports() > 0)
+                    h.target->removeViewport(0);
+                else
+                    h.target->addViewport(h.camera);
             }
             break;
         case 34: {
@@ -335,15 +413,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             LabelUnit* changed = unit;
             manager->setRenderBufDumpPath(dumpPath());
             manager->setNoticeHandler([&, how, changed](const String&) {
-                if (how == 1 && changed) changed->setWords("changed in the notice");
+                if (how == 1 && changed)
+                    changed->setWords("changed in the notice");
                 if (how == 1 || how == 2) {
                     try {
                         h.root.renderOneFrame();
                     } catch (const Exception& e) {
-                        if (e.getNumber() != Exception::ERR_INVALID_STATE) fail("wrong exception");
+                        if (e.getNumber() != Exception::ERR_INVALID_STATE)
+                            fail("wrong exception");
                     }
                 }
-                if (how == 3) delete manager;
+                if (how == 3)
+                    delete manager;
             });
             try {
                 manager->saveRenderBuf();
@@ -371,6 +452,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     h.restore();
     delete manager;
-    if (LabelObject::getCount() != 0 || LabelUnit::getCount() != 0) fail("tree left behind");
+    if (LabelObject::getCount() != 0 || LabelUnit::getCount() != 0)
+        fail("tree left behind");
     return 0;
 }

@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     volatile Orv::uint8 sink = 0;
     const Orv::uint8* pixels = image.getData();
-    for (size_t i = 0; i < image.getSize(); i += 4093) sink = sink ^ pixels[i];
+    for (size_t i = 0; i < image.getSize(); i += 4093)
+        sink = sink ^ pixels[i];
     sink = sink ^ pixels[image.getSize() - 1];
     return 0;
 }

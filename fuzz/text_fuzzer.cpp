@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LabelUnit* unit = object->createLabelUnitByString("unit", words, font, fontSize, in.u32());
     harness.root.renderOneFrame();
     unit->setWords(in.bytes(255) + in.bytes(255));
-    if (in.byte() & 1) unit->setFontName(in.bytes(48));
+    if (in.byte() & 1)
+        unit->setFontName(in.bytes(48));
     harness.root.renderOneFrame();
     // Long text: a piece of the input repeated, or a long stretch of it as it is.
     std::string piece = in.bytes(64), longWords = in.longBytes(3000);

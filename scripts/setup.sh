@@ -9,6 +9,7 @@ packages=(
     libpango1.0-dev libcairo2-dev libfontconfig-dev fontconfig fonts-dejavu-core
     libstb-dev libjpeg62-turbo-dev uuid-dev tzdata
     googletest libgtest-dev libgmock-dev libbenchmark-dev
+    doxygen
 )
 if [ "${ORV_SETUP_EXTRA:-}" != "" ]; then
     read -r -a extra <<<"$ORV_SETUP_EXTRA"

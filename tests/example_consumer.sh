@@ -1,14 +1,48 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix, builds the example host against the installed CMake
-# package and pkg-config file, and runs it. Arguments: build folder, example folder.
+# Installs the build into a temporary prefix, moves the prefix elsewhere (an installed package
+# must not depend on where it was installed first), builds the example host against the moved
+# package and runs it. Arguments: build folder, example folder, and how the host finds the
+# package: "cmake" (find_package) or "pkg-config".
 set -euo pipefail
 build=$1
 example=$2
+how=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cmake --install "$build" --prefix "$work/prefix" >/dev/null
-cmake -S "$example" -B "$work/build" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
-cmake --build "$work/build" >/dev/null
-LD_LIBRARY_PATH="$work/prefix/lib" "$work/build/hello-label" "$work/hello.png"
+cmake --install "$build" --prefix "$work/installed" >/dev/null
+mv "$work/installed" "$work/prefix"
+prefix=$work/prefix
+case "$how" in
+cmake)
+    cmake -S "$example" -B "$work/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+    cmake --build "$work/build" >/dev/null
+    # While the major version is 0, a request for another minor version finds no package.
+    version_file=$(echo "$prefix"/lib*/cmake/OrvLabel/OrvLabelConfigVersion.cmake)
+    compatible() {
+        local major minor
+        IFS=. read -r major minor _ <<<"$1"
+        printf 'include("%s")\nmessage("${PACKAGE_VERSION_COMPATIBLE}")\n' "$version_file" \
+            >"$work/compatible.cmake"
+        cmake -DPACKAGE_FIND_VERSION="$1" -DPACKAGE_FIND_VERSION_MAJOR="$major" \
+            -DPACKAGE_FIND_VERSION_MINOR="$minor" -P "$work/compatible.cmake" 2>&1
+    }
+    version=$(sed -n 's/^set(PACKAGE_VERSION "\(.*\)")$/\1/p' "$version_file")
+    IFS=. read -r major minor _ <<<"$version"
+    [ "$(compatible "$version")" = TRUE ]
+    [ "$major" -ne 0 ] || [ "$minor" -eq 0 ] || [ "$(compatible "0.$((minor - 1)).0")" = FALSE ]
+    ;;
+pkg-config)
+    export PKG_CONFIG_PATH
+    PKG_CONFIG_PATH=$(echo "$prefix"/lib*/pkgconfig)
+    mkdir "$work/build"
+    # shellcheck disable=SC2046 # the flags are words
+    c++ -std=c++17 -o "$work/build/hello-label" "$example/main.cpp" \
+        $(pkg-config --cflags --libs orvlabel)
+    ;;
+*)
+    echo "unknown way to find the package: $how" >&2
+    exit 2
+    ;;
+esac
+LD_LIBRARY_PATH=$(echo "$prefix"/lib*) "$work/build/hello-label" "$work/hello.png"
 test -s "$work/hello.png"
-PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" pkg-config --libs orvlabel | grep -q -- -lorvlabel

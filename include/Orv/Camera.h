@@ -5,13 +5,14 @@
 
 namespace Orv {
 
+/// The six planes that bound a camera's view.
 enum FrustumPlane {
-    FRUSTUM_PLANE_NEAR = 0,
-    FRUSTUM_PLANE_FAR = 1,
-    FRUSTUM_PLANE_LEFT = 2,
-    FRUSTUM_PLANE_RIGHT = 3,
-    FRUSTUM_PLANE_TOP = 4,
-    FRUSTUM_PLANE_BOTTOM = 5,
+    FRUSTUM_PLANE_NEAR = 0,   ///< at the near clip distance
+    FRUSTUM_PLANE_FAR = 1,    ///< at the far clip distance (none when it is 0)
+    FRUSTUM_PLANE_LEFT = 2,   ///< the view's left edge
+    FRUSTUM_PLANE_RIGHT = 3,  ///< the view's right edge
+    FRUSTUM_PLANE_TOP = 4,    ///< the view's top edge
+    FRUSTUM_PLANE_BOTTOM = 5, ///< the view's bottom edge
 };
 
 /// How a camera maps its view volume to the viewport.
@@ -33,63 +34,96 @@ public:
         virtual void cameraDestroyed(Camera* camera) = 0;
     };
 
+    /// Made by SceneManager::createCamera, which owns it: at the origin looking along -Z, 45
+    /// degrees vertical field of view, near 0.1, far 100,000.
     Camera(const String& name, SceneManager* creator);
-    /// Tells its listeners, then detaches itself from every viewport of the Root's targets.
+    /// Tells its listeners, detaches itself from every viewport of the Root's targets and from
+    /// its node.
     ~Camera() override;
 
     /// Listeners are not owned; one added twice hears once. Removing during the call is safe.
     void addListener(Listener* listener);
     void removeListener(Listener* listener);
 
+    /// "Camera".
     const String& getMovableType() const override;
+    /// The scene manager that made and owns the camera.
     SceneManager* getSceneManager() const { return mSceneManager; }
 
+    /// Position in the parent node's space (world space when detached).
     void setPosition(const Vector3& position);
+    /// The same from components.
     void setPosition(Real x, Real y, Real z) { setPosition(Vector3(x, y, z)); }
+    /// Position in the parent node's space.
     const Vector3& getPosition() const { return mPosition; }
+    /// Orientation relative to the parent node.
     void setOrientation(const Quaternion& orientation);
+    /// Orientation relative to the parent node.
     const Quaternion& getOrientation() const { return mOrientation; }
     /// Turns the camera to look along dir, keeping world +Y (the yaw axis) up where possible.
     void setDirection(const Vector3& dir);
+    /// Turns the camera towards a world point, as setDirection() does.
     void lookAt(const Vector3& target);
     /// Rotations about the camera's own axes.
     void roll(Real angle);
+    /// About the camera's up axis.
     void yaw(Real angle);
+    /// About the camera's right axis.
     void pitch(Real angle);
+    /// By q, in the camera's own frame.
     void rotate(const Quaternion& q);
 
+    /// Local -Z turned by the orientation: the view direction relative to the parent node.
     Vector3 getDirection() const;
+    /// Local +Y turned by the orientation, relative to the parent node.
     Vector3 getUp() const;
+    /// Local +X turned by the orientation, relative to the parent node.
     Vector3 getRight() const;
     /// World values, through the parent node when attached.
     const Vector3& getDerivedPosition() const;
+    /// World orientation; the reference is valid until the next call.
     const Quaternion& getDerivedOrientation() const;
+    /// World view direction, unit length.
     Vector3 getDerivedDirection() const;
+    /// World up, unit length.
     Vector3 getDerivedUp() const;
+    /// World right, unit length.
     Vector3 getDerivedRight() const;
 
     /// PT_PERSPECTIVE at first.
     void setProjectionType(ProjectionType type);
+    /// See setProjectionType().
     ProjectionType getProjectionType() const { return mProjectionType; }
     /// Height of an orthographic camera's view box, world units (100 at first); its width is
     /// that times the aspect ratio. Values that are not finite and above 0 throw.
     void setOrthoWindowHeight(Real height);
+    /// World units.
     Real getOrthoWindowHeight() const { return mOrthoHeight; }
+    /// The view box's width: its height times the aspect ratio.
     Real getOrthoWindowWidth() const { return mOrthoHeight * mAspect; }
 
+    /// Vertical field of view in radians, above 0 and below pi (else Exception).
     void setFOVy(Real angle);
+    /// Vertical field of view in radians.
     Real getFOVy() const { return mFOVy; }
+    /// World units; 0 or less throws Exception.
     void setNearClipDistance(Real distance);
+    /// World units.
     Real getNearClipDistance() const { return mNear; }
     /// 0 means infinitely far.
     void setFarClipDistance(Real distance);
+    /// World units; 0 is infinitely far.
     Real getFarClipDistance() const { return mFar; }
+    /// Width over height of the view.
     void setAspectRatio(Real ratio);
+    /// Width over height; the last viewport's when automatic.
     Real getAspectRatio() const { return mAspect; }
     /// Take the aspect ratio from the viewport at every render (on by default).
     void setAutoAspectRatio(bool autoRatio) { mAutoAspect = autoRatio; }
+    /// See setAutoAspectRatio().
     bool getAutoAspectRatio() const { return mAutoAspect; }
 
+    /// World to camera space; the reference is valid until the camera or its node changes.
     const Matrix4& getViewMatrix() const;
     /// OpenGL convention: clip z from -1 (near) to 1 (far). An orthographic camera without a far
     /// limit puts every depth at -1.
@@ -97,12 +131,13 @@ public:
     /// The six frustum planes in world space, normals pointing inwards.
     const Plane& getFrustumPlane(FrustumPlane plane) const;
 
+    using MovableObject::isVisible;
     /// Whether any part of the sphere lies inside the frustum; culledBy receives the plane that
     /// rejected it, when not null.
-    using MovableObject::isVisible;
     bool isVisible(const Sphere& sphere, FrustumPlane* culledBy = nullptr) const;
     /// Null boxes are never visible, infinite ones always.
     bool isVisible(const AxisAlignedBox& box, FrustumPlane* culledBy = nullptr) const;
+    /// Whether the world point lies inside the frustum; culledBy as above.
     bool isVisible(const Vector3& point, FrustumPlane* culledBy = nullptr) const;
 
     /// The ray from the camera through a viewport point: (0, 0) is the top-left corner of the
@@ -115,10 +150,14 @@ public:
 
     /// The viewport the camera was last rendered through, or null.
     Viewport* getViewport() const { return mLastViewport; }
+    /// Told by the viewport as it renders through the camera; not owned.
     void _notifyViewport(Viewport* viewport) { mLastViewport = viewport; }
 
+    /// Null: a camera bounds nothing.
     const AxisAlignedBox& getBoundingBox() const override;
+    /// 0.
     Real getBoundingRadius() const override { return 0; }
+    /// Adds nothing.
     void _updateRenderQueue(RenderQueue* queue) override;
 
 private:

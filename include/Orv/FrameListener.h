@@ -3,6 +3,7 @@
 
 namespace Orv {
 
+/// Timing handed to frame listeners.
 struct FrameEvent {
     Real timeSinceLastEvent = 0; ///< seconds
     Real timeSinceLastFrame = 0; ///< seconds
@@ -13,7 +14,9 @@ struct FrameEvent {
 class ORV_EXPORT FrameListener {
 public:
     virtual ~FrameListener();
+    /// Before any target is rendered; true to go on.
     virtual bool frameStarted(const FrameEvent& evt);
+    /// After every target was rendered; true to go on.
     virtual bool frameEnded(const FrameEvent& evt);
 };
 

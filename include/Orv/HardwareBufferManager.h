@@ -11,7 +11,9 @@ public:
     HardwareBufferManager(const HardwareBufferManager&) = delete;
     HardwareBufferManager& operator=(const HardwareBufferManager&) = delete;
 
+    /// The manager of the Root that exists; throws Exception when there is none.
     static HardwareBufferManager& getSingleton();
+    /// The same, or null.
     static HardwareBufferManager* getSingletonPtr();
 
     /// A buffer of numVerts vertices of vertexSize bytes, zero-filled.

@@ -17,12 +17,19 @@ public:
     const PixelBox& lock(const Box& box, HardwareBuffer::LockOptions options);
     /// Locks the whole level and returns the address of its first byte.
     void* lock(HardwareBuffer::LockOptions options);
+    /// Ends the lock; after a write lock the box is marked for upload. Unlocking an unlocked buffer
+    /// throws Exception.
     void unlock();
+    /// Whether a lock is open.
     bool isLocked() const { return mIsLocked; }
+    /// The box of the open lock.
     const PixelBox& getCurrentLock() const { return mCurrentLock; }
 
+    /// The texture's width in pixels.
     std::size_t getWidth() const;
+    /// The texture's height in pixels.
     std::size_t getHeight() const;
+    /// The texture's pixel format.
     PixelFormat getFormat() const;
 
 private:

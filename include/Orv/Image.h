@@ -9,13 +9,16 @@ class ORV_EXPORT Image {
 public:
     /// Images above either limit are refused before any pixel memory is taken.
     static constexpr std::size_t MAX_DIMENSION = 16384;
+    /// See MAX_DIMENSION: at most 64 Mi pixels.
     static constexpr std::size_t MAX_PIXELS = std::size_t(64) << 20;
 
     Image() = default;
     ~Image();
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
+    /// Takes the other's pixels; the other is left empty.
     Image(Image&& other) noexcept;
+    /// Frees this image's pixels and takes the other's.
     Image& operator=(Image&& other) noexcept;
 
     /// Reads a regular file into PF_BYTE_RGBA. A missing, unreadable, empty, truncated, corrupt
@@ -35,12 +38,19 @@ public:
     /// followed, and a target that is neither a regular file nor a link is refused.
     void save(const String& filename) const;
 
+    /// Pixels across.
     std::size_t getWidth() const { return mWidth; }
+    /// Pixels down.
     std::size_t getHeight() const { return mHeight; }
+    /// Format of the pixels.
     PixelFormat getFormat() const { return mFormat; }
+    /// The first byte of the top row; null when empty. Valid until the next load or the image goes.
     const uint8* getData() const { return mData; }
+    /// The same, writable.
     uint8* getData() { return mData; }
+    /// Bytes per row.
     std::size_t getRowSpan() const { return mWidth * getPixelFormatSize(mFormat); }
+    /// Bytes of all pixels.
     std::size_t getSize() const { return getRowSpan() * mHeight; }
 
 private:

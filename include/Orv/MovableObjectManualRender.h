@@ -9,7 +9,8 @@ class ORV_EXPORT MovableObjectManualRender {
 public:
     virtual ~MovableObjectManualRender();
     /// `sceneManager` draws renderables at once through _injectRenderWithPass.
-    virtual void manualRender(MovableObject* object, Camera* camera, SceneManager* sceneManager) = 0;
+    virtual void manualRender(MovableObject* object, Camera* camera,
+                              SceneManager* sceneManager) = 0;
 };
 
 } // namespace Orv

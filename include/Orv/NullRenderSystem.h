@@ -8,9 +8,10 @@ namespace Orv {
 /// One draw as the null render system saw it.
 struct DrawRecord {
     const Pass* pass = nullptr; ///< not owned; valid while its material lives
-    String materialName;
+    String materialName;        ///< the pass's material; empty without one
+    /// As the operation gave it.
     RenderOperation::OperationType operationType = RenderOperation::OT_TRIANGLE_LIST;
-    Matrix4 world;
+    Matrix4 world;                  ///< the renderable's world transform
     std::vector<Vector3> positions; ///< copies, in the renderable's own space
     std::vector<Vector2> texCoords; ///< set 0; empty when the vertices have none
 };
@@ -19,19 +20,24 @@ struct DrawRecord {
 /// frame starts) while recording is on; targets read back as their viewports' clear colour.
 class ORV_EXPORT NullRenderSystem : public RenderSystem {
 public:
+    /// "null".
     const String& getName() const override;
     void _initialiseTarget(OffscreenTarget* target) override;
     std::unique_ptr<RenderWindow> _createRenderWindow(const String& name, unsigned int width,
                                                       unsigned int height,
                                                       const String& title) override;
+    /// Resets the counts and forgets the previous frame's draws.
     void _beginFrame() override;
     void _beginViewport(Viewport* viewport) override;
+    /// Ignored.
     void _setViewProjection(const Matrix4& view, const Matrix4& projection) override;
     void _render(const Pass& pass, const RenderOperation& op, const Matrix4& world) override;
     void _endViewport() override;
     void _readPixels(const RenderTarget* target, std::vector<uint8>& rgba) override;
 
+    /// The draws since the frame started (or clearDraws()), in order; valid until the next draw.
     const std::vector<DrawRecord>& getDraws() const { return mDraws; }
+    /// Forgets the draws kept so far.
     void clearDraws() { mDraws.clear(); }
     /// Off: draws are counted but not kept (no memory traffic per draw).
     void setRecording(bool recording) { mRecording = recording; }

@@ -4,11 +4,15 @@
 
 namespace Orv {
 
+/// How a draw's colour combines with what the target holds; alpha always composites over.
 enum SceneBlendType {
     /// Source alpha decides coverage: src * a + dst * (1 - a).
     SBT_TRANSPARENT_ALPHA = 0,
+    /// Source colour decides coverage: src * src + dst * (1 - src).
     SBT_TRANSPARENT_COLOUR = 1,
+    /// src + dst.
     SBT_ADD = 2,
+    /// src * dst.
     SBT_MODULATE = 3,
     /// No blending (the default).
     SBT_REPLACE = 4,
@@ -17,31 +21,48 @@ enum SceneBlendType {
 /// Render state of one draw: textures, blending, depth and lighting switches.
 class ORV_EXPORT Pass {
 public:
+    /// Made by Technique::createPass, which owns it.
     Pass(Technique* parent, unsigned short index);
+    /// Destroys its texture unit states.
     ~Pass();
     Pass(const Pass&) = delete;
     Pass& operator=(const Pass&) = delete;
 
+    /// The technique that owns the pass.
     Technique* getParent() const { return mParent; }
+    /// Its place in the technique.
     unsigned short getIndex() const { return mIndex; }
 
-    TextureUnitState* createTextureUnitState(const String& textureName, unsigned int texCoordSet = 0);
+    /// A new state, owned by the pass, naming a texture of the TextureManager (looked up when
+    /// drawn); only state 0 is drawn.
+    TextureUnitState* createTextureUnitState(const String& textureName,
+                                             unsigned int texCoordSet = 0);
     /// The state at index, or null.
     TextureUnitState* getTextureUnitState(unsigned short index) const;
+    /// States in the pass.
     unsigned short getNumTextureUnitStates() const;
+    /// Destroys every state; pointers to them become invalid.
     void removeAllTextureUnitStates();
 
+    /// How the draw blends; SBT_REPLACE at first.
     void setSceneBlending(SceneBlendType type) { mSceneBlend = type; }
+    /// See setSceneBlending().
     SceneBlendType getSceneBlending() const { return mSceneBlend; }
+    /// Whether the draw writes depth; true at first.
     void setDepthWriteEnabled(bool enabled) { mDepthWrite = enabled; }
+    /// See setDepthWriteEnabled().
     bool getDepthWriteEnabled() const { return mDepthWrite; }
+    /// Whether the draw is hidden behind nearer depth; true at first.
     void setDepthCheckEnabled(bool enabled) { mDepthCheck = enabled; }
+    /// See setDepthCheckEnabled().
     bool getDepthCheckEnabled() const { return mDepthCheck; }
     /// Stored only: the engine draws unlit.
     void setLightingEnabled(bool enabled) { mLighting = enabled; }
+    /// True at first.
     bool getLightingEnabled() const { return mLighting; }
     /// Multiplies vertex colours and texels; white by default.
     void setDiffuse(const ColourValue& colour) { mDiffuse = colour; }
+    /// See setDiffuse().
     const ColourValue& getDiffuse() const { return mDiffuse; }
 
 private:

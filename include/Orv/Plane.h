@@ -6,12 +6,15 @@ namespace Orv {
 /// The points p with normal . p + d = 0; the positive side is the one the normal points to.
 class ORV_EXPORT Plane {
 public:
-    Vector3 normal{0, 1, 0};
-    Real d = 0;
+    Vector3 normal{0, 1, 0}; ///< (0, 1, 0) at first
+    Real d = 0;              ///< 0 at first
 
     Plane() = default;
+    /// From a normal and d.
     Plane(const Vector3& normal_, Real d_) : normal(normal_), d(d_) {}
-    Plane(const Vector3& normal_, const Vector3& point) : normal(normal_), d(-normal_.dotProduct(point)) {}
+    /// Through a point, with that normal.
+    Plane(const Vector3& normal_, const Vector3& point)
+        : normal(normal_), d(-normal_.dotProduct(point)) {}
 
     /// Signed distance (in units of the normal's length).
     Real getDistance(const Vector3& point) const { return normal.dotProduct(point) + d; }

@@ -22,17 +22,21 @@ struct RenderStats {
 class ORV_EXPORT RenderSystem {
 public:
     virtual ~RenderSystem();
+    /// "gl" or "null".
     virtual const String& getName() const = 0;
 
     /// Gives a new target what it needs to be drawn into.
     virtual void _initialiseTarget(OffscreenTarget* target) = 0;
     /// A window; throws Exception when no display can be opened.
-    virtual std::unique_ptr<RenderWindow> _createRenderWindow(const String& name, unsigned int width,
+    virtual std::unique_ptr<RenderWindow> _createRenderWindow(const String& name,
+                                                              unsigned int width,
                                                               unsigned int height,
                                                               const String& title) = 0;
+    /// A frame starts: the counts go back to 0.
     virtual void _beginFrame();
     /// Binds the viewport's target and rectangle and clears it when the viewport asks for it.
     virtual void _beginViewport(Viewport* viewport) = 0;
+    /// The matrices of the draws that follow (the current camera's).
     virtual void _setViewProjection(const Matrix4& view, const Matrix4& projection) = 0;
     /// Draws at once: the vertices are read before the call returns.
     virtual void _render(const Pass& pass, const RenderOperation& op, const Matrix4& world) = 0;
@@ -41,9 +45,11 @@ public:
     /// The target's pixels as bytes R, G, B, A, top row first.
     virtual void _readPixels(const RenderTarget* target, std::vector<uint8>& rgba) = 0;
 
+    /// The counts of the current frame.
     const RenderStats& getFrameStats() const { return mStats; }
 
 protected:
+    /// The current frame's counts, kept by the implementations.
     RenderStats mStats;
 };
 

@@ -8,16 +8,23 @@ class ORV_EXPORT ResourceGroupManager {
 public:
     static const String DEFAULT_RESOURCE_GROUP_NAME; ///< "General"
 
+    /// Made by Root.
     ResourceGroupManager();
+    /// Forgets every location.
     ~ResourceGroupManager();
     ResourceGroupManager(const ResourceGroupManager&) = delete;
     ResourceGroupManager& operator=(const ResourceGroupManager&) = delete;
 
+    /// The manager of the Root that exists; throws Exception when there is none.
     static ResourceGroupManager& getSingleton();
+    /// The same, or null.
     static ResourceGroupManager* getSingletonPtr();
 
+    /// Adds a folder to look in, after those added before; a folder already listed is not added
+    /// again.
     void addResourceLocation(const String& folder,
                              const String& group = DEFAULT_RESOURCE_GROUP_NAME);
+    /// Stops looking in the folder; an unlisted one does nothing.
     void removeResourceLocation(const String& folder,
                                 const String& group = DEFAULT_RESOURCE_GROUP_NAME);
     /// The file a resource name denotes: the name itself when it names an existing file (absolute,

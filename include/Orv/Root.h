@@ -15,20 +15,29 @@ public:
     Root(const Root&) = delete;
     Root& operator=(const Root&) = delete;
 
+    /// The Root that exists; throws Exception when none does.
     static Root& getSingleton();
+    /// The Root that exists, or null.
     static Root* getSingletonPtr();
     /// 1 for the first Root of the process, one more for each after it: tells a new Root from
     /// an earlier one at the same address.
     unsigned long getSerial() const { return mSerial; }
 
+    /// Owned by the Root; the same for the managers below.
     RenderSystem* getRenderSystem() const { return mRenderSystem.get(); }
+    /// The textures by name.
     TextureManager* getTextureManager() const { return mTextureManager.get(); }
+    /// The materials by name.
     MaterialManager* getMaterialManager() const { return mMaterialManager.get(); }
+    /// Makes vertex and pixel buffers.
     HardwareBufferManager* getHardwareBufferManager() const { return mBufferManager.get(); }
+    /// The resource groups (only the default one is used).
     ResourceGroupManager* getResourceGroupManager() const { return mResourceGroupManager.get(); }
 
     /// An empty name gets an automatic one; a taken name throws Exception.
     SceneManager* createSceneManager(const String& name = "");
+    /// Destroys the scene manager with its nodes, cameras and objects; pointers to them become
+    /// invalid.
     void destroySceneManager(SceneManager* sceneManager);
 
     /// Sizes from 1 to 16384; others, or a taken name, throw Exception.
@@ -37,6 +46,7 @@ public:
     /// Throws Exception when there is no display (or on the null system's request for one).
     RenderWindow* createRenderWindow(const String& name, unsigned int width, unsigned int height,
                                      const String& title);
+    /// Destroys the target and its viewports; pointers to them become invalid.
     void destroyRenderTarget(RenderTarget* target);
     /// Detaches a camera being destroyed from every viewport of every target.
     void _notifyCameraDestroyed(Camera* camera);
@@ -44,11 +54,13 @@ public:
     /// Listeners are not owned. Adding or removing during a notification is safe: a removed
     /// listener hears nothing more, an added one starts with the next frame.
     void addFrameListener(FrameListener* listener);
+    /// An unknown listener is ignored.
     void removeFrameListener(FrameListener* listener);
 
     /// frameStarted to every listener, every target updated (windows swapped), frameEnded.
     /// False when a listener returned false.
     bool renderOneFrame();
+    /// Frames rendered so far.
     unsigned long getFrameNumber() const { return mFrameNumber; }
 
 private:

@@ -7,34 +7,47 @@ namespace Orv {
 
 class RenderSystemData;
 
+/// Texture shapes, by the values hosts pass; only TEX_TYPE_2D is drawn.
 enum TextureType { TEX_TYPE_1D = 1, TEX_TYPE_2D = 2, TEX_TYPE_3D = 3, TEX_TYPE_CUBE_MAP = 4 };
 
+/// How a texture is to be used; stored, and the same bits as HardwareBuffer::Usage.
 enum TextureUsage {
-    TU_STATIC = HardwareBuffer::HBU_STATIC,
-    TU_DYNAMIC = HardwareBuffer::HBU_DYNAMIC,
-    TU_WRITE_ONLY = HardwareBuffer::HBU_WRITE_ONLY,
-    TU_STATIC_WRITE_ONLY = HardwareBuffer::HBU_STATIC_WRITE_ONLY,
-    TU_DYNAMIC_WRITE_ONLY = HardwareBuffer::HBU_DYNAMIC_WRITE_ONLY,
+    TU_STATIC = HardwareBuffer::HBU_STATIC,                         ///< written rarely
+    TU_DYNAMIC = HardwareBuffer::HBU_DYNAMIC,                       ///< written often
+    TU_WRITE_ONLY = HardwareBuffer::HBU_WRITE_ONLY,                 ///< never read back
+    TU_STATIC_WRITE_ONLY = HardwareBuffer::HBU_STATIC_WRITE_ONLY,   ///< both
+    TU_DYNAMIC_WRITE_ONLY = HardwareBuffer::HBU_DYNAMIC_WRITE_ONLY, ///< both
+    /// Rewritten whole.
     TU_DYNAMIC_WRITE_ONLY_DISCARDABLE = HardwareBuffer::HBU_DYNAMIC_WRITE_ONLY_DISCARDABLE,
-    TU_AUTOMIPMAP = 16,
-    TU_RENDERTARGET = 32,
-    TU_DEFAULT = TU_AUTOMIPMAP | TU_STATIC_WRITE_ONLY,
+    TU_AUTOMIPMAP = 16,                                ///< stored only: textures have one level
+    TU_RENDERTARGET = 32,                              ///< stored only
+    TU_DEFAULT = TU_AUTOMIPMAP | TU_STATIC_WRITE_ONLY, ///< what loaded textures get
 };
 
 /// A 2D texture with one level, held in CPU memory (rows top first, tightly packed) and uploaded
 /// by the render system on first use and after every change.
 class ORV_EXPORT Texture : public Resource {
 public:
+    /// Made by TextureManager (createManual, load), which owns it: width × height pixels of
+    /// `format`, all zero bytes.
     Texture(const String& name, const String& group, TextureType type, std::size_t width,
             std::size_t height, PixelFormat format, int usage);
+    /// Drops the render system's copy with the texture.
     ~Texture() override;
 
+    /// As made.
     TextureType getTextureType() const { return mType; }
+    /// Pixels across.
     std::size_t getWidth() const { return mWidth; }
+    /// Pixels down.
     std::size_t getHeight() const { return mHeight; }
+    /// Format of the stored pixels.
     PixelFormat getFormat() const { return mFormat; }
+    /// TextureUsage bits, as made.
     int getUsage() const { return mUsage; }
+    /// Levels beyond the first: none.
     std::size_t getNumMipmaps() const { return 0; }
+    /// One face.
     std::size_t getNumFaces() const { return 1; }
 
     /// The pixel buffer of a face and level; only face 0, level 0 exist (else Exception).
@@ -42,14 +55,18 @@ public:
 
     /// Pixel storage, getWidth() * getHeight() * pixel size bytes. For render systems and tests.
     uint8* _getPixels() { return mPixels.data(); }
+    /// The same, read-only.
     const uint8* _getPixels() const { return mPixels.data(); }
     /// The part changed since the render system last uploaded (all of a new texture); width 0
     /// when nothing changed.
     const Box& _getDirtyBox() const { return mDirty; }
+    /// Adds the box to the part to upload (the pixel buffer's unlock calls it).
     void _markDirty(const Box& box);
+    /// Nothing left to upload (the render system calls it after uploading).
     void _clearDirty();
     /// Render-system state (e.g. the GL texture name), owned by the texture.
     RenderSystemData* _getRenderData() const { return mRenderData.get(); }
+    /// Hands the render system's state to the texture, replacing (destroying) the previous.
     void _setRenderData(std::unique_ptr<RenderSystemData> data);
 
 private:

@@ -7,12 +7,16 @@ namespace Orv {
 /// Textures by name. Owned by Root.
 class ORV_EXPORT TextureManager {
 public:
+    /// Made by Root.
     TextureManager();
+    /// Forgets every texture; holders keep theirs alive.
     ~TextureManager();
     TextureManager(const TextureManager&) = delete;
     TextureManager& operator=(const TextureManager&) = delete;
 
+    /// The manager of the Root that exists; throws Exception when there is none.
     static TextureManager& getSingleton();
+    /// The same, or null.
     static TextureManager* getSingletonPtr();
 
     /// An empty (zeroed) texture. A taken name, type other than 2D, a size of 0 or above 16384,
@@ -32,10 +36,13 @@ public:
     TexturePtr loadImage(const String& name, const String& group, const Image& image);
     /// The texture of that name, or null.
     TexturePtr getByName(const String& name) const;
+    /// Whether a texture of that name is registered.
     bool resourceExists(const String& name) const { return getByName(name) != nullptr; }
     /// Forgets the texture of that name (holders keep theirs alive); no-op when absent.
     void remove(const String& name);
+    /// Forgets every texture.
     void removeAll();
+    /// Textures registered.
     std::size_t getNumResources() const { return mResources.size(); }
     /// Rises by one whenever load() reads a file.
     uint32 getLoadCount() const { return mLoadCount; }

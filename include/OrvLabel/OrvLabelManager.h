@@ -25,54 +25,76 @@ enum LabelSizeMode {
 
 /// The one label manager: owns the label sets and the renderer that draws them. Made on the
 /// first getSingleton()/getSingletonPtr() (the engine Root must exist by then); destroyed by the
-/// host, before the Root. Once that Root is gone, createLabelSet, refleshAll and saveRenderBuf
-/// throw Exception (ERR_INVALID_STATE): the manager draws nothing in a later Root's frames.
+/// host with `delete`, before the Root. The render pass runs once per frame, in the first
+/// viewport the frame draws a label set in; only that viewport gets labels. Once that Root is
+/// gone, createLabelSet, refleshAll and saveRenderBuf throw Exception (ERR_INVALID_STATE): the
+/// manager draws nothing in a later Root's frames.
 class ORV_EXPORT LabelManager {
 public:
+    /// The sets by name, ordered byte-wise; the sets are owned by the manager.
     using LabelSetMap = std::map<String, LabelSet*>;
+    /// Walks the sets in name order; invalidated when a set is created or removed.
     using LabelSetIterator = MapIterator<LabelSetMap>;
     /// Shows the text of a notice to the user and returns when the user has seen it.
     using NoticeHandler = std::function<void(const String& text)>;
 
+    /// The manager, made on the first call; it lives until the host deletes it.
     static LabelManager& getSingleton();
+    /// The same as a pointer, never null.
     static LabelManager* getSingletonPtr();
 
+    /// Makes the manager and its renderer and registers the renderer with the Root as a frame
+    /// listener; the engine's Root and resource managers must exist. Hosts call getSingleton().
     LabelManager();
-    /// Destroys every set, object and unit, then the renderer.
+    /// Destroys every set, object and unit (every pointer to them becomes invalid), then the
+    /// renderer.
     ~LabelManager();
     LabelManager(const LabelManager&) = delete;
     LabelManager& operator=(const LabelManager&) = delete;
 
-    /// A new set, not attached to any node; a taken name throws Exception number 6.
+    /// A new set, owned by the manager and not attached to any node; a taken name throws
+    /// Exception number 6 (ERR_DUPLICATE_ITEM).
     LabelSet* createLabelSet(const String& name);
+    /// The set of that name, or null.
     LabelSet* getLabelSet(const String& name);
+    /// Destroys the set with its objects and units; a pointer the manager does not hold, or
+    /// null, is ignored. Pointers to them become invalid.
     void removeLabelSet(LabelSet* set);
+    /// The same by name; an unknown name does nothing.
     void removeLabelSet(const String& name);
+    /// Destroys every set, in name order.
     void removeAllLabelSet();
+    /// The sets in byte-wise name order.
     LabelSetIterator getLabelSetIterator();
 
     /// At most this many label objects, the nearest, are drawn per frame (300 at first).
     unsigned short getMaxRenderNum() const;
+    /// Takes effect in the next pass. 0 draws nothing: every text cell is freed in the next
+    /// pass and picking finds nothing.
     void setMaxRenderNum(unsigned short num);
     /// LSM_DISTANCE at first; a value outside the enumeration throws. Text drawn at another
     /// pixel ratio than the new mode's is drawn again when next shown.
     void setSizeMode(LabelSizeMode mode);
+    /// See setSizeMode().
     LabelSizeMode getSizeMode() const;
     /// Screen pixels per label pixel in LSM_SCREEN_PIXELS (1 at first), for high-density
     /// displays: text is drawn into its cell at em size x ratio, pictures and offsets are scaled
     /// by it. Finite values in [0.25, 8]; others throw Exception ERR_INVALIDPARAMS naming the
     /// value. Ignored in LSM_DISTANCE.
     void setPixelRatio(float ratio);
+    /// See setPixelRatio().
     float getPixelRatio() const;
-    /// Label objects drawn in the last frame.
+    /// Label objects drawn in the last pass.
     unsigned int getCurrRendNum();
     /// Text cells held by units now (of 272).
     unsigned int getCellsInUse() const;
     /// Text units drawn into cells since the manager was made.
     unsigned long long getRasterisedCount() const;
-    /// The unit of the nearest drawn object whose last quad the ray meets, or null.
+    /// The unit of the nearest drawn object whose last quad the world ray meets (units in name
+    /// order), or null. Reads what the last pass drew.
     LabelUnit* intersects(const Ray& ray);
-    /// The same for the ray through pixel (x, y) of the last frame's viewport.
+    /// The same for the ray through pixel (x, y), counted from the top-left corner of the
+    /// viewport the last pass drew through (not of the window); null before the first pass.
     LabelUnit* intersects(int x, int y);
     /// Frees every text cell: each text unit is drawn anew when it is next shown.
     void refleshAll();
@@ -87,11 +109,13 @@ public:
     void setReleasePictures(bool release) { mReleasePictures = release; }
     bool getReleasePictures() const { return mReleasePictures; }
 
-    /// Writes the render buffer to the dump file and shows its address as a notice. The handler
-    /// runs while the buffer is locked; it may destroy the manager.
+    /// Writes the render buffer to the dump file and shows its address as a notice; throws
+    /// Exception when the file cannot be written. The handler runs while the buffer is locked;
+    /// it may destroy the manager.
     void saveRenderBuf();
-    /// "e:\aaa.bmp" at first.
+    /// The file saveRenderBuf() writes, "e:\\aaa.bmp" at first; its extension picks the format.
     void setRenderBufDumpPath(const String& path);
+    /// The file saveRenderBuf() writes.
     const String& getRenderBufDumpPath() const;
     /// Empty restores the default: the text goes to stderr, and when standard input is a
     /// terminal the handler waits for Enter.
@@ -101,6 +125,7 @@ public:
     LabelRenderer* _getRenderer() const { return mRenderer; }
 
 protected:
+    /// \cond internal
     friend class LabelUnit;
     friend class LabelObject;
     friend class LabelRenderer;
@@ -129,6 +154,7 @@ protected:
     std::size_t mMaxPicturePixels;
     bool mReleasePictures = false;
     std::set<String> mMadePictures; ///< names of picture materials and textures made here
+    /// \endcond
 };
 
 } // namespace Orv

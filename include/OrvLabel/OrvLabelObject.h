@@ -11,7 +11,9 @@ class LabelUnit;
 /// drawn there. Made and owned by its set.
 class ORV_EXPORT LabelObject {
 public:
+    /// The units by name, ordered byte-wise; the units are owned by the object.
     using LabelUnitMap = std::map<String, LabelUnit*>;
+    /// Walks the units in name order; invalidated when a unit is created or removed.
     using LabelUnitIterator = MapIterator<LabelUnitMap>;
 
     /// A new text unit, or the existing unit of that name unchanged. Colour: red in the lowest
@@ -35,31 +37,50 @@ public:
     LabelUnit* createLabelUnitByStream(const String& name, const unsigned char* data, bool useSize,
                                        unsigned int width, unsigned int height);
 
+    /// The unit of that name, or null.
     LabelUnit* getLabelUnit(const String& name);
+    /// Destroys the unit (a text unit's cell is freed); a unit of another object, or null, is
+    /// ignored. Pointers to it become invalid.
     void removeLabelUnit(LabelUnit* unit);
+    /// The same by name; an unknown name does nothing.
     void removeLabelUnit(const String& name);
+    /// Destroys every unit, in name order.
     void removeAllLabelUnit();
+    /// The units in byte-wise name order, the order they are drawn and picked in.
     LabelUnitIterator getLabelUnitIterator();
+    /// Units on the object.
     unsigned int numLabelUnits() const;
 
+    /// The object's name, unique in its set.
     const String& getName() const { return mName; }
+    /// The set that owns the object; never null.
     LabelSet* getParentSet() const { return mParentSet; }
-    /// Position in the set's node space; recomputes the set's bounds.
+    /// Position in the set's node space (world units); recomputes the set's bounds.
     void setPosition(const Vector3& pos);
+    /// The same from components.
     void setPosition(float x, float y, float z);
+    /// Position in the set's node space; the origin at first.
     const Vector3& getPosition() const { return mPosition; }
     /// The set removes and destroys this object; it is gone when release returns.
     void release();
 
+    /// A hidden object is neither selected, drawn nor picked; its text cells are freed in the
+    /// next pass.
     void setVisible(bool visible) { mVisible = visible; }
+    /// True at first.
     bool isVisible() const { return mVisible; }
-    /// The object is drawn only at camera distances (world units) from near to far, inclusive.
+    /// The object is drawn only at camera distances (world units) from near to far, inclusive;
+    /// a limit that is not a number draws it never.
     void setNearClipDist(float dist) { mNearClipDist = dist; }
+    /// 10 at first.
     float getNearClipDist() const { return mNearClipDist; }
+    /// See setNearClipDist().
     void setFarClipDist(float dist) { mFarClipDist = dist; }
+    /// 1,000,000 at first.
     float getFarClipDist() const { return mFarClipDist; }
-    /// Every unit of a standing-out object is drawn 1.2 times as large.
+    /// Every unit of a standing-out object is drawn 1.2 times as large (its offset is not).
     void setStandOut(bool standOut) { mStandOut = standOut; }
+    /// False at first.
     bool isStandOut() const { return mStandOut; }
 
     /// Live label objects.
@@ -67,9 +88,11 @@ public:
 
     /// Objects come from a pool that keeps them side by side in memory, for the renderer's walk.
     static void* operator new(std::size_t size);
+    /// Gives the memory back to the pool.
     static void operator delete(void* pointer, std::size_t size);
 
 protected:
+    /// \cond internal
     friend class LabelSet;
     friend class LabelRenderer;
     friend struct LabelTestAccess;
@@ -98,6 +121,7 @@ protected:
     uint32 mRenderSlot = 0; ///< where the renderer last listed it; checked before use
 
     static uint32 msLabelObjectCount;
+    /// \endcond
 };
 
 } // namespace Orv

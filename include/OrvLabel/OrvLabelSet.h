@@ -11,41 +11,64 @@ class LabelObject;
 /// movable object; object positions are relative to that node. Made and owned by the manager.
 class ORV_EXPORT LabelSet : public MovableObject {
 public:
+    /// The objects by name, ordered byte-wise; the objects are owned by the set.
     using LabelObjectMap = std::map<String, LabelObject*>;
+    /// Walks the objects in name order; invalidated when an object is created or removed.
     using LabelObjectIterator = MapIterator<LabelObjectMap>;
 
-    /// A new object, or the existing one of that name.
+    /// A new object at the node's origin, owned by the set, or the existing one of that name
+    /// unchanged; recomputes the set's bounds.
     LabelObject* createLabelObject(const String& name);
     /// The same under the name "Noname_" + the set's next number.
     LabelObject* createLabelObject();
+    /// The object of that name, or null.
     LabelObject* getLabelObject(const String& name);
+    /// Destroys the object with its units; an object of another set, or null, is ignored.
+    /// Pointers to them become invalid. The bounds stay as they were until the next recompute.
     void removeLabelObject(LabelObject* object);
+    /// The same by name; an unknown name does nothing.
     void removeLabelObject(const String& name);
+    /// Destroys every object, in name order.
     void removeAllLabelObject();
+    /// The objects in byte-wise name order.
     LabelObjectIterator getLabelObjectIterator();
+    /// Objects in the set.
     unsigned int numLabelObject() const;
     /// Recomputes the box and radius around the objects' positions and tells the parent node.
     void updateBounds();
     /// The manager removes and destroys this set; it is gone when release returns.
     void release();
 
-    /// Sets the clip distances of every object now in the set.
+    /// Sets the far clip distance (world units) of every object now in the set; objects made
+    /// later keep the default, 1,000,000.
     void setFarClipDist(float dist);
+    /// Sets the near clip distance (world units) of every object now in the set; objects made
+    /// later keep the default, 10.
     void setNearClipDist(float dist);
     /// Billboards turn about the common direction instead of facing the camera fully.
     void setEnableComDir(bool enable);
+    /// The common direction, in the node's space (turned with the node); +Z at first. Its length
+    /// scales the labels' height.
     void setComDir(const Vector3& dir);
+    /// The same from components.
     void setComDir(float x, float y, float z);
 
+    /// The set's name, unique in the manager.
     const String& getName() const override;
+    /// "LabelSet".
     const String& getMovableType() const override;
+    /// Does nothing: the render pass reads the camera it is handed.
     void _notifyCurrentCamera(Camera* camera) override;
+    /// Around the objects' positions, widened by 1 on every side, in the node's space; null for
+    /// an empty set. As of the last recompute (creating or moving an object, updateBounds()).
     const AxisAlignedBox& getBoundingBox() const override;
+    /// The farthest object's distance from the node's origin, as of the last recompute.
     Real getBoundingRadius() const override;
     /// Adds nothing: the renderer draws every set through its manual-render hook.
     void _updateRenderQueue(RenderQueue* queue) override;
 
 protected:
+    /// \cond internal
     friend class LabelManager;
     friend class LabelRenderer;
     friend struct LabelTestAccess;
@@ -77,6 +100,7 @@ protected:
     bool mObjectOrderStale = true;
 
     static String msMovableType; ///< "LabelSet"
+    /// \endcond
 };
 
 } // namespace Orv

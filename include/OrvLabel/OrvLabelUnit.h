@@ -14,43 +14,64 @@ public:
     /// Which point of the quad sits at the object's position. The underlying type is fixed, so
     /// every int is a valid value; those outside the list leave the last factors in force.
     enum LabelUnitOrigin : int {
-        LUO_TOP_LEFT = 0,
-        LUO_TOP_CENTER = 1,
-        LUO_TOP_RIGHT = 2,
-        LUO_MIDDLE_LEFT = 3,
-        LUO_CENTER = 4,
-        LUO_MIDDLE_RIGHT = 5,
-        LUO_BOTTOM_LEFT = 6,
-        LUO_BOTTOM_CENTER = 7,
-        LUO_BOTTOM_RIGHT = 8,
+        LUO_TOP_LEFT = 0,      ///< the quad hangs right of and below the position
+        LUO_TOP_CENTER = 1,    ///< below the position, centred across it
+        LUO_TOP_RIGHT = 2,     ///< left of and below the position
+        LUO_MIDDLE_LEFT = 3,   ///< right of the position, centred on it vertically
+        LUO_CENTER = 4,        ///< centred on the position (the default)
+        LUO_MIDDLE_RIGHT = 5,  ///< left of the position, centred on it vertically
+        LUO_BOTTOM_LEFT = 6,   ///< right of and above the position
+        LUO_BOTTOM_CENTER = 7, ///< above the position, centred across it
+        LUO_BOTTOM_RIGHT = 8,  ///< left of and above the position
     };
 
-    /// Text, font and colour changes give the unit's cell back; it is drawn anew next frame.
+    /// Text (UTF-8; invalid bytes show as U+FFFD), font and colour changes give the unit's cell
+    /// back; it is drawn anew in the next pass that draws it.
     void setWords(const String& words);
+    /// The text as given; empty for picture units.
     const String& getWords() const { return mWords; }
+    /// An installed family name (compared as fontconfig does: case and spaces ignored); a
+    /// family that is not installed draws nothing. Glyphs the family lacks come from fallbacks.
     void setFontName(const String& fontName);
+    /// The family as given.
     const String& getFontName() const { return mFontName; }
+    /// Red in the lowest byte, then green, then blue; the top byte is not used (text is opaque).
     void setColor(unsigned long color);
 
+    /// Multiplies the quad per world axis (after the origin, before the offset).
     void setScale(const Vector3& scale) { mScale = scale; }
+    /// The same from components.
     void setScale(float x, float y, float z) { mScale = Vector3(x, y, z); }
+    /// (1, 1, 1) at first.
     const Vector3& getScale() const { return mScale; }
     /// Label pixels along the billboard's right and up axes; applied only when enabled.
     void setOffset(const Vector2& offset) { mOffset = offset; }
+    /// The same from components.
     void setOffset(float x, float y) { mOffset = Vector2(x, y); }
+    /// (1, 1) at first.
     const Vector2& getOffset() const { return mOffset; }
+    /// Whether the offset moves the quad; the picking box still reaches the anchor.
     void setEnableOffset(bool enable) { mEnableOffset = enable; }
+    /// False at first.
     bool isEnableOffset() const { return mEnableOffset; }
+    /// Which point of the quad sits at the object's position.
     void setOriginType(LabelUnitOrigin origin) { mOriginType = origin; }
+    /// LUO_CENTER at first.
     LabelUnitOrigin getOriginType() const { return mOriginType; }
+    /// A hidden unit is not drawn; it keeps its cell and its last quad box, where picking still
+    /// finds it.
     void setVisible(bool visible) { mVisible = visible; }
+    /// True at first (the spelling is the API's).
     bool isVisble() const { return mVisible; }
 
-    /// Quad size in label pixels: the drawn text's, or one image cell's.
+    /// Quad width in label pixels: the drawn text's (up to 128), or one image cell's.
     unsigned int getWidth() const { return mWidth; }
+    /// Quad height in label pixels: the drawn text's (up to 30), or one image cell's.
     unsigned int getHeight() const { return mHeight; }
+    /// The image file shown; empty for text units.
     const String& getImagePath() const { return mImagePath; }
-    /// The picture's material; null for text units.
+    /// The picture's material, shared by every unit showing that file and kept by the material
+    /// manager after the unit goes; null for text units.
     const MaterialPtr& getMaterial() const { return mMaterial; }
     /// The picture material's name; empty for text units.
     const String& getMaterialName() const;
@@ -62,7 +83,9 @@ public:
     void setImagePath(const String& imagePath, unsigned int index = 0, bool useSize = false,
                       unsigned int width = 0, unsigned int height = 0);
 
+    /// The unit's name, unique on its object.
     const String& getName() const { return mName; }
+    /// The object that owns the unit; never null.
     LabelObject* getParentObject() const { return mParentObject; }
     /// The object removes and destroys this unit; it is gone when release returns.
     void release();
@@ -71,6 +94,7 @@ public:
     static unsigned int getCount() { return msLabelUnitCount; }
 
 protected:
+    /// \cond internal
     friend class LabelObject;
     friend class LabelRenderer;
     friend struct LabelTestAccess;
@@ -103,8 +127,8 @@ protected:
     Vector2 mOffset{1, 1};
     Vector3 mScale{1, 1, 1};
     bool mVisible = true;
-    LabelObject* mParentObject;      ///< not owned, never null
-    MaterialPtr mMaterial;           ///< picture units only
+    LabelObject* mParentObject; ///< not owned, never null
+    MaterialPtr mMaterial;      ///< picture units only
     uint32 mWidth = 32;
     uint32 mHeight = 32;
     uint16* mUnicodeWords = nullptr; ///< owned UTF-16 copy of mWords
@@ -112,18 +136,19 @@ protected:
     uint16* mUnicodeFontName = nullptr; ///< owned UTF-16 copy of mFontName
     String mFontName;
     String mImagePath;
-    float mFontSize = 20.0f;         ///< em size, label pixels
+    float mFontSize = 20.0f; ///< em size, label pixels
     unsigned long mColor = 0xFFFFFFFF;
-    float mTexLeft = 0;              ///< texture rectangle of the picture
+    float mTexLeft = 0; ///< texture rectangle of the picture
     float mTexTop = 0;
     float mTexRight = 1;
     float mTexBottom = 1;
-    int32 mUnitType = 0;             ///< 0 text, 1 picture
+    int32 mUnitType = 0; ///< 0 text, 1 picture
     LabelUnitOrigin mOriginType = LUO_CENTER;
-    Vector3 mQuadMin;                ///< last quad's corners relative to the object, anchor included
+    Vector3 mQuadMin; ///< last quad's corners relative to the object, anchor included
     Vector3 mQuadMax;
 
     static uint32 msLabelUnitCount;
+    /// \endcond
 };
 
 } // namespace Orv

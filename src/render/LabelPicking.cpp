@@ -1,5 +1,7 @@
 #include "render/LabelRenderer.h"
 
+#include "engine/core/Assert.h"
+
 #include "Orv/AxisAlignedBox.h"
 #include "Orv/Camera.h"
 #include "Orv/Math.h"
@@ -12,6 +14,7 @@ LabelUnit* LabelRenderer::pickByRay(const Ray& ray) {
     // Nearest object first, its units in name order; the first box the ray meets wins, whatever
     // its distance along the ray. A quad with no area (a box flat in two directions, as that of a
     // label at the camera's own position) is never hit.
+    ORV_ASSERT(mRenderCount <= mRenderList.size(), "the drawn objects lead the render list");
     AxisAlignedBox box;
     for (uint32 i = 0; i < mRenderCount; ++i) {
         const LabelObject* object = mRenderList[i];

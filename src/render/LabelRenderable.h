@@ -24,12 +24,12 @@ public:
     Real getSquaredViewDepth(const Camera* camera) const override;
     const LightList& getLights() const override;
 
-    VertexData* mVertexData;                   ///< owned
+    VertexData* mVertexData;                       ///< owned
     HardwareVertexBufferSharedPtr mPositionBuffer; ///< source 0: three floats a vertex
     HardwareVertexBufferSharedPtr mTexCoordBuffer; ///< source 1: two floats a vertex
-    MaterialPtr mRenderMaterial;               ///< the render buffer's material
-    LabelUnit* mCurrentUnit = nullptr;         ///< not owned, never followed: the last unit drawn
-    Vector3 mWorldPosition;                    ///< the last drawn unit's object, world space
+    MaterialPtr mRenderMaterial;                   ///< the render buffer's material
+    LabelUnit* mCurrentUnit = nullptr; ///< not owned, never followed: the last unit drawn
+    Vector3 mWorldPosition;            ///< the last drawn unit's object, world space
 };
 
 } // namespace Orv

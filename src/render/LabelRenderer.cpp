@@ -2,6 +2,8 @@
 
 #include "render/TextRasteriser.h"
 
+#include "engine/core/Assert.h"
+
 #include "Orv/Exception.h"
 #include "Orv/HardwarePixelBuffer.h"
 #include "Orv/Image.h"
@@ -152,6 +154,7 @@ void LabelRenderer::forgetObject(LabelObject* object) {
         }
         mRenderList.pop_back();
     }
+    ORV_ASSERT(mRenderCount <= mRenderList.size(), "the drawn objects lead the render list");
     mDrawOrder.erase(std::remove(mDrawOrder.begin(), mDrawOrder.end(), object), mDrawOrder.end());
 }
 
@@ -185,6 +188,7 @@ bool LabelRenderer::allocCell(LabelUnit* unit) {
         return false;
     mUnitCells.emplace(unit, mFreeCells.front());
     mFreeCells.erase(mFreeCells.begin());
+    ORV_ASSERT(mFreeCells.size() + mUnitCells.size() == mCellCount, "a cell went missing");
     return true;
 }
 
@@ -194,6 +198,7 @@ void LabelRenderer::freeUnitCell(LabelUnit* unit) {
         return;
     mFreeCells.push_back(held->second);
     mUnitCells.erase(held);
+    ORV_ASSERT(mFreeCells.size() + mUnitCells.size() == mCellCount, "a cell went missing");
 }
 
 void LabelRenderer::resetCells() {
@@ -202,6 +207,18 @@ void LabelRenderer::resetCells() {
     mPrevUnitCells.clear();
     for (uint32 cell = 0; cell < mCellCount; ++cell)
         mFreeCells.push_back(cell);
+}
+
+bool LabelRenderer::cellsAccountedFor() const {
+    std::vector<uint32> owners(mCellCount, 0);
+    for (uint32 cell : mFreeCells)
+        if (cell < mCellCount)
+            ++owners[cell];
+    for (const auto& held : mUnitCells)
+        if (held.second < mCellCount)
+            ++owners[held.second];
+    return mFreeCells.size() + mUnitCells.size() == mCellCount &&
+           std::all_of(owners.begin(), owners.end(), [](uint32 n) { return n == 1; });
 }
 
 void LabelRenderer::getCellOrigin(uint32 cell, uint32& x, uint32& y) const {

@@ -62,6 +62,8 @@ public:
     bool allocCell(LabelUnit* unit);
     void freeUnitCell(LabelUnit* unit);
     void resetCells();
+    /// The invariant above, walked cell by cell; for the debug builds' assertions.
+    bool cellsAccountedFor() const;
     /// Texel of a cell's top-left corner: cells run row by row from the buffer's top-left
     /// corner, 8 to a row.
     void getCellOrigin(uint32 cell, uint32& x, uint32& y) const;

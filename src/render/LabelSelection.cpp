@@ -1,5 +1,7 @@
 #include "render/LabelRenderer.h"
 
+#include "engine/core/Assert.h"
+
 #include "Orv/Camera.h"
 #include "Orv/SceneNode.h"
 #include "Orv/Sphere.h"
@@ -102,6 +104,7 @@ void LabelRenderer::recycleCells() {
     for (const auto& freed : mPrevUnitCells)
         mFreeCells.push_back(freed.second);
     mPrevUnitCells.clear();
+    ORV_ASSERT(cellsAccountedFor(), "every cell is free or held by exactly one text unit");
 }
 
 } // namespace Orv

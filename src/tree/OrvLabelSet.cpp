@@ -151,7 +151,8 @@ bool LabelSet::camVisible(Camera* camera, LabelObject* object, float& distance,
     worldPosition = node->_getFullTransform() * object->mPosition;
     object->mDerivedPosition = worldPosition;
     distance = (worldPosition - camera->getDerivedPosition()).length();
-    if (distance < object->mNearClipDist || distance > object->mFarClipDist)
+    // As the selection tests it: a limit or a distance that is not a number fails.
+    if (!(distance >= object->mNearClipDist && distance <= object->mFarClipDist))
         return false;
     Sphere sphere;
     sphere.setRadius(1.0f);

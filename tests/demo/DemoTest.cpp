@@ -24,14 +24,15 @@ int runDemo(const std::string& arguments) {
 
 TEST(DemoOptions, RefusesBadArguments) {
     const char* cases[][3] = {
-        {"--frames", "0", "--frames"},       {"--frames", "x", "--frames"},
-        {"--size", "0x100", "--size"},        {"--size", "100000x100", "--size"},
-        {"--size", "640", "--size"},          {"--max", "70000", "--max"},
-        {"--pick", "3", "--pick"},            {"--bogus", "", "unknown argument"},
+        {"--frames", "0", "--frames"}, {"--frames", "x", "--frames"},
+        {"--size", "0x100", "--size"}, {"--size", "100000x100", "--size"},
+        {"--size", "640", "--size"},   {"--max", "70000", "--max"},
+        {"--pick", "3", "--pick"},     {"--bogus", "", "unknown argument"},
     };
     for (const auto& c : cases) {
         std::vector<char*> argv = {const_cast<char*>("demo"), const_cast<char*>(c[0])};
-        if (*c[1]) argv.push_back(const_cast<char*>(c[1]));
+        if (*c[1])
+            argv.push_back(const_cast<char*>(c[1]));
         DemoOptions options;
         std::string error;
         EXPECT_FALSE(parseDemoOptions(int(argv.size()), argv.data(), options, error)) << c[0];

@@ -246,16 +246,15 @@ TEST_F(SceneRender, CullsByWorldBounds) {
         AxisAlignedBox box;
         bool drawn;
     };
+    // clang-format off
     const Case cases[] = {
-        {"in front", {0, 0, -10}, AxisAlignedBox(Vector3(-1), Vector3(1)), true},
-        {"behind", {0, 0, 10}, AxisAlignedBox(Vector3(-1), Vector3(1)), false},
-        {"behind but reaching into view",
-         {0, 0, 10},
-         AxisAlignedBox(Vector3(-1, -1, -20), Vector3(1)),
-         true},
-        {"null", {0, 0, -10}, AxisAlignedBox(), false},
-        {"infinite behind", {0, 0, 10}, AxisAlignedBox::BOX_INFINITE, true},
+        {"in front",                      {0, 0, -10}, AxisAlignedBox(Vector3(-1), Vector3(1)),          true},
+        {"behind",                        {0, 0, 10},  AxisAlignedBox(Vector3(-1), Vector3(1)),          false},
+        {"behind but reaching into view", {0, 0, 10},  AxisAlignedBox(Vector3(-1, -1, -20), Vector3(1)), true},
+        {"null",                          {0, 0, -10}, AxisAlignedBox(),                                 false},
+        {"infinite behind",               {0, 0, 10},  AxisAlignedBox::BOX_INFINITE,                     true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Probe probe(c.name, c.box);
@@ -320,6 +319,7 @@ TEST_F(SceneRender, AspectFollowsViewport) {
 
 TEST_F(SceneRender, ManualObjectBuffers) {
     ManualObject* object = scene->createManualObject("m");
+    EXPECT_EQ(object->getSceneManager(), scene);
     object->begin("", RenderOperation::OT_LINE_LIST);
     object->position(1, 2, 3);
     object->colour(ColourValue(1, 0, 0, 0.5f));
@@ -393,6 +393,12 @@ TEST_F(SceneRender, NullSystemRecordsVertices) {
     system._beginFrame();
     EXPECT_TRUE(system.getDraws().empty());
     EXPECT_EQ(system.getFrameStats().drawsSubmitted, 0u);
+
+    // Refused as the gl system refuses it: the last vertex drawn lies past the buffer's end.
+    system.setRecording(true);
+    QuadRenderable pastTheEnd(material, 3, 2);
+    EXPECT_THROW(scene->_injectRenderWithPass(pass, &pastTheEnd), Exception);
+    EXPECT_TRUE(system.getDraws().empty());
 }
 
 } // namespace

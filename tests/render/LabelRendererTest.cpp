@@ -199,15 +199,14 @@ TEST_F(LabelRendererTest, DestroyedObjectsLeaveTheLastPass) {
         void (*destroy)(LabelManager*, LabelSet*, LabelObject*);
         bool setSurvives;
     };
+    // clang-format off
     const Case cases[] = {
-        {"object released", [](LabelManager*, LabelSet*, LabelObject* o) { o->release(); }, true},
-        {"removed by name",
-         [](LabelManager*, LabelSet* s, LabelObject* o) { s->removeLabelObject(o->getName()); },
-         true},
-        {"set released", [](LabelManager*, LabelSet* s, LabelObject*) { s->release(); }, false},
-        {"all sets removed",
-         [](LabelManager* m, LabelSet*, LabelObject*) { m->removeAllLabelSet(); }, false},
+        {"object released",  [](LabelManager*, LabelSet*, LabelObject* o) { o->release(); },                         true},
+        {"removed by name",  [](LabelManager*, LabelSet* s, LabelObject* o) { s->removeLabelObject(o->getName()); }, true},
+        {"set released",     [](LabelManager*, LabelSet* s, LabelObject*) { s->release(); },                         false},
+        {"all sets removed", [](LabelManager* m, LabelSet*, LabelObject*) { m->removeAllLabelSet(); },               false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LabelSet* set = attachedSet(c.name);

@@ -41,13 +41,19 @@ TEST_F(LabelSelection, OrdersNearestFirstAndKeepsTiesInTheOrderMet) {
 // The drawn prefix must be exactly what inserting each object behind all no farther ones gives.
 TEST_F(LabelSelection, DrawnOrderMatchesStableOrderByDepth) {
     std::mt19937 random(7);
-    std::uniform_int_distribution<int> distance(20, 60); // few values: many ties
-    std::uniform_real_distribution<float> side(-5, 5);
+    // Few depths, and sides that swap or change sign at one depth: many exact ties.
+    std::uniform_int_distribution<int> distance(20, 60);
+    std::uniform_int_distribution<int> side(-2, 2);
     std::vector<LabelObject*> met;
     for (int i = 0; i < 1000; ++i)
-        met.push_back(objectAt(numbered("o", i), Vector3(side(random), side(random),
+        met.push_back(objectAt(numbered("o", i), Vector3(float(side(random)), float(side(random)),
                                                          -static_cast<float>(distance(random)))));
     pass();
+    std::size_t tiesDrawn = 0;
+    for (uint32 i = 1; i < renderer->getCurrRendNum(); ++i)
+        tiesDrawn += LabelTestAccess::viewDepth(renderer->getRenderList()[i]) ==
+                     LabelTestAccess::viewDepth(renderer->getRenderList()[i - 1]);
+    ASSERT_GT(tiesDrawn, 100u);
 
     std::vector<LabelObject*> expected = met; // name order is the order met
     std::stable_sort(expected.begin(), expected.end(), [](LabelObject* l, LabelObject* r) {
@@ -106,6 +112,8 @@ TEST_F(LabelSelection, ClipDistancesAreInclusiveAndNaNFails) {
         {"beyond the far limit", -1000001, 10, 1000000, false},
         {"near above far", -75, 100, 50, false},
         {"not a number", std::nanf(""), 10, 1000000, false},
+        {"near is not a number", -20, std::nanf(""), 1000000, false},
+        {"far is not a number", -20, 10, std::nanf(""), false},
     };
     for (const Case& c : cases) {
         LabelObject* object = objectAt(c.name, Vector3(0, 0, c.z));
@@ -162,6 +170,7 @@ TEST_F(LabelSelection, HiddenObjectsAndSetsAreLeftAsTheyWere) {
 TEST_F(LabelSelection, BillboardAxesAreWorldVectors) {
     const Quaternion none = Quaternion::IDENTITY;
     const Quaternion yaw90 = Quaternion::fromAngleAxis(Math::HALF_PI, Vector3::UNIT_Y);
+    const Quaternion yawBack = Quaternion::fromAngleAxis(-Math::HALF_PI, Vector3::UNIT_Y);
     const Quaternion roll90 = Quaternion::fromAngleAxis(Math::HALF_PI, Vector3::UNIT_Z);
     const Quaternion pitchDown = Quaternion::fromAngleAxis(-Math::PI / 6, Vector3::UNIT_X);
     struct Case {
@@ -169,37 +178,41 @@ TEST_F(LabelSelection, BillboardAxesAreWorldVectors) {
         Quaternion cameraTurn, nodeTurn;
         bool comDir;
         Vector3 dir, right, up;
+        /// The camera hangs on a node turned and placed so; the object's view depth is checked
+        /// when `depth` is not 0.
+        Quaternion cameraNodeTurn = Quaternion::IDENTITY;
+        Vector3 cameraNodeAt = Vector3::ZERO;
+        float depth = 0;
     };
+    // clang-format off
     const Case cases[] = {
-        {"camera along -z", none, none, false, {}, {1, 0, 0}, {0, 1, 0}},
-        {"camera along -x", yaw90, none, false, {}, {0, 0, -1}, {0, 1, 0}},
-        {"rotated node: still the camera's axes", yaw90, roll90, false, {}, {0, 0, -1}, {0, 1, 0}},
-        {"common direction, not normalised", none, none, true, {0, 2, 0}, {1, 0, 0}, {0, 2, 0}},
-        {"common direction, camera looking down",
-         pitchDown,
-         none,
-         true,
-         {0, 2, 0},
-         {1, 0, 0},
-         {0, 2, 0}},
-        {"common direction turned with the node",
-         none,
-         roll90,
-         true,
-         {0, 1, 0},
-         {0, 1, 0},
-         {-1, 0, 0}},
+        {"camera along -z",                       none,      none,   false, {},        {1, 0, 0},  {0, 1, 0}},
+        {"camera along -x",                       yaw90,     none,   false, {},        {0, 0, -1}, {0, 1, 0}},
+        {"rotated node: still the camera's axes", yaw90,     roll90, false, {},        {0, 0, -1}, {0, 1, 0}},
+        {"common direction, not normalised",      none,      none,   true,  {0, 2, 0}, {1, 0, 0},  {0, 2, 0}},
+        {"common direction, camera looking down", pitchDown, none,   true,  {0, 2, 0}, {1, 0, 0},  {0, 2, 0}},
+        {"common direction turned with the node", none,      roll90, true,  {0, 1, 0}, {0, 1, 0},  {-1, 0, 0}},
+        {"camera on a moved, turned node",        yawBack,   none,   false, {},        {1, 0, 0},  {0, 1, 0}, yaw90, {0, 0, 30}, 0.08f},
+        {"common direction, camera on a node",    yawBack,   none,   true,  {0, 1, 0}, {1, 0, 0},  {0, 1, 0}, yaw90, {0, 0, 30}, 0.08f},
     };
-    objectAt("o", Vector3(0, 0, -50));
+    // clang-format on
+    LabelObject* object = objectAt("o", Vector3(0, 0, -50));
+    SceneNode* cameraNode = scene->getRootSceneNode()->createChildSceneNode("camera");
+    cameraNode->attachObject(camera);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         camera->setOrientation(c.cameraTurn);
+        cameraNode->setOrientation(c.cameraNodeTurn);
+        cameraNode->setPosition(c.cameraNodeAt);
         node->setOrientation(c.nodeTurn);
         set->setEnableComDir(c.comDir);
         set->setComDir(c.dir);
         pass();
         expectVectorNear(LabelTestAccess::rightAxis(set), c.right);
         expectVectorNear(LabelTestAccess::upAxis(set), c.up);
+        if (c.depth != 0) {
+            EXPECT_FLOAT_EQ(LabelTestAccess::viewDepth(object), c.depth);
+        }
     }
 }
 

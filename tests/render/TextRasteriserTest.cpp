@@ -435,10 +435,10 @@ TEST_F(TextRasteriserTest, MeasureGivesTheSizeTheDrawingTakes) {
         float size;
     };
     const Case cases[] = {
-        {"Hello", "DejaVu Sans", 20.0f},       {"Ag\xC3\xA9y", "DejaVu Serif", 13.5f},
-        {huge.c_str(), "DejaVu Sans", 20.0f},  {"one\ntwo", "DejaVu Sans", 12.0f},
-        {"HHH", "DejaVu Sans", 10000.0f},      {"HHH", "No Such Family", 20.0f},
-        {"", "DejaVu Sans", 20.0f},            {"HHH", "DejaVu Sans", -1.0f},
+        {"Hello", "DejaVu Sans", 20.0f},      {"Ag\xC3\xA9y", "DejaVu Serif", 13.5f},
+        {huge.c_str(), "DejaVu Sans", 20.0f}, {"one\ntwo", "DejaVu Sans", 12.0f},
+        {"HHH", "DejaVu Sans", 10000.0f},     {"HHH", "No Such Family", 20.0f},
+        {"", "DejaVu Sans", 20.0f},           {"HHH", "DejaVu Sans", -1.0f},
     };
     for (const Case& c : cases) {
         std::unique_ptr<uint16_t[]> words(utf8ToUtf16(c.words));

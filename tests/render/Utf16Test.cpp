@@ -28,35 +28,25 @@ struct Utf8Case {
 
 const uint16_t R = 0xFFFD;
 
+// clang-format off
 const Utf8Case kUtf8Cases[] = {
-    {"empty", "", {}},
-    {"ascii", "Hi 7~", {'H', 'i', ' ', '7', '~'}},
-    {"two byte", "\xC2\xA9\xCE\xA9\xDF\xBF", {0x00A9, 0x03A9, 0x07FF}},
-    {"three byte", "\xE0\xA0\x80\xE4\xB8\xAD\xEF\xBF\xBF", {0x0800, 0x4E2D, 0xFFFF}},
-    {"four byte",
-     "\xF0\x90\x80\x80\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF",
-     {0xD800, 0xDC00, 0xD83D, 0xDE00, 0xDBFF, 0xDFFF}},
-    {"overlong two byte",
-     "\xC0\xAF"
-     "a\xC1\xBF",
-     {R, R, 'a', R, R}},
-    {"overlong three byte", "\xE0\x80\xAF", {R, R, R}},
-    {"overlong four byte", "\xF0\x8F\xBF\xBF", {R, R, R, R}},
-    {"encoded surrogate", "\xED\xA0\x80\xED\xBF\xBF", {R, R, R, R, R, R}},
-    {"above U+10FFFF",
-     "\xF4\x90\x80\x80"
-     "b\xF5\x80",
-     {R, R, R, R, 'b', R, R}},
-    {"truncated at end", "a\xE4\xB8", {'a', R}},
-    {"truncated before ascii",
-     "\xF0\x9F\x98"
-     "c\xC3"
-     "d",
-     {R, 'c', R, 'd'}},
-    {"truncated before lead", "\xE4\xB8\xE4\xB8\xAD", {R, 0x4E2D}},
-    {"stray continuation", "\x80x\xBF\xBF", {R, 'x', R, R}},
-    {"invalid lead bytes", "\xFE\xFF\xF8", {R, R, R}},
+    {"empty",                  "",                                                 {}},
+    {"ascii",                  "Hi 7~",                                            {'H', 'i', ' ', '7', '~'}},
+    {"two byte",               "\xC2\xA9\xCE\xA9\xDF\xBF",                         {0x00A9, 0x03A9, 0x07FF}},
+    {"three byte",             "\xE0\xA0\x80\xE4\xB8\xAD\xEF\xBF\xBF",             {0x0800, 0x4E2D, 0xFFFF}},
+    {"four byte",              "\xF0\x90\x80\x80\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF", {0xD800, 0xDC00, 0xD83D, 0xDE00, 0xDBFF, 0xDFFF}},
+    {"overlong two byte",      "\xC0\xAF" "a\xC1\xBF",                             {R, R, 'a', R, R}},
+    {"overlong three byte",    "\xE0\x80\xAF",                                     {R, R, R}},
+    {"overlong four byte",     "\xF0\x8F\xBF\xBF",                                 {R, R, R, R}},
+    {"encoded surrogate",      "\xED\xA0\x80\xED\xBF\xBF",                         {R, R, R, R, R, R}},
+    {"above U+10FFFF",         "\xF4\x90\x80\x80" "b\xF5\x80",                     {R, R, R, R, 'b', R, R}},
+    {"truncated at end",       "a\xE4\xB8",                                        {'a', R}},
+    {"truncated before ascii", "\xF0\x9F\x98" "c\xC3" "d",                         {R, 'c', R, 'd'}},
+    {"truncated before lead",  "\xE4\xB8\xE4\xB8\xAD",                             {R, 0x4E2D}},
+    {"stray continuation",     "\x80x\xBF\xBF",                                    {R, 'x', R, R}},
+    {"invalid lead bytes",     "\xFE\xFF\xF8",                                     {R, R, R}},
 };
+// clang-format on
 
 TEST(Utf16, FromUtf8) {
     for (const Utf8Case& c : kUtf8Cases)

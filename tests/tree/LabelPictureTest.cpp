@@ -82,15 +82,20 @@ struct GridCase {
 };
 
 TEST_F(LabelPictureTest, CellOfTheImageGrid) {
+    // clang-format off
     const GridCase cases[] = {
-        {"one cell", 32, 32, 0, false, 0, 0, 0, 0, 1, 1, 32, 32},
-        {"4 x 2 grid, index 5", 128, 64, 5, false, 0, 0, 0.25f, 0.5f, 0.5f, 1.0f, 32, 32},
-        {"4 x 2 grid, index 8 lies below", 128, 64, 8, false, 0, 0, 0, 1.0f, 0.25f, 1.5f, 32, 32},
-        {"size of the image, any index", 64, 64, 7, true, 64, 64, 0, 0, 1, 1, 64, 64},
-        {"image smaller than a cell", 16, 16, 0, false, 0, 0, 0, 0, 1, 1, 32, 32},
-        {"image smaller than a cell, index 1", 16, 16, 1, false, 0, 0, 0, 1, 1, 2, 32, 32},
-        {"2 x 2 grid of 50 x 20, index 3", 100, 40, 3, true, 50, 20, 0.5f, 0.5f, 1, 1, 50, 20},
+        {"one cell",                              32,  32, 0, false, 0,   0,  0,        0,    1,        1,    32,  32},
+        {"4 x 2 grid, index 5",                   128, 64, 5, false, 0,   0,  0.25f,    0.5f, 0.5f,     1.0f, 32,  32},
+        {"4 x 2 grid, index 8 lies below",        128, 64, 8, false, 0,   0,  0,        1.0f, 0.25f,    1.5f, 32,  32},
+        {"size of the image, any index",          64,  64, 7, true,  64,  64, 0,        0,    1,        1,    64,  64},
+        {"image smaller than a cell",             16,  16, 0, false, 0,   0,  0,        0,    1,        1,    32,  32},
+        {"image smaller than a cell, index 1",    16,  16, 1, false, 0,   0,  0,        1,    1,        2,    32,  32},
+        {"2 x 2 grid of 50 x 20, index 3",        100, 40, 3, true,  50,  20, 0.5f,     0.5f, 1,        1,    50,  20},
+        {"cells of 30 x 15: 3 x 2, rounded down", 100, 40, 4, true,  30,  15, 1 / 3.0f, 0.5f, 2 / 3.0f, 1,    30,  15},
+        {"cell as wide as the image",             100, 40, 1, true,  100, 20, 0,        0.5f, 1,        1,    100, 20},
+        {"cell as tall as the image",             100, 40, 1, true,  50,  40, 0.5f,     0,    1,        1,    50,  40},
     };
+    // clang-format on
     for (const GridCase& c : cases) {
         SCOPED_TRACE(c.name);
         const String path = imagePath(c.imageWidth, c.imageHeight);
@@ -204,6 +209,10 @@ TEST_F(LabelPictureTest, SetImagePathMovesToAnotherImageOrCell) {
     EXPECT_EQ(unit->getMaterialName(), imagePath(100, 40));
     EXPECT_EQ(unit->getWidth(), 50u);
     expectRect(unit, 0.5f, 0, 1, 0.5f);
+    unit->setImagePath(imagePath(100, 40), 3); // without a size: the cell stays 50 x 20
+    EXPECT_EQ(unit->getWidth(), 50u);
+    EXPECT_EQ(unit->getHeight(), 20u);
+    expectRect(unit, 0.5f, 0.5f, 1, 1);
     // The previous image stays registered for whoever else shows it.
     EXPECT_EQ(MaterialManager::getSingleton().getByName(imagePath(128, 64)), previous);
     EXPECT_NE(TextureManager::getSingleton().getByName(imagePath(128, 64)), nullptr);

@@ -53,15 +53,13 @@ struct BoundsCase {
 };
 
 TEST_F(LabelSetTest, BoundsCoverThePositionsWidenedByOne) {
+    // clang-format off
     const BoundsCase cases[] = {
-        {"two objects", {{0, 0, 0}, {10, -2, 4}}, {-1, -3, -1}, {11, 1, 5}, std::sqrt(120.0f)},
-        {"one object", {{3, 4, 0}}, {2, 3, -1}, {4, 5, 1}, 5},
-        {"radius from the origin, not the centre",
-         {{5, 0, 0}, {6, 0, 0}},
-         {4, -1, -1},
-         {7, 1, 1},
-         6},
+        {"two objects",                            {{0, 0, 0}, {10, -2, 4}}, {-1, -3, -1}, {11, 1, 5}, std::sqrt(120.0f)},
+        {"one object",                             {{3, 4, 0}},              {2, 3, -1},   {4, 5, 1},  5},
+        {"radius from the origin, not the centre", {{5, 0, 0}, {6, 0, 0}},   {4, -1, -1},  {7, 1, 1},  6},
     };
+    // clang-format on
     for (const BoundsCase& c : cases) {
         SCOPED_TRACE(c.name);
         LabelSet* s = manager->createLabelSet(c.name);
@@ -83,6 +81,7 @@ TEST_F(LabelSetTest, MovingAnObjectRecomputesTheBounds) {
 
 TEST_F(LabelSetTest, BoundsStayStaleAfterRemovalUntilTheNextRecompute) {
     LabelObject* stays = set->createLabelObject("a");
+    expectBox(set->getBoundingBox(), {-1, -1, -1}, {1, 1, 1}); // counted before it is moved
     set->createLabelObject("b")->setPosition(10, -2, 4);
     set->removeLabelObject("b");
     expectBox(set->getBoundingBox(), {-1, -3, -1}, {11, 1, 5});
@@ -149,7 +148,7 @@ TEST_F(LabelSetTest, NewObjectDefaults) {
     EXPECT_EQ(object->numLabelUnits(), 0u);
 }
 
-// The camera sits at the origin looking along -Z; the set's node is at (0, 0, -5).
+// The camera sits at its node's origin looking along -Z; the set's node is at (0, 0, -5).
 struct CamVisibleCase {
     const char* name;
     Vector3 position; ///< in the node's space
@@ -158,23 +157,39 @@ struct CamVisibleCase {
     bool expected;
     bool outputsWritten;
     float distance; ///< when written
+    Quaternion nodeTurn = Quaternion::IDENTITY;
+    Vector3 nodeScale = Vector3::UNIT_SCALE;
+    Vector3 cameraNodeAt = Vector3::ZERO;
 };
 
 TEST_F(LabelSetTest, CamVisibleTestsVisibilityDistanceThenTheSphere) {
+    const Quaternion yaw90 = Quaternion::fromAngleAxis(Math::HALF_PI, Vector3::UNIT_Y);
+    const float nan = std::nanf("");
+    // clang-format off
     const CamVisibleCase cases[] = {
-        {"in view", {0, 0, -15}, true, 10, 1000000, true, true, 20},
-        {"invisible", {0, 0, -15}, false, 10, 1000000, false, false, 0},
-        {"nearer than near", {0, 0, 0}, true, 10, 1000000, false, true, 5},
-        {"farther than far", {0, 0, -95}, true, 10, 50, false, true, 100},
-        {"exactly near", {0, 0, -5}, true, 10, 1000000, true, true, 10},
-        {"exactly far", {0, 0, -25}, true, 10, 30, true, true, 30},
-        {"exactly near but behind", {0, 0, 15}, true, 10, 1000000, false, true, 10},
-        {"near above far", {0, 0, -15}, true, 100, 50, false, true, 20},
+        {"in view",                     {0, 0, -15}, true,  10,  1000000, true,  true,  20},
+        {"invisible",                   {0, 0, -15}, false, 10,  1000000, false, false, 0},
+        {"nearer than near",            {0, 0, 0},   true,  10,  1000000, false, true,  5},
+        {"farther than far",            {0, 0, -95}, true,  10,  50,      false, true,  100},
+        {"exactly near",                {0, 0, -5},  true,  10,  1000000, true,  true,  10},
+        {"exactly far",                 {0, 0, -25}, true,  10,  30,      true,  true,  30},
+        {"exactly near but behind",     {0, 0, 15},  true,  10,  1000000, false, true,  10},
+        {"near above far",              {0, 0, -15}, true,  100, 50,      false, true,  20},
+        {"near is not a number",        {0, 0, -15}, true,  nan, 1000000, false, true,  20},
+        {"far is not a number",         {0, 0, -15}, true,  10,  nan,     false, true,  20},
+        {"under a turned, scaled node", {10, 0, 0},  true,  10,  1000000, true,  true,  25, yaw90, {2, 2, 2}},
+        {"camera under a moved parent", {0, 0, -15}, true,  10,  25,      false, true,  30, {},    {1, 1, 1}, {0, 0, 10}},
     };
+    // clang-format on
     node->setPosition(0, 0, -5);
     node->attachObject(set);
+    SceneNode* cameraNode = scene->getRootSceneNode()->createChildSceneNode("camera");
+    cameraNode->attachObject(camera);
     for (const CamVisibleCase& c : cases) {
         SCOPED_TRACE(c.name);
+        node->setOrientation(c.nodeTurn);
+        node->setScale(c.nodeScale);
+        cameraNode->setPosition(c.cameraNodeAt);
         LabelObject* object = set->createLabelObject(c.name);
         object->setPosition(c.position);
         object->setVisible(c.visible);
@@ -185,11 +200,11 @@ TEST_F(LabelSetTest, CamVisibleTestsVisibilityDistanceThenTheSphere) {
         float distance = -1;
         Vector3 world = sentinel;
         EXPECT_EQ(LabelTestAccess::camVisible(set, camera, object, distance, world), c.expected);
-        const Vector3 expectedWorld = c.position + Vector3(0, 0, -5);
+        const Vector3 expectedWorld = Vector3(0, 0, -5) + c.nodeTurn * (c.nodeScale * c.position);
         if (c.outputsWritten) {
             EXPECT_FLOAT_EQ(distance, c.distance);
-            EXPECT_EQ(world, expectedWorld);
-            EXPECT_EQ(LabelTestAccess::derivedPosition(object), expectedWorld);
+            EXPECT_LT(world.distance(expectedWorld), 1e-4f) << world << " vs " << expectedWorld;
+            EXPECT_EQ(LabelTestAccess::derivedPosition(object), world);
         } else {
             EXPECT_EQ(distance, -1);
             EXPECT_EQ(world, sentinel);

@@ -139,15 +139,14 @@ struct Utf16Case {
 
 TEST_F(LabelUnitTest, Char2UnicodeConvertsUtf8AndReplacesInvalidBytes) {
     // The conversion itself has its own tests; these show the unit uses it.
+    // clang-format off
     const Utf16Case cases[] = {
-        {"empty", "", u""},
-        {"ascii", "Abc 123", u"Abc 123"},
+        {"empty",              "",                         u""},
+        {"ascii",              "Abc 123",                  u"Abc 123"},
         {"two and four bytes", "\xC3\xA9\xF0\x9F\x98\x80", u"\u00E9\U0001F600"},
-        {"invalid bytes",
-         "a\x80"
-         "b\xFF",
-         u"a\uFFFDb\uFFFD"},
+        {"invalid bytes",      "a\x80" "b\xFF",            u"a\uFFFDb\uFFFD"},
     };
+    // clang-format on
     for (const Utf16Case& c : cases) {
         SCOPED_TRACE(c.name);
         uint16* converted = LabelTestAccess::char2Unicode(c.utf8);

@@ -18,11 +18,16 @@ LogState& state() {
 
 const char* levelName(LogLevel level) {
     switch (level) {
-    case LL_DEBUG: return "debug";
-    case LL_INFO: return "info";
-    case LL_WARNING: return "warning";
-    case LL_ERROR: return "error";
-    default: return "";
+    case LL_DEBUG:
+        return "debug";
+    case LL_INFO:
+        return "info";
+    case LL_WARNING:
+        return "warning";
+    case LL_ERROR:
+        return "error";
+    default:
+        return "";
     }
 }
 
@@ -30,7 +35,8 @@ const char* levelName(LogLevel level) {
 
 void Log::message(LogLevel level, const String& text) {
     LogState& s = state();
-    if (level < s.level || level >= LL_NONE) return;
+    if (level < s.level || level >= LL_NONE)
+        return;
     if (s.sink) {
         s.sink(level, text);
         return;
@@ -38,10 +44,16 @@ void Log::message(LogLevel level, const String& text) {
     std::fprintf(stderr, "orv %s: %s\n", levelName(level), text.c_str());
 }
 
-void Log::setLevel(LogLevel level) { state().level = level; }
+void Log::setLevel(LogLevel level) {
+    state().level = level;
+}
 
-LogLevel Log::getLevel() { return state().level; }
+LogLevel Log::getLevel() {
+    return state().level;
+}
 
-void Log::setSink(Sink sink) { state().sink = std::move(sink); }
+void Log::setSink(Sink sink) {
+    state().sink = std::move(sink);
+}
 
 } // namespace Orv

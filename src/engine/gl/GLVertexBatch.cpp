@@ -1,7 +1,7 @@
 #include "GLVertexBatch.h"
 
-#include "Orv/Exception.h"
-#include "Orv/HardwareBuffer.h"
+#include "scene/DrawnVertices.h"
+
 #include "Orv/Matrix4.h"
 #include "Orv/VertexData.h"
 
@@ -10,46 +10,6 @@
 namespace Orv {
 
 namespace {
-
-const char* kSource = "GLVertexBatch::append";
-
-/// Where one element of the drawn vertices lies: `first` at the first drawn vertex, then every
-/// `stride` bytes. Null `first`: the vertices have no such element.
-struct ElementReader {
-    const uint8* first = nullptr;
-    std::size_t stride = 0;
-
-    const uint8* at(std::size_t i) const { return first + i * stride; }
-};
-
-/// The element's reader; throws Exception unless every drawn vertex lies inside its buffer.
-ElementReader reader(const VertexData& data, const VertexElement& element,
-                     VertexElementType expected, const char* what) {
-    if (element.getType() != expected)
-        ORV_EXCEPT(Exception::ERR_NOT_IMPLEMENTED,
-                   String("vertex ") + what + " of element type " +
-                       std::to_string(int(element.getType())) + " cannot be drawn (type " +
-                       std::to_string(int(expected)) + " can)",
-                   kSource);
-    const HardwareVertexBufferSharedPtr& buffer =
-        data.vertexBufferBinding->getBuffer(element.getSource());
-    if (!buffer)
-        ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
-                   String("vertex ") + what + " reads source " +
-                       std::to_string(element.getSource()) + ", which has no buffer bound",
-                   kSource);
-    const std::size_t stride = buffer->getVertexSize();
-    const std::size_t end = (data.vertexStart + data.vertexCount - 1) * stride +
-                            element.getOffset() + element.getSize();
-    if (end > buffer->getSizeInBytes())
-        ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
-                   "vertices " + std::to_string(data.vertexStart) + " to " +
-                       std::to_string(data.vertexStart + data.vertexCount - 1) + " reach byte " +
-                       std::to_string(end) + " of a " + std::to_string(buffer->getSizeInBytes()) +
-                       "-byte buffer",
-                   kSource);
-    return {buffer->getData() + data.vertexStart * stride + element.getOffset(), stride};
-}
 
 void transform(const Matrix4& world, const float in[3], float out[3]) {
     const Real(&m)[4][4] = world.m;
@@ -80,18 +40,13 @@ GLenum glBatchMode(RenderOperation::OperationType type) {
 }
 
 void GLVertexBatch::append(const RenderOperation& op, const Matrix4& world) {
-    const VertexData& data = *op.vertexData;
-    const std::size_t count = data.vertexCount;
-    const VertexDeclaration& declaration = *data.vertexDeclaration;
-    const VertexElement* positionElement = declaration.findElementBySemantic(VES_POSITION);
-    if (count == 0 || !positionElement)
+    const DrawnVertices drawn = readDrawnVertices(*op.vertexData, "GLVertexBatch::append");
+    const std::size_t count = drawn.count;
+    if (count == 0)
         return;
-    const ElementReader positions = reader(data, *positionElement, VET_FLOAT3, "position");
-    ElementReader colours, texCoords;
-    if (const VertexElement* element = declaration.findElementBySemantic(VES_DIFFUSE))
-        colours = reader(data, *element, VET_COLOUR, "colour");
-    if (const VertexElement* element = declaration.findElementBySemantic(VES_TEXTURE_COORDINATES))
-        texCoords = reader(data, *element, VET_FLOAT2, "texture coordinates");
+    const VertexElementReader& positions = drawn.positions;
+    const VertexElementReader& colours = drawn.colours;
+    const VertexElementReader& texCoords = drawn.texCoords;
 
     mScratch.resize(count);
     for (std::size_t i = 0; i < count; ++i) {

@@ -9,7 +9,9 @@ const AxisAlignedBox AxisAlignedBox::BOX_INFINITE(AxisAlignedBox::EXTENT_INFINIT
 
 AxisAlignedBox::AxisAlignedBox(Extent e) : mExtent(e) {}
 
-AxisAlignedBox::AxisAlignedBox(const Vector3& min, const Vector3& max) { setExtents(min, max); }
+AxisAlignedBox::AxisAlignedBox(const Vector3& min, const Vector3& max) {
+    setExtents(min, max);
+}
 
 void AxisAlignedBox::setExtents(const Vector3& min, const Vector3& max) {
     // Written so that NaN corners fail the test too.
@@ -23,7 +25,8 @@ void AxisAlignedBox::setExtents(const Vector3& min, const Vector3& max) {
 }
 
 void AxisAlignedBox::merge(const AxisAlignedBox& box) {
-    if (box.isNull() || isInfinite()) return;
+    if (box.isNull() || isInfinite())
+        return;
     if (box.isInfinite()) {
         mExtent = EXTENT_INFINITE;
         return;
@@ -37,8 +40,10 @@ void AxisAlignedBox::merge(const AxisAlignedBox& box) {
 }
 
 void AxisAlignedBox::merge(const Vector3& point) {
-    if (point.isNaN()) return;
-    if (isInfinite()) return;
+    if (point.isNaN())
+        return;
+    if (isInfinite())
+        return;
     if (isNull()) {
         setExtents(point, point);
         return;
@@ -48,38 +53,42 @@ void AxisAlignedBox::merge(const Vector3& point) {
 }
 
 void AxisAlignedBox::transformAffine(const Matrix4& m) {
-    if (!isFinite()) return;
+    if (!isFinite())
+        return;
     // Centre and half-size form: the new half-size is |M3x3| * old half-size.
     Vector3 centre = getCenter();
     Vector3 half = (mMaximum - mMinimum) * Real(0.5);
     Vector3 newCentre = m * centre;
-    Vector3 newHalf(std::fabs(m[0][0]) * half.x + std::fabs(m[0][1]) * half.y +
-                        std::fabs(m[0][2]) * half.z,
-                    std::fabs(m[1][0]) * half.x + std::fabs(m[1][1]) * half.y +
-                        std::fabs(m[1][2]) * half.z,
-                    std::fabs(m[2][0]) * half.x + std::fabs(m[2][1]) * half.y +
-                        std::fabs(m[2][2]) * half.z);
+    Vector3 newHalf(
+        std::fabs(m[0][0]) * half.x + std::fabs(m[0][1]) * half.y + std::fabs(m[0][2]) * half.z,
+        std::fabs(m[1][0]) * half.x + std::fabs(m[1][1]) * half.y + std::fabs(m[1][2]) * half.z,
+        std::fabs(m[2][0]) * half.x + std::fabs(m[2][1]) * half.y + std::fabs(m[2][2]) * half.z);
     setExtents(newCentre - newHalf, newCentre + newHalf);
 }
 
 bool AxisAlignedBox::contains(const Vector3& p) const {
-    if (isNull()) return false;
-    if (isInfinite()) return true;
+    if (isNull())
+        return false;
+    if (isInfinite())
+        return true;
     return mMinimum.x <= p.x && p.x <= mMaximum.x && mMinimum.y <= p.y && p.y <= mMaximum.y &&
            mMinimum.z <= p.z && p.z <= mMaximum.z;
 }
 
 bool AxisAlignedBox::intersects(const AxisAlignedBox& b) const {
-    if (isNull() || b.isNull()) return false;
-    if (isInfinite() || b.isInfinite()) return true;
-    return mMinimum.x <= b.mMaximum.x && b.mMinimum.x <= mMaximum.x &&
-           mMinimum.y <= b.mMaximum.y && b.mMinimum.y <= mMaximum.y &&
-           mMinimum.z <= b.mMaximum.z && b.mMinimum.z <= mMaximum.z;
+    if (isNull() || b.isNull())
+        return false;
+    if (isInfinite() || b.isInfinite())
+        return true;
+    return mMinimum.x <= b.mMaximum.x && b.mMinimum.x <= mMaximum.x && mMinimum.y <= b.mMaximum.y &&
+           b.mMinimum.y <= mMaximum.y && mMinimum.z <= b.mMaximum.z && b.mMinimum.z <= mMaximum.z;
 }
 
 bool AxisAlignedBox::operator==(const AxisAlignedBox& b) const {
-    if (mExtent != b.mExtent) return false;
-    if (!isFinite()) return true;
+    if (mExtent != b.mExtent)
+        return false;
+    if (!isFinite())
+        return true;
     return mMinimum == b.mMinimum && mMaximum == b.mMaximum;
 }
 

@@ -29,8 +29,10 @@ Quaternion Quaternion::fromAxes(const Vector3& xa, const Vector3& ya, const Vect
     }
     static const int next[3] = {1, 2, 0};
     int i = 0;
-    if (m[1][1] > m[0][0]) i = 1;
-    if (m[2][2] > m[i][i]) i = 2;
+    if (m[1][1] > m[0][0])
+        i = 1;
+    if (m[2][2] > m[i][i])
+        i = 2;
     int j = next[i];
     int k = next[j];
     Real root = std::sqrt(m[i][i] - m[j][j] - m[k][k] + Real(1));
@@ -47,11 +49,13 @@ Quaternion Quaternion::rotationBetween(const Vector3& from, const Vector3& to) {
     Vector3 a = from.normalisedCopy();
     Vector3 b = to.normalisedCopy();
     Real d = a.dotProduct(b);
-    if (d >= Real(1) - Real(1e-6)) return IDENTITY;
+    if (d >= Real(1) - Real(1e-6))
+        return IDENTITY;
     if (d <= Real(-1) + Real(1e-6)) {
         // Half turn about any axis perpendicular to a.
         Vector3 axis = Vector3::UNIT_X.crossProduct(a);
-        if (axis.squaredLength() < Real(1e-6)) axis = Vector3::UNIT_Y.crossProduct(a);
+        if (axis.squaredLength() < Real(1e-6))
+            axis = Vector3::UNIT_Y.crossProduct(a);
         axis.normalise();
         return fromAngleAxis(Real(3.14159265358979323846), axis);
     }
@@ -66,7 +70,10 @@ Real Quaternion::normalise() {
     Real len = Norm();
     if (len > 0) {
         Real inv = Real(1) / std::sqrt(len);
-        w *= inv; x *= inv; y *= inv; z *= inv;
+        w *= inv;
+        x *= inv;
+        y *= inv;
+        z *= inv;
     }
     return len;
 }

@@ -28,8 +28,10 @@ const ColourValue ColourValue::Blue(0, 0, 1);
 
 namespace {
 uint32 toByte(float v) {
-    if (!(v > 0)) return 0;
-    if (v >= 1) return 255;
+    if (!(v > 0))
+        return 0;
+    if (v >= 1)
+        return 255;
     return uint32(v * 255.0f + 0.5f);
 }
 } // namespace

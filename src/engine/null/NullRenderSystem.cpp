@@ -1,5 +1,7 @@
 #include "Orv/NullRenderSystem.h"
 
+#include "scene/DrawnVertices.h"
+
 #include "Orv/ColourValue.h"
 #include "Orv/Exception.h"
 #include "Orv/HardwareBuffer.h"
@@ -33,26 +35,14 @@ NullTargetData& targetData(RenderTarget* target) {
     return *data;
 }
 
-// Copies one element of every drawn vertex (vertexStart onwards, vertexCount of them); stops early
-// at the end of the buffer.
+// Copies one element of every drawn vertex; nothing when the vertices have no such element.
 template <typename T>
-void copyElement(const VertexData& data, const VertexElement& element, std::vector<T>& out) {
-    const HardwareVertexBufferSharedPtr& buffer =
-        data.vertexBufferBinding->getBuffer(element.getSource());
-    if (!buffer)
+void copyElement(const VertexElementReader& element, std::size_t count, std::vector<T>& out) {
+    if (!element.first)
         return;
-    std::size_t stride = buffer->getVertexSize();
-    std::size_t size = buffer->getSizeInBytes();
-    const uint8* bytes = buffer->getData();
-    out.reserve(data.vertexCount);
-    for (std::size_t i = data.vertexStart; i < data.vertexStart + data.vertexCount; ++i) {
-        std::size_t at = i * stride + element.getOffset();
-        if (at + sizeof(T) > size)
-            break;
-        T value;
-        std::memcpy(&value, bytes + at, sizeof(T));
-        out.push_back(value);
-    }
+    out.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        std::memcpy(&out[i], element.at(i), sizeof(T));
 }
 
 } // namespace
@@ -111,15 +101,11 @@ void NullRenderSystem::_render(const Pass& pass, const RenderOperation& op, cons
             record.materialName = material->getName();
     record.operationType = op.operationType;
     record.world = world;
-    if (const VertexData* data = op.vertexData) {
-        const VertexDeclaration& declaration = *data->vertexDeclaration;
-        const VertexElement* position = declaration.findElementBySemantic(VES_POSITION);
-        if (position && position->getType() == VET_FLOAT3)
-            copyElement(*data, *position, record.positions);
-        const VertexElement* texCoord =
-            declaration.findElementBySemantic(VES_TEXTURE_COORDINATES, 0);
-        if (texCoord && texCoord->getType() == VET_FLOAT2)
-            copyElement(*data, *texCoord, record.texCoords);
+    // Checked as the gl system checks what it draws, so faults show in tests on this system too.
+    if (op.vertexData) {
+        const DrawnVertices drawn = readDrawnVertices(*op.vertexData, "NullRenderSystem::_render");
+        copyElement(drawn.positions, drawn.count, record.positions);
+        copyElement(drawn.texCoords, drawn.count, record.texCoords);
     }
     mDraws.push_back(std::move(record));
 }
