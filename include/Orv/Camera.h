@@ -41,8 +41,9 @@ public:
     /// its node.
     ~Camera() override;
 
-    /// Listeners are not owned; one added twice hears once. Removing during the call is safe.
+    /// Listeners are not owned; one added twice hears once.
     void addListener(Listener* listener);
+    /// Safe from within cameraDestroyed; a listener not added is ignored.
     void removeListener(Listener* listener);
 
     /// "Camera".

@@ -102,11 +102,13 @@ public:
     /// Pixels one picture may have (Image::MAX_PIXELS, 64 Mi, at first and at most); a larger
     /// image makes the picture factory return null. Pictures already loaded stay.
     void setMaxPicturePixels(std::size_t pixels);
+    /// The pixel cap of one picture.
     std::size_t getMaxPicturePixels() const { return mMaxPicturePixels; }
     /// On: the texture and material the library made for a picture are removed from the engine
     /// when the last unit showing them goes, unless something else (the host) still holds them.
     /// Off at first: they stay until the Root goes.
     void setReleasePictures(bool release) { mReleasePictures = release; }
+    /// Whether pictures go with their last unit.
     bool getReleasePictures() const { return mReleasePictures; }
 
     /// Writes the render buffer to the dump file and shows its address as a notice; throws
