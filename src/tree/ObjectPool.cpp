@@ -1,5 +1,11 @@
 #include "tree/ObjectPool.h"
 
+#include <new>
+#include <tuple>
+#include <utility>
+
+#include <sys/mman.h>
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define ORV_ASAN 1
@@ -9,13 +15,20 @@
 #define ORV_ASAN 1
 #endif
 
+// The leak checker scans the heap, not mapped pages: a slab is registered as a root, so that what
+// its objects point to is not reported.
 #ifdef ORV_ASAN
 #include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
 #define ORV_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
 #define ORV_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#define ORV_LEAK_ROOT(p, n) __lsan_register_root_region((p), (n))
+#define ORV_LEAK_UNROOT(p, n) __lsan_unregister_root_region((p), (n))
 #else
 #define ORV_POISON(p, n) ((void)(p), (void)(n))
 #define ORV_UNPOISON(p, n) ((void)(p), (void)(n))
+#define ORV_LEAK_ROOT(p, n) ((void)(p), (void)(n))
+#define ORV_LEAK_UNROOT(p, n) ((void)(p), (void)(n))
 #endif
 
 namespace Orv {
@@ -46,13 +59,34 @@ void ObjectPool::close(Slab* slab) {
     slab->openIndex = SIZE_MAX;
 }
 
+ObjectPool::SlabMemory::SlabMemory(std::size_t size) : bytes(size) {
+    void* pages = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED)
+        throw std::bad_alloc();
+    start = static_cast<std::byte*>(pages);
+    ORV_LEAK_ROOT(start, bytes);
+}
+
+ObjectPool::SlabMemory::SlabMemory(SlabMemory&& other) noexcept
+    : start(std::exchange(other.start, nullptr)), bytes(other.bytes) {}
+
+ObjectPool::SlabMemory::~SlabMemory() {
+    if (start) {
+        ORV_LEAK_UNROOT(start, bytes);
+        ORV_UNPOISON(start, bytes);
+        ::munmap(start, bytes);
+    }
+}
+
 void* ObjectPool::allocate() {
     if (mOpen.empty()) {
         // A new slab's blocks go on its free list in address order, so they are handed out so.
-        std::unique_ptr<std::byte[]> memory(new std::byte[mBlockSize * mBlocksPerSlab]);
-        std::byte* start = memory.get();
-        Slab& slab = mSlabs[start];
-        slab.memory = std::move(memory);
+        SlabMemory memory(mBlockSize * mBlocksPerSlab);
+        std::byte* start = memory.start;
+        Slab& slab = mSlabs
+                         .emplace(std::piecewise_construct, std::forward_as_tuple(start),
+                                  std::forward_as_tuple(std::move(memory)))
+                         .first->second;
         for (std::size_t i = mBlocksPerSlab; i-- > 0;) {
             auto* block = reinterpret_cast<FreeBlock*>(start + i * mBlockSize);
             block->next = slab.free;
@@ -93,8 +127,7 @@ void ObjectPool::release(void* pointer) {
         // Two empty slabs: the older one is given back.
         Slab* given = mSpare;
         close(given);
-        ORV_UNPOISON(given->memory.get(), mBlockSize * mBlocksPerSlab);
-        mSlabs.erase(given->memory.get());
+        mSlabs.erase(given->memory.start);
     }
     mSpare = slab;
 }

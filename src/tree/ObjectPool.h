@@ -4,11 +4,12 @@
 // the caches instead of each costing a trip to memory. Freed blocks are reused, newest first,
 // from the slab that last had one freed; a slab whose every block is free is given back, but for
 // one kept for the next allocation. Free blocks are poisoned for AddressSanitizer, so a use after
-// free is still reported.
+// free is still reported. Slabs are mapped pages of their own, so one given back leaves the
+// resident set.
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <memory>
+#include <utility>
 #include <vector>
 
 namespace Orv {
@@ -30,8 +31,21 @@ private:
     struct FreeBlock {
         FreeBlock* next;
     };
+    /// Pages mapped for one slab, unmapped with it: a slab given back leaves the process's
+    /// resident memory, where the heap would keep it.
+    struct SlabMemory {
+        std::byte* start;
+        std::size_t bytes;
+        explicit SlabMemory(std::size_t size);
+        SlabMemory(SlabMemory&& other) noexcept;
+        SlabMemory(const SlabMemory&) = delete;
+        SlabMemory& operator=(const SlabMemory&) = delete;
+        SlabMemory& operator=(SlabMemory&&) = delete;
+        ~SlabMemory();
+    };
     struct Slab {
-        std::unique_ptr<std::byte[]> memory;
+        explicit Slab(SlabMemory&& pages) : memory(std::move(pages)) {}
+        SlabMemory memory;
         FreeBlock* free = nullptr;        ///< this slab's free blocks, newest first
         std::size_t used = 0;             ///< blocks handed out
         std::size_t openIndex = SIZE_MAX; ///< place in mOpen, or SIZE_MAX when full
