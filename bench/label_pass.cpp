@@ -57,9 +57,8 @@ const std::size_t SIZES[] = {1000, 10000, 100000};
 
 /// A camera at the origin looking along -z and, for each size, a node with that many labelled
 /// objects (one text unit each) spread through the camera's view 20 to 2000 world units away.
-/// Only the node of the size being measured is shown. Objects come in sets of 1000: a set
-/// recomputes its bounds over all its objects whenever one is made or moved, so one set of
-/// 100,000 would take minutes to build; the per-object work of the pass is the same.
+/// Only the node of the size being measured is shown. Objects come in sets of 1000; the
+/// per-object work of the pass is the same in one large set.
 class LabelWorld {
 public:
     explicit LabelWorld(const char* renderSystem) : root(renderSystem) {
@@ -207,6 +206,17 @@ void BM_Pass(benchmark::State& state) {
     state.counters["drawn"] = double(labels.renderer->getCurrRendNum());
 }
 
+/// The same pass with decluttering on: every visible object is a candidate, placed through the
+/// screen grid until 300 are placed or none is left.
+void BM_PassDeclutter(benchmark::State& state) {
+    LabelWorld& labels = world("null", std::size_t(state.range(0)));
+    labels.manager->setDeclutter(true);
+    steadyFrames(state, labels, [&] { labels.pass(); });
+    state.counters["drawn"] = double(labels.renderer->getCurrRendNum());
+    state.counters["candidates"] = double(labels.renderer->getRenderList().size());
+    labels.manager->setDeclutter(false);
+}
+
 /// BM_Pass with every quad sized in screen pixels and snapped.
 void BM_PassScreenPixels(benchmark::State& state) {
     LabelWorld& labels = world("null", std::size_t(state.range(0)));
@@ -235,6 +245,7 @@ void BM_GLFrame(benchmark::State& state) {
 BENCHMARK(BM_Selection)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Reference)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Pass)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PassDeclutter)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PassScreenPixels)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GLFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

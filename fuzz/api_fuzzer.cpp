@@ -253,6 +253,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 12:
             if (object)
                 object->setStandOut(in.byte() & 1);
+            if (uint8_t how = in.byte(); how < 64) {
+                manager->setDeclutter(how & 1);
+                manager->setDeclutterPadding(float(int8_t(in.byte())) / 4);
+                if (object)
+                    object->setPriority(int8_t(in.byte()));
+                if (set) {
+                    set->setAllowOverlap(how & 2);
+                    set->setIgnorePlacement(how & 4);
+                }
+            }
             break;
         case 13:
             if (set) {

@@ -37,6 +37,7 @@ std::string demoUsage() {
            "  --pick X,Y      print the label under pixel X,Y of the last frame\n"
            "  --markers PATH  marker grid image (default: the shipped one)\n"
            "  --window        interactive window: drag to orbit, wheel to zoom, click to pick\n"
+           "  --overlap       draw every label, over one another (default: no two meet)\n"
            "  --help          this text\n";
 }
 
@@ -56,6 +57,8 @@ bool parseDemoOptions(int argc, char** argv, DemoOptions& o, std::string& error)
             o.help = true;
         } else if (arg == "--window") {
             o.window = true;
+        } else if (arg == "--overlap") {
+            o.overlap = true;
         } else if (arg == "--frames") {
             if (!value(v))
                 return false;

@@ -12,6 +12,8 @@ struct DemoOptions {
     bool pick = false;
     int pickX = 0, pickY = 0; ///< pixel of the last frame
     bool window = false;
+    /// Draw every selected label, over one another, instead of decluttering.
+    bool overlap = false;
     std::string markers; ///< marker grid image; empty for the shipped one
     bool help = false;
 };

@@ -61,6 +61,7 @@ int runHeadless(const DemoOptions& o, const std::string& markers) {
     GlobeScene scene(root, target, cities, markers);
     LabelManager& labels = LabelManager::getSingleton();
     labels.setMaxRenderNum(static_cast<unsigned short>(o.maxRender));
+    labels.setDeclutter(!o.overlap);
 
     std::vector<double> passTimes;
     for (int frame = 1; frame <= o.frames; ++frame) {
@@ -145,6 +146,7 @@ int runWindow(const DemoOptions& o, const std::string& markers) {
     GlobeScene scene(root, window, cities, markers);
     LabelManager& labels = LabelManager::getSingleton();
     labels.setMaxRenderNum(static_cast<unsigned short>(o.maxRender));
+    labels.setDeclutter(!o.overlap);
     OrbitControl control;
     control.distance = scene.fittingDistance();
     window->setInputListener(&control);

@@ -148,6 +148,10 @@ public:
     /// Where a world point lands in the viewport, in the same 0..1 coordinates; false when the
     /// point lies behind the camera.
     bool projectToViewport(const Vector3& world, Real& screenX, Real& screenY) const;
+    /// The same for `count` points, the camera's state read once: writes screenX[i] and
+    /// screenY[i] for each; false, with the rest unwritten, at the first point behind the camera.
+    bool projectToViewport(const Vector3* world, std::size_t count, Real* screenX,
+                           Real* screenY) const;
 
     /// The viewport the camera was last rendered through, or null.
     Viewport* getViewport() const { return mLastViewport; }
@@ -195,6 +199,7 @@ private:
     mutable bool mViewValid = false;
     mutable Matrix4 mViewMatrix;
     mutable Matrix4 mProjMatrix;
+    mutable Real mTanX = 0, mTanY = 0; ///< of half the field of view, with mViewMatrix
     mutable Plane mPlanes[6];
 };
 

@@ -118,6 +118,8 @@ public:
     }
     /// Whether any component is not a number.
     bool isNaN() const { return std::isnan(x) || std::isnan(y) || std::isnan(z); }
+    /// No component is infinite or NaN.
+    bool isFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
 
     static const Vector3 ZERO;            ///< (0, 0, 0)
     static const Vector3 UNIT_X;          ///< (1, 0, 0)

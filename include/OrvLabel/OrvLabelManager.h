@@ -84,6 +84,18 @@ public:
     void setPixelRatio(float ratio);
     /// See setPixelRatio().
     float getPixelRatio() const;
+    /// With decluttering on, a pass draws no two objects whose screen rectangles meet: objects
+    /// are placed by priority, then nearest first, and the ones that would meet a placed object
+    /// are hidden for that pass; within a priority, the objects drawn in the last pass and the
+    /// standing-out ones are placed first. Off at first.
+    void setDeclutter(bool declutter);
+    /// See setDeclutter().
+    bool getDeclutter() const;
+    /// Label pixels kept clear around each placed object's rectangle (2 at first); a value that
+    /// is not a number counts as 0.
+    void setDeclutterPadding(float px);
+    /// See setDeclutterPadding().
+    float getDeclutterPadding() const;
     /// Label objects drawn in the last pass.
     unsigned int getCurrRendNum();
     /// Text cells held by units now (of 272).
@@ -130,6 +142,7 @@ protected:
     /// \cond internal
     friend class LabelUnit;
     friend class LabelObject;
+    friend class LabelSet;
     friend class LabelRenderer;
     friend struct LabelTestAccess;
 
@@ -144,6 +157,9 @@ protected:
     void notifyPictureDropped(MaterialPtr material);
     /// Throws when the Root this manager was made with is gone.
     void checkRoot(const char* source) const;
+    /// The objects are about to be destroyed together (a set's): the renderer forgets them in one
+    /// step, and each object's own notice then finds it gone.
+    void notifyObjectsDel(const std::map<String, LabelObject*>& objects);
     /// The manager, without constructing one; null when none exists.
     static LabelManager* existingSingleton() { return msSingleton; }
 

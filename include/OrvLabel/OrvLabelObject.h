@@ -83,6 +83,11 @@ public:
     /// False at first.
     bool isStandOut() const { return mStandOut; }
 
+    /// With decluttering on, objects of higher priority are placed first (0 at first).
+    void setPriority(int priority) { mPriority = priority; }
+    /// See setPriority().
+    int getPriority() const { return mPriority; }
+
     /// Live label objects.
     static unsigned int getCount() { return msLabelObjectCount; }
 
@@ -119,6 +124,8 @@ protected:
     float mViewDepth = 0; ///< camera distance * 0.001, for objects selected this frame
     bool mStandOut = false;
     uint32 mRenderSlot = 0; ///< where the renderer last listed it; checked before use
+    int mPriority = 0;
+    uint64_t mPlacedPass = 0; ///< the last pass that placed it with decluttering on; 0 for none
 
     static uint32 msLabelObjectCount;
     /// \endcond

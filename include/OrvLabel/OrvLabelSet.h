@@ -1,6 +1,7 @@
 #pragma once
 #include "Orv/AxisAlignedBox.h"
 #include "Orv/MapIterator.h"
+#include "Orv/Math.h"
 #include "Orv/MovableObject.h"
 
 namespace Orv {
@@ -23,8 +24,9 @@ public:
     LabelObject* createLabelObject();
     /// The object of that name, or null.
     LabelObject* getLabelObject(const String& name);
-    /// Destroys the object with its units; an object of another set, or null, is ignored.
-    /// Pointers to them become invalid. The bounds stay as they were until the next recompute.
+    /// Destroys the object with its units, found by its name: a live object of another set, or
+    /// null, is ignored. Pointers to it become invalid. The bounds stay as they were until the
+    /// next recompute.
     void removeLabelObject(LabelObject* object);
     /// The same by name; an unknown name does nothing.
     void removeLabelObject(const String& name);
@@ -34,7 +36,9 @@ public:
     LabelObjectIterator getLabelObjectIterator();
     /// Objects in the set.
     unsigned int numLabelObject() const;
-    /// Recomputes the box and radius around the objects' positions and tells the parent node.
+    /// The box and radius become those around the objects' positions now, and the parent node
+    /// is told; they are computed at their next read. Objects at a position with a non-finite
+    /// component stay out.
     void updateBounds();
     /// The manager removes and destroys this set; it is gone when release returns.
     void release();
@@ -53,6 +57,16 @@ public:
     /// The same from components.
     void setComDir(float x, float y, float z);
 
+    /// With decluttering on, this set's objects are drawn where they meet others, and still
+    /// keep others away (false at first).
+    void setAllowOverlap(bool allow) { mAllowOverlap = allow; }
+    /// See setAllowOverlap().
+    bool getAllowOverlap() const { return mAllowOverlap; }
+    /// With decluttering on, this set's objects keep nobody away (false at first).
+    void setIgnorePlacement(bool ignore) { mIgnorePlacement = ignore; }
+    /// See setIgnorePlacement().
+    bool getIgnorePlacement() const { return mIgnorePlacement; }
+
     /// The set's name, unique in the manager.
     const String& getName() const override;
     /// "LabelSet".
@@ -60,7 +74,8 @@ public:
     /// Does nothing: the render pass reads the camera it is handed.
     void _notifyCurrentCamera(Camera* camera) override;
     /// Around the objects' positions, widened by 1 on every side, in the node's space; null for
-    /// an empty set. As of the last recompute (creating or moving an object, updateBounds()).
+    /// an empty set. As of the last recompute (creating or moving an object, updateBounds());
+    /// objects at a non-finite position stay out.
     const AxisAlignedBox& getBoundingBox() const override;
     /// The farthest object's distance from the node's origin, as of the last recompute.
     Real getBoundingRadius() const override;
@@ -79,25 +94,44 @@ protected:
     LabelSet& operator=(const LabelSet&) = default;
     ~LabelSet() override;
 
-    /// Whether the object is visible and within its clip distances from the camera; writes the
-    /// distance (world units) and the world position whenever the object is visible. False for a
-    /// set that is not attached.
+    /// Whether the object is visible, at a finite position and within its clip distances from the
+    /// camera; writes the distance (world units) and the world position whenever the object is
+    /// visible and finite. False for a set that is not attached.
     bool camVisible(Camera* camera, LabelObject* object, float& distance, Vector3& worldPosition);
     /// The objects in name order as one flat list, for the renderer's walk of every frame;
     /// rebuilt after the registry changed.
-    const std::vector<LabelObject*>& objectsInNameOrder();
+    const std::vector<LabelObject*>& objectsInNameOrder() const;
+
+    /// Node-space positions gathered for the bounds: their extent and largest squared length.
+    struct PositionExtent {
+        Vector3 low = Vector3(Math::POS_INFINITY);
+        Vector3 high = Vector3(Math::NEG_INFINITY);
+        Real largestSquared = -1; ///< below 0 while no position was added
+        /// Leaves out a position with a non-finite component.
+        void add(const Vector3& position);
+    };
+    /// Brings the box and radius up to the last updateBounds, if one is pending.
+    void settleBounds() const;
+    /// Before `object` leaves: pending bounds still cover it, as they did when they were asked.
+    void keepInPendingBounds(const LabelObject* object);
+    /// Takes the entry's object out of the registry, then destroys it.
+    void removeEntry(LabelObjectMap::iterator entry);
 
     String mName;
-    LabelObjectMap mLabelObjects; ///< owned objects
-    AxisAlignedBox mBoundingBox;  ///< node space, widened by 1 on every side
-    float mBoundingRadius = 0;    ///< world units from the node's origin
+    LabelObjectMap mLabelObjects;        ///< owned objects
+    mutable AxisAlignedBox mBoundingBox; ///< node space, widened by 1 on every side
+    mutable float mBoundingRadius = 0;   ///< world units from the node's origin
+    mutable bool mBoundsPending = false; ///< an updateBounds waits for the next read
+    PositionExtent mLeftExtent;          ///< of objects removed while bounds were pending
     bool mEnableComDir = false;
     Vector3 mComDir;
     uint32 mNonameIndex = 0;
     Vector3 mRightAxis; ///< billboard axes of the current frame, in world space
     Vector3 mUpAxis;
-    std::vector<LabelObject*> mObjectOrder; ///< not owned: mLabelObjects' objects in name order
-    bool mObjectOrderStale = true;
+    mutable std::vector<LabelObject*> mObjectOrder; ///< not owned: mLabelObjects' in name order
+    mutable bool mObjectOrderStale = true;
+    bool mAllowOverlap = false;
+    bool mIgnorePlacement = false;
 
     static String msMovableType; ///< "LabelSet"
     /// \endcond

@@ -146,6 +146,9 @@ protected:
     LabelUnitOrigin mOriginType = LUO_CENTER;
     Vector3 mQuadMin; ///< last quad's corners relative to the object, anchor included
     Vector3 mQuadMax;
+    /// Text units: mWidth and mHeight are those of the current words, font and size (drawn or
+    /// measured); cleared when the picture goes void.
+    bool mSizeKnown = false;
 
     static uint32 msLabelUnitCount;
     /// \endcond

@@ -250,16 +250,46 @@ bool LabelRenderer::projectQuad(const LabelObject& object, const UnitQuad& quad,
     const auto height = static_cast<float>(viewport->getActualHeight());
     rect.left = rect.top = std::numeric_limits<float>::infinity();
     rect.right = rect.bottom = -std::numeric_limits<float>::infinity();
-    for (const Vector3& corner : quad.corners) {
-        Real u, v;
-        if (!mCamera->projectToViewport(object.mDerivedPosition + corner, u, v))
-            return false;
-        rect.left = std::min(rect.left, u * width);
-        rect.right = std::max(rect.right, u * width);
-        rect.top = std::min(rect.top, v * height);
-        rect.bottom = std::max(rect.bottom, v * height);
+    Vector3 points[4];
+    for (int k = 0; k < 4; ++k)
+        points[k] = object.mDerivedPosition + quad.corners[k];
+    Real u[4], v[4];
+    if (!mCamera->projectToViewport(points, 4, u, v))
+        return false;
+    for (int k = 0; k < 4; ++k) {
+        rect.left = std::min(rect.left, u[k] * width);
+        rect.right = std::max(rect.right, u[k] * width);
+        rect.top = std::min(rect.top, v[k] * height);
+        rect.bottom = std::max(rect.bottom, v[k] * height);
     }
     return true;
+}
+
+void LabelRenderer::submitDraw(const LabelObject& object, const LabelUnit& unit,
+                               const UnitQuad& quad, Material* material,
+                               SceneManager* sceneManager) {
+    mRenderable.mWorldPosition = object.mDerivedPosition;
+    mRenderable.mCurrentUnit = const_cast<LabelUnit*>(&unit);
+    auto* positions =
+        static_cast<float*>(mRenderable.mPositionBuffer->lock(HardwareBuffer::HBL_DISCARD));
+    for (int k = 0; k < 4; ++k) {
+        positions[3 * k] = quad.corners[k].x;
+        positions[3 * k + 1] = quad.corners[k].y;
+        positions[3 * k + 2] = quad.corners[k].z;
+    }
+    mRenderable.mPositionBuffer->unlock();
+
+    auto* texCoords =
+        static_cast<float*>(mRenderable.mTexCoordBuffer->lock(HardwareBuffer::HBL_DISCARD));
+    const float uvs[8] = {quad.texLeft, quad.texBottom, quad.texRight, quad.texBottom,
+                          quad.texLeft, quad.texTop,    quad.texRight, quad.texTop};
+    std::copy(std::begin(uvs), std::end(uvs), texCoords);
+    mRenderable.mTexCoordBuffer->unlock();
+
+    // A picture unit without a material, like a unit of an unknown kind, keeps its quad box for
+    // picking but draws nothing.
+    if (material)
+        sceneManager->_injectRenderWithPass(material->getTechnique(0)->getPass(0), &mRenderable);
 }
 
 bool LabelRenderer::drawLabels(SceneManager* sceneManager) {
@@ -271,6 +301,9 @@ bool LabelRenderer::drawLabels(SceneManager* sceneManager) {
     if (mSizeMode == LSM_SCREEN_PIXELS)
         takeScreenView();
 
+    // With decluttering on the draws are gathered first, to go out grouped by material.
+    const bool gather = mDeclutter && mGroupDraws;
+    mPendingDraws.clear();
     UnitQuad quad;
     for (std::size_t i = 0; i < mDrawOrder.size(); ++i) {
         const LabelObject* object = mDrawOrder[i];
@@ -285,33 +318,25 @@ bool LabelRenderer::drawLabels(SceneManager* sceneManager) {
             if (!buildQuad(*object, *unit, quad))
                 continue;
 
-            auto* positions =
-                static_cast<float*>(mRenderable.mPositionBuffer->lock(HardwareBuffer::HBL_DISCARD));
-            for (int k = 0; k < 4; ++k) {
-                positions[3 * k] = quad.corners[k].x;
-                positions[3 * k + 1] = quad.corners[k].y;
-                positions[3 * k + 2] = quad.corners[k].z;
-            }
-            mRenderable.mPositionBuffer->unlock();
-
-            auto* texCoords =
-                static_cast<float*>(mRenderable.mTexCoordBuffer->lock(HardwareBuffer::HBL_DISCARD));
-            const float uvs[8] = {quad.texLeft, quad.texBottom, quad.texRight, quad.texBottom,
-                                  quad.texLeft, quad.texTop,    quad.texRight, quad.texTop};
-            std::copy(std::begin(uvs), std::end(uvs), texCoords);
-            mRenderable.mTexCoordBuffer->unlock();
-
-            // A picture unit without a material, like a unit of an unknown kind, keeps its
-            // quad box for picking but draws nothing.
             Material* material = nullptr;
             if (unit->mUnitType == 0)
                 material = mBufferMaterial.get();
             else if (unit->mUnitType == 1)
                 material = unit->mMaterial.get();
-            if (!material)
-                continue;
-            sceneManager->_injectRenderWithPass(material->getTechnique(0)->getPass(0),
-                                                &mRenderable);
+            if (!gather) {
+                submitDraw(*object, *unit, quad, material, sceneManager);
+            } else if (material) {
+                PendingDraw draw{object, unit, material, quad, ScreenRect(), false, 0};
+                draw.onScreen = projectQuad(*object, quad, draw.rect);
+                mPendingDraws.push_back(draw);
+            }
+        }
+    }
+    if (gather) {
+        groupPendingDraws();
+        for (uint32 index : mDrawSequence) {
+            const PendingDraw& draw = mPendingDraws[index];
+            submitDraw(*draw.object, *draw.unit, draw.quad, draw.material, sceneManager);
         }
     }
     return true;

@@ -74,12 +74,7 @@ LabelRenderer::~LabelRenderer() {
 void LabelRenderer::manualRender(MovableObject*, Camera* camera, SceneManager* sceneManager) {
     if (mRenderedThisFrame)
         return;
-    if (camera != mCamera) {
-        if (mCamera)
-            mCamera->removeListener(this);
-        camera->addListener(this);
-        mCamera = camera;
-    }
+    watchCamera(camera);
     selectVisible(camera);
     recycleCells();
     drawLabels(sceneManager);
@@ -96,6 +91,16 @@ bool LabelRenderer::frameEnded(const FrameEvent&) {
     if (!mRenderedThisFrame)
         forgetAllObjects();
     return true;
+}
+
+void LabelRenderer::watchCamera(Camera* camera) {
+    if (camera == mCamera)
+        return;
+    if (mCamera)
+        mCamera->removeListener(this);
+    if (camera)
+        camera->addListener(this);
+    mCamera = camera;
 }
 
 void LabelRenderer::cameraDestroyed(Camera* camera) {
@@ -138,24 +143,59 @@ void LabelRenderer::updateTextScale() {
 void LabelRenderer::forgetObject(LabelObject* object) {
     // Found through the slot the selection gave it, so a teardown costs no search of the list.
     const uint32 slot = object->mRenderSlot;
-    if (slot < mRenderList.size() && mRenderList[slot] == object) {
-        uint32 hole = slot;
-        if (slot < mRenderCount) {
-            // The drawn objects keep their nearest-first order; the others are in no order.
-            for (; hole + 1 < mRenderCount; ++hole) {
-                mRenderList[hole] = mRenderList[hole + 1];
-                mRenderList[hole]->mRenderSlot = hole;
-            }
-            --mRenderCount;
-        }
-        if (hole + 1 < mRenderList.size()) {
-            mRenderList[hole] = mRenderList.back();
+    if (slot >= mRenderList.size() || mRenderList[slot] != object)
+        return;
+    uint32 hole = slot;
+    if (slot < mRenderCount) {
+        // The drawn objects keep their nearest-first order; the others are in no order.
+        for (; hole + 1 < mRenderCount; ++hole) {
+            mRenderList[hole] = mRenderList[hole + 1];
             mRenderList[hole]->mRenderSlot = hole;
         }
-        mRenderList.pop_back();
+        --mRenderCount;
     }
+    forgetUndrawn(hole);
     ORV_ASSERT(mRenderCount <= mRenderList.size(), "the drawn objects lead the render list");
-    mDrawOrder.erase(std::remove(mDrawOrder.begin(), mDrawOrder.end(), object), mDrawOrder.end());
+}
+
+void LabelRenderer::forgetUndrawn(uint32 slot) {
+    if (slot + 1 < mRenderList.size()) {
+        mRenderList[slot] = mRenderList.back();
+        mRenderList[slot]->mRenderSlot = slot;
+    }
+    mRenderList.pop_back();
+}
+
+void LabelRenderer::forgetObjects(const std::map<String, LabelObject*>& objects) {
+    // Drawn objects leave holes that one sweep closes; the others leave at once.
+    uint32 firstHole = mRenderCount;
+    for (const auto& entry : objects) {
+        LabelObject* object = entry.second;
+        const uint32 slot = object->mRenderSlot;
+        if (slot >= mRenderList.size() || mRenderList[slot] != object)
+            continue;
+        if (slot < mRenderCount) {
+            mRenderList[slot] = nullptr;
+            firstHole = std::min(firstHole, slot);
+        } else {
+            forgetUndrawn(slot);
+        }
+    }
+    if (firstHole == mRenderCount)
+        return;
+    uint32 kept = firstHole;
+    for (uint32 i = firstHole; i < mRenderCount; ++i) {
+        if (LabelObject* object = mRenderList[i]) {
+            object->mRenderSlot = kept;
+            mRenderList[kept++] = object;
+        }
+    }
+    // The undrawn tail moves down over the rest of the holes, in no order.
+    const uint32 holes = mRenderCount - kept;
+    mRenderCount = kept;
+    for (uint32 i = 0; i < holes; ++i)
+        forgetUndrawn(kept + holes - 1 - i);
+    ORV_ASSERT(mRenderCount <= mRenderList.size(), "the drawn objects lead the render list");
 }
 
 void LabelRenderer::forgetAllObjects() {

@@ -1,5 +1,6 @@
 #pragma once
 #include "render/LabelRenderable.h"
+#include "render/PlacementGrid.h"
 #include "render/UnitQuad.h"
 
 #include "Orv/Camera.h"
@@ -36,6 +37,8 @@ public:
     bool frameStarted(const FrameEvent& evt) override;
     bool frameEnded(const FrameEvent& evt) override;
     void cameraDestroyed(Camera* camera) override;
+    /// Makes `camera` the last pass's camera, heard from until it goes or another takes over.
+    void watchCamera(Camera* camera);
 
     // Behind the manager's members.
     unsigned short getMaxRenderNum() const { return static_cast<unsigned short>(mMaxRenderNum); }
@@ -46,8 +49,23 @@ public:
     void setPixelRatio(float ratio);
     float getPixelRatio() const { return mPixelRatio; }
     unsigned int getCurrRendNum() const { return mRenderCount; }
-    /// Forgets a destroyed object: it leaves the render list and the draw order.
+    void setDeclutter(bool declutter) { mDeclutter = declutter; }
+    bool getDeclutter() const { return mDeclutter; }
+    void setDeclutterPadding(float px) { mDeclutterPadding = px; }
+    float getDeclutterPadding() const { return mDeclutterPadding; }
+    /// Whether, with decluttering on, the objects placed in the last pass are placed before the
+    /// newcomers of their priority, so that they keep their places (on at first; off only to
+    /// measure what it saves).
+    void setKeepPlaced(bool keep) { mKeepPlaced = keep; }
+    /// Whether, with decluttering on, the draws of a pass go out grouped by material wherever
+    /// that cannot change the picture (on at first; off only to compare).
+    void setGroupDraws(bool group) { mGroupDraws = group; }
+    /// Forgets a destroyed object: it leaves the render list. Constant time unless it was drawn;
+    /// a drawn one costs a step per drawn object behind it, which keep their order.
     void forgetObject(LabelObject* object);
+    /// Forgets objects about to be destroyed together (a set's): constant time per object plus
+    /// one sweep of the drawn objects behind the nearest of them.
+    void forgetObjects(const std::map<String, LabelObject*>& objects);
     /// Forgets every object at once, before the whole tree goes.
     void forgetAllObjects();
     LabelUnit* pickByRay(const Ray& ray);
@@ -74,6 +92,12 @@ public:
     /// Billboard axes of every drawn set; the visible objects in range, nearest first, into the
     /// render list; mRenderCount.
     bool selectVisible(Camera* camera);
+    /// With decluttering on, after the selection: places the visible objects by priority, then
+    /// the ones placed in the last pass or standing out, then nearest first, then order met, and
+    /// hides each whose padded screen rectangle meets one placed before it, until mMaxRenderNum
+    /// are placed; the placed ones, nearest first, become the first mRenderCount of the render
+    /// list. Without a viewport no rectangle is known and nothing is placed.
+    void placeVisible();
     /// Every unit of the first mRenderCount objects, farthest object first, drawn through
     /// `sceneManager`.
     bool drawLabels(SceneManager* sceneManager);
@@ -86,6 +110,8 @@ public:
     /// Rasterises the unit's text into the cell and takes its size and texture rectangle; the
     /// unit is written only when nothing threw.
     void drawIntoCell(LabelUnit* unit, uint32 cell);
+    /// Gives a text unit the size genTextCell would give it, without drawing or taking a cell.
+    void measureTextUnit(LabelUnit* unit);
     /// The one place a unit's quad is computed: its corners from the unit's size, origin, scale,
     /// offset and the object's stand-out and depth; records the quad box for picking. In
     /// LSM_SCREEN_PIXELS the snapped screen rectangle comes first and the corners from it, on
@@ -119,6 +145,8 @@ public:
     static constexpr const char* MATERIAL_NAME = "OrvLabelManualRenderMaterial010";
 
 private:
+    /// Fills the hole at `slot` (in the undrawn part of the render list) with the last entry.
+    void forgetUndrawn(uint32 slot);
     /// buildQuad in LSM_SCREEN_PIXELS, after the origin factors and texture rectangle are set.
     bool buildScreenQuad(const LabelObject& object, LabelUnit& unit, UnitQuad& quad);
     /// mScreenView from the pass's camera and its viewport.
@@ -162,7 +190,9 @@ private:
     std::map<LabelUnit*, uint32> mPrevUnitCells; ///< used only inside recycleCells
     std::vector<uint32> mFreeCells;              ///< used front first
     uint32 mCellCount;                           ///< 272
-    std::vector<LabelObject*> mDrawOrder; ///< not owned, farthest first; room for mMaxRenderNum
+    /// Not owned, farthest first; room for mMaxRenderNum. Read only inside drawLabels, which
+    /// fills it first, so a destroyed object never has to leave it.
+    std::vector<LabelObject*> mDrawOrder;
     /// Per drawn object, in draw order: the first unit that waits for a cell, or null.
     std::vector<const LabelUnit*> mWaitingUnit;
     /// Not owned: the last pass's camera, heard from so that it is null once destroyed.
@@ -171,6 +201,31 @@ private:
     uint64_t mRasterisedCount = 0;
     uint64_t mPassCount = 0;
 
+    bool mDeclutter = false;
+    float mDeclutterPadding = 2; ///< label pixels
+    bool mKeepPlaced = true;
+    bool mGroupDraws = true;
+
+    /// The draws of a pass with decluttering on, gathered before any goes out.
+    struct PendingDraw {
+        const LabelObject* object; ///< not owned
+        const LabelUnit* unit;     ///< not owned
+        Material* material;        ///< not owned, never null
+        UnitQuad quad;
+        ScreenRect rect; ///< viewport pixels
+        bool onScreen;   ///< whether the rect could be had
+        int group;       ///< where it goes out: groups in order, draws in order within one
+    };
+    std::vector<PendingDraw> mPendingDraws;
+    std::vector<uint32> mDrawSequence;      ///< indices into mPendingDraws, as they go out
+    std::vector<Material*> mGroupMaterials; ///< not owned: each run's material, in order
+    std::vector<uint32> mGroupStarts;       ///< where each run begins in mDrawSequence
+    /// Sorts mPendingDraws' draws into runs of one material where no reordered pair overlaps on
+    /// screen; fills mDrawSequence.
+    void groupPendingDraws();
+    void submitDraw(const LabelObject& object, const LabelUnit& unit, const UnitQuad& quad,
+                    Material* material, SceneManager* sceneManager);
+
     // Working storage of the selection, reused from pass to pass.
     struct SelectedObject {
         float viewDepth;     ///< camera distance * 0.001
@@ -178,6 +233,46 @@ private:
         LabelObject* object; ///< not owned
     };
     std::vector<SelectedObject> mSelected;
+
+    /// Working storage of the placement, reused from pass to pass.
+    struct Candidate {
+        uint64_t key; ///< priority (higher first), then kept or standing out, then depth
+        uint32 index; ///< into mSelected and mCandidateRects: the order met
+    };
+    std::vector<Candidate> mCandidates;
+    std::vector<Candidate> mSortScratch;
+    std::vector<uint32> mSortCounts;
+    /// What is known of a candidate's room on screen.
+    enum PlaceKind : uint8 {
+        PLACE_RECT,    ///< rect holds the rectangle
+        PLACE_EMPTY,   ///< no unit has a quad: placed, taking no room
+        PLACE_UNKNOWN, ///< a corner behind the camera, or not finite: hidden
+        PLACE_UNSIZED, ///< text without a size yet; rect covers the other units, if any
+    };
+    /// Per selected object: its visible units' screen rectangle, padded, and its set's
+    /// placement flags.
+    struct CandidateRect {
+        ScreenRect rect;
+        PlaceKind kind;
+        bool allowOverlap, ignorePlacement;
+    };
+    std::vector<CandidateRect> mCandidateRects;
+    std::vector<SelectedObject> mPlaced;
+    /// The screen rectangle covering the object's visible units, left infinite when no unit has
+    /// a quad; false where a corner lies behind the camera. Text that has no size yet is
+    /// measured when `measure`, else left out and reported in `unsized`.
+    bool objectRect(LabelObject& object, bool measure, ScreenRect& rect, bool& unsized);
+    /// The padded rectangle and kind of a candidate from objectRect's result.
+    void settleRect(const LabelObject& object, bool seen, const ScreenRect& box,
+                    CandidateRect& placing) const;
+    /// Starts a placement for mCamera's viewport; addCandidate then takes each selected object.
+    void beginPlacement();
+    void addCandidate(const SelectedObject& selected);
+    /// The padding this pass in viewport pixels: fixed, plus per unit of an object's view depth.
+    float mPaddingFixed = 0, mPaddingPerDepth = 0;
+    bool mPlacementViewport = false; ///< whether this pass's camera has a viewport
+    PlacementGrid mGrid;
+
     /// One cell's pixels as the rasteriser draws them, B, G, R, A; sized on first use.
     std::vector<uint8> mCellPixels;
 };

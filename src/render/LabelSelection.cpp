@@ -23,6 +23,10 @@ bool LabelRenderer::selectVisible(Camera* camera) {
     const Vector3& eye = camera->getDerivedPosition();
     const Vector3 viewDirection = camera->getDerivedDirection();
     const Real nearPlane = camera->getNearClipDistance();
+    if (mDeclutter) {
+        watchCamera(camera);
+        beginPlacement();
+    }
 
     for (auto& setEntry : mManager->mLabelSets) {
         LabelSet* set = setEntry.second;
@@ -52,7 +56,8 @@ bool LabelRenderer::selectVisible(Camera* camera) {
                 __builtin_prefetch(&objects[i + PREFETCH_AHEAD]->mNearClipDist);
             }
             LabelObject* object = objects[i];
-            if (!object->mVisible)
+            // An object at infinity or NaN has no place on the screen.
+            if (!object->mVisible || !object->mPosition.isFinite())
                 continue;
             object->mDerivedPosition = toWorld * object->mPosition;
             sphere.setCenter(object->mDerivedPosition);
@@ -68,7 +73,14 @@ bool LabelRenderer::selectVisible(Camera* camera) {
             object->mViewDepth = distance * mDepthScale;
             mSelected.push_back(
                 {object->mViewDepth, static_cast<uint32>(mSelected.size()), object});
+            if (mDeclutter)
+                addCandidate(mSelected.back());
         }
+    }
+
+    if (mDeclutter) {
+        placeVisible();
+        return true;
     }
 
     // Nearest first; equal depths keep the order in which they were met.

@@ -59,6 +59,15 @@ void LabelRenderer::drawIntoCell(LabelUnit* unit, uint32 cell) {
     unit->mTexBottom = static_cast<float>(y + h - 1) * s;
     unit->mWidth = w;
     unit->mHeight = h;
+    unit->mSizeKnown = true;
+}
+
+void LabelRenderer::measureTextUnit(LabelUnit* unit) {
+    const TextCellSize size =
+        mRasteriser->measure(unit->mUnicodeWords, unit->mUnicodeFontName, unit->mFontSize);
+    unit->mWidth = std::min<uint32>(size.width, mCellWidth);
+    unit->mHeight = std::min<uint32>(size.height, mCellHeight);
+    unit->mSizeKnown = true;
 }
 
 } // namespace Orv

@@ -135,6 +135,22 @@ float LabelManager::getPixelRatio() const {
     return mRenderer->getPixelRatio();
 }
 
+void LabelManager::setDeclutter(bool declutter) {
+    mRenderer->setDeclutter(declutter);
+}
+
+bool LabelManager::getDeclutter() const {
+    return mRenderer->getDeclutter();
+}
+
+void LabelManager::setDeclutterPadding(float px) {
+    mRenderer->setDeclutterPadding(px);
+}
+
+float LabelManager::getDeclutterPadding() const {
+    return mRenderer->getDeclutterPadding();
+}
+
 unsigned int LabelManager::getCurrRendNum() {
     return mRenderer->getCurrRendNum();
 }
@@ -213,6 +229,11 @@ void LabelManager::notifyPictureDropped(MaterialPtr material) {
 void LabelManager::notifyObjectDel(LabelObject* object) {
     if (mRenderer)
         mRenderer->forgetObject(object);
+}
+
+void LabelManager::notifyObjectsDel(const std::map<String, LabelObject*>& objects) {
+    if (mRenderer)
+        mRenderer->forgetObjects(objects);
 }
 
 } // namespace Orv

@@ -13,18 +13,31 @@ namespace Orv {
 
 String LabelSet::msMovableType = "LabelSet";
 
+namespace {
+
+constexpr std::size_t PREFETCH_AHEAD = 16; // objects
+
+} // namespace
+
 LabelSet::LabelSet(const String& name) : mName(name), mComDir(Vector3::UNIT_Z) {}
 
 LabelSet::~LabelSet() {
+    mBoundsPending = false; // nobody reads them again
     removeAllLabelObject();
 }
 
 LabelObject* LabelSet::createLabelObject(const String& name) {
-    auto it = mLabelObjects.find(name);
-    if (it != mLabelObjects.end())
+    // One search of the registry: the new entry goes in where the look-up ended.
+    auto it = mLabelObjects.lower_bound(name);
+    if (it != mLabelObjects.end() && it->first == name)
         return it->second;
     LabelObject* object = new LabelObject(name, this);
-    mLabelObjects.emplace(name, object);
+    try {
+        mLabelObjects.emplace_hint(it, name, object);
+    } catch (...) {
+        delete object;
+        throw;
+    }
     mObjectOrderStale = true;
     updateBounds();
     return object;
@@ -39,21 +52,38 @@ LabelObject* LabelSet::getLabelObject(const String& name) {
 }
 
 void LabelSet::removeLabelObject(LabelObject* object) {
-    mObjectOrderStale = true;
-    ChildRegistry::remove(mLabelObjects, object, [](LabelObject* child) { delete child; });
+    if (!object)
+        return;
+    auto entry = mLabelObjects.find(object->mName);
+    if (entry != mLabelObjects.end() && entry->second == object)
+        removeEntry(entry);
 }
 
 void LabelSet::removeLabelObject(const String& name) {
+    auto entry = mLabelObjects.find(name);
+    if (entry != mLabelObjects.end())
+        removeEntry(entry);
+}
+
+void LabelSet::removeEntry(LabelObjectMap::iterator entry) {
+    LabelObject* object = entry->second;
+    keepInPendingBounds(object);
+    mLabelObjects.erase(entry);
     mObjectOrderStale = true;
-    ChildRegistry::remove(mLabelObjects, name, [](LabelObject* child) { delete child; });
+    delete object;
 }
 
 void LabelSet::removeAllLabelObject() {
     mObjectOrderStale = true;
+    if (mBoundsPending)
+        for (const auto& entry : mLabelObjects)
+            keepInPendingBounds(entry.second);
+    if (LabelManager* manager = LabelManager::existingSingleton())
+        manager->notifyObjectsDel(mLabelObjects);
     ChildRegistry::removeAll(mLabelObjects, [](LabelObject* child) { delete child; });
 }
 
-const std::vector<LabelObject*>& LabelSet::objectsInNameOrder() {
+const std::vector<LabelObject*>& LabelSet::objectsInNameOrder() const {
     if (mObjectOrderStale) {
         mObjectOrder.clear();
         for (const auto& entry : mLabelObjects)
@@ -72,27 +102,47 @@ unsigned int LabelSet::numLabelObject() const {
 }
 
 void LabelSet::updateBounds() {
-    mBoundingBox.setNull();
-    if (mLabelObjects.empty()) {
-        mBoundingRadius = 0;
-    } else {
-        Real largestSquared = -1.0f;
-        Vector3 low(Math::POS_INFINITY), high(Math::NEG_INFINITY);
-        for (const auto& entry : mLabelObjects) {
-            const Vector3& position = entry.second->mPosition;
-            low.makeFloor(position);
-            high.makeCeil(position);
-            const Real squared = position.squaredLength();
-            if (squared >= largestSquared)
-                largestSquared = squared;
-        }
-        high += Vector3(1, 1, 1);
-        low -= Vector3(1, 1, 1);
-        mBoundingBox.setExtents(low, high);
-        mBoundingRadius = Math::Sqrt(largestSquared);
-    }
+    // Every creation and move lands here: the walk over all objects waits for a read.
+    mBoundsPending = true;
+    mLeftExtent = PositionExtent();
     if (Node* node = getParentNode())
         node->needUpdate();
+}
+
+void LabelSet::PositionExtent::add(const Vector3& position) {
+    if (!position.isFinite())
+        return;
+    low.makeFloor(position);
+    high.makeCeil(position);
+    const Real squared = position.squaredLength();
+    if (squared >= largestSquared)
+        largestSquared = squared;
+}
+
+void LabelSet::settleBounds() const {
+    if (!mBoundsPending)
+        return;
+    mBoundsPending = false;
+    PositionExtent extent = mLeftExtent;
+    // The flat list, which the next pass walks too, with each object fetched a few steps ahead.
+    const std::vector<LabelObject*>& objects = objectsInNameOrder();
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (i + PREFETCH_AHEAD < objects.size())
+            __builtin_prefetch(&objects[i + PREFETCH_AHEAD]->mPosition);
+        extent.add(objects[i]->mPosition);
+    }
+    mBoundingBox.setNull();
+    if (extent.largestSquared < 0) {
+        mBoundingRadius = 0;
+        return;
+    }
+    mBoundingBox.setExtents(extent.low - Vector3(1, 1, 1), extent.high + Vector3(1, 1, 1));
+    mBoundingRadius = Math::Sqrt(extent.largestSquared);
+}
+
+void LabelSet::keepInPendingBounds(const LabelObject* object) {
+    if (mBoundsPending)
+        mLeftExtent.add(object->mPosition);
 }
 
 void LabelSet::release() {
@@ -132,10 +182,12 @@ const String& LabelSet::getMovableType() const {
 void LabelSet::_notifyCurrentCamera(Camera*) {}
 
 const AxisAlignedBox& LabelSet::getBoundingBox() const {
+    settleBounds();
     return mBoundingBox;
 }
 
 Real LabelSet::getBoundingRadius() const {
+    settleBounds();
     return mBoundingRadius;
 }
 
@@ -143,7 +195,7 @@ void LabelSet::_updateRenderQueue(RenderQueue*) {}
 
 bool LabelSet::camVisible(Camera* camera, LabelObject* object, float& distance,
                           Vector3& worldPosition) {
-    if (!object->mVisible)
+    if (!object->mVisible || !object->mPosition.isFinite())
         return false;
     const Node* node = getParentNode();
     if (!node)

@@ -190,6 +190,7 @@ void LabelUnit::genGuid(String& guid) {
 }
 
 void LabelUnit::requestRedraw() {
+    mSizeKnown = false;
     if (LabelManager* manager = LabelManager::existingSingleton())
         manager->notifyUnitDel(this);
 }

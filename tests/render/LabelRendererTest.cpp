@@ -256,6 +256,38 @@ TEST_F(LabelRendererTest, DestroyedObjectsLeaveDrawnOrderIntact) {
     EXPECT_EQ(manager->getCurrRendNum(), 1u);
 }
 
+// A set that goes leaves the last pass in one sweep: the other set's drawn objects keep their
+// order and their slots, so each can still leave on its own.
+TEST_F(LabelRendererTest, ASetThatGoesLeavesTheOthersDrawnInOrder) {
+    LabelSet* stays = attachedSet("stays");
+    LabelSet* goes = attachedSet("goes");
+    std::vector<LabelObject*> kept;
+    for (int i = 1; i <= 8; ++i) {
+        LabelSet* set = i % 2 ? goes : stays;
+        LabelObject* object = pictureObject(set, "o" + std::to_string(i), 10.0f * float(i) + 5);
+        if (set == stays)
+            kept.push_back(object);
+    }
+    manager->setMaxRenderNum(6);
+    ASSERT_TRUE(root.renderOneFrame());
+    ASSERT_EQ(manager->getCurrRendNum(), 6u);
+
+    goes->release();
+    const std::vector<LabelObject*>& list = renderer().getRenderList();
+    ASSERT_EQ(manager->getCurrRendNum(), 3u);
+    EXPECT_EQ(std::vector<LabelObject*>(list.begin(), list.begin() + 3),
+              (std::vector<LabelObject*>{kept[0], kept[1], kept[2]}));
+    EXPECT_EQ(std::set<LabelObject*>(list.begin(), list.end()),
+              std::set<LabelObject*>(kept.begin(), kept.end()));
+
+    kept[1]->release();
+    ASSERT_EQ(manager->getCurrRendNum(), 2u);
+    EXPECT_EQ(list, (std::vector<LabelObject*>{kept[0], kept[2], kept[3]}));
+    EXPECT_EQ(manager->intersects(viewRay()), kept[0]->getLabelUnit("picture"));
+    ASSERT_TRUE(root.renderOneFrame());
+    EXPECT_EQ(manager->getCurrRendNum(), 3u);
+}
+
 class RenderBufferDump : public LabelRendererTest {
 protected:
     RenderBufferDump() {

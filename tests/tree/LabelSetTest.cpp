@@ -2,6 +2,8 @@
 
 #include "Orv/Math.h"
 
+#include <limits>
+
 using namespace Orv;
 
 namespace {
@@ -90,12 +92,67 @@ TEST_F(LabelSetTest, BoundsStayStaleAfterRemovalUntilTheNextRecompute) {
     EXPECT_EQ(set->getBoundingRadius(), 0);
 }
 
+// Removals between a change and the next read of the bounds: the bounds are still those of the
+// change, whichever way the objects went.
+TEST_F(LabelSetTest, ObjectsRemovedBeforeTheBoundsAreReadStayInThem) {
+    struct Case {
+        const char* name;
+        void (*remove)(LabelSet*, LabelObject*);
+    };
+    const Case cases[] = {
+        {"by name", [](LabelSet* s, LabelObject* o) { s->removeLabelObject(o->getName()); }},
+        {"by pointer", [](LabelSet* s, LabelObject* o) { s->removeLabelObject(o); }},
+        {"released", [](LabelSet*, LabelObject* o) { o->release(); }},
+        {"all", [](LabelSet* s, LabelObject*) { s->removeAllLabelObject(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LabelSet* s = manager->createLabelSet(c.name);
+        s->createLabelObject("a")->setPosition(1, 1, 1);
+        LabelObject* b = s->createLabelObject("b");
+        b->setPosition(10, -2, 4);
+        c.remove(s, b);
+        expectBox(s->getBoundingBox(), {0, -3, 0}, {11, 2, 5});
+        EXPECT_FLOAT_EQ(s->getBoundingRadius(), std::sqrt(120.0f));
+    }
+}
+
 TEST_F(LabelSetTest, BoundsOfAnEmptySetAreNullWithRadiusZero) {
     set->createLabelObject("a")->setPosition(3, 4, 0);
     set->removeAllLabelObject();
     set->updateBounds();
     EXPECT_TRUE(set->getBoundingBox().isNull());
     EXPECT_EQ(set->getBoundingRadius(), 0);
+}
+
+// One object at infinity or NaN neither widens its set's bounds nor hides the set: it is never
+// drawn, and the others are. A huge finite position still counts.
+TEST_F(LabelSetTest, NonFinitePositionsStayOutOfTheBoundsAndTheFrame) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* name;
+        Vector3 position;
+        Vector3 max;
+    } cases[] = {
+        {"+inf", {inf, 0, -20}, {1, 1, -19}},
+        {"-inf", {0, -inf, -20}, {1, 1, -19}},
+        {"NaN beside a far x", {50, 0, nan}, {1, 1, -19}},
+        {"huge but finite", {3e38f, 0, -20}, {3e38f, 1, -19}},
+    };
+    node->attachObject(set);
+    LabelObject* seen = set->createLabelObject("seen");
+    seen->setPosition(0, 0, -20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LabelObject* odd = set->createLabelObject("odd");
+        odd->setPosition(c.position);
+        expectBox(set->getBoundingBox(), {-1, -1, -21}, c.max);
+        ASSERT_TRUE(root.renderOneFrame());
+        EXPECT_EQ(renderer().getRenderList(), std::vector<LabelObject*>{seen});
+        EXPECT_EQ(manager->getCurrRendNum(), 1u);
+        odd->release();
+    }
 }
 
 TEST_F(LabelSetTest, ParentNodesPickUpNewBounds) {
@@ -165,6 +222,7 @@ struct CamVisibleCase {
 TEST_F(LabelSetTest, CamVisibleTestsVisibilityDistanceThenTheSphere) {
     const Quaternion yaw90 = Quaternion::fromAngleAxis(Math::HALF_PI, Vector3::UNIT_Y);
     const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
     // clang-format off
     const CamVisibleCase cases[] = {
         {"in view",                     {0, 0, -15}, true,  10,  1000000, true,  true,  20},
@@ -179,6 +237,8 @@ TEST_F(LabelSetTest, CamVisibleTestsVisibilityDistanceThenTheSphere) {
         {"far is not a number",         {0, 0, -15}, true,  10,  nan,     false, true,  20},
         {"under a turned, scaled node", {10, 0, 0},  true,  10,  1000000, true,  true,  25, yaw90, {2, 2, 2}},
         {"camera under a moved parent", {0, 0, -15}, true,  10,  25,      false, true,  30, {},    {1, 1, 1}, {0, 0, 10}},
+        {"position at infinity",        {0, inf, -15}, true, 10, 1000000, false, false, 0},
+        {"position is not a number",    {0, 0, nan},   true, 10, 1000000, false, false, 0},
     };
     // clang-format on
     node->setPosition(0, 0, -5);

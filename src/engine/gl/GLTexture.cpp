@@ -25,7 +25,9 @@ GLPixelFormat glPixelFormat(const Texture& texture) {
     case PF_BYTE_RGBA:
         return {GL_RGBA8, GL_RGBA};
     case PF_BYTE_BGRA:
-        return {GL_RGBA8, GL_BGRA};
+        // Unsized, so that the driver may store the texels in the order they come: Mesa's
+        // software rasteriser then uploads by copying, where GL_RGBA8 swaps every texel.
+        return {GL_RGBA, GL_BGRA};
     default:
         ORV_EXCEPT(Exception::ERR_NOT_IMPLEMENTED,
                    "texture '" + texture.getName() + "' has pixel format " +

@@ -241,20 +241,26 @@ Ray Camera::getCameraToViewportRay(Real screenX, Real screenY) const {
 }
 
 bool Camera::projectToViewport(const Vector3& world, Real& screenX, Real& screenY) const {
+    return projectToViewport(&world, 1, &screenX, &screenY);
+}
+
+bool Camera::projectToViewport(const Vector3* world, std::size_t count, Real* screenX,
+                               Real* screenY) const {
     updateView();
-    Vector3 eye = mViewMatrix * world;
-    if (!(eye.z < 0))
-        return false;
-    if (mProjectionType == PT_ORTHOGRAPHIC) {
-        Real halfH = mOrthoHeight * Real(0.5), halfW = halfH * mAspect;
-        screenX = (eye.x / halfW + 1) * Real(0.5);
-        screenY = (1 - eye.y / halfH) * Real(0.5);
-        return true;
+    const bool orthographic = mProjectionType == PT_ORTHOGRAPHIC;
+    const Real halfH = mOrthoHeight * Real(0.5), halfW = halfH * mAspect;
+    for (std::size_t i = 0; i < count; ++i) {
+        Vector3 eye = mViewMatrix * world[i];
+        if (!(eye.z < 0))
+            return false;
+        if (orthographic) {
+            screenX[i] = (eye.x / halfW + 1) * Real(0.5);
+            screenY[i] = (1 - eye.y / halfH) * Real(0.5);
+        } else {
+            screenX[i] = (eye.x / (-eye.z * mTanX) + 1) * Real(0.5);
+            screenY[i] = (1 - eye.y / (-eye.z * mTanY)) * Real(0.5);
+        }
     }
-    Real tanY = std::tan(mFOVy * Real(0.5));
-    Real tanX = tanY * mAspect;
-    screenX = (eye.x / (-eye.z * tanX) + 1) * Real(0.5);
-    screenY = (1 - eye.y / (-eye.z * tanY)) * Real(0.5);
     return true;
 }
 
@@ -304,6 +310,8 @@ void Camera::updateView() const {
     } else {
         Real tanY = std::tan(mFOVy * Real(0.5));
         Real tanX = tanY * mAspect;
+        mTanX = tanX;
+        mTanY = tanY;
         Real f = 1 / tanY;
         mProjMatrix[0][0] = f / mAspect;
         mProjMatrix[1][1] = f;

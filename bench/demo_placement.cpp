@@ -1,0 +1,104 @@
+// The demo's globe with decluttering: labels that flip between drawn and hidden along the demo's
+// orbit, with and without keeping last pass's placements, and the GL draw calls of its frame
+// with the draws grouped by material or not. Counts, not times, except the frame itself.
+#include "CityTable.h"
+#include "GlobeScene.h"
+
+#include "render/LabelRenderer.h"
+
+#include "Orv/Orv.h"
+#include "OrvLabel/OrvLabel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unordered_set>
+
+namespace {
+
+using namespace Orv;
+
+// The demo's orbit: 120 frames of 1.5 degrees, ending over 15 degrees east, 25 north.
+constexpr int FRAMES = 120;
+constexpr float END_LONGITUDE = 15, LATITUDE = 25, STEP = 1.5f; // degrees
+
+std::vector<City> demoCities() {
+    std::vector<City> cities = readCityTable("/usr/share/zoneinfo/zone1970.tab");
+    return cities.empty() ? readCityTable(ORV_DEMO_DATA "/cities.tab") : cities;
+}
+
+/// Objects that went from drawn to hidden or back while staying candidates, per frame of the
+/// orbit; reported as flips/frame.
+void BM_OrbitFlips(benchmark::State& state) {
+    const bool keepPlaced = state.range(0) != 0;
+    Root root("null");
+    static_cast<NullRenderSystem*>(root.getRenderSystem())->setRecording(false);
+    OffscreenTarget* target = root.createOffscreenTarget("demo", 1280, 720);
+    GlobeScene scene(root, target, demoCities(), ORV_DEMO_DATA "/markers.png");
+    LabelManager& labels = LabelManager::getSingleton();
+    LabelRenderer& renderer = *labels._getRenderer();
+    labels.setDeclutter(true);
+    renderer.setKeepPlaced(keepPlaced);
+
+    std::size_t flips = 0, frames = 0;
+    for (auto _ : state) {
+        std::unordered_set<LabelObject*> wasDrawn, wasCandidate;
+        for (int frame = 1; frame <= FRAMES; ++frame) {
+            scene.setOrbit(END_LONGITUDE - STEP * float(FRAMES - frame), LATITUDE,
+                           scene.fittingDistance());
+            root.renderOneFrame();
+            const std::vector<LabelObject*>& list = renderer.getRenderList();
+            std::unordered_set<LabelObject*> drawn(list.begin(),
+                                                   list.begin() + renderer.getCurrRendNum());
+            std::unordered_set<LabelObject*> candidates(list.begin(), list.end());
+            if (frame > 1) {
+                for (LabelObject* object : candidates)
+                    flips +=
+                        wasCandidate.count(object) && drawn.count(object) != wasDrawn.count(object);
+                ++frames;
+            }
+            wasDrawn.swap(drawn);
+            wasCandidate.swap(candidates);
+        }
+    }
+    state.counters["flips/frame"] = double(flips) / double(frames);
+    state.counters["drawn"] = double(labels.getCurrRendNum());
+}
+
+/// The demo's last frame on the gl system; `mode` 0 draws every label over one another, 1
+/// declutters without grouping the draws, 2 declutters and groups them.
+void BM_DemoFrame(benchmark::State& state) {
+    const int mode = int(state.range(0));
+    try {
+        Root root("gl");
+        OffscreenTarget* target = root.createOffscreenTarget("demo", 1280, 720);
+        GlobeScene scene(root, target, demoCities(), ORV_DEMO_DATA "/markers.png");
+        LabelManager& labels = LabelManager::getSingleton();
+        labels.setDeclutter(mode != 0);
+        labels._getRenderer()->setGroupDraws(mode == 2);
+        scene.setOrbit(END_LONGITUDE, LATITUDE, scene.fittingDistance());
+        root.renderOneFrame();
+        for (auto _ : state) {
+            root.renderOneFrame();
+            std::vector<uint8> rgba;
+            target->readPixels(rgba); // waits for the frame
+        }
+        const RenderStats& stats = root.getRenderSystem()->getFrameStats();
+        state.counters["drawn"] = double(labels.getCurrRendNum());
+        state.counters["draws"] = double(stats.drawsSubmitted);
+        state.counters["gl draw calls"] = double(stats.apiDrawCalls);
+    } catch (const Exception& e) {
+        state.SkipWithError(e.getFullDescription().c_str());
+    }
+}
+
+BENCHMARK(BM_OrbitFlips)
+    ->ArgName("keep")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoFrame)->ArgName("mode")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,205 @@
+#include "render/LabelRenderer.h"
+
+#include "engine/core/Assert.h"
+
+#include "Orv/Camera.h"
+#include "Orv/Viewport.h"
+#include "OrvLabel/OrvLabelObject.h"
+#include "OrvLabel/OrvLabelSet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+namespace Orv {
+
+namespace {
+
+/// Sorts as the candidates are placed: higher priority first, then the objects to keep first,
+/// then nearer first. Depths are never negative, so the bits of the float sort as the float does
+/// and its sign bit is free for the flag.
+uint64_t placementKey(int priority, bool keptFirst, float viewDepth) {
+    uint32 depthBits;
+    std::memcpy(&depthBits, &viewDepth, sizeof depthBits);
+    const uint32 priorityBits = ~(static_cast<uint32>(priority) ^ 0x80000000u);
+    return (uint64_t(priorityBits) << 32) | (keptFirst ? 0u : 0x80000000u) | depthBits;
+}
+
+constexpr float INF = std::numeric_limits<float>::infinity();
+
+/// Covers nothing: where no unit has a quad.
+const ScreenRect NOWHERE{INF, INF, -INF, -INF};
+
+/// Sorts by key, equal keys in the order given: a radix sort, eleven bits a round, that skips
+/// the rounds in which every key has the same digit (the priority's when all are equal).
+/// `scratch` and `counts` are working storage.
+template <typename Item>
+void sortByKey(std::vector<Item>& items, std::vector<Item>& scratch, std::vector<uint32>& counts) {
+    constexpr int BITS = 11, ROUNDS = (64 + BITS - 1) / BITS;
+    constexpr uint32 DIGITS = 1u << BITS;
+    counts.assign(std::size_t(ROUNDS) * DIGITS, 0);
+    for (const Item& item : items)
+        for (int round = 0; round < ROUNDS; ++round)
+            ++counts[round * DIGITS + ((item.key >> (round * BITS)) & (DIGITS - 1))];
+    scratch.resize(items.size());
+    for (int round = 0; round < ROUNDS; ++round) {
+        uint32* count = &counts[std::size_t(round) * DIGITS];
+        const uint32 first = (items.front().key >> (round * BITS)) & (DIGITS - 1);
+        if (count[first] == items.size())
+            continue;
+        uint32 start = 0;
+        for (uint32 digit = 0; digit < DIGITS; ++digit)
+            start += std::exchange(count[digit], start);
+        for (const Item& item : items)
+            scratch[count[(item.key >> (round * BITS)) & (DIGITS - 1)]++] = item;
+        items.swap(scratch);
+    }
+}
+
+} // namespace
+
+bool LabelRenderer::objectRect(LabelObject& object, bool measure, ScreenRect& box, bool& unsized) {
+    box = NOWHERE;
+    unsized = false;
+    UnitQuad quad;
+    for (auto& unitEntry : object.mLabelUnits) {
+        LabelUnit* unit = unitEntry.second;
+        if (!unit->mVisible)
+            continue;
+        if (unit->mUnitType == 0 && !unit->mSizeKnown) {
+            unsized = !measure;
+            if (!measure)
+                continue;
+            measureTextUnit(unit);
+        }
+        // A unit without a quad this pass is not drawn either.
+        if (!buildQuad(object, *unit, quad))
+            continue;
+        ScreenRect rect;
+        if (!projectQuad(object, quad, rect))
+            return false;
+        box.left = std::min(box.left, rect.left);
+        box.top = std::min(box.top, rect.top);
+        box.right = std::max(box.right, rect.right);
+        box.bottom = std::max(box.bottom, rect.bottom);
+    }
+    return true;
+}
+
+void LabelRenderer::settleRect(const LabelObject& object, bool seen, const ScreenRect& box,
+                               CandidateRect& placing) const {
+    // Where a corner lies behind the camera the rectangle is unknown: the object cannot be kept
+    // clear of others, so it is hidden. An object that shows nothing takes no room.
+    placing.kind = PLACE_UNKNOWN;
+    if (!seen)
+        return;
+    if (box.left == INF) {
+        placing.kind = PLACE_EMPTY;
+        return;
+    }
+    const float by = mPaddingFixed + mPaddingPerDepth * object.mViewDepth;
+    placing.rect = {box.left - by, box.top - by, box.right + by, box.bottom + by};
+    if (isFinite(placing.rect))
+        placing.kind = PLACE_RECT;
+}
+
+void LabelRenderer::beginPlacement() {
+    const Viewport* viewport = mCamera->getViewport();
+    const float height = viewport ? float(viewport->getActualHeight()) : 0.0f;
+    mGrid.reset(viewport ? float(viewport->getActualWidth()) : 0.0f, height);
+    mPlacementViewport = viewport != nullptr;
+    if (mSizeMode == LSM_SCREEN_PIXELS)
+        takeScreenView();
+
+    // Viewport pixels a label pixel spans: fixed in screen pixels and through a perspective
+    // camera; through an orthographic one it grows with the object's view depth.
+    const float padding = std::isnan(mDeclutterPadding) ? 0.0f : mDeclutterPadding;
+    mPaddingFixed = mPaddingPerDepth = 0;
+    if (mSizeMode == LSM_SCREEN_PIXELS)
+        mPaddingFixed = padding * mPixelRatio;
+    else if (mCamera->getProjectionType() == PT_ORTHOGRAPHIC)
+        mPaddingPerDepth = padding * height / mCamera->getOrthoWindowHeight();
+    else
+        mPaddingFixed = padding * mDepthScale * 0.5f * height / std::tan(mCamera->getFOVy() * 0.5f);
+    mCandidates.clear();
+    mCandidateRects.clear();
+}
+
+void LabelRenderer::addCandidate(const SelectedObject& selected) {
+    LabelObject* object = selected.object;
+    // A standing-out object is the one the host points at: it goes first, like a kept one.
+    const bool kept = object->mStandOut || (mKeepPlaced && object->mPlacedPass != 0 &&
+                                            object->mPlacedPass == mPassCount);
+    mCandidates.push_back(
+        {placementKey(object->mPriority, kept, selected.viewDepth), selected.order});
+    const LabelSet* set = object->mParentSet;
+    CandidateRect placing{NOWHERE, PLACE_UNKNOWN, set->mAllowOverlap, set->mIgnorePlacement};
+    ScreenRect box;
+    bool unsized = false;
+    const bool seen = mPlacementViewport && objectRect(*object, false, box, unsized);
+    settleRect(*object, seen, box, placing);
+    // Text not measured yet is measured only if the rest of the object finds room.
+    if (unsized && placing.kind != PLACE_UNKNOWN) {
+        if (placing.kind == PLACE_EMPTY)
+            placing.rect = NOWHERE;
+        placing.kind = PLACE_UNSIZED;
+    }
+    mCandidateRects.push_back(placing);
+}
+
+void LabelRenderer::placeVisible() {
+    // Equal keys keep the order met.
+    if (!mCandidates.empty())
+        sortByKey(mCandidates, mSortScratch, mSortCounts);
+
+    mPlaced.clear();
+    const uint64_t placedNow = mPassCount + 1;
+    for (const Candidate& candidate : mCandidates) {
+        if (mPlaced.size() >= mMaxRenderNum)
+            break;
+        CandidateRect& placing = mCandidateRects[candidate.index];
+        if (placing.kind == PLACE_UNSIZED) {
+            const bool partial = placing.rect.left != INF;
+            if (partial && !placing.allowOverlap && mGrid.meets(placing.rect))
+                continue;
+            LabelObject& object = *mSelected[candidate.index].object;
+            ScreenRect box;
+            bool unsized;
+            settleRect(object, objectRect(object, true, box, unsized), box, placing);
+        }
+        if (placing.kind == PLACE_UNKNOWN)
+            continue;
+        if (placing.kind == PLACE_RECT) {
+            if (!placing.allowOverlap && mGrid.meets(placing.rect))
+                continue;
+            if (!placing.ignorePlacement)
+                mGrid.insert(placing.rect);
+        }
+        const SelectedObject& selected = mSelected[candidate.index];
+        selected.object->mPlacedPass = placedNow;
+        mPlaced.push_back(selected);
+    }
+
+    // The placed objects are drawn farthest first and picked nearest first, as without
+    // decluttering; the hidden ones follow in no order.
+    std::sort(mPlaced.begin(), mPlaced.end(), [](const SelectedObject& a, const SelectedObject& b) {
+        return a.viewDepth < b.viewDepth || (a.viewDepth == b.viewDepth && a.order < b.order);
+    });
+    mRenderCount = static_cast<uint32>(mPlaced.size());
+    mRenderList.clear();
+    for (const SelectedObject& placed : mPlaced) {
+        placed.object->mRenderSlot = static_cast<uint32>(mRenderList.size());
+        mRenderList.push_back(placed.object);
+    }
+    for (const SelectedObject& selected : mSelected) {
+        if (selected.object->mPlacedPass == placedNow)
+            continue;
+        selected.object->mRenderSlot = static_cast<uint32>(mRenderList.size());
+        mRenderList.push_back(selected.object);
+    }
+    ORV_ASSERT(mRenderList.size() == mSelected.size(), "every candidate is listed once");
+}
+
+} // namespace Orv

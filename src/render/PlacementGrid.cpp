@@ -1,0 +1,80 @@
+#include "render/PlacementGrid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Orv {
+
+namespace {
+
+bool overlaps(const ScreenRect& a, const ScreenRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+int bucketOf(float pixel, int count) {
+    // Written so that a coordinate that is not a number lands in the first bucket.
+    const float bucket = std::floor(pixel / PlacementGrid::BUCKET_SIZE);
+    if (!(bucket > 0))
+        return 0;
+    return bucket >= float(count - 1) ? count - 1 : int(bucket);
+}
+
+} // namespace
+
+void PlacementGrid::reset(float width, float height) {
+    mColumns = std::max(1, int(std::ceil(std::min(width, 65536.0f) / BUCKET_SIZE)));
+    mRows = std::max(1, int(std::ceil(std::min(height, 65536.0f) / BUCKET_SIZE)));
+    mHeads.assign(std::size_t(mColumns) * std::size_t(mRows), NONE);
+    mEntries.clear();
+    mRects.clear();
+}
+
+PlacementGrid::Span PlacementGrid::span(const ScreenRect& rect) const {
+    return {bucketOf(rect.left, mColumns), bucketOf(rect.right, mColumns),
+            bucketOf(rect.top, mRows), bucketOf(rect.bottom, mRows)};
+}
+
+int PlacementGrid::latestMeeting(const ScreenRect& rect) const {
+    int latest = -1;
+    const Span s = span(rect);
+    for (int row = s.firstRow; row <= s.lastRow; ++row) {
+        for (int column = s.firstColumn; column <= s.lastColumn; ++column) {
+            for (uint32 e = mHeads[std::size_t(row) * mColumns + column]; e != NONE;
+                 e = mEntries[e].next) {
+                const Filed& filed = mRects[mEntries[e].rect];
+                if (filed.tag > latest && overlaps(rect, filed.rect))
+                    latest = filed.tag;
+            }
+        }
+    }
+    return latest;
+}
+
+bool PlacementGrid::meets(const ScreenRect& rect) const {
+    const Span s = span(rect);
+    for (int row = s.firstRow; row <= s.lastRow; ++row) {
+        for (int column = s.firstColumn; column <= s.lastColumn; ++column) {
+            for (uint32 e = mHeads[std::size_t(row) * mColumns + column]; e != NONE;
+                 e = mEntries[e].next) {
+                if (overlaps(rect, mRects[mEntries[e].rect].rect))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+void PlacementGrid::insert(const ScreenRect& rect, int tag) {
+    const Span s = span(rect);
+    const auto index = uint32(mRects.size());
+    mRects.push_back({rect, tag});
+    for (int row = s.firstRow; row <= s.lastRow; ++row) {
+        for (int column = s.firstColumn; column <= s.lastColumn; ++column) {
+            uint32& head = mHeads[std::size_t(row) * mColumns + column];
+            mEntries.push_back({index, head});
+            head = uint32(mEntries.size() - 1);
+        }
+    }
+}
+
+} // namespace Orv

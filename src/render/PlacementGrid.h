@@ -1,0 +1,52 @@
+#pragma once
+#include "render/UnitQuad.h"
+
+#include <cmath>
+#include <vector>
+
+namespace Orv {
+
+inline bool isFinite(const ScreenRect& r) {
+    return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) &&
+           std::isfinite(r.bottom);
+}
+
+/// The rectangles filed so far in one pass, each with a tag, in square buckets of the viewport so
+/// that a test looks only at the rectangles near it. Rectangles beyond the viewport are filed in
+/// its edge buckets. Storage is kept from pass to pass: a steady pass allocates nothing.
+class PlacementGrid {
+public:
+    static constexpr float BUCKET_SIZE = 64; ///< pixels
+
+    /// Forgets every rectangle and covers a viewport of width x height pixels.
+    void reset(float width, float height);
+    /// Whether `rect` overlaps a filed rectangle; touching edges do not overlap, and an empty
+    /// rectangle overlaps nothing.
+    bool meets(const ScreenRect& rect) const;
+    /// The largest tag of the filed rectangles `rect` overlaps; -1 when it overlaps none.
+    int latestMeeting(const ScreenRect& rect) const;
+    /// Files `rect` under `tag` (0 or more).
+    void insert(const ScreenRect& rect, int tag = 0);
+
+private:
+    struct Span {
+        int firstColumn, lastColumn, firstRow, lastRow;
+    };
+    Span span(const ScreenRect& rect) const;
+
+    static constexpr uint32 NONE = ~0u;
+    struct Entry {
+        uint32 rect; ///< index into mRects
+        uint32 next; ///< the bucket's next entry, or NONE
+    };
+    struct Filed {
+        ScreenRect rect;
+        int tag;
+    };
+    int mColumns = 0, mRows = 0;
+    std::vector<uint32> mHeads; ///< first entry of each bucket, row by row, or NONE
+    std::vector<Entry> mEntries;
+    std::vector<Filed> mRects;
+};
+
+} // namespace Orv

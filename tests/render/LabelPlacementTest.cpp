@@ -1,0 +1,353 @@
+#include "LabelPassFixture.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace Orv {
+namespace {
+
+/// Decluttering on, with a field of view in which one label pixel spans one viewport pixel, so
+/// that layouts read in pixels. Objects carry one 40 x 20 picture centred on them.
+class LabelPlacement : public LabelPassTest {
+protected:
+    static constexpr float W = 40, H = 20; // label pixels
+
+    LabelPlacement() {
+        camera->setFOVy(2 * std::atan(0.0005f * 600));
+        manager->setDeclutter(true);
+    }
+
+    /// An object whose anchor lands on pixel (x, y) of the viewport, `distance` from the camera.
+    LabelObject* at(const String& name, float x, float y, float distance,
+                    LabelSet* owner = nullptr) {
+        LabelObject* object = objectAt(
+            name, camera->getCameraToViewportRay(x / 800, y / 600).getPoint(distance), owner);
+        picture(object, "u", uint32(W), uint32(H));
+        return object;
+    }
+
+    /// The drawn objects, nearest first.
+    std::vector<LabelObject*> drawn() const {
+        const std::vector<LabelObject*>& list = renderer->getRenderList();
+        return {list.begin(), list.begin() + renderer->getCurrRendNum()};
+    }
+
+    LabelSet* extraSet(const String& name) {
+        LabelSet* other = manager->createLabelSet(name);
+        node->attachObject(other);
+        return other;
+    }
+};
+
+TEST_F(LabelPlacement, TwoObjectsSideBySide) {
+    struct Case {
+        const char* name;
+        float gap;     ///< pixels between the two pictures' facing edges; negative overlaps
+        float padding; ///< label pixels
+        int nearPriority, farPriority;
+        float farDistance;
+        const char* drawn; ///< "n" near, "f" far, "nf" both
+    };
+    const Case cases[] = {
+        {"overlapping", -10, 2, 0, 0, 200, "n"},
+        {"touching", 0, 2, 0, 0, 200, "n"},
+        {"inside the padding of both", 3, 2, 0, 0, 200, "n"},
+        {"beyond the padding of both", 5, 2, 0, 0, 200, "nf"},
+        {"apart without padding", 1, 0, 0, 0, 200, "nf"},
+        {"apart, padding not a number", 1, std::nanf(""), 0, 0, 200, "nf"},
+        {"overlapping without padding", -1, 0, 0, 0, 200, "n"},
+        {"far of higher priority", -10, 2, 0, 1, 200, "f"},
+        {"near of higher priority", -10, 2, 1, 0, 200, "n"},
+        {"negative priorities", -10, 2, -2, -1, 200, "f"},
+        {"equal depths: the first met", -10, 2, 0, 0, 100, "n"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const String suffix = std::to_string(index++); // picture materials stay registered
+        manager->setDeclutterPadding(c.padding);
+        const float half = (W + c.gap) / 2;
+        LabelObject* nearObject = at("a" + suffix, 400 - half, 300, 100);
+        LabelObject* farObject = at("b" + suffix, 400 + half, 300, c.farDistance);
+        nearObject->setPriority(c.nearPriority);
+        farObject->setPriority(c.farPriority);
+        pass();
+
+        std::vector<LabelObject*> expected;
+        if (std::strchr(c.drawn, 'n'))
+            expected.push_back(nearObject);
+        if (std::strchr(c.drawn, 'f'))
+            expected.push_back(farObject);
+        EXPECT_EQ(drawn(), expected);
+        EXPECT_EQ(renderer->getRenderList().size(), 2u) << "the hidden object stays listed";
+        set->removeAllLabelObject();
+    }
+}
+
+TEST_F(LabelPlacement, InScreenPixelsThePaddingScalesWithThePixelRatio) {
+    // At ratio 2 the pictures span 80 x 40 pixels and the padding 4 pixels on every side.
+    manager->setSizeMode(LSM_SCREEN_PIXELS);
+    manager->setPixelRatio(2);
+    const struct {
+        float gap; ///< pixels between the pictures' facing edges
+        std::size_t drawn;
+    } cases[] = {{5, 1}, {10, 2}}; // edges land on whole pixels: a gap may shift by one
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gap);
+        const String suffix = std::to_string(index++);
+        const float half = (2 * W + c.gap) / 2;
+        at("a" + suffix, 400 - half, 300, 100);
+        at("b" + suffix, 400 + half, 300, 200);
+        pass();
+        EXPECT_EQ(drawn().size(), c.drawn);
+        set->removeAllLabelObject();
+    }
+}
+
+TEST_F(LabelPlacement, RectanglesMeetBeyondTheViewportAndAcrossBuckets) {
+    // Pairs that overlap only past the top-left and bottom-right edges, and a wide picture over
+    // many buckets that meets a small one at its far end.
+    LabelObject* topLeft = at("a", 2, 2, 100);
+    at("b", 12, 4, 200);
+    LabelObject* bottomRight = at("c", 798, 598, 100);
+    at("d", 790, 596, 200);
+    LabelObject* wide = at("e", 400, 300, 100);
+    LabelTestAccess::width(wide->getLabelUnit("u")) = 500;
+    at("f", 640, 310, 200);
+    pass();
+    EXPECT_EQ(drawn(), (std::vector<LabelObject*>{topLeft, bottomRight, wide}));
+}
+
+TEST_F(LabelPlacement, AHiddenObjectBlocksNobody) {
+    // a covers b, b covers c, a and c lie apart: c is drawn, in its place behind the hidden b.
+    LabelObject* a = at("a", 380, 300, 100);
+    LabelObject* b = at("b", 410, 300, 200);
+    LabelObject* c = at("c", 440, 300, 300);
+    pass();
+    EXPECT_EQ(drawn(), (std::vector<LabelObject*>{a, c}));
+    // Drawn farthest first; the hidden object draws nothing.
+    ASSERT_EQ(draws().size(), 2u);
+    EXPECT_EQ(draws()[0].materialName, "picture/c/u");
+    EXPECT_EQ(draws()[1].materialName, "picture/a/u");
+    (void)b;
+}
+
+TEST_F(LabelPlacement, RectanglesCoverEveryVisibleUnitButNoHiddenOne) {
+    // b's second picture reaches over a's only while it is visible.
+    LabelObject* a = at("a", 400, 300, 100);
+    LabelObject* b = at("b", 400, 340, 200);
+    LabelUnit* reach = picture(b, "v", 20, 60);
+    pass();
+    EXPECT_EQ(drawn(), (std::vector<LabelObject*>{a}));
+
+    reach->setVisible(false);
+    pass();
+    EXPECT_EQ(drawn(), (std::vector<LabelObject*>{a, b}));
+
+    // An object that shows nothing takes no room, and is drawn (and counted) as without
+    // decluttering.
+    LabelObject* bare = at("c", 400, 300, 50);
+    bare->getLabelUnit("u")->setVisible(false);
+    pass();
+    EXPECT_EQ(drawn(), (std::vector<LabelObject*>{bare, a, b}));
+}
+
+TEST_F(LabelPlacement, AllowOverlapAndIgnorePlacement) {
+    struct Case {
+        const char* name;
+        bool allowOverlap, ignorePlacement; ///< of the middle object's set
+        const char* drawn;                  ///< of near, middle, far
+    };
+    // The middle object overlaps both others, which lie apart; the far one overlaps only it.
+    const Case cases[] = {
+        {"neither", false, false, "nf"},
+        {"allow overlap: drawn over near, keeps far away", true, false, "nm"},
+        {"ignore placement: hidden by near, blocks nobody", false, true, "nf"},
+        {"both: drawn, blocks nobody", true, true, "nmf"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const String suffix = std::to_string(index++); // picture materials stay registered
+        LabelSet* middleSet = extraSet("middle");
+        middleSet->setAllowOverlap(c.allowOverlap);
+        middleSet->setIgnorePlacement(c.ignorePlacement);
+        LabelObject* nearObject = at("near" + suffix, 380, 300, 100);
+        LabelObject* middle = at("middle" + suffix, 410, 300, 200, middleSet);
+        LabelObject* farObject = at("far" + suffix, 440, 300, 300);
+        pass();
+
+        std::vector<LabelObject*> expected;
+        for (const char* d = c.drawn; *d; ++d)
+            expected.push_back(*d == 'n' ? nearObject : *d == 'm' ? middle : farObject);
+        EXPECT_EQ(drawn(), expected);
+        set->removeAllLabelObject();
+        manager->removeLabelSet(middleSet);
+    }
+}
+
+TEST_F(LabelPlacement, TheCapCountsPlacedObjects) {
+    // Four near objects on one spot and three apart: a cap of 3 draws the nearest of the spot
+    // and two of the others, where without decluttering it draws three of the spot.
+    for (int i = 0; i < 4; ++i)
+        at("spot" + std::to_string(i), 400, 300, 100.0f + float(i));
+    LabelObject* apart[] = {at("x0", 200, 100, 500), at("x1", 600, 100, 600),
+                            at("x2", 200, 500, 700)};
+    manager->setMaxRenderNum(3);
+    pass();
+    EXPECT_EQ(drawn(),
+              (std::vector<LabelObject*>{set->getLabelObject("spot0"), apart[0], apart[1]}));
+
+    manager->setDeclutter(false);
+    pass();
+    EXPECT_EQ(drawn(),
+              (std::vector<LabelObject*>{set->getLabelObject("spot0"), set->getLabelObject("spot1"),
+                                         set->getLabelObject("spot2")}));
+}
+
+TEST_F(LabelPlacement, APlacedObjectKeepsItsPlaceAgainstNewcomersOfItsPriority) {
+    LabelObject* a = at("a", 390, 300, 100);
+    LabelObject* b = at("b", 410, 300, 150);
+    pass();
+    ASSERT_EQ(drawn(), (std::vector<LabelObject*>{a}));
+
+    // b comes nearer than a: a stays while both are candidates.
+    b->setPosition(camera->getCameraToViewportRay(410.0f / 800, 0.5f).getPoint(50));
+    pass();
+    pass();
+    EXPECT_EQ(drawn(), (std::vector<LabelObject*>{a}));
+
+    // Once a has left, b takes the place, and keeps it when a comes back.
+    a->setVisible(false);
+    pass();
+    EXPECT_EQ(drawn(), (std::vector<LabelObject*>{b}));
+    a->setVisible(true);
+    pass();
+    EXPECT_EQ(drawn(), (std::vector<LabelObject*>{b}));
+
+    // A newcomer of higher priority wins.
+    a->setPriority(1);
+    pass();
+    EXPECT_EQ(drawn(), (std::vector<LabelObject*>{a}));
+
+    // The object the host makes stand out goes first among its priority, like a kept one.
+    a->setPriority(0);
+    b->setStandOut(true);
+    pass();
+    EXPECT_EQ(drawn(), (std::vector<LabelObject*>{b}));
+    b->setStandOut(false);
+
+    // Without the rule, the nearest wins at once.
+    a->setVisible(false);
+    pass();
+    a->setVisible(true);
+    a->setPosition(camera->getCameraToViewportRay(390.0f / 800, 0.5f).getPoint(100));
+    b->setPosition(camera->getCameraToViewportRay(410.0f / 800, 0.5f).getPoint(150));
+    pass();
+    ASSERT_EQ(drawn(), (std::vector<LabelObject*>{b})) << "b is kept, though farther";
+    renderer->setKeepPlaced(false);
+    pass();
+    EXPECT_EQ(drawn(), (std::vector<LabelObject*>{a}));
+}
+
+TEST_F(LabelPlacement, AHiddenTextObjectHoldsNoCellAndIsNotPicked) {
+    LabelObject* a = objectAt("a", Vector3(0, 0, -100));
+    LabelObject* b = objectAt("b", Vector3(0, 1, -200)); // 5 pixels higher
+    LabelUnit* shown = text(a, "name", "Shown");
+    LabelUnit* hidden = text(b, "name", "Hidden");
+    pass();
+    pass();
+    EXPECT_EQ(drawn(), (std::vector<LabelObject*>{a}));
+    EXPECT_EQ(renderer->getUnitCells().count(shown), 1u);
+    EXPECT_EQ(renderer->getUnitCells().count(hidden), 0u);
+    EXPECT_EQ(renderer->getRasterisedCount(), 1u);
+    // Measured for its place, as large as it would be drawn.
+    EXPECT_GT(hidden->getWidth(), 40u);
+    EXPECT_GT(hidden->getHeight(), 10u);
+    // Above the shown label only the hidden one lies; the ray through it finds nothing.
+    EXPECT_EQ(manager->intersects(Ray(Vector3::ZERO, Vector3(0, 0.014f, -1))), nullptr);
+    EXPECT_EQ(manager->intersects(Ray(Vector3::ZERO, Vector3::NEGATIVE_UNIT_Z)), shown);
+
+    // The shown one leaves: the other takes a cell and its measured size is what it draws.
+    const uint32 measured = hidden->getWidth();
+    a->setVisible(false);
+    pass();
+    EXPECT_EQ(drawn(), (std::vector<LabelObject*>{b}));
+    EXPECT_EQ(renderer->getUnitCells().count(hidden), 1u);
+    EXPECT_EQ(hidden->getWidth(), measured);
+}
+
+TEST_F(LabelPlacement, NewWordsAreMeasuredAgain) {
+    LabelObject* a = at("a", 400, 300, 100);
+    LabelObject* b = objectAt("b", camera->getCameraToViewportRay(0.5f, 0.5f).getPoint(200));
+    LabelUnit* words = text(b, "name", "ab");
+    pass();
+    ASSERT_EQ(drawn(), (std::vector<LabelObject*>{a})) << "b is hidden, measured only";
+    const uint32 shortWidth = words->getWidth();
+    words->setWords("a much longer line");
+    pass();
+    EXPECT_GT(words->getWidth(), shortWidth + 40);
+    EXPECT_EQ(renderer->getUnitCells().count(words), 0u);
+}
+
+TEST_F(LabelPlacement, TextIsNotMeasuredWhenTheRestOfItsObjectFindsNoRoom) {
+    at("a", 400, 300, 100);
+    LabelObject* b = at("b", 400, 300, 200); // its picture lies under a's
+    LabelUnit* words = text(b, "v", "a much longer line");
+    const uint32 unmeasured = words->getWidth();
+    pass();
+    EXPECT_EQ(words->getWidth(), unmeasured);
+
+    // Moved apart, b is placed: its text is measured first.
+    b->setPosition(camera->getCameraToViewportRay(0.5f, 0.2f).getPoint(200));
+    pass();
+    ASSERT_EQ(drawn().size(), 2u);
+    EXPECT_GT(words->getWidth(), 100u);
+}
+
+} // namespace
+} // namespace Orv
+
+namespace Orv {
+namespace {
+
+TEST_F(LabelPlacement, DrawsGoOutByMaterialWhereNoReorderedPairOverlaps) {
+    const MaterialPtr shared = MaterialManager::getSingleton().create(
+        "picture/shared", ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
+    auto labelled = [&](const String& name, float x, float distance, LabelSet* owner) {
+        LabelObject* object = at(name, x, 300, distance, owner);
+        LabelTestAccess::material(object->getLabelUnit("u")) = shared;
+        text(object, "v");
+        return object;
+    };
+    auto materials = [&] {
+        std::vector<String> names;
+        for (const DrawRecord& draw : draws())
+            names.push_back(draw.materialName == shared->getName() ? "picture" : "text");
+        return names;
+    };
+    const std::vector<String> grouped{"picture", "picture", "text", "text"};
+    const std::vector<String> asBuilt{"picture", "text", "picture", "text"};
+
+    labelled("apart0", 200, 100, set);
+    labelled("apart1", 600, 200, set);
+    pass();
+    EXPECT_EQ(materials(), grouped);
+    renderer->setGroupDraws(false);
+    pass();
+    EXPECT_EQ(materials(), asBuilt);
+    renderer->setGroupDraws(true);
+    set->removeAllLabelObject();
+
+    // Drawn over one another: the near picture must not go under the far text.
+    LabelSet* crowd = extraSet("crowd");
+    crowd->setAllowOverlap(true);
+    labelled("over0", 400, 100, crowd);
+    labelled("over1", 410, 200, crowd);
+    pass();
+    EXPECT_EQ(materials(), asBuilt);
+}
+
+} // namespace
+} // namespace Orv
