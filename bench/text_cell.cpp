@@ -145,6 +145,42 @@ void BM_CellOverPlainDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_CellOverPlainDraw)->UseManualTime();
 
+/// The same with an outline of the given width in tenths of a pixel (0 for none), in white
+/// around black glyphs, so that the styled composition runs.
+void BM_OutlinedCellOverPlainDraw(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Orv::TextRasteriser rasteriser;
+    WideLabels labels;
+    PlainPango pango;
+    Orv::TextStyle style;
+    style.outlineColour = 0xFFFFFF;
+    style.outlineWidthPx = static_cast<float>(state.range(0)) / 10.0f;
+    std::vector<uint8_t> buffer(kPitch * 30);
+    std::vector<double> cell, plain;
+    size_t i = 0;
+    for (auto _ : state) {
+        const size_t label = i++ % kLabels.size();
+        const auto t0 = Clock::now();
+        const auto size =
+            rasteriser.rasterise(labels.words[label].get(), labels.font.get(), kSizePx, 0,
+                                 buffer.data(), kPitch, Orv::TextFrame::cell(), style);
+        benchmark::DoNotOptimize(size);
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        pango.draw(kLabels[label]);
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        cell.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        plain.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    const double cellUs = median(cell), plainUs = median(plain);
+    state.counters["cell_us"] = cellUs;
+    state.counters["plain_us"] = plainUs;
+    state.counters["ratio"] = cellUs / plainUs;
+}
+BENCHMARK(BM_OutlinedCellOverPlainDraw)->Arg(0)->Arg(10)->Arg(20)->Arg(30)->UseManualTime();
+
 } // namespace
 
 BENCHMARK_MAIN();

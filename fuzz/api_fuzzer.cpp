@@ -5,6 +5,7 @@
 #include "FuzzInput.h"
 #include "LabelHarness.h"
 #include "LabelTestAccess.h"
+#include "render/TextPageSet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -142,6 +143,27 @@ void checkInvariants(LabelManager* manager, LabelUnit* picked, const PassWatch& 
         if (n != 1)
             fail("a cell is not in exactly one place");
 
+    // Packed rectangles: held by live text units, inside their pages, never overlapping.
+    const TextPageSet& pages = renderer->getPages();
+    if (pages.getPageCount() > pages.getMaxPages())
+        fail("more pages than the maximum");
+    if (manager->getCellMode() == LCM_PACKED && manager->getCellsInUse() != pages.getHeldCount())
+        fail("rectangles in use miscounted");
+    std::vector<std::pair<uint32, PageRect>> rects;
+    for (const auto& [unit, held] : pages.getHeld()) {
+        if (!liveUnits.count(unit))
+            fail("a destroyed unit holds a rectangle");
+        if (held.page >= pages.getPageCount() || held.rect.x + held.rect.width > 1024 ||
+            held.rect.y + held.rect.height > 1024)
+            fail("a rectangle outside its page");
+        for (const auto& [page, other] : rects)
+            if (page == held.page && held.rect.x < other.x + other.width &&
+                other.x < held.rect.x + held.rect.width && held.rect.y < other.y + other.height &&
+                other.y < held.rect.y + held.rect.height)
+                fail("rectangles overlap");
+        rects.emplace_back(held.page, held.rect);
+    }
+
     std::set<LabelObject*> liveObjects(live.objects.begin(), live.objects.end());
     for (LabelObject* object : renderer->getRenderList())
         if (!liveObjects.count(object))
@@ -182,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         LabelObject* object = pick(in, live.objects);
         LabelUnit* unit = pick(in, live.units);
         LabelUnit* picked = nullptr;
-        switch (in.byte() % 36) {
+        switch (in.byte() % 37) {
         case 0:
             try {
                 LabelSet* made = manager->createLabelSet(name(in));
@@ -369,6 +391,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             break;
         case 28:
+            switch (in.byte() % 3) {
+            case 0:
+                try {
+                    manager->setCellMode(LabelCellMode(in.byte() % 3));
+                } catch (const Exception&) {
+                }
+                break;
+            case 1:
+                manager->setMaxRenderPages(in.byte() % 4);
+                break;
+            default:
+                if (unit)
+                    unit->setWrapWidth(in.byte() & 1 ? float(in.byte()) : in.f32());
+                break;
+            }
+            break;
+        case 29:
             // The camera from the table of hard floats, then a frame.
             if (h.camera) {
                 h.camera->setPosition(in.real(), in.real(), in.real());
@@ -382,7 +421,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             frame();
             break;
-        case 29: {
+        case 30: {
             // A ray from anywhere, in any direction: one that is not finite meets nothing.
             const Ray ray(Vector3(in.real(), in.real(), in.real()),
                           Vector3(in.real(), in.real(), in.real()));
@@ -391,25 +430,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 fail("a ray that is not finite picked a unit");
             break;
         }
-        case 30:
+        case 31:
             if (h.camera)
                 h.destroyCamera();
             else if (h.scene)
                 h.makeCamera();
             break;
-        case 31:
+        case 32:
             if (h.scene && (in.byte() & 3) == 0)
                 h.destroyScene();
             else if (!h.scene)
                 h.makeScene();
             break;
-        case 32:
+        case 33:
             if (h.target)
                 h.destroyTarget();
             else
                 h.makeTarget();
             break;
-        case 33:
+        case 34:
             if (h.target) {
                 if (h.target->getNumViewports() > 0)
                     h.target->removeViewport(0);
@@ -417,7 +456,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     h.target->addViewport(h.camera);
             }
             break;
-        case 34: {
+        case 35: {
             // The notice may re-enter: change words, draw a frame, destroy the manager.
             const uint8_t how = in.byte() % 4;
             LabelUnit* changed = unit;
@@ -449,7 +488,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             break;
         }
-        case 35:
+        case 36:
             if (object) {
                 object->setPosition(position(in));
                 object->setNearClipDist(in.real());

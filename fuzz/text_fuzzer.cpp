@@ -1,5 +1,6 @@
-// Arbitrary bytes as words and font names of a text label, through creation, change and frames;
-// lengths reach past the rasteriser's cuts (256 and 1,024 UTF-16 units).
+// Arbitrary bytes as words, font names and styles of a text label, through creation, change and
+// frames, in either cell mode; lengths reach past the rasteriser's cuts (256 and 1,024 UTF-16
+// units).
 #include "FuzzInput.h"
 #include "LabelHarness.h"
 
@@ -20,10 +21,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string font = in.bytes(48);
     float fontSize = in.byte() < 200 ? float(in.byte() % 64) : in.f32();
     LabelUnit* unit = object->createLabelUnitByString("unit", words, font, fontSize, in.u32());
+    const bool packed = in.byte() & 1;
+    if (packed) {
+        manager->setCellMode(LCM_PACKED);
+        unit->setWrapWidth(in.f32());
+    }
     harness.root.renderOneFrame();
     unit->setWords(in.bytes(255) + in.bytes(255));
     if (in.byte() & 1)
         unit->setFontName(in.bytes(48));
+    // Outline and box, values out of range included: those are refused with an Exception.
+    const uint8_t style = in.byte();
+    try {
+        if (style & 1)
+            unit->setOutline(in.u32(), style & 4 ? in.distance() : float(in.byte() % 90) / 10.0f);
+        if (style & 2)
+            unit->setBackground(in.u32(), in.distance(), in.distance());
+    } catch (const Exception&) {
+    }
     harness.root.renderOneFrame();
     // Long text: a piece of the input repeated, or a long stretch of it as it is.
     std::string piece = in.bytes(64), longWords = in.longBytes(3000);
@@ -38,9 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     harness.root.renderOneFrame();
 
-    // A drawn text unit measures within one cell.
-    if (unit->getWidth() < 1 || unit->getWidth() > 128 || unit->getHeight() < 1 ||
-        unit->getHeight() > 30)
+    // A drawn text unit measures within one cell, or one page less its gutter.
+    const unsigned maxWidth = packed ? 1023 : 128, maxHeight = packed ? 1023 : 30;
+    if (unit->getWidth() < 1 || unit->getWidth() > maxWidth || unit->getHeight() < 1 ||
+        unit->getHeight() > maxHeight)
         std::abort();
     delete manager;
     return 0;

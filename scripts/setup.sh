@@ -7,6 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libglfw3-dev
     libpango1.0-dev libcairo2-dev libfontconfig-dev fontconfig fonts-dejavu-core
+    fonts-noto-color-emoji
     libstb-dev libjpeg62-turbo-dev uuid-dev tzdata
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     doxygen

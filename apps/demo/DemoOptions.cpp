@@ -33,9 +33,10 @@ std::string demoUsage() {
            "  --size WxH      picture size in pixels (1 to 8192 each, default 1280x720)\n"
            "  --out PATH      PNG of the last frame (default orvlabel-demo.png)\n"
            "  --every K       also write every K-th frame, numbered, beside PATH\n"
-           "  --max N         label objects drawn per frame (0 to 65535, default 300)\n"
+           "  --max N         label objects drawn per frame (0 to 65535, default 250)\n"
            "  --pick X,Y      print the label under pixel X,Y of the last frame\n"
            "  --markers PATH  marker grid image (default: the shipped one)\n"
+           "  --packed        text in pages of rectangles of its own size, not 272 cells\n"
            "  --window        interactive window: drag to orbit, wheel to zoom, click to pick\n"
            "  --overlap       draw every label, over one another (default: no two meet)\n"
            "  --help          this text\n";
@@ -57,6 +58,8 @@ bool parseDemoOptions(int argc, char** argv, DemoOptions& o, std::string& error)
             o.help = true;
         } else if (arg == "--window") {
             o.window = true;
+        } else if (arg == "--packed") {
+            o.packed = true;
         } else if (arg == "--overlap") {
             o.overlap = true;
         } else if (arg == "--frames") {

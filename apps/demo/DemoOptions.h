@@ -7,11 +7,15 @@ struct DemoOptions {
     unsigned int width = 1280; ///< pixels
     unsigned int height = 720; ///< pixels
     std::string out = "orvlabel-demo.png";
-    int every = 0;       ///< also write every k-th frame; 0 for the last only
-    int maxRender = 300; ///< label objects drawn per frame
+    int every = 0; ///< also write every k-th frame; 0 for the last only
+    /// Label objects drawn per frame. The depth check hides labels behind the globe only as they
+    /// are drawn, so both sides are chosen: fewer than the render buffer's 272 cells, so that the
+    /// nearest, which take their cells last, find one.
+    int maxRender = 250;
     bool pick = false;
     int pickX = 0, pickY = 0; ///< pixel of the last frame
     bool window = false;
+    bool packed = false; ///< text in the packed render buffer: whole names, more than 272
     /// Draw every selected label, over one another, instead of decluttering.
     bool overlap = false;
     std::string markers; ///< marker grid image; empty for the shipped one

@@ -132,6 +132,7 @@ void GlobeScene::addCityLabels(const std::vector<City>& cities, const std::strin
         name->setEnableOffset(true);
         ++mLabelCount;
     }
+    mCities->setDepthCheck(true);
     mTimer = std::make_unique<PassTimer>(mCities->getManualRender());
     mCities->setManualRender(mTimer.get());
 }
@@ -155,12 +156,17 @@ void GlobeScene::addNativeLabels(const std::vector<City>& cities) {
         LabelObject* object = mNative->createLabelObject(city.zone);
         object->setPosition(onSphere(city.latitude, city.longitude, RADIUS));
         LabelUnit* unit =
-            object->createLabelUnitByString("native", it->second, "DejaVu Sans", 15, 0x80FFFF);
+            object->createLabelUnitByString("native", it->second, "DejaVu Sans Bold", 14, 0x80FFFF);
+        // A near-black rounded box, a little see-through, instead of the rim.
+        unit->setOutline(0, 0);
+        unit->setBackground(0x180C04, 3, 5);
+        unit->setOpacity(0.85f);
         unit->setOriginType(LabelUnit::LUO_TOP_CENTER);
         unit->setOffset(0, -9);
         unit->setEnableOffset(true);
         ++mLabelCount;
     }
+    mNative->setDepthCheck(true);
     mNative->setManualRender(mTimer.get());
 }
 
@@ -168,9 +174,6 @@ void GlobeScene::setOrbit(float longitude, float latitude, float distance) {
     mCamera->setFarClipDistance(distance + 2 * RADIUS);
     mCamera->setPosition(onSphere(latitude, longitude, distance));
     mCamera->lookAt(Vector3::ZERO);
-    float horizon = std::sqrt(std::max(0.0f, distance * distance - RADIUS * RADIUS));
-    mCities->setFarClipDist(horizon);
-    mNative->setFarClipDist(horizon);
 }
 
 float GlobeScene::fittingDistance() const {
@@ -182,14 +185,16 @@ double GlobeScene::takePassSeconds() {
 }
 
 LabelObject* GlobeScene::nearestCityInSight() const {
+    // A point of the sphere is in sight exactly when it is no farther than the horizon.
+    const float distance = mCamera->getDerivedPosition().length();
+    const float horizon = std::sqrt(std::max(0.0f, distance * distance - RADIUS * RADIUS));
     LabelObject* nearest = nullptr;
     float best = Math::POS_INFINITY;
     auto it = mCities->getLabelObjectIterator();
     while (it.hasMoreElements()) {
         LabelObject* object = it.getNext();
         float d = object->getPosition().distance(mCamera->getDerivedPosition());
-        if (d <= object->getFarClipDist() && d < best &&
-            mCamera->isVisible(object->getPosition())) {
+        if (d <= horizon && d < best && mCamera->isVisible(object->getPosition())) {
             best = d;
             nearest = object;
         }

@@ -16,8 +16,7 @@ class LabelUnit;
 
 /// A globe of radius RADIUS at the origin with one label per city (a marker from the grid image
 /// and the city's name), a few names in other scripts, and an orbiting camera rendering into one
-/// target. Labels behind the globe are hidden by the sets' far clip distance: a point of the
-/// sphere is in sight exactly when it is no farther from the camera than the horizon.
+/// target. Labels behind the globe are hidden by the sets' depth check.
 class GlobeScene {
 public:
     static constexpr float RADIUS = 100.0f; ///< world units

@@ -62,6 +62,8 @@ int runHeadless(const DemoOptions& o, const std::string& markers) {
     LabelManager& labels = LabelManager::getSingleton();
     labels.setMaxRenderNum(static_cast<unsigned short>(o.maxRender));
     labels.setDeclutter(!o.overlap);
+    if (o.packed)
+        labels.setCellMode(LCM_PACKED);
 
     std::vector<double> passTimes;
     for (int frame = 1; frame <= o.frames; ++frame) {
@@ -88,6 +90,13 @@ int runHeadless(const DemoOptions& o, const std::string& markers) {
               << labels.getCellsInUse() << " text cells in use, " << labels.getRasterisedCount()
               << " cells rasterised in all, " << stats.drawsSubmitted << " draws in "
               << stats.apiDrawCalls << " GL draw calls\n";
+    if (o.packed) {
+        std::cout << "render buffer pages: " << labels.getRenderPageCount() << " of "
+                  << labels.getMaxRenderPages() << ", in use";
+        for (unsigned int page = 0; page < labels.getRenderPageCount(); ++page)
+            std::cout << " " << int(labels.getRenderPageUse(page) * 100 + 0.5f) << " %";
+        std::cout << "\n";
+    }
     if (o.pick) {
         printPick("pick", o.pickX, o.pickY);
     } else if (LabelObject* nearest = scene.nearestCityInSight()) {
@@ -147,6 +156,8 @@ int runWindow(const DemoOptions& o, const std::string& markers) {
     LabelManager& labels = LabelManager::getSingleton();
     labels.setMaxRenderNum(static_cast<unsigned short>(o.maxRender));
     labels.setDeclutter(!o.overlap);
+    if (o.packed)
+        labels.setCellMode(LCM_PACKED);
     OrbitControl control;
     control.distance = scene.fittingDistance();
     window->setInputListener(&control);

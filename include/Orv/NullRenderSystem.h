@@ -14,6 +14,7 @@ struct DrawRecord {
     Matrix4 world;                  ///< the renderable's world transform
     std::vector<Vector3> positions; ///< copies, in the renderable's own space
     std::vector<Vector2> texCoords; ///< set 0; empty when the vertices have none
+    std::vector<uint32> colours; ///< bytes R, G, B, A in memory; empty when the vertices have none
 };
 
 /// Accepts every call and draws nothing. Keeps the draws of the current frame (cleared when a

@@ -56,6 +56,13 @@ public:
     void setDepthCheckEnabled(bool enabled) { mDepthCheck = enabled; }
     /// See setDepthCheckEnabled().
     bool getDepthCheckEnabled() const { return mDepthCheck; }
+    /// Off by default. On: each vertex is also tested once against the depth of what was drawn
+    /// before, at the point its world transform moves the origin to (the farthest depth of the
+    /// four pixel centres around it), so that a draw whose origin lies behind it is dropped whole
+    /// and any other is drawn whole (independent of the fragment depth check). An origin outside
+    /// the viewport passes.
+    void setDepthCheckAtOrigin(bool enabled) { mDepthCheckAtOrigin = enabled; }
+    bool getDepthCheckAtOrigin() const { return mDepthCheckAtOrigin; }
     /// Stored only: the engine draws unlit.
     void setLightingEnabled(bool enabled) { mLighting = enabled; }
     /// True at first.
@@ -72,6 +79,7 @@ private:
     SceneBlendType mSceneBlend = SBT_REPLACE;
     bool mDepthWrite = true;
     bool mDepthCheck = true;
+    bool mDepthCheckAtOrigin = false;
     bool mLighting = true;
     ColourValue mDiffuse;
 };

@@ -12,6 +12,16 @@ class LabelRenderer;
 class LabelSet;
 class LabelUnit;
 
+/// How text units get their room in the render buffer. Any int converts to it; only the two
+/// values below are modes.
+enum LabelCellMode : int {
+    /// 272 cells of 128 x 30 texels in one 1024 x 1024 texture; text beyond a cell is cut.
+    LCM_FIXED = 0,
+    /// Each text unit a rectangle of its own size (multi-line, wrapped, ellipsised at a page's
+    /// width) in pages of 1024 x 1024 texels, added as needed up to setMaxRenderPages.
+    LCM_PACKED = 1,
+};
+
 /// How many screen pixels a label pixel covers.
 enum LabelSizeMode {
     /// 0.001 x the camera distance world units: the on-screen size follows the viewport's height
@@ -98,8 +108,24 @@ public:
     float getDeclutterPadding() const;
     /// Label objects drawn in the last pass.
     unsigned int getCurrRendNum();
-    /// Text cells held by units now (of 272).
+    /// Text cells held by units now (of 272); in the packed mode, units holding a rectangle,
+    /// among them units of objects not drawn now whose pictures are kept until room is needed.
     unsigned int getCellsInUse() const;
+    /// LCM_FIXED at first. A change gives back every cell and rectangle (each text unit is drawn
+    /// anew when next shown) and drops the pages beyond the first. Other values throw Exception
+    /// ERR_INVALIDPARAMS naming the value, with nothing changed.
+    void setCellMode(LabelCellMode mode);
+    /// The cell mode in use.
+    LabelCellMode getCellMode() const;
+    /// Pages the packed mode may use (8 at first, each 4 MiB of texture); 0 counts as 1.
+    /// Lowering it drops the pages beyond at once, and their units are drawn anew.
+    void setMaxRenderPages(unsigned int pages);
+    /// The most pages the packed mode may use.
+    unsigned int getMaxRenderPages() const;
+    /// Pages the packed mode has made so far, the render buffer included; 1 in the fixed mode.
+    unsigned int getRenderPageCount() const;
+    /// Fraction of a page's texels held by units' rectangles (0 to 1); 0 for pages not made.
+    float getRenderPageUse(unsigned int page) const;
     /// Text units drawn into cells since the manager was made.
     unsigned long long getRasterisedCount() const;
     /// The unit of the nearest drawn object whose last quad the world ray meets (units in name
@@ -110,6 +136,10 @@ public:
     LabelUnit* intersects(int x, int y);
     /// Frees every text cell: each text unit is drawn anew when it is next shown.
     void refleshAll();
+    /// Makes the families of a TrueType/OpenType file usable by name for the rest of the process
+    /// and draws every text unit anew. A file that cannot be read or holds no font: false, with
+    /// an engine log line (warning) naming the file.
+    bool addFontFile(const String& path);
 
     /// Pixels one picture may have (Image::MAX_PIXELS, 64 Mi, at first and at most); a larger
     /// image makes the picture factory return null. Pictures already loaded stay.

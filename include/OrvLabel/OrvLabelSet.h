@@ -56,6 +56,11 @@ public:
     void setComDir(const Vector3& dir);
     /// The same from components.
     void setComDir(float x, float y, float z);
+    /// Off at first: the set's labels are drawn over everything. On: each label is tested once
+    /// against the scene's depth at its object's position and is hidden, or drawn whole. The
+    /// test runs on the GPU: hidden labels are still chosen, hold their cells and are picked.
+    void setDepthCheck(bool enable) { mDepthCheck = enable; }
+    bool getDepthCheck() const { return mDepthCheck; }
 
     /// With decluttering on, this set's objects are drawn where they meet others, and still
     /// keep others away (false at first).
@@ -125,6 +130,7 @@ protected:
     PositionExtent mLeftExtent;          ///< of objects removed while bounds were pending
     bool mEnableComDir = false;
     Vector3 mComDir;
+    bool mDepthCheck = false;
     uint32 mNonameIndex = 0;
     Vector3 mRightAxis; ///< billboard axes of the current frame, in world space
     Vector3 mUpAxis;

@@ -25,18 +25,41 @@ public:
         LUO_BOTTOM_RIGHT = 8,  ///< left of and above the position
     };
 
-    /// Text (UTF-8; invalid bytes show as U+FFFD), font and colour changes give the unit's cell
-    /// back; it is drawn anew in the next pass that draws it.
+    /// Text (UTF-8; invalid bytes show as U+FFFD), font, colour, outline and background changes
+    /// give the unit's cell back; it is drawn anew in the next pass that draws it.
     void setWords(const String& words);
     /// The text as given; empty for picture units.
     const String& getWords() const { return mWords; }
-    /// An installed family name (compared as fontconfig does: case and spaces ignored); a
-    /// family that is not installed draws nothing. Glyphs the family lacks come from fallbacks.
+    /// An installed family name (compared as fontconfig does: case and spaces ignored), or a
+    /// family followed by weight, style and stretch words ("DejaVu Sans Condensed Bold"; see the
+    /// README); a family that is not installed draws nothing. Glyphs the family lacks come from
+    /// fallbacks.
     void setFontName(const String& fontName);
     /// The family as given.
     const String& getFontName() const { return mFontName; }
     /// Red in the lowest byte, then green, then blue; the top byte is not used (text is opaque).
     void setColor(unsigned long color);
+    /// The outline around a text unit's glyphs: colour as setColor's, width in label pixels from
+    /// 0 (none) to 8. A black outline of 1 pixel at first. A width that is not finite or lies
+    /// outside [0, 8] throws Exception (ERR_INVALIDPARAMS) and leaves the unit as it was.
+    void setOutline(unsigned long colour, float widthPx);
+    unsigned long getOutlineColour() const { return mOutlineColour; }
+    float getOutlineWidth() const { return mOutlineWidth; }
+    /// A box behind a text unit's text, in the colour given (as setColor's), reaching
+    /// `paddingPx` label pixels beyond the text and its outline, its corners rounded with
+    /// `cornerRadiusPx` (at most half the box's shorter side). None at first. Negative or
+    /// non-finite values throw Exception (ERR_INVALIDPARAMS) and leave the unit as it was.
+    void setBackground(unsigned long colour, float paddingPx, float cornerRadiusPx);
+    bool hasBackground() const { return mHasBackground; }
+    unsigned long getBackgroundColour() const { return mBackgroundColour; }
+    float getBackgroundPadding() const { return mBackgroundPadding; }
+    float getBackgroundCornerRadius() const { return mBackgroundCornerRadius; }
+    /// In the packed cell mode, lines wrap at word boundaries to fit this many label pixels;
+    /// 0 (the default) wraps nothing. Negative and NaN count as 0, widths beyond a page as the
+    /// page's. A change gives the unit's picture back; the fixed mode ignores the width.
+    void setWrapWidth(float px);
+    /// Label pixels; 0 for no wrapping.
+    float getWrapWidth() const { return mWrapWidth; }
 
     /// Multiplies the quad per world axis (after the origin, before the offset).
     void setScale(const Vector3& scale) { mScale = scale; }
@@ -58,6 +81,11 @@ public:
     void setOriginType(LabelUnitOrigin origin) { mOriginType = origin; }
     /// LUO_CENTER at first.
     LabelUnitOrigin getOriginType() const { return mOriginType; }
+    /// Scales the alpha of the whole unit, text or picture: 1 (at first) is as drawn, 0 invisible.
+    /// A value that is not finite or lies outside [0, 1] throws Exception (ERR_INVALIDPARAMS)
+    /// and leaves the unit as it was.
+    void setOpacity(float opacity);
+    float getOpacity() const { return mOpacity; }
     /// A hidden unit is not drawn; it keeps its cell and its last quad box, where picking still
     /// finds it.
     void setVisible(bool visible) { mVisible = visible; }
@@ -138,7 +166,17 @@ protected:
     String mImagePath;
     float mFontSize = 20.0f; ///< em size, label pixels
     unsigned long mColor = 0xFFFFFFFF;
-    float mTexLeft = 0; ///< texture rectangle of the picture
+    float mOpacity = 1.0f;
+    unsigned long mOutlineColour = 0;
+    float mOutlineWidth = 1.0f; ///< label pixels
+    bool mHasBackground = false;
+    unsigned long mBackgroundColour = 0;
+    float mBackgroundPadding = 0.0f;      ///< label pixels
+    float mBackgroundCornerRadius = 0.0f; ///< label pixels
+
+    float mWrapWidth = 0; ///< label pixels; 0 for no wrapping
+    uint32 mTextPage = 0; ///< page of the render buffer the picture lies in
+    float mTexLeft = 0;   ///< texture rectangle of the picture
     float mTexTop = 0;
     float mTexRight = 1;
     float mTexBottom = 1;

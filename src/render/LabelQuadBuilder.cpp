@@ -1,4 +1,5 @@
 #include "render/LabelRenderer.h"
+#include "render/TextPageSet.h"
 
 #include "Orv/Camera.h"
 #include "Orv/HardwareBuffer.h"
@@ -288,8 +289,10 @@ void LabelRenderer::submitDraw(const LabelObject& object, const LabelUnit& unit,
 
     // A picture unit without a material, like a unit of an unknown kind, keeps its quad box for
     // picking but draws nothing.
-    if (material)
-        sceneManager->_injectRenderWithPass(material->getTechnique(0)->getPass(0), &mRenderable);
+    if (!material)
+        return;
+    mRenderable.setOpacity(unit.mOpacity);
+    sceneManager->_injectRenderWithPass(drawPass(*material, *object.mParentSet), &mRenderable);
 }
 
 bool LabelRenderer::drawLabels(SceneManager* sceneManager) {
@@ -320,7 +323,8 @@ bool LabelRenderer::drawLabels(SceneManager* sceneManager) {
 
             Material* material = nullptr;
             if (unit->mUnitType == 0)
-                material = mBufferMaterial.get();
+                material = mCellMode == LCM_PACKED ? mPages->getPage(unit->mTextPage).material.get()
+                                                   : mBufferMaterial.get();
             else if (unit->mUnitType == 1)
                 material = unit->mMaterial.get();
             if (!gather) {

@@ -5,6 +5,9 @@
 #include "Orv/RenderOperation.h"
 #include "Orv/VertexData.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Orv {
 
 namespace {
@@ -13,7 +16,7 @@ constexpr std::size_t QUAD_VERTICES = 4;
 
 } // namespace
 
-LabelRenderable::LabelRenderable() : mVertexData(nullptr) {
+LabelRenderable::LabelRenderable(bool withColour) : mVertexData(nullptr) {
     auto data = std::make_unique<VertexData>();
     data->vertexCount = QUAD_VERTICES;
     data->vertexStart = 0;
@@ -32,6 +35,17 @@ LabelRenderable::LabelRenderable() : mVertexData(nullptr) {
         buffers.createVertexBuffer(declaration->getVertexSize(1), QUAD_VERTICES,
                                    HardwareBuffer::HBU_DYNAMIC_WRITE_ONLY_DISCARDABLE, false);
     binding->setBinding(1, mTexCoordBuffer);
+
+    if (withColour) {
+        declaration->addElement(2, 0, VET_COLOUR, VES_DIFFUSE);
+        mColourBuffer =
+            buffers.createVertexBuffer(declaration->getVertexSize(2), QUAD_VERTICES,
+                                       HardwareBuffer::HBU_DYNAMIC_WRITE_ONLY_DISCARDABLE, false);
+        binding->setBinding(2, mColourBuffer);
+        auto* colours = static_cast<uint8*>(mColourBuffer->lock(HardwareBuffer::HBL_DISCARD));
+        std::fill(colours, colours + 4 * QUAD_VERTICES, uint8(255));
+        mColourBuffer->unlock();
+    }
 
     mVertexData = data.release();
 }
@@ -63,6 +77,17 @@ Real LabelRenderable::getSquaredViewDepth(const Camera* camera) const {
     if (!mCurrentUnit)
         return 0;
     return (mWorldPosition - camera->getDerivedPosition()).squaredLength();
+}
+
+void LabelRenderable::setOpacity(float opacity) {
+    const auto alpha = static_cast<uint8>(std::lround(opacity * 255.0f));
+    if (alpha == mAlpha)
+        return;
+    mAlpha = alpha;
+    auto* colours = static_cast<uint8*>(mColourBuffer->lock(HardwareBuffer::HBL_DISCARD));
+    for (std::size_t i = 0; i < QUAD_VERTICES; ++i)
+        colours[4 * i + 3] = alpha;
+    mColourBuffer->unlock();
 }
 
 const LightList& LabelRenderable::getLights() const {

@@ -6,10 +6,11 @@ namespace Orv {
 class LabelUnit;
 
 /// The one renderable through which every label quad reaches the engine: four vertices of a
-/// triangle strip in two small buffers, rewritten and drawn once per unit.
+/// triangle strip in two small buffers (three with colours), rewritten and drawn once per unit.
 class LabelRenderable : public Renderable {
 public:
-    LabelRenderable();
+    /// `withColour` adds source 2, one colour a vertex (white at first), for the unit's opacity.
+    explicit LabelRenderable(bool withColour = false);
     ~LabelRenderable() override;
     LabelRenderable(const LabelRenderable&) = delete;
     LabelRenderable& operator=(const LabelRenderable&) = delete;
@@ -23,13 +24,18 @@ public:
     /// 0 before the first unit was drawn.
     Real getSquaredViewDepth(const Camera* camera) const override;
     const LightList& getLights() const override;
+    /// Every vertex colour becomes white with alpha `opacity` (0 to 1) x 255, rounded; the buffer
+    /// is written only when that alpha changed. Needs the colour source.
+    void setOpacity(float opacity);
 
     VertexData* mVertexData;                       ///< owned
     HardwareVertexBufferSharedPtr mPositionBuffer; ///< source 0: three floats a vertex
     HardwareVertexBufferSharedPtr mTexCoordBuffer; ///< source 1: two floats a vertex
+    HardwareVertexBufferSharedPtr mColourBuffer;   ///< source 2: bytes R, G, B, A; null without
     MaterialPtr mRenderMaterial;                   ///< the render buffer's material
     LabelUnit* mCurrentUnit = nullptr; ///< not owned, never followed: the last unit drawn
     Vector3 mWorldPosition;            ///< the last drawn unit's object, world space
+    uint8 mAlpha = 255;                ///< the alpha now in mColourBuffer
 };
 
 } // namespace Orv

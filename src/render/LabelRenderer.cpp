@@ -1,5 +1,6 @@
 #include "render/LabelRenderer.h"
 
+#include "render/TextPageSet.h"
 #include "render/TextRasteriser.h"
 
 #include "engine/core/Assert.h"
@@ -13,6 +14,7 @@
 #include "Orv/Root.h"
 #include "Orv/TextureManager.h"
 #include "OrvLabel/OrvLabelObject.h"
+#include "OrvLabel/OrvLabelSet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,20 +29,11 @@ LabelRenderer::LabelRenderer(LabelManager* manager) : mManager(manager) {
 
     // What this constructor registers with the engine it takes back when it fails, so that the
     // next attempt finds the names free.
-    const String& group = ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME;
+    createPageResources(TEXTURE_NAME, MATERIAL_NAME, mBufferWidth, mBufferHeight, mBufferTexture,
+                        mBufferMaterial);
     try {
-        mBufferTexture = TextureManager::getSingleton().createManual(
-            TEXTURE_NAME, group, TEX_TYPE_2D, mBufferWidth, mBufferHeight, 0, PF_BYTE_BGRA,
-            TU_STATIC_WRITE_ONLY);
-        mBufferMaterial = MaterialManager::getSingleton().create(MATERIAL_NAME, group);
-        Pass* pass = mBufferMaterial->getTechnique(0)->getPass(0);
-        pass->createTextureUnitState(TEXTURE_NAME, 0);
-        pass->setSceneBlending(SBT_TRANSPARENT_ALPHA);
-        pass->setDepthWriteEnabled(false);
-        pass->setDepthCheckEnabled(false);
-        pass->setLightingEnabled(false);
-        mBufferMaterial->load();
         mRenderable.mRenderMaterial = mBufferMaterial;
+        mPages = std::make_unique<TextPageSet>(mBufferTexture, mBufferMaterial);
 
         mCellCount = mCellsPerRow * mCellRows;
         mDrawOrder.reserve(mMaxRenderNum);
@@ -61,6 +54,7 @@ LabelRenderer::~LabelRenderer() {
         root->removeFrameListener(this);
     if (mCamera)
         mCamera->removeListener(this);
+    mPages.reset();
     // Only the resources this renderer made: a host may have re-registered the names since.
     MaterialManager* materials = MaterialManager::getSingletonPtr();
     if (materials && materials->getByName(mBufferMaterial->getName()) == mBufferMaterial)
@@ -135,9 +129,10 @@ void LabelRenderer::updateTextScale() {
     const float scale = mSizeMode == LSM_SCREEN_PIXELS ? mPixelRatio : 1.0f;
     if (scale == mTextScale)
         return;
-    // Every cell was drawn at the old scale.
+    // Every cell was drawn, and every size measured, at the old scale.
     mTextScale = scale;
     resetCells();
+    forgetTextSizes();
 }
 
 void LabelRenderer::forgetObject(LabelObject* object) {
@@ -223,6 +218,44 @@ void LabelRenderer::saveRenderBuf(const String& path, const LabelManager::Notice
     buffer->unlock();
 }
 
+void LabelRenderer::reloadFonts() {
+    mRasteriser->reloadFamilies();
+}
+
+void LabelRenderer::setCellMode(LabelCellMode mode) {
+    if (mode != LCM_FIXED && mode != LCM_PACKED)
+        ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
+                   "Label cell mode " + std::to_string(int(mode)) + " is not a LabelCellMode",
+                   "LabelManager::setCellMode");
+    if (mode == mCellMode)
+        return;
+    resetCells();
+    mPages->dropPages();
+    mCellMode = mode;
+    forgetTextSizes();
+}
+
+void LabelRenderer::forgetTextSizes() {
+    for (auto& setEntry : mManager->mLabelSets)
+        for (LabelObject* object : setEntry.second->objectsInNameOrder())
+            for (auto& unitEntry : object->mLabelUnits)
+                if (unitEntry.second->mUnitType == 0)
+                    unitEntry.second->mSizeKnown = false;
+}
+
+void LabelRenderer::setMaxRenderPages(unsigned int pages) {
+    mPages->setMaxPages(pages);
+}
+
+unsigned int LabelRenderer::getMaxRenderPages() const {
+    return mPages->getMaxPages();
+}
+
+unsigned int LabelRenderer::getCellsInUse() const {
+    return static_cast<unsigned int>(mCellMode == LCM_PACKED ? mPages->getHeldCount()
+                                                             : mUnitCells.size());
+}
+
 bool LabelRenderer::allocCell(LabelUnit* unit) {
     if (mFreeCells.empty())
         return false;
@@ -233,6 +266,8 @@ bool LabelRenderer::allocCell(LabelUnit* unit) {
 }
 
 void LabelRenderer::freeUnitCell(LabelUnit* unit) {
+    mPages->release(unit);
+    mWaitingSizes.erase(unit);
     auto held = mUnitCells.find(unit);
     if (held == mUnitCells.end())
         return;
@@ -242,6 +277,8 @@ void LabelRenderer::freeUnitCell(LabelUnit* unit) {
 }
 
 void LabelRenderer::resetCells() {
+    mPages->clear();
+    mWaitingSizes.clear();
     mFreeCells.clear();
     mUnitCells.clear();
     mPrevUnitCells.clear();

@@ -1,6 +1,8 @@
 #pragma once
 #include "render/LabelRenderable.h"
 #include "render/PlacementGrid.h"
+#include "render/TextRasteriser.h"
+#include "render/TextStyle.h"
 #include "render/UnitQuad.h"
 
 #include "Orv/Camera.h"
@@ -10,17 +12,22 @@
 #include "OrvLabel/OrvLabelManager.h"
 #include "OrvLabel/OrvLabelUnit.h"
 
+#include <unordered_map>
+
 namespace Orv {
 
 class LabelObject;
+class TextPageSet;
 class TextRasteriser;
+struct TextFrame;
 
 /// Turns the label tree into pictures. Owned by the manager; hooked on every set and registered
 /// with the Root as a frame listener. The render pass runs once per frame, in the first render
 /// callback: selection, cell recycling, then the build stage. Text units are drawn once into a
 /// cell of the render buffer (1024 x 1024 texels, 272 cells of 128 x 30) and keep it while their
-/// object stays drawn. A frame in which no pass ran leaves nothing drawn, so picking answers for
-/// what that frame shows.
+/// object stays drawn. In the packed mode each holds instead a rectangle of its own size in one
+/// of the render buffer's pages (TextPageSet). A frame in which no pass ran leaves nothing drawn,
+/// so picking answers for what that frame shows.
 class LabelRenderer : public MovableObjectManualRender,
                       public FrameListener,
                       public Camera::Listener {
@@ -76,6 +83,23 @@ public:
     /// when a text unit needs a cell, and leaves every unit as it was.
     void saveRenderBuf(const String& path, const LabelManager::NoticeHandler& notice);
 
+    /// The rasteriser reads the installed families again.
+    void reloadFonts();
+
+    /// Switching gives back every cell and rectangle and drops the pages beyond the first.
+    void setCellMode(LabelCellMode mode);
+    LabelCellMode getCellMode() const { return mCellMode; }
+    void setMaxRenderPages(unsigned int pages);
+    unsigned int getMaxRenderPages() const;
+    /// Text units holding a cell (fixed mode) or a rectangle (packed mode).
+    unsigned int getCellsInUse() const;
+    /// The packed mode's pages and rectangles; page 0 is the render buffer.
+    const TextPageSet& getPages() const { return *mPages; }
+    /// The room the unit's text is laid out in, in the current mode.
+    TextFrame textFrame(const LabelUnit& unit) const;
+    /// The size the unit's picture takes when drawn now, without drawing it.
+    TextCellSize measureText(const LabelUnit& unit);
+
     // Cell pool: every cell is either in the free list or held by exactly one text unit.
     bool allocCell(LabelUnit* unit);
     void freeUnitCell(LabelUnit* unit);
@@ -85,7 +109,9 @@ public:
     /// Texel of a cell's top-left corner: cells run row by row from the buffer's top-left
     /// corner, 8 to a row.
     void getCellOrigin(uint32 cell, uint32& x, uint32& y) const;
-    /// Units of the objects drawn this pass keep their cells; every other cell is freed.
+    /// Units of the objects drawn this pass keep their cells; every other cell is freed. In the
+    /// packed mode they keep their rectangles, marked as drawn in this pass; the others stay
+    /// until their room is needed.
     void recycleCells();
 
     // The render pass.
@@ -101,11 +127,18 @@ public:
     /// Every unit of the first mRenderCount objects, farthest object first, drawn through
     /// `sceneManager`.
     bool drawLabels(SceneManager* sceneManager);
+    /// The pass a unit of `set` is drawn with: the material's first, or for a set with the depth
+    /// check the one tested at the anchor (made from the first on first use, in the material).
+    Pass* drawPass(Material& material, const LabelSet& set);
     /// Gives every visible text unit of the drawn objects its cell, in draw order, before the
     /// first draw, so that the render buffer changes once a pass. An object whose unit finds no
     /// cell stops there: that unit and the ones after it wait for a later pass.
     void prepareCells();
-    /// Draws a text unit into a free cell unless it holds one; false when no cell is free.
+    /// How the unit's text is dressed: its outline and background.
+    static TextStyle textStyleOf(const LabelUnit& unit);
+    /// Draws a text unit into a free cell (a rectangle of its page set in the packed mode)
+    /// unless it holds one; false when no room is found. A failure after the cell or rectangle
+    /// is taken gives it back, the unit left as it was.
     bool genTextCell(LabelUnit* unit);
     /// Rasterises the unit's text into the cell and takes its size and texture rectangle; the
     /// unit is written only when nothing threw.
@@ -154,7 +187,7 @@ private:
     /// mTextScale from the mode and ratio; a change frees every cell.
     void updateTextScale();
 
-    LabelRenderable mRenderable;
+    LabelRenderable mRenderable{true};
     MaterialPtr mBufferMaterial;
     TexturePtr mBufferTexture;
     uint32 mRenderCount = 0;
@@ -200,6 +233,11 @@ private:
     LabelManager* mManager; ///< not owned: the owner
     uint64_t mRasterisedCount = 0;
     uint64_t mPassCount = 0;
+    LabelCellMode mCellMode = LCM_FIXED;
+    std::unique_ptr<TextPageSet> mPages; ///< the packed mode's pages; made with the renderer
+    /// Measured sizes of the packed mode's units that found no room; dropped when one gets room
+    /// or gives its picture back.
+    std::unordered_map<const LabelUnit*, TextCellSize> mWaitingSizes;
 
     bool mDeclutter = false;
     float mDeclutterPadding = 2; ///< label pixels
@@ -275,6 +313,14 @@ private:
 
     /// One cell's pixels as the rasteriser draws them, B, G, R, A; sized on first use.
     std::vector<uint8> mCellPixels;
+
+    bool genTextRect(LabelUnit* unit);
+    /// The packed mode's recycling: the drawn objects' units mark their rectangles as drawn.
+    void keepDrawnRects();
+    /// Every text unit's size is to be measured anew: the rule that gives it has changed.
+    void forgetTextSizes();
+    /// The unit's texture rectangle, page and size from the picture's place in a page.
+    void placeText(LabelUnit* unit, uint32 page, uint32 x, uint32 y, uint32 w, uint32 h);
 };
 
 } // namespace Orv

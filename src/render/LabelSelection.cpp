@@ -31,7 +31,9 @@ bool LabelRenderer::selectVisible(Camera* camera) {
     for (auto& setEntry : mManager->mLabelSets) {
         LabelSet* set = setEntry.second;
         SceneNode* node = set->isAttached() ? set->getParentSceneNode() : nullptr;
-        if (!node || !node->getVisible())
+        // A set the host hid is skipped like one on a hidden node, also when another set's
+        // draw runs the pass.
+        if (!node || !node->getVisible() || !set->isVisible())
             continue;
 
         // Quad corners are world-space offsets, so both axes are world vectors.
@@ -103,6 +105,10 @@ bool LabelRenderer::selectVisible(Camera* camera) {
 }
 
 void LabelRenderer::recycleCells() {
+    if (mCellMode == LCM_PACKED) {
+        keepDrawnRects();
+        return;
+    }
     std::swap(mUnitCells, mPrevUnitCells);
     mUnitCells.clear();
     // Entries move between the maps as nodes, so a steady scene allocates nothing here.

@@ -1,16 +1,59 @@
 #include "render/LabelRenderer.h"
 
+#include "render/TextPageSet.h"
 #include "render/TextRasteriser.h"
 
 #include "Orv/HardwarePixelBuffer.h"
 #include "Orv/Texture.h"
+#include "OrvLabel/OrvLabelObject.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace Orv {
 
+TextStyle LabelRenderer::textStyleOf(const LabelUnit& unit) {
+    // Lengths are texels of the picture, like the plain rim's: the pixel ratio scales the em
+    // size only.
+    TextStyle style;
+    style.outlineColour = unit.mOutlineColour;
+    style.outlineWidthPx = unit.mOutlineWidth;
+    style.background = unit.mHasBackground;
+    style.backgroundColour = unit.mBackgroundColour;
+    style.paddingPx = unit.mBackgroundPadding;
+    style.cornerRadiusPx = unit.mBackgroundCornerRadius;
+    return style;
+}
+
+TextFrame LabelRenderer::textFrame(const LabelUnit& unit) const {
+    if (mCellMode != LCM_PACKED)
+        return TextFrame::cell();
+    // A picture and its gutter fill at most a page.
+    return TextFrame::fitted(mBufferWidth - 1, mBufferHeight - 1, unit.mWrapWidth);
+}
+
+TextCellSize LabelRenderer::measureText(const LabelUnit& unit) {
+    return mRasteriser->measure(unit.mUnicodeWords, unit.mUnicodeFontName,
+                                unit.mFontSize * mTextScale, textFrame(unit), textStyleOf(unit));
+}
+
+void LabelRenderer::placeText(LabelUnit* unit, uint32 page, uint32 x, uint32 y, uint32 w,
+                              uint32 h) {
+    // The rectangle leaves out the outermost texel ring of the drawn box.
+    const float s = 1.0f / static_cast<float>(mBufferWidth);
+    unit->mTexLeft = static_cast<float>(x + 1) * s;
+    unit->mTexTop = static_cast<float>(y + 1) * s;
+    unit->mTexRight = static_cast<float>(x + w - 1) * s;
+    unit->mTexBottom = static_cast<float>(y + h - 1) * s;
+    unit->mWidth = w;
+    unit->mHeight = h;
+    unit->mTextPage = page;
+    unit->mSizeKnown = true;
+}
+
 bool LabelRenderer::genTextCell(LabelUnit* unit) {
+    if (mCellMode == LCM_PACKED)
+        return genTextRect(unit);
     if (mUnitCells.find(unit) != mUnitCells.end())
         return true;
     if (!allocCell(unit))
@@ -37,9 +80,9 @@ void LabelRenderer::drawIntoCell(LabelUnit* unit, uint32 cell) {
     const std::size_t cellRowBytes = std::size_t(mCellWidth) * 4;
     mCellPixels.resize(cellRowBytes * mCellHeight);
     const float emSizeInTexels = unit->mFontSize * mTextScale; // the pixel ratio drawn in
-    const TextCellSize size =
-        mRasteriser->rasterise(unit->mUnicodeWords, unit->mUnicodeFontName, emSizeInTexels,
-                               unit->mColor, mCellPixels.data(), cellRowBytes);
+    const TextCellSize size = mRasteriser->rasterise(
+        unit->mUnicodeWords, unit->mUnicodeFontName, emSizeInTexels, unit->mColor,
+        mCellPixels.data(), cellRowBytes, TextFrame::cell(), textStyleOf(*unit));
     const uint32 w = std::min<uint32>(size.width, mCellWidth);
     const uint32 h = std::min<uint32>(size.height, mCellHeight);
 
@@ -51,22 +94,91 @@ void LabelRenderer::drawIntoCell(LabelUnit* unit, uint32 cell) {
         std::memcpy(row, mCellPixels.data() + line * cellRowBytes, std::size_t(w) * 4);
     buffer->unlock();
 
-    // The rectangle leaves out the outermost texel ring of the drawn box.
-    const float s = 1.0f / static_cast<float>(mBufferWidth);
-    unit->mTexLeft = static_cast<float>(x + 1) * s;
-    unit->mTexTop = static_cast<float>(y + 1) * s;
-    unit->mTexRight = static_cast<float>(x + w - 1) * s;
-    unit->mTexBottom = static_cast<float>(y + h - 1) * s;
-    unit->mWidth = w;
-    unit->mHeight = h;
-    unit->mSizeKnown = true;
+    placeText(unit, 0, x, y, w, h);
+}
+
+bool LabelRenderer::genTextRect(LabelUnit* unit) {
+    if (TextPageSet::Held* held = mPages->find(unit)) {
+        held->lastPass = mPassCount;
+        return true;
+    }
+    // A unit that waits for room keeps its measured size, so that waiting costs no layout.
+    auto layOut = [&] {
+        return mRasteriser->layOut(unit->mUnicodeWords, unit->mUnicodeFontName,
+                                   unit->mFontSize * mTextScale, textFrame(*unit),
+                                   textStyleOf(*unit));
+    };
+    const auto waiting = mWaitingSizes.find(unit);
+    const bool laidOut = waiting == mWaitingSizes.end();
+    const TextCellSize size = laidOut ? layOut() : waiting->second;
+    const uint32 w = size.width, h = size.height;
+    // Pictures a repack moved take their new places, whether or not this unit gets room.
+    auto placeMoved = [this] {
+        for (LabelUnit* moved : mPages->getMoved()) {
+            const TextPageSet::Held& place = *mPages->find(moved);
+            placeText(moved, place.page, place.rect.x, place.rect.y, moved->mWidth, moved->mHeight);
+        }
+    };
+    const TextPageSet::Held* held;
+    try {
+        held = mPages->allocate(unit, w + 1, h + 1, mPassCount);
+    } catch (...) {
+        placeMoved();
+        throw;
+    }
+    placeMoved();
+    if (!held) {
+        if (laidOut)
+            mWaitingSizes.emplace(unit, size);
+        return false;
+    }
+    const uint32 page = held->page, x = held->rect.x, y = held->rect.y;
+    try {
+        if (!laidOut) {
+            mWaitingSizes.erase(waiting);
+            // The picture must fit the rectangle found for the remembered size.
+            const TextCellSize now = layOut();
+            if (now.width != w || now.height != h) {
+                mPages->release(unit);
+                return genTextRect(unit);
+            }
+        }
+        HardwarePixelBufferSharedPtr buffer = mPages->getPage(page).texture->getBuffer(0, 0);
+        const PixelBox& box =
+            buffer->lock(Box(x, y, 0, x + w + 1, y + h + 1, 1), HardwareBuffer::HBL_NO_OVERWRITE);
+        auto* pixels = static_cast<uint8*>(box.data);
+        const std::size_t pitch = box.getRowPitchBytes();
+        try {
+            mRasteriser->drawLaidOut(unit->mColor, pixels, pitch);
+        } catch (...) {
+            buffer->unlock();
+            throw;
+        }
+        // The gutter right of and below the picture is transparent.
+        for (uint32 line = 0; line < h; ++line)
+            std::memset(pixels + line * pitch + std::size_t(w) * 4, 0, 4);
+        std::memset(pixels + h * pitch, 0, std::size_t(w + 1) * 4);
+        buffer->unlock();
+    } catch (...) {
+        mPages->release(unit);
+        throw;
+    }
+    placeText(unit, page, x, y, w, h);
+    ++mRasterisedCount;
+    return true;
+}
+
+void LabelRenderer::keepDrawnRects() {
+    for (uint32 i = 0; i < mRenderCount; ++i)
+        for (auto& unitEntry : mRenderList[i]->mLabelUnits)
+            if (TextPageSet::Held* held = mPages->find(unitEntry.second))
+                held->lastPass = mPassCount;
 }
 
 void LabelRenderer::measureTextUnit(LabelUnit* unit) {
-    const TextCellSize size =
-        mRasteriser->measure(unit->mUnicodeWords, unit->mUnicodeFontName, unit->mFontSize);
-    unit->mWidth = std::min<uint32>(size.width, mCellWidth);
-    unit->mHeight = std::min<uint32>(size.height, mCellHeight);
+    const TextCellSize size = measureText(*unit);
+    unit->mWidth = size.width;
+    unit->mHeight = size.height;
     unit->mSizeKnown = true;
 }
 

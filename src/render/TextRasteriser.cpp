@@ -2,6 +2,7 @@
 
 #include "render/Utf16.h"
 
+#include <harfbuzz/hb-ot.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -14,17 +15,16 @@ namespace Orv {
 namespace {
 
 // Far more code units than a 128-pixel cell shows at a legible size; the rest is not laid out.
-constexpr size_t kMaxTextUnits = 1024;
+constexpr size_t kCellTextUnits = 1024;
 // Longer than any family name, so a cut name still matches no family.
 constexpr size_t kMaxFontNameUnits = 256;
 constexpr float kMinSizePx = 1.0f;
 constexpr float kMaxSizePx = 128.0f;
-// Half the 2-pixel outline pen: how far the black rim reaches beyond the glyphs (pixels).
-constexpr double kRimPx = 1.0;
 // A diagonal neighbour lies sqrt(2) pixels away, so its coverage counts less; the value is the
 // one that best matches stroking the glyph outlines with a 2-pixel pen (coverage units of 1/255).
 constexpr uint8_t kDiagonalDrop = 50;
-constexpr unsigned kCoverageRow = TextRasteriser::kCellWidth + 2;
+// Pixels composed in one fixed-length step; the surface's width is a multiple of it.
+constexpr unsigned kBlock = 128;
 
 /// Family names compare as fontconfig compares them: spaces ignored, case folded.
 std::string foldFamilyName(const std::string& name) {
@@ -62,13 +62,21 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixel words assume lit
 
 } // namespace
 
+TextFrame TextFrame::cell() {
+    return {TextRasteriser::kCellWidth, TextRasteriser::kCellHeight, 0.0f, false, kCellTextUnits};
+}
+
+TextFrame TextFrame::fitted(unsigned maxWidth, unsigned maxHeight, float wrapWidthPx) {
+    // Enough for a page of 1-pixel text; anything longer could not be read.
+    return {maxWidth, maxHeight, wrapWidthPx, true, 65536};
+}
+
 TextRasteriser::TextRasteriser()
-    : mSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kCellWidth, kCellHeight)),
-      mCairo(cairo_create(mSurface)), mFontMap(pango_cairo_font_map_get_default()),
+    : mSurface(nullptr), mCairo(nullptr), mFontMap(pango_cairo_font_map_get_default()),
       mContext(pango_font_map_create_context(mFontMap)), mLayout(nullptr),
-      mFont(pango_font_description_new()), mFamily(nullptr), mSizePx(0.0f),
-      mCoverage(kCoverageRow * (kCellHeight + 2), 0) {
-    pango_cairo_update_context(mCairo, mContext);
+      mFont(pango_font_description_new()), mFamily(nullptr), mSizePx(0.0f), mCoverageRow(0),
+      mPlacement() {
+    reserve(kCellWidth, kCellHeight);
     // Grey anti-aliasing: the coverage is read back from the alpha channel.
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
@@ -78,8 +86,14 @@ TextRasteriser::TextRasteriser()
     pango_font_description_set_style(mFont, PANGO_STYLE_NORMAL);
     pango_font_description_set_weight(mFont, PANGO_WEIGHT_NORMAL);
     pango_font_description_set_stretch(mFont, PANGO_STRETCH_NORMAL);
-    cairo_set_source_rgb(mCairo, 1.0, 1.0, 1.0);
+    reloadFamilies();
+}
 
+void TextRasteriser::reloadFamilies() {
+    mFamilies.clear();
+    mRequestedFamily.clear();
+    mFamily = nullptr;
+    mSizePx = 0.0f;
     PangoFontFamily** families = nullptr;
     int count = 0;
     pango_font_map_list_families(mFontMap, &families, &count);
@@ -101,21 +115,78 @@ TextRasteriser::~TextRasteriser() {
     cairo_surface_destroy(mSurface);
 }
 
+void TextRasteriser::reserve(unsigned width, unsigned height) {
+    // Whole blocks of pixels, read and grown a block at a time.
+    width = (width + kBlock - 1) / kBlock * kBlock;
+    const bool fits = mSurface &&
+                      static_cast<unsigned>(cairo_image_surface_get_width(mSurface)) >= width &&
+                      static_cast<unsigned>(cairo_image_surface_get_height(mSurface)) >= height;
+    if (fits)
+        return;
+    if (mSurface) {
+        width = std::max(width, static_cast<unsigned>(cairo_image_surface_get_width(mSurface)));
+        height = std::max(height, static_cast<unsigned>(cairo_image_surface_get_height(mSurface)));
+    }
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height));
+    cairo_t* cr = cairo_create(surface);
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        throw std::bad_alloc();
+    }
+    mCoverage.assign(std::size_t(width + 2) * (height + 2), 0);
+    mCoverageRow = width + 2;
+    if (mCairo)
+        cairo_destroy(mCairo);
+    if (mSurface)
+        cairo_surface_destroy(mSurface);
+    mSurface = surface;
+    mCairo = cr;
+    pango_cairo_update_context(mCairo, mContext);
+    cairo_set_source_rgb(mCairo, 1.0, 1.0, 1.0);
+}
+
+const std::string* TextRasteriser::findFamily(const std::string& name) const {
+    const std::string folded = foldFamilyName(name);
+    const auto found = std::lower_bound(mFamilies.begin(), mFamilies.end(), folded,
+                                        [](const std::pair<std::string, std::string>& entry,
+                                           const std::string& key) { return entry.first < key; });
+    return found != mFamilies.end() && found->first == folded ? &found->second : nullptr;
+}
+
 bool TextRasteriser::selectFont(const uint16_t* fontName, float emSizePx) {
     if (!fontName || !(emSizePx > 0.0f))
         return false;
     std::string requested = utf16ToUtf8(fontName, kMaxFontNameUnits);
     if (requested != mRequestedFamily) {
-        const std::string folded = foldFamilyName(requested);
-        const auto found =
-            std::lower_bound(mFamilies.begin(), mFamilies.end(), folded,
-                             [](const std::pair<std::string, std::string>& entry,
-                                const std::string& key) { return entry.first < key; });
-        const std::string* family =
-            found != mFamilies.end() && found->first == folded ? &found->second : nullptr;
+        const std::string* family = findFamily(requested);
+        int weight = PANGO_WEIGHT_NORMAL, slant = PANGO_STYLE_NORMAL;
+        int stretch = PANGO_STRETCH_NORMAL, variant = PANGO_VARIANT_NORMAL;
+        if (!family) {
+            // Not a family: a family followed by style words, as Pango reads descriptions.
+            PangoFontDescription* described = pango_font_description_from_string(requested.c_str());
+            const unsigned styled = PANGO_FONT_MASK_WEIGHT | PANGO_FONT_MASK_STYLE |
+                                    PANGO_FONT_MASK_STRETCH | PANGO_FONT_MASK_VARIANT |
+                                    PANGO_FONT_MASK_SIZE;
+            const char* name = pango_font_description_get_family(described);
+            if (name && (pango_font_description_get_set_fields(described) & styled)) {
+                family = findFamily(name);
+                weight = pango_font_description_get_weight(described);
+                slant = pango_font_description_get_style(described);
+                stretch = pango_font_description_get_stretch(described);
+                variant = pango_font_description_get_variant(described);
+            }
+            pango_font_description_free(described);
+        }
         mRequestedFamily = std::move(requested);
-        if (family != mFamily) {
+        if (family != mFamily || weight != mWeight || slant != mSlant || stretch != mStretch ||
+            variant != mVariant) {
             mFamily = family;
+            mWeight = weight;
+            mSlant = slant;
+            mStretch = stretch;
+            mVariant = variant;
             mSizePx = 0.0f;
         }
     }
@@ -125,17 +196,73 @@ bool TextRasteriser::selectFont(const uint16_t* fontName, float emSizePx) {
     if (sizePx != mSizePx) {
         mSizePx = sizePx;
         pango_font_description_set_family(mFont, mFamily->c_str());
+        pango_font_description_set_weight(mFont, static_cast<PangoWeight>(mWeight));
+        pango_font_description_set_style(mFont, static_cast<PangoStyle>(mSlant));
+        pango_font_description_set_stretch(mFont, static_cast<PangoStretch>(mStretch));
+        pango_font_description_set_variant(mFont, static_cast<PangoVariant>(mVariant));
         pango_font_description_set_absolute_size(mFont, sizePx * PANGO_SCALE);
         pango_layout_set_font_description(mLayout, mFont);
     }
     return true;
 }
 
-bool TextRasteriser::layout(const uint16_t* words, const uint16_t* fontName, float emSizePx,
-                            Placement& placement) {
-    const std::string text = utf16ToUtf8(words, kMaxTextUnits);
-    if (text.empty() || !cairo_image_surface_get_data(mSurface) || !selectFont(fontName, emSizePx))
-        return false;
+bool TextRasteriser::usesColourFont() const {
+    for (GSList* line = pango_layout_get_lines_readonly(mLayout); line; line = line->next)
+        for (GSList* run = static_cast<PangoLayoutLine*>(line->data)->runs; run; run = run->next) {
+            PangoFont* font = static_cast<PangoGlyphItem*>(run->data)->item->analysis.font;
+            hb_font_t* shaped = font ? pango_font_get_hb_font(font) : nullptr;
+            hb_face_t* face = shaped ? hb_font_get_face(shaped) : nullptr;
+            if (face && (hb_ot_color_has_png(face) || hb_ot_color_has_layers(face) ||
+                         hb_ot_color_has_svg(face)))
+                return true;
+        }
+    return false;
+}
+
+void TextRasteriser::fitLayout(const TextFrame& frame) {
+    int width = -1, height = -1;
+    bool ellipsis = false;
+    PangoWrapMode wrap = PANGO_WRAP_WORD_CHAR;
+    // The outline, the box's padding and the extra pixel lie outside the laid-out lines.
+    const double margin = 2.0 * mStyle.inkMarginPx() + 1.0;
+    const double room = std::max(double(frame.maxWidth) - margin, 1.0);
+    if (frame.wrapWidthPx > 0.0f || frame.ellipsis) {
+        const double wrapAt =
+            frame.wrapWidthPx > 0.0f ? std::min<double>(frame.wrapWidthPx, room) : room;
+        width = static_cast<int>(std::max(wrapAt, 1.0) * PANGO_SCALE);
+        ellipsis = frame.ellipsis;
+        // Unwrapped lines are each cut with an ellipsis; wrapped ones end where the frame does.
+        if (ellipsis && frame.wrapWidthPx > 0.0f)
+            height =
+                static_cast<int>(std::max(double(frame.maxHeight) - margin, 1.0) * PANGO_SCALE);
+    }
+    if (width != mLayoutWidth) {
+        pango_layout_set_width(mLayout, width);
+        pango_layout_set_wrap(mLayout, wrap);
+        mLayoutWidth = width;
+    }
+    if (height != mLayoutHeight) {
+        pango_layout_set_height(mLayout, height);
+        mLayoutHeight = height;
+    }
+    if (ellipsis != mLayoutEllipsis) {
+        pango_layout_set_ellipsize(mLayout, ellipsis ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
+        mLayoutEllipsis = ellipsis;
+    }
+}
+
+void TextRasteriser::layout(const uint16_t* words, const uint16_t* fontName, float emSizePx,
+                            const TextFrame& frame, const TextStyle& style) {
+    Placement& placement = mPlacement;
+    placement = Placement();
+    placement.size = {1, 1};
+    mStyle = style;
+    mStyle.outlineWidthPx = std::min(std::max(style.outlineWidthPx, 0.0f), kMaxOutlineWidthPx);
+    const std::string text = utf16ToUtf8(words, frame.maxTextUnits);
+    if (text.empty() || frame.maxWidth == 0 || frame.maxHeight == 0 ||
+        !selectFont(fontName, emSizePx))
+        return;
+    fitLayout(frame);
     pango_layout_set_text(mLayout, text.data(), static_cast<int>(text.size()));
     PangoRectangle ink, logical;
     pango_layout_get_extents(mLayout, &ink, &logical);
@@ -143,63 +270,114 @@ bool TextRasteriser::layout(const uint16_t* words, const uint16_t* fontName, flo
     double left = logical.x * unit, top = logical.y * unit;
     double right = (logical.x + logical.width) * unit, bottom = (logical.y + logical.height) * unit;
     if (ink.width > 0 && ink.height > 0) {
-        left = std::min(left, ink.x * unit - kRimPx);
-        top = std::min(top, ink.y * unit - kRimPx);
-        right = std::max(right, (ink.x + ink.width) * unit + kRimPx);
-        bottom = std::max(bottom, (ink.y + ink.height) * unit + kRimPx);
+        const double outline = mStyle.outlineWidthPx;
+        left = std::min(left, ink.x * unit - outline);
+        top = std::min(top, ink.y * unit - outline);
+        right = std::max(right, (ink.x + ink.width) * unit + outline);
+        bottom = std::max(bottom, (ink.y + ink.height) * unit + outline);
     }
-    // Whole-pixel shift that brings the box's top-left into the cell, so that the glyphs keep
+    if (mStyle.background) {
+        left -= mStyle.paddingPx;
+        top -= mStyle.paddingPx;
+        right += mStyle.paddingPx;
+        bottom += mStyle.paddingPx;
+    }
+    // Whole-pixel shift that brings the box's top-left into the picture, so that the glyphs keep
     // the positions Pango rounded them to.
     placement.shiftX = -std::floor(left);
     placement.shiftY = -std::floor(top);
     const double width = right + placement.shiftX + 1.0, height = bottom + placement.shiftY + 1.0;
-    placement.size.width = width >= kCellWidth ? kCellWidth : static_cast<unsigned>(width);
-    placement.size.height = height >= kCellHeight ? kCellHeight : static_cast<unsigned>(height);
-    return true;
+    TextCellSize& size = placement.size;
+    size.width = width >= frame.maxWidth ? frame.maxWidth : static_cast<unsigned>(width);
+    size.height = height >= frame.maxHeight ? frame.maxHeight : static_cast<unsigned>(height);
+    placement.readWidth = std::min(size.width + 1, frame.maxWidth);
+    placement.readHeight = std::min(size.height + 1, frame.maxHeight);
+    placement.drawn = true;
+    placement.colourGlyphs = usesColourFont();
 }
 
 TextCellSize TextRasteriser::measure(const uint16_t* words, const uint16_t* fontName,
-                                     float emSizePx) {
-    Placement placement;
-    if (!layout(words, fontName, emSizePx, placement))
-        return {1, 1};
-    return placement.size;
+                                     float emSizePx, const TextFrame& frame,
+                                     const TextStyle& style) {
+    return layOut(words, fontName, emSizePx, frame, style);
+}
+
+TextCellSize TextRasteriser::layOut(const uint16_t* words, const uint16_t* fontName, float emSizePx,
+                                    const TextFrame& frame, const TextStyle& style) {
+    layout(words, fontName, emSizePx, frame, style);
+    return mPlacement.size;
 }
 
 TextCellSize TextRasteriser::rasterise(const uint16_t* words, const uint16_t* fontName,
                                        float emSizePx, unsigned long colour, uint8_t* dst,
-                                       size_t dstRowBytes) {
-    Placement placement;
-    if (!layout(words, fontName, emSizePx, placement)) {
+                                       size_t dstRowBytes, const TextFrame& frame,
+                                       const TextStyle& style) {
+    layout(words, fontName, emSizePx, frame, style);
+    drawLaidOut(colour, dst, dstRowBytes);
+    return mPlacement.size;
+}
+
+void TextRasteriser::drawLaidOut(unsigned long colour, uint8_t* dst, size_t dstRowBytes) {
+    const Placement& placement = mPlacement;
+    if (!placement.drawn) {
         std::memset(dst, 0, 4);
-        return {1, 1};
+        return;
     }
+    reserve(placement.readWidth, placement.readHeight);
+    // Only the pixels the picture reads are cleared, and only they are read: what the glyphs
+    // leave beyond them is never seen.
     cairo_surface_flush(mSurface);
-    std::memset(cairo_image_surface_get_data(mSurface), 0,
-                static_cast<size_t>(cairo_image_surface_get_stride(mSurface)) * kCellHeight);
+    uint8_t* pixels = cairo_image_surface_get_data(mSurface);
+    const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(mSurface));
+    const std::size_t rowBytes = std::size_t((placement.readWidth + 3) & ~3u) * 4;
+    if (rowBytes * 2 >= stride)
+        std::memset(pixels, 0, stride * placement.readHeight);
+    else
+        for (unsigned y = 0; y < placement.readHeight; ++y)
+            std::memset(pixels + y * stride, 0, rowBytes);
     cairo_surface_mark_dirty(mSurface);
+    // The plain look composes the fill from the glyphs' coverage; any other draws the glyphs
+    // in the fill colour, so that colour glyphs keep theirs, and dresses them.
+    const bool plain = mStyle.isPlain() && !placement.colourGlyphs;
+    if (!plain)
+        cairo_set_source_rgb(mCairo, (colour & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                             ((colour >> 16) & 0xFF) / 255.0);
     cairo_move_to(mCairo, placement.shiftX, placement.shiftY);
     pango_cairo_show_layout(mCairo, mLayout);
     cairo_surface_flush(mSurface);
-    compose(placement.size.width, placement.size.height, colour, dst, dstRowBytes);
-    return placement.size;
+    if (!plain)
+        cairo_set_source_rgb(mCairo, 1.0, 1.0, 1.0);
+    if (plain) {
+        compose(colour, dst, dstRowBytes);
+        return;
+    }
+    mComposer.compose(mStyle, pixels, stride, placement.readWidth, placement.readHeight,
+                      placement.size.width, placement.size.height, dst, dstRowBytes);
 }
 
-void TextRasteriser::compose(unsigned width, unsigned height, unsigned long colour, uint8_t* dst,
-                             size_t dstRowBytes) {
-    // Coverage of the rows the w x h block and its one-pixel ring read; the ring beyond the cell
-    // stays zero.
+void TextRasteriser::compose(unsigned long colour, uint8_t* dst, size_t dstRowBytes) {
+    const unsigned width = mPlacement.size.width, height = mPlacement.size.height;
+    const unsigned readWidth = mPlacement.readWidth, readHeight = mPlacement.readHeight;
+    // Coverage of the pixels the w x h block and its one-pixel ring read; the ring beyond the
+    // frame stays zero.
     const uint8_t* pixels = cairo_image_surface_get_data(mSurface);
     const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(mSurface));
-    const unsigned readHeight = std::min(height + 1, kCellHeight);
+    const unsigned row = mCoverageRow;
+    // The top row and the left column of the ring are never written; the row below and the
+    // column right of what is read may hold an earlier, larger picture's coverage.
+    const unsigned groups = (readWidth + 3) / 4;
+    std::memset(&mCoverage[(readHeight + 1) * row], 0, std::size_t(groups) * 4 + 2);
     for (unsigned y = 0; y < readHeight; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(pixels + y * stride);
-        uint8_t* out = &mCoverage[(y + 1) * kCoverageRow + 1];
-        for (unsigned x = 0; x < kCellWidth; x += 4) {
-            const uint32_t four = row[x] >> 24 | (row[x + 1] >> 24) << 8 |
-                                  (row[x + 2] >> 24) << 16 | (row[x + 3] >> 24) << 24;
+        const auto* in = reinterpret_cast<const uint32_t*>(pixels + y * stride);
+        uint8_t* out = &mCoverage[(y + 1) * row + 1];
+        for (unsigned x = 0; x < groups * 4; x += 4) {
+            const uint32_t four = in[x] >> 24 | (in[x + 1] >> 24) << 8 | (in[x + 2] >> 24) << 16 |
+                                  (in[x + 3] >> 24) << 24;
             std::memcpy(out + x, &four, 4);
         }
+        // Columns of the last group beyond the frame read as empty.
+        for (unsigned x = readWidth; x <= groups * 4; ++x)
+            out[x] = 0;
     }
 
     // Within a pixel of the outline the rim is opaque and the fill lies over it, so a pixel with
@@ -210,26 +388,32 @@ void TextRasteriser::compose(unsigned width, unsigned height, unsigned long colo
     for (uint32_t c = 1; c < 256; ++c)
         filled[c] =
             scale255(blue, c) | scale255(green, c) << 8 | scale255(red, c) << 16 | 255u << 24;
-    std::array<uint8_t, kCellWidth> rim;
+    std::array<uint8_t, kBlock> rim;
     for (unsigned y = 0; y < height; ++y) {
-        const uint8_t* here = &mCoverage[(y + 1) * kCoverageRow + 1];
-        const uint8_t* above = here - kCoverageRow;
-        const uint8_t* below = here + kCoverageRow;
-        // Outside the glyphs: the coverage of the glyphs grown by one pixel, in black. Whole
-        // rows, so that the loop has a fixed length and vectorises.
-        for (int x = 0; x < static_cast<int>(kCellWidth); ++x) {
-            const uint8_t side =
-                std::max(std::max(here[x - 1], here[x + 1]), std::max(above[x], below[x]));
-            const uint8_t corner = std::max(std::max(above[x - 1], above[x + 1]),
-                                            std::max(below[x - 1], below[x + 1]));
-            rim[x] = std::max(
-                side, static_cast<uint8_t>(std::max(corner, kDiagonalDrop) - kDiagonalDrop));
-        }
+        const uint8_t* here = &mCoverage[(y + 1) * row + 1];
+        const uint8_t* above = here - row;
+        const uint8_t* below = here + row;
         uint8_t* out = dst + y * dstRowBytes;
-        for (unsigned x = 0; x < width; ++x) {
-            const uint32_t outside = here[x] ? 0u : ~0u;
-            const uint32_t value = filled[here[x]] | (uint32_t{rim[x]} << 24 & outside);
-            std::memcpy(out + 4 * x, &value, 4);
+        for (unsigned block = 0; block < width; block += kBlock) {
+            // Outside the glyphs: the coverage of the glyphs grown by one pixel, in black. Blocks
+            // of a fixed length into a local row, so that the loop vectorises; the coverage rows
+            // have room for the last block.
+            const uint8_t* h = here + block;
+            const uint8_t* a = above + block;
+            const uint8_t* b = below + block;
+            for (int x = 0; x < static_cast<int>(kBlock); ++x) {
+                const uint8_t side = std::max(std::max(h[x - 1], h[x + 1]), std::max(a[x], b[x]));
+                const uint8_t corner =
+                    std::max(std::max(a[x - 1], a[x + 1]), std::max(b[x - 1], b[x + 1]));
+                rim[x] = std::max(
+                    side, static_cast<uint8_t>(std::max(corner, kDiagonalDrop) - kDiagonalDrop));
+            }
+            const unsigned end = std::min(width - block, kBlock);
+            for (unsigned x = 0; x < end; ++x) {
+                const uint32_t outside = h[x] ? 0u : ~0u;
+                const uint32_t value = filled[h[x]] | (uint32_t{rim[x]} << 24 & outside);
+                std::memcpy(out + 4 * (block + x), &value, 4);
+            }
         }
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/TextStyle.h"
+
 #include "Orv/Prerequisites.h"
 
 #include <cstddef>
@@ -23,10 +25,31 @@ struct TextCellSize {
     unsigned height;
 };
 
-/// Draws a label's words into one 128 x 30 cell: anti-aliased glyphs filled with the label's
-/// colour over a black rim about one pixel wide, on a transparent background. One instance, made
-/// once by the label renderer, serves every cell; it keeps its surface, Pango context and layout,
-/// and reads the installed families once, when it is made. Not for use from several threads.
+/// The room a text picture may take and how the text is fitted into it.
+struct TextFrame {
+    unsigned maxWidth;  ///< label pixels; text beyond is cut (or ellipsised, below)
+    unsigned maxHeight; ///< label pixels; lines beyond are cut (or dropped, below)
+    /// Lines wrap at word boundaries (between characters in scripts without spaces) to fit this
+    /// many label pixels; 0 breaks lines only at "\n". Capped at the frame's width.
+    float wrapWidthPx;
+    /// Lines wider than the frame end in an ellipsis, and wrapped lines below its bottom are
+    /// dropped, an ellipsis ending the last one shown; what still overflows is cut at the frame.
+    bool ellipsis;
+    /// Code units of the words laid out; the rest is ignored.
+    size_t maxTextUnits;
+
+    /// One 128 x 30 cell: one line, or the lines Pango makes of "\n", cut at the cell.
+    static TextFrame cell();
+    /// A picture of up to `maxWidth` x `maxHeight`, wrapped at `wrapWidthPx`, ellipsised.
+    static TextFrame fitted(unsigned maxWidth, unsigned maxHeight, float wrapWidthPx);
+};
+
+/// Draws a label's words into a picture: anti-aliased glyphs filled with the label's colour over
+/// a black rim about one pixel wide, on a transparent background. One instance, made once by the
+/// label renderer, serves every picture; it keeps its surface, Pango context and layout, and reads
+/// the installed families once, when it is made. Laying out (layOut) and drawing pixels
+/// (drawLaidOut) are separate steps, so that a caller can find room for the picture between them.
+/// Not for use from several threads.
 class TextRasteriser {
 public:
     static constexpr unsigned kCellWidth = 128; // label pixels
@@ -37,36 +60,71 @@ public:
     TextRasteriser(const TextRasteriser&) = delete;
     TextRasteriser& operator=(const TextRasteriser&) = delete;
 
-    /// Draws `words` in the installed family `fontName` (both null-terminated UTF-16, not owned,
-    /// may be null; names compare as fontconfig's do, ignoring case and spaces, and Pango's
-    /// generic aliases such as "Sans" are not installed families) at an em size of `emSizePx`
-    /// pixels, regular style, filled with `colour` (red in the low byte, then green, blue; top
-    /// byte ignored, always opaque). Glyphs the family lacks come from fallback fonts. Writes the
-    /// top-left w x h pixels as straight-alpha B, G, R, A bytes into `dst`, whose rows lie
-    /// `dstRowBytes` apart and which has room for a whole cell; nothing else is touched. Returns w
-    /// x h: the laid-out box, rim included, plus one pixel, at most the cell. Nothing to draw (no
-    /// words, no font, an unknown family, a NaN or non-positive size) gives a transparent 1 x 1.
-    /// Sizes beyond 128 px are drawn at 128 px, sizes below 1 px at 1 px.
+    /// Draws `words` in the font `fontName` (both null-terminated UTF-16, not owned, may be
+    /// null) at an em size of `emSizePx` pixels, filled with `colour` (red in the low byte, then
+    /// green, blue; top byte ignored, always opaque). The font is an installed family name
+    /// (names compare as fontconfig's do, ignoring case and spaces; Pango's generic aliases such
+    /// as "Sans" are not installed families), drawn in its regular style, or when no family has
+    /// the whole name, a family followed by Pango's style words: weights ("Thin" to "Heavy",
+    /// "Bold"), "Italic" or "Oblique", stretches ("Ultra-Condensed" to "Ultra-Expanded"),
+    /// "Small-Caps" ("DejaVu Sans Condensed Bold"); a size in it is ignored. Glyphs the family
+    /// lacks come from fallback fonts; colour glyphs keep their own colours. Writes the top-left
+    /// w x h pixels as straight-alpha B, G, R, A bytes into `dst`, whose rows lie `dstRowBytes`
+    /// apart and which has room for a whole cell; nothing else is touched. Returns w x h: the
+    /// laid-out box, grown by the style's outline (and padding when it has a box), plus one
+    /// pixel, at most the cell. Nothing to draw (no words, no font, an unknown family, a NaN or
+    /// non-positive size) gives a transparent 1 x 1. Sizes beyond 128 px are drawn at 128 px,
+    /// sizes below 1 px at 1 px.
+    /// In another `frame` the picture is at most the frame's size and `dst` has room for it.
     TextCellSize rasterise(const uint16_t* words, const uint16_t* fontName, float emSizePx,
-                           unsigned long colour, uint8_t* dst, size_t dstRowBytes);
-    /// The size rasterise gives for the same words, font and size, without drawing.
-    TextCellSize measure(const uint16_t* words, const uint16_t* fontName, float emSizePx);
+                           unsigned long colour, uint8_t* dst, size_t dstRowBytes,
+                           const TextFrame& frame = TextFrame::cell(),
+                           const TextStyle& style = TextStyle());
+    /// The size rasterise gives for the same words, font, size, frame and style, without
+    /// drawing.
+    TextCellSize measure(const uint16_t* words, const uint16_t* fontName, float emSizePx,
+                         const TextFrame& frame = TextFrame::cell(),
+                         const TextStyle& style = TextStyle());
+    /// Lays the words out as measure does and keeps the layout for drawLaidOut.
+    TextCellSize layOut(const uint16_t* words, const uint16_t* fontName, float emSizePx,
+                        const TextFrame& frame, const TextStyle& style = TextStyle());
+    /// Draws what the last layOut laid out, as rasterise would, into `dst` (room for the size
+    /// layOut returned, rows `dstRowBytes` apart). Only between layOut and the next layOut,
+    /// measure or rasterise.
+    void drawLaidOut(unsigned long colour, uint8_t* dst, size_t dstRowBytes);
+
+    /// Reads the installed families again, after fonts were added to the font map.
+    void reloadFamilies();
 
 private:
-    /// Where the laid-out text goes in the cell: the whole-pixel shift of its top-left corner
-    /// and the w x h it covers (label pixels).
+    /// Where the laid-out text goes in the picture: the whole-pixel shift of its top-left
+    /// corner, the w x h it covers and the w x h of glyph coverage its pixels read, which is the
+    /// picture and a pixel more on each side within the frame (label pixels).
     struct Placement {
         double shiftX, shiftY;
         TextCellSize size;
+        unsigned readWidth, readHeight;
+        bool drawn;        ///< false: nothing to draw, a transparent 1 x 1
+        bool colourGlyphs; ///< some glyphs come from a colour font
     };
-    /// Lays the words out; false when there is nothing to draw.
-    bool layout(const uint16_t* words, const uint16_t* fontName, float emSizePx,
-                Placement& placement);
+    /// Lays the words out into mPlacement; the one place text is laid out.
+    void layout(const uint16_t* words, const uint16_t* fontName, float emSizePx,
+                const TextFrame& frame, const TextStyle& style);
+    /// Finds the font the name asks for (a family, or a family with style words); false when
+    /// its family is not installed.
     bool selectFont(const uint16_t* fontName, float emSizePx);
-    void compose(unsigned width, unsigned height, unsigned long colour, uint8_t* dst,
-                 size_t dstRowBytes);
+    /// The installed family of that folded-or-not name, or null.
+    const std::string* findFamily(const std::string& name) const;
+    /// Whether a run of the laid-out text uses a font with colour glyphs.
+    bool usesColourFont() const;
+    /// Sets the layout's width, wrapping, height and ellipsis for `frame`.
+    void fitLayout(const TextFrame& frame);
+    /// Makes the surface and the coverage hold at least `width` x `height` pixels.
+    void reserve(unsigned width, unsigned height);
+    /// The one place pixels are made: rim and fill from the surface's glyph coverage.
+    void compose(unsigned long colour, uint8_t* dst, size_t dstRowBytes);
 
-    cairo_surface_t* mSurface; // the cell, premultiplied ARGB32, glyph coverage only
+    cairo_surface_t* mSurface; // premultiplied ARGB32, glyph coverage only; grows, never shrinks
     cairo_t* mCairo;
     PangoFontMap* mFontMap; // the thread's shared font map, not owned: fonts load once
     PangoContext* mContext;
@@ -74,10 +132,19 @@ private:
     PangoFontDescription* mFont;
     /// Installed family names, keyed by their folded form and sorted by it.
     std::vector<std::pair<std::string, std::string>> mFamilies;
-    std::string mRequestedFamily;   // UTF-8, as last asked for
-    const std::string* mFamily;     // its installed name in mFamilies; null when unknown
+    std::string mRequestedFamily; // UTF-8, as last asked for
+    const std::string* mFamily;   // its installed name in mFamilies; null when unknown
+    // Pango's weight, style, stretch and variant the name asked for (normal for a family alone).
+    int mWeight = 400, mSlant = 0, mStretch = 4, mVariant = 0;
     float mSizePx;                  // em size the layout's font has now; 0 before the first
     std::vector<uint8_t> mCoverage; // glyph coverage with a zero border of one pixel
+    unsigned mCoverageRow;          // bytes per row of mCoverage: the surface's width + 2
+    // The layout's fitting as last set: Pango units (-1 for none) and the ellipsis.
+    int mLayoutWidth = -1, mLayoutHeight = -1;
+    bool mLayoutEllipsis = false;
+    Placement mPlacement; // of the last layout
+    TextStyle mStyle;     // of the last layout
+    TextStyleComposer mComposer;
 };
 
 } // namespace Orv

@@ -1,10 +1,13 @@
 #include "OrvLabel/OrvLabelManager.h"
 
 #include "OrvLabel/OrvLabelSet.h"
+#include "render/FontFiles.h"
 #include "render/LabelRenderer.h"
+#include "render/TextPageSet.h"
 
 #include "Orv/Exception.h"
 #include "Orv/Image.h"
+#include "Orv/Log.h"
 #include "Orv/MaterialManager.h"
 #include "Orv/Root.h"
 #include "Orv/TextureManager.h"
@@ -156,7 +159,36 @@ unsigned int LabelManager::getCurrRendNum() {
 }
 
 unsigned int LabelManager::getCellsInUse() const {
-    return static_cast<unsigned int>(mRenderer->getUnitCells().size());
+    return mRenderer->getCellsInUse();
+}
+
+void LabelManager::setCellMode(LabelCellMode mode) {
+    mRenderer->setCellMode(mode);
+}
+
+LabelCellMode LabelManager::getCellMode() const {
+    return mRenderer->getCellMode();
+}
+
+void LabelManager::setMaxRenderPages(unsigned int pages) {
+    mRenderer->setMaxRenderPages(pages);
+}
+
+unsigned int LabelManager::getMaxRenderPages() const {
+    return mRenderer->getMaxRenderPages();
+}
+
+unsigned int LabelManager::getRenderPageCount() const {
+    return mRenderer->getPages().getPageCount();
+}
+
+float LabelManager::getRenderPageUse(unsigned int page) const {
+    const TextPageSet& pages = mRenderer->getPages();
+    if (page >= pages.getPageCount())
+        return 0.0f;
+    const ShelfAllocator& allocator = pages.getPage(page).allocator;
+    return static_cast<float>(double(allocator.usedArea()) /
+                              (double(allocator.getWidth()) * allocator.getHeight()));
 }
 
 unsigned long long LabelManager::getRasterisedCount() const {
@@ -174,6 +206,17 @@ LabelUnit* LabelManager::intersects(int x, int y) {
 void LabelManager::refleshAll() {
     checkRoot("LabelManager::refleshAll");
     mRenderer->resetCells();
+}
+
+bool LabelManager::addFontFile(const String& path) {
+    std::string reason;
+    if (!addApplicationFontFile(path, reason)) {
+        Log::message(LL_WARNING, "font file '" + path + "' " + reason + "; no fonts added");
+        return false;
+    }
+    mRenderer->reloadFonts();
+    mRenderer->resetCells();
+    return true;
 }
 
 void LabelManager::saveRenderBuf() {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <utility>
 #include <uuid/uuid.h>
 
@@ -211,6 +212,51 @@ void LabelUnit::setFontName(const String& fontName) {
 
 void LabelUnit::setColor(unsigned long color) {
     mColor = color;
+    requestRedraw();
+}
+
+namespace {
+
+/// Throws unless `value` is finite and within [0, `most`].
+void checkLength(const String& unit, const char* what, float value, float most,
+                 const char* source) {
+    if (!(value >= 0.0f && value <= most))
+        ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
+                   "label unit '" + unit + "': " + what + " " + std::to_string(value) +
+                       " is not a finite value from 0 to " + std::to_string(most),
+                   source);
+}
+
+} // namespace
+
+void LabelUnit::setOpacity(float opacity) {
+    checkLength(mName, "opacity", opacity, 1.0f, "LabelUnit::setOpacity");
+    mOpacity = opacity;
+}
+
+void LabelUnit::setOutline(unsigned long colour, float widthPx) {
+    checkLength(mName, "outline width", widthPx, 8.0f, "LabelUnit::setOutline");
+    mOutlineColour = colour;
+    mOutlineWidth = widthPx;
+    requestRedraw();
+}
+
+void LabelUnit::setBackground(unsigned long colour, float paddingPx, float cornerRadiusPx) {
+    const float most = std::numeric_limits<float>::max();
+    checkLength(mName, "padding", paddingPx, most, "LabelUnit::setBackground");
+    checkLength(mName, "corner radius", cornerRadiusPx, most, "LabelUnit::setBackground");
+    mHasBackground = true;
+    mBackgroundColour = colour;
+    mBackgroundPadding = paddingPx;
+    mBackgroundCornerRadius = cornerRadiusPx;
+    requestRedraw();
+}
+
+void LabelUnit::setWrapWidth(float px) {
+    const float width = px > 0.0f ? px : 0.0f;
+    if (width == mWrapWidth)
+        return;
+    mWrapWidth = width;
     requestRedraw();
 }
 

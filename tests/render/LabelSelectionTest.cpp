@@ -167,6 +167,22 @@ TEST_F(LabelSelection, HiddenObjectsAndSetsAreLeftAsTheyWere) {
     }
 }
 
+TEST_F(LabelSelection, AHiddenSetIsLeftOutWhenAnotherSetRunsThePass) {
+    LabelObject* seen = objectAt("seen", Vector3(0, 0, -50));
+    LabelSet* hiddenSet = manager->createLabelSet("hiddenSet");
+    node->attachObject(hiddenSet);
+    LabelObject* inHiddenSet = objectAt("o", Vector3(0, 0, -40), hiddenSet);
+    text(inHiddenSet, "u");
+    hiddenSet->setVisible(false);
+    pass();
+    EXPECT_EQ(renderer->getRenderList(), std::vector<LabelObject*>{seen});
+    EXPECT_EQ(manager->intersects(camera->getCameraToViewportRay(0.5f, 0.5f)), nullptr);
+
+    hiddenSet->setVisible(true);
+    pass();
+    EXPECT_EQ(renderer->getRenderList(), (std::vector<LabelObject*>{inHiddenSet, seen}));
+}
+
 TEST_F(LabelSelection, BillboardAxesAreWorldVectors) {
     const Quaternion none = Quaternion::IDENTITY;
     const Quaternion yaw90 = Quaternion::fromAngleAxis(Math::HALF_PI, Vector3::UNIT_Y);

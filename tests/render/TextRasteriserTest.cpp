@@ -449,3 +449,168 @@ TEST_F(TextRasteriserTest, MeasureGivesTheSizeTheDrawingTakes) {
         EXPECT_EQ(measured.height, cell.size.height) << c.words << " in " << c.font;
     }
 }
+
+namespace {
+
+constexpr unsigned kPage = 1023; // label pixels: a page less its gutter
+
+/// A picture drawn in a frame, into a sentinel-filled buffer one pixel larger on each side than
+/// the frame; checks that exactly the returned box was written and that measure agrees.
+struct Framed {
+    TextCellSize size{};
+    unsigned pitch = 0; // pixels
+    std::vector<uint32_t> pixels;
+
+    uint32_t at(unsigned x, unsigned y) const { return pixels[y * pitch + x]; }
+    /// Columns of the picture holding any opaque pixel, from the left.
+    unsigned inkedColumns() const {
+        unsigned last = 0;
+        for (unsigned y = 0; y < size.height; ++y)
+            for (unsigned x = 0; x < size.width; ++x)
+                if (at(x, y) >> 24 == 255)
+                    last = std::max(last, x + 1);
+        return last;
+    }
+};
+
+Framed drawFramed(TextRasteriser& rasteriser, const std::string& words, const char* font,
+                  float sizePx, const TextFrame& frame) {
+    constexpr uint32_t kSentinelWord = 0xA5A5A5A5;
+    std::unique_ptr<uint16_t[]> wideWords(utf8ToUtf16(words));
+    std::unique_ptr<uint16_t[]> wideFont(utf8ToUtf16(font));
+    Framed framed;
+    framed.pitch = frame.maxWidth + 1;
+    framed.pixels.assign(std::size_t(framed.pitch) * (frame.maxHeight + 1), kSentinelWord);
+    const TextCellSize measured =
+        rasteriser.measure(wideWords.get(), wideFont.get(), sizePx, frame);
+    framed.size = rasteriser.rasterise(wideWords.get(), wideFont.get(), sizePx, 0x00FFFFFF,
+                                       reinterpret_cast<uint8_t*>(framed.pixels.data()),
+                                       framed.pitch * 4, frame);
+    EXPECT_EQ(measured.width, framed.size.width) << words;
+    EXPECT_EQ(measured.height, framed.size.height) << words;
+    EXPECT_LE(framed.size.width, frame.maxWidth) << words;
+    EXPECT_LE(framed.size.height, frame.maxHeight) << words;
+    unsigned wrong = 0;
+    for (unsigned y = 0; y <= frame.maxHeight; ++y)
+        for (unsigned x = 0; x < framed.pitch; ++x) {
+            const bool inBox = x < framed.size.width && y < framed.size.height;
+            wrong += inBox == (framed.at(x, y) == kSentinelWord);
+        }
+    EXPECT_EQ(wrong, 0u) << words << ": pixels written outside the box or left unwritten";
+    return framed;
+}
+
+} // namespace
+
+TEST_F(TextRasteriserTest, FittedTextIsNotCut) {
+    const TextFrame page = TextFrame::fitted(kPage, kPage, 0.0f);
+    const Framed line = drawFramed(*sRasteriser, "Line", "DejaVu Sans", 20.0f, page);
+    struct Case {
+        const char* name;
+        const char* words;
+        float size;
+        unsigned minWidth, minLines; // lines of "Line"'s height
+    };
+    const Case cases[] = {
+        {"long words", "A much longer label that will not fit", 20.0f, 300, 1},
+        {"place name", "Ciudad Obregon, Sonora", 20.0f, 200, 1},
+        {"two lines", "line one\nline two", 20.0f, 60, 2},
+        {"three lines", "one\n\nthree", 20.0f, 30, 3},
+    };
+    for (const Case& c : cases) {
+        const Framed framed = drawFramed(*sRasteriser, c.words, "DejaVu Sans", c.size, page);
+        EXPECT_GE(framed.size.width, c.minWidth) << c.name;
+        EXPECT_LT(framed.size.width, kPage) << c.name;
+        EXPECT_GE(framed.size.height + 2 * (c.minLines - 1), line.size.height * c.minLines)
+            << c.name;
+        // Glyphs end before the picture does: the last columns are the rim and the margin.
+        EXPECT_LE(framed.inkedColumns() + 1, framed.size.width) << c.name;
+    }
+    // A 40 px font keeps its descenders: its picture is as tall as the font's line.
+    const Framed large = drawFramed(*sRasteriser, "Hg", "DejaVu Sans", 40.0f, page);
+    EXPECT_GE(large.size.height, 46u);
+    unsigned lowestInk = 0;
+    for (unsigned y = 0; y < large.size.height; ++y)
+        for (unsigned x = 0; x < large.size.width; ++x)
+            if (large.at(x, y) >> 24)
+                lowestInk = y;
+    EXPECT_LT(lowestInk + 1, large.size.height) << "the rim under the g is inside the picture";
+}
+
+TEST_F(TextRasteriserTest, WrapsAtTheWrapWidth) {
+    const Framed line = drawFramed(*sRasteriser, "Line", "DejaVu Sans", 20.0f,
+                                   TextFrame::fitted(kPage, kPage, 0.0f));
+    struct Case {
+        const char* name;
+        const char* words;
+        float wrapPx;
+        unsigned minLines;
+    };
+    const Case cases[] = {
+        {"Latin", "the quick brown fox jumps over the lazy dog", 120.0f, 3},
+        {"Thai, no spaces",
+         "\u0e20\u0e32\u0e29\u0e32\u0e44\u0e17\u0e22\u0e40\u0e1b\u0e47\u0e19"
+         "\u0e20\u0e32\u0e29\u0e32\u0e17\u0e35\u0e48\u0e2a\u0e27\u0e22\u0e07"
+         "\u0e32\u0e21\u0e21\u0e32\u0e01",
+         80.0f, 2},
+        {"Japanese, no spaces",
+         "\u6771\u4eac\u90fd\u306e\u5929\u6c17\u306f\u6674\u308c\u3067"
+         "\u3059\u4eca\u65e5\u306f\u826f\u3044\u5929\u6c17",
+         100.0f, 2},
+        {"a word wider than the wrap", "Llanfairpwllgwyngyll", 60.0f, 2},
+    };
+    for (const Case& c : cases) {
+        // Fallback fonts of other scripts have lines of their own height.
+        const Framed unwrapped = drawFramed(*sRasteriser, c.words, "DejaVu Sans", 20.0f,
+                                            TextFrame::fitted(kPage, kPage, 0.0f));
+        EXPECT_LE(unwrapped.size.height, 2 * line.size.height - 4) << c.name << ": one line";
+        const Framed framed = drawFramed(*sRasteriser, c.words, "DejaVu Sans", 20.0f,
+                                         TextFrame::fitted(kPage, kPage, c.wrapPx));
+        EXPECT_LE(framed.size.width, unsigned(c.wrapPx) + 4) << c.name;
+        EXPECT_LT(framed.size.width, unwrapped.size.width) << c.name;
+        EXPECT_GE(framed.size.height + 2 * c.minLines, unwrapped.size.height * c.minLines)
+            << c.name;
+    }
+}
+
+TEST_F(TextRasteriserTest, OverlongTextEndsWithinTheFrame) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    std::string longLine;
+    while (longLine.size() < 8000)
+        longLine += "word ";
+    const Framed line = drawFramed(*sRasteriser, "Line", "DejaVu Sans", 20.0f,
+                                   TextFrame::fitted(kPage, kPage, 0.0f));
+    struct Case {
+        const char* name;
+        float wrapPx;
+        unsigned frameWidth, frameHeight;
+        bool oneLine; // else it fills the frame's height
+    };
+    const Case cases[] = {
+        {"no wrap: one line with an ellipsis", 0.0f, kPage, kPage, true},
+        {"negative wrap width: no wrap", -50.0f, kPage, kPage, true},
+        {"NaN wrap width: no wrap", nan, kPage, kPage, true},
+        {"infinite wrap width: the frame's", inf, kPage, kPage, false},
+        {"huge wrap width: the frame's", 1e30f, kPage, kPage, false},
+        {"wrapped past the bottom", 150.0f, 160, 100, false},
+    };
+    for (const Case& c : cases) {
+        const Framed framed = drawFramed(*sRasteriser, longLine, "DejaVu Sans", 20.0f,
+                                         TextFrame::fitted(c.frameWidth, c.frameHeight, c.wrapPx));
+        EXPECT_GE(framed.size.width, c.frameWidth - 60) << c.name;
+        EXPECT_LE(framed.inkedColumns() + 1, framed.size.width) << c.name << ": not cut";
+        if (c.oneLine)
+            EXPECT_LE(framed.size.height, line.size.height + 2) << c.name;
+        else
+            EXPECT_GE(framed.size.height, c.frameHeight - line.size.height) << c.name;
+    }
+    // The ellipsis is drawn: the line's end differs from the same line cut at the frame.
+    const Framed ellipsised =
+        drawFramed(*sRasteriser, longLine, "DejaVu Sans", 20.0f, TextFrame::fitted(200, 40, 0.0f));
+    TextFrame cut = TextFrame::fitted(200, 40, 0.0f);
+    cut.ellipsis = false;
+    const Framed plain = drawFramed(*sRasteriser, longLine, "DejaVu Sans", 20.0f, cut);
+    EXPECT_EQ(plain.size.width, 200u);
+    EXPECT_NE(ellipsised.pixels, plain.pixels);
+}

@@ -63,7 +63,10 @@ GLRenderSystem::GLRenderSystem() = default;
 GLRenderSystem::~GLRenderSystem() {
     if (mContext)
         mContext->makeCurrent();
+    if (mSceneDepth)
+        glDeleteTextures(1, &mSceneDepth);
     mStream.reset();
+    mAnchorShader.reset();
     mShader.reset();
 }
 
@@ -106,6 +109,7 @@ void GLRenderSystem::_beginViewport(Viewport* viewport) {
         glDepthMask(GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
+    mSceneDepthStale = true;
 }
 
 void GLRenderSystem::_setViewProjection(const Matrix4& view, const Matrix4& projection) {
@@ -114,7 +118,6 @@ void GLRenderSystem::_setViewProjection(const Matrix4& view, const Matrix4& proj
         return;
     flush();
     mViewProj = viewProj;
-    mViewProjChanged = true;
 }
 
 void GLRenderSystem::_render(const Pass& pass, const RenderOperation& op, const Matrix4& world) {
@@ -127,6 +130,7 @@ void GLRenderSystem::_render(const Pass& pass, const RenderOperation& op, const 
     state.blend = pass.getSceneBlending();
     state.depthCheck = pass.getDepthCheckEnabled();
     state.depthWrite = pass.getDepthWriteEnabled();
+    state.depthCheckAtOrigin = pass.getDepthCheckAtOrigin();
     state.diffuse = pass.getDiffuse();
     state.mode = glBatchMode(op.operationType);
     if (state != mBatch.state)
@@ -183,8 +187,8 @@ void GLRenderSystem::makeCurrent() {
 
 void GLRenderSystem::setUpContext() {
     mShader = std::make_unique<GLShader>();
+    mAnchorShader.reset();
     mStream = std::make_unique<GLStreamBuffer>();
-    mViewProjChanged = true;
 }
 
 void GLRenderSystem::bindViewport(Viewport* viewport) {
@@ -196,6 +200,12 @@ void GLRenderSystem::bindViewport(Viewport* viewport) {
         GLint(target->getHeight()) - viewport->getActualTop() - viewport->getActualHeight();
     const GLsizei width = viewport->getActualWidth(), height = viewport->getActualHeight();
     glViewport(x, y, width, height);
+    mViewport[0] = x;
+    mViewport[1] = y;
+    mViewport[2] = width;
+    mViewport[3] = height;
+    mTargetWidth = target->getWidth();
+    mTargetHeight = target->getHeight();
     glEnable(GL_SCISSOR_TEST);
     glScissor(x, y, width, height);
 }
@@ -225,7 +235,7 @@ GLuint GLRenderSystem::passTexture(const Pass& pass) {
     return GLTexture::update(*texture, mContext);
 }
 
-void GLRenderSystem::applyState(const GLDrawState& state) {
+void GLRenderSystem::applyState(const GLDrawState& state, GLShader& shader) {
     applyBlend(state.blend);
     // GL writes no depth with its test off, so "no check, but write" tests with GL_ALWAYS.
     if (state.depthCheck || state.depthWrite) {
@@ -236,22 +246,53 @@ void GLRenderSystem::applyState(const GLDrawState& state) {
     }
     glDepthMask(state.depthWrite ? GL_TRUE : GL_FALSE);
     glBindTexture(GL_TEXTURE_2D, state.texture);
-    mShader->setTextured(state.texture != 0);
-    mShader->setDiffuse(state.diffuse);
+    shader.setTextured(state.texture != 0);
+    shader.setDiffuse(state.diffuse);
+    if (state.depthCheckAtOrigin)
+        shader.setViewport(mViewport);
+}
+
+void GLRenderSystem::copySceneDepth() {
+    glActiveTexture(GL_TEXTURE0 + GLShader::SCENE_DEPTH_UNIT);
+    if (!mSceneDepth) {
+        glGenTextures(1, &mSceneDepth);
+        glBindTexture(GL_TEXTURE_2D, mSceneDepth);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
+    } else {
+        glBindTexture(GL_TEXTURE_2D, mSceneDepth);
+    }
+    if (mSceneDepthWidth != mTargetWidth || mSceneDepthHeight != mTargetHeight) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, GLsizei(mTargetWidth),
+                     GLsizei(mTargetHeight), 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        mSceneDepthWidth = mTargetWidth;
+        mSceneDepthHeight = mTargetHeight;
+    }
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, mViewport[0], mViewport[1], mViewport[0], mViewport[1],
+                        mViewport[2], mViewport[3]);
+    glActiveTexture(GL_TEXTURE0);
+    mSceneDepthStale = false;
 }
 
 void GLRenderSystem::flush() {
     if (mBatch.empty())
         return;
-    mShader->use();
-    if (mViewProjChanged) {
-        mShader->setViewProjection(mViewProj);
-        mViewProjChanged = false;
-    }
-    applyState(mBatch.state);
+    // The program with the depth check at the origin is made on first use, so that a scene
+    // without such draws never compiles it.
+    if (mBatch.state.depthCheckAtOrigin && !mAnchorShader)
+        mAnchorShader = std::make_unique<GLShader>(true);
+    GLShader& shader = mBatch.state.depthCheckAtOrigin ? *mAnchorShader : *mShader;
+    shader.use();
+    shader.setViewProjection(mViewProj);
+    if (mBatch.state.depthCheckAtOrigin && mSceneDepthStale)
+        copySceneDepth();
+    applyState(mBatch.state, shader);
     GLint first = mStream->upload(mBatch.getVertices());
     glDrawArrays(mBatch.state.mode, first, GLsizei(mBatch.getVertices().size()));
     ++mStats.apiDrawCalls;
+    if (mBatch.state.depthWrite)
+        mSceneDepthStale = true;
     mBatch.clear();
 }
 

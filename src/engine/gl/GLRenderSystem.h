@@ -41,17 +41,27 @@ private:
     GLFrameBuffer& frameBufferOf(const RenderTarget* target);
     /// The GL texture of the pass's first texture unit, uploaded if out of date; 0 for none.
     GLuint passTexture(const Pass& pass);
-    void applyState(const GLDrawState& state);
+    void applyState(const GLDrawState& state, GLShader& shader);
+    /// Copies the viewport's part of the depth buffer into mSceneDepth, for the depth check at
+    /// the origin.
+    void copySceneDepth();
     /// Draws the gathered batch and empties it.
     void flush();
 
     std::shared_ptr<GLContext> mContext;
     std::unique_ptr<GLShader> mShader;
+    std::unique_ptr<GLShader> mAnchorShader; ///< with the depth check at the origin; made on use
     std::unique_ptr<GLStreamBuffer> mStream;
     GLVertexBatch mBatch;
     Matrix4 mViewProj;
-    bool mViewProjChanged = true; ///< the shader still has an older matrix
     bool mHasWindow = false;
+    GLint mViewport[4] = {0, 0, 0, 0}; ///< the bound viewport: x, y, width, height, GL's rows
+    unsigned int mTargetWidth = 0;     ///< pixels of the bound viewport's target
+    unsigned int mTargetHeight = 0;
+    GLuint mSceneDepth = 0; ///< depth texture of the target's size; owned, 0 before the first use
+    unsigned int mSceneDepthWidth = 0;
+    unsigned int mSceneDepthHeight = 0;
+    bool mSceneDepthStale = true; ///< depth was drawn or cleared since the last copy
 };
 
 } // namespace Orv

@@ -2,7 +2,6 @@
 
 #include "Orv/ColourValue.h"
 #include "Orv/Exception.h"
-#include "Orv/Matrix4.h"
 
 namespace Orv {
 
@@ -30,6 +29,79 @@ uniform bool uTextured;
 uniform sampler2D uTexture;
 out vec4 fragColour;
 void main() {
+    vec4 texel = uTextured ? texture(uTexture, vTexCoord) : vec4(1.0);
+    fragColour = vColour * uDiffuse * texel;
+}
+)";
+
+// The program with the depth test at the origin: the vertex stage finds the origin's pixel, the
+// fragment stage reads the scene's depth there, the same pixel for every fragment of a draw, so
+// that a draw is hidden or kept whole.
+const char* const kAnchorVertexSource = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColour;
+layout(location = 2) in vec2 aTexCoord;
+layout(location = 3) in vec3 aOrigin;
+uniform mat4 uViewProj;
+uniform vec4 uViewport;
+out vec4 vColour;
+out vec2 vTexCoord;
+// The origin's pixel of the target and window depth, and what the fragments do with it:
+// 0 hide (behind the camera), 1 test, 2 keep (outside the viewport).
+flat out vec4 vOrigin;
+
+void main() {
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
+    vColour = aColour;
+    vTexCoord = aTexCoord;
+    vOrigin = vec4(0.0, 0.0, 0.0, 2.0);
+    vec4 clip = uViewProj * vec4(aOrigin, 1.0);
+    if (clip.w <= 0.0) {
+        vOrigin.w = 0.0;
+    } else {
+        vec3 ndc = clip.xyz / clip.w;
+        if (all(lessThanEqual(abs(ndc.xy), vec2(1.0))))
+            vOrigin = vec4(uViewport.xy + (ndc.xy * 0.5 + 0.5) * uViewport.zw,
+                           ndc.z * 0.5 + 0.5, 1.0);
+    }
+}
+)";
+
+const char* const kAnchorFragmentSource = R"(#version 330 core
+in vec4 vColour;
+in vec2 vTexCoord;
+flat in vec4 vOrigin;
+uniform vec4 uDiffuse;
+uniform bool uTextured;
+uniform sampler2D uTexture;
+uniform sampler2D uSceneDepth;
+uniform vec4 uViewport;
+out vec4 fragColour;
+
+// Whether the origin lies behind the depth of what was drawn before: its window depth is more
+// than a few steps of a 24-bit buffer beyond the depth stored at each of the four pixel centres
+// around it. Depth is stored at pixel centres and the origin lies between them: on a surface
+// seen edge-on half a pixel changes the depth a lot, so the farthest of the four counts.
+bool originHidden() {
+    if (vOrigin.w < 0.5)
+        return true;
+    if (vOrigin.w > 1.5)
+        return false;
+    const float steps = 1.0 / 1048576.0;
+    ivec2 first = ivec2(uViewport.xy), last = first + ivec2(uViewport.zw) - 1;
+    ivec2 corner = ivec2(floor(vOrigin.xy - 0.5));
+    for (int dy = 0; dy <= 1; ++dy)
+        for (int dx = 0; dx <= 1; ++dx) {
+            ivec2 pixel = clamp(corner + ivec2(dx, dy), first, last);
+            if (vOrigin.z <= texelFetch(uSceneDepth, pixel, 0).r + steps)
+                return false;
+        }
+    return true;
+}
+
+void main() {
+    if (originHidden())
+        discard;
     vec4 texel = uTextured ? texture(uTexture, vTexCoord) : vec4(1.0);
     fragColour = vColour * uDiffuse * texel;
 }
@@ -68,11 +140,13 @@ GLuint compile(GLenum type, const char* source) {
 
 } // namespace
 
-GLShader::GLShader() {
-    GLuint vertex = compile(GL_VERTEX_SHADER, kVertexSource);
+GLShader::GLShader(bool depthCheckAtOrigin) {
+    GLuint vertex =
+        compile(GL_VERTEX_SHADER, depthCheckAtOrigin ? kAnchorVertexSource : kVertexSource);
     GLuint fragment = 0;
     try {
-        fragment = compile(GL_FRAGMENT_SHADER, kFragmentSource);
+        fragment = compile(GL_FRAGMENT_SHADER,
+                           depthCheckAtOrigin ? kAnchorFragmentSource : kFragmentSource);
     } catch (...) {
         glDeleteShader(vertex);
         throw;
@@ -94,8 +168,11 @@ GLShader::GLShader() {
     mViewProjLocation = glGetUniformLocation(mProgram, "uViewProj");
     mDiffuseLocation = glGetUniformLocation(mProgram, "uDiffuse");
     mTexturedLocation = glGetUniformLocation(mProgram, "uTextured");
+    mViewportLocation = glGetUniformLocation(mProgram, "uViewport");
     glUseProgram(mProgram);
     glUniform1i(glGetUniformLocation(mProgram, "uTexture"), 0);
+    if (depthCheckAtOrigin)
+        glUniform1i(glGetUniformLocation(mProgram, "uSceneDepth"), SCENE_DEPTH_UNIT);
 }
 
 GLShader::~GLShader() {
@@ -106,7 +183,11 @@ void GLShader::use() const {
     glUseProgram(mProgram);
 }
 
-void GLShader::setViewProjection(const Matrix4& viewProj) const {
+void GLShader::setViewProjection(const Matrix4& viewProj) {
+    if (mHasViewProj && viewProj == mViewProj)
+        return;
+    mViewProj = viewProj;
+    mHasViewProj = true;
     // Matrix4 is row-major with column vectors: GL transposes it on the way in.
     glUniformMatrix4fv(mViewProjLocation, 1, GL_TRUE, &viewProj.m[0][0]);
 }
@@ -117,6 +198,11 @@ void GLShader::setDiffuse(const ColourValue& diffuse) const {
 
 void GLShader::setTextured(bool textured) const {
     glUniform1i(mTexturedLocation, textured ? 1 : 0);
+}
+
+void GLShader::setViewport(const GLint viewport[4]) const {
+    glUniform4f(mViewportLocation, GLfloat(viewport[0]), GLfloat(viewport[1]), GLfloat(viewport[2]),
+                GLfloat(viewport[3]));
 }
 
 } // namespace Orv

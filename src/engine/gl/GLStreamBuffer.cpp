@@ -9,7 +9,7 @@ namespace Orv {
 
 namespace {
 
-constexpr std::size_t kInitialCapacity = 65536; ///< vertices, 1.5 MiB
+constexpr std::size_t kInitialCapacity = 65536; ///< vertices, 2.25 MiB
 
 const void* byteOffset(std::size_t offset) {
     return reinterpret_cast<const void*>(offset);
@@ -34,6 +34,9 @@ GLStreamBuffer::GLStreamBuffer() : mCapacity(kInitialCapacity) {
     glEnableVertexAttribArray(GLShader::COLOUR);
     glVertexAttribPointer(GLShader::COLOUR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           byteOffset(offsetof(GLVertex, colour)));
+    glEnableVertexAttribArray(GLShader::ORIGIN);
+    glVertexAttribPointer(GLShader::ORIGIN, 3, GL_FLOAT, GL_FALSE, stride,
+                          byteOffset(offsetof(GLVertex, origin)));
 }
 
 GLStreamBuffer::~GLStreamBuffer() {

@@ -48,9 +48,13 @@ void GLVertexBatch::append(const RenderOperation& op, const Matrix4& world) {
     const VertexElementReader& colours = drawn.colours;
     const VertexElementReader& texCoords = drawn.texCoords;
 
+    float origin[3];
+    const float zero[3] = {0, 0, 0};
+    transform(world, zero, origin);
     mScratch.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         GLVertex& v = mScratch[i];
+        std::memcpy(v.origin, origin, sizeof origin);
         float local[3];
         std::memcpy(local, positions.at(i), sizeof local);
         transform(world, local, v.position);

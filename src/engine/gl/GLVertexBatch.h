@@ -9,13 +9,15 @@ namespace Orv {
 
 class Matrix4;
 
-/// One vertex as the shader takes it: world position, texture coordinates, colour bytes RGBA.
+/// One vertex as the shader takes it: world position, texture coordinates, colour bytes RGBA,
+/// and the world position of its draw's origin (for the depth check at the origin).
 struct GLVertex {
     float position[3];
     float texCoord[2];
     uint8 colour[4];
+    float origin[3];
 };
-static_assert(sizeof(GLVertex) == 24, "GLVertex is streamed as 24 tightly packed bytes");
+static_assert(sizeof(GLVertex) == 36, "GLVertex is streamed as 36 tightly packed bytes");
 
 /// The state a run of draws shares; draws with equal states go out as one GL draw call.
 struct GLDrawState {
@@ -23,12 +25,14 @@ struct GLDrawState {
     SceneBlendType blend = SBT_REPLACE;
     bool depthCheck = true;
     bool depthWrite = true;
+    bool depthCheckAtOrigin = false;
     ColourValue diffuse;
     GLenum mode = GL_TRIANGLES; ///< GL_TRIANGLES, GL_LINES or GL_POINTS
 
     bool operator==(const GLDrawState& o) const {
         return texture == o.texture && blend == o.blend && depthCheck == o.depthCheck &&
-               depthWrite == o.depthWrite && diffuse == o.diffuse && mode == o.mode;
+               depthWrite == o.depthWrite && depthCheckAtOrigin == o.depthCheckAtOrigin &&
+               diffuse == o.diffuse && mode == o.mode;
     }
     bool operator!=(const GLDrawState& o) const { return !(*this == o); }
 };

@@ -106,6 +106,7 @@ void NullRenderSystem::_render(const Pass& pass, const RenderOperation& op, cons
         const DrawnVertices drawn = readDrawnVertices(*op.vertexData, "NullRenderSystem::_render");
         copyElement(drawn.positions, drawn.count, record.positions);
         copyElement(drawn.texCoords, drawn.count, record.texCoords);
+        copyElement(drawn.colours, drawn.count, record.colours);
     }
     mDraws.push_back(std::move(record));
 }

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace Orv {
+
+/// Makes the faces of a TrueType/OpenType file usable by family name for the rest of the process
+/// (fontconfig's application fonts) and tells Pango's default font map to look again. False with
+/// the reason in `reason` when the file cannot be read or holds no face fontconfig can use.
+bool addApplicationFontFile(const std::string& path, std::string& reason);
+
+} // namespace Orv

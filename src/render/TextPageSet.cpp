@@ -1,0 +1,282 @@
+#include "render/TextPageSet.h"
+
+#include "Orv/HardwarePixelBuffer.h"
+#include "Orv/Material.h"
+#include "Orv/MaterialManager.h"
+#include "Orv/ResourceGroupManager.h"
+#include "Orv/Texture.h"
+#include "Orv/TextureManager.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Orv {
+
+void createPageResources(const String& textureName, const String& materialName, uint32 width,
+                         uint32 height, TexturePtr& texture, MaterialPtr& material) {
+    const String& group = ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME;
+    TexturePtr newTexture;
+    MaterialPtr newMaterial;
+    try {
+        newTexture = TextureManager::getSingleton().createManual(
+            textureName, group, TEX_TYPE_2D, width, height, 0, PF_BYTE_BGRA, TU_STATIC_WRITE_ONLY);
+        newMaterial = MaterialManager::getSingleton().create(materialName, group);
+        Pass* pass = newMaterial->getTechnique(0)->getPass(0);
+        pass->createTextureUnitState(textureName, 0);
+        pass->setSceneBlending(SBT_TRANSPARENT_ALPHA);
+        pass->setDepthWriteEnabled(false);
+        pass->setDepthCheckEnabled(false);
+        pass->setLightingEnabled(false);
+        newMaterial->load();
+    } catch (...) {
+        if (newMaterial)
+            MaterialManager::getSingleton().remove(materialName);
+        if (newTexture)
+            TextureManager::getSingleton().remove(textureName);
+        throw;
+    }
+    texture = std::move(newTexture);
+    material = std::move(newMaterial);
+}
+
+namespace {
+
+/// Removes a page's resources, unless a host has registered others under their names since.
+void removePageResources(const TextPageSet::Page& page) {
+    MaterialManager* materials = MaterialManager::getSingletonPtr();
+    if (materials && page.material &&
+        materials->getByName(page.material->getName()) == page.material)
+        materials->remove(page.material->getName());
+    TextureManager* textures = TextureManager::getSingletonPtr();
+    if (textures && page.texture && textures->getByName(page.texture->getName()) == page.texture)
+        textures->remove(page.texture->getName());
+}
+
+} // namespace
+
+TextPageSet::TextPageSet(const TexturePtr& texture, const MaterialPtr& material)
+    : mWidth(static_cast<uint32>(texture->getWidth())),
+      mHeight(static_cast<uint32>(texture->getHeight())), mTrial(mWidth, mHeight) {
+    mPages.push_back(
+        std::make_unique<Page>(Page{texture, material, ShelfAllocator(mWidth, mHeight)}));
+}
+
+TextPageSet::~TextPageSet() {
+    dropPagesFrom(1);
+}
+
+TextPageSet::Held* TextPageSet::find(LabelUnit* unit) {
+    auto held = mHeld.find(unit);
+    return held == mHeld.end() ? nullptr : &held->second;
+}
+
+TextPageSet::Held* TextPageSet::hold(LabelUnit* unit, uint32 page, const PageRect& rect,
+                                     uint64_t pass) {
+    try {
+        Held* held = &mHeld.emplace(unit, Held{page, rect, pass}).first->second;
+        mLastPage = page;
+        ++mChanges;
+        return held;
+    } catch (...) {
+        mPages[page]->allocator.release(rect);
+        throw;
+    }
+}
+
+TextPageSet::Held* TextPageSet::allocate(LabelUnit* unit, uint32 w, uint32 h, uint64_t pass) {
+    mMoved.clear();
+    if (w == 0 || h == 0 || w > mWidth || h > mHeight)
+        return nullptr;
+    // Nothing has changed since a rectangle no larger was refused in this pass: no room.
+    if (mRefusedPass == pass && mRefusedChanges == mChanges && w >= mRefusedWidth &&
+        h >= mRefusedHeight)
+        return nullptr;
+    PageRect rect;
+    // Units come in draw order: while the last rectangle's page has room, the draws that follow
+    // keep its material.
+    if (mLastPage < mPages.size() && mPages[mLastPage]->allocator.allocate(w, h, rect))
+        return hold(unit, mLastPage, rect, pass);
+    for (uint32 page = 0; page < mPages.size(); ++page)
+        if (page != mLastPage && mPages[page]->allocator.allocate(w, h, rect))
+            return hold(unit, page, rect, pass);
+    if (mPages.size() < mMaxPages) {
+        addPage();
+        const uint32 page = getPageCount() - 1;
+        if (mPages[page]->allocator.allocate(w, h, rect))
+            return hold(unit, page, rect, pass);
+    }
+
+    // Every page is full: rectangles not drawn in this pass go back, least recently drawn first
+    // (in key order among equals), until one page has room, packed anew if it must be. The
+    // order is found once a pass.
+    const uint64_t area = uint64_t(w) * h;
+    const uint64_t pageArea = uint64_t(mWidth) * mHeight;
+    if (mCandidatesPass != pass) {
+        mCandidates.clear();
+        for (const auto& [key, held] : mHeld)
+            if (held.lastPass < pass)
+                mCandidates.emplace_back(held.lastPass, key);
+        std::sort(
+            mCandidates.begin(), mCandidates.end(),
+            [](const std::pair<uint64_t, LabelUnit*>& a, const std::pair<uint64_t, LabelUnit*>& b) {
+                return a.first != b.first ? a.first < b.first
+                                          : std::less<LabelUnit*>()(a.second, b.second);
+            });
+        mNextCandidate = 0;
+        mCandidatesPass = pass;
+    }
+    while (mNextCandidate < mCandidates.size()) {
+        auto stale = mHeld.find(mCandidates[mNextCandidate++].second);
+        if (stale == mHeld.end() || stale->second.lastPass >= pass)
+            continue; // given back since, or drawn again
+        const uint32 page = stale->second.page;
+        ShelfAllocator& allocator = mPages[page]->allocator;
+        allocator.release(stale->second.rect);
+        mHeld.erase(stale);
+        ++mChanges;
+        if (allocator.allocate(w, h, rect))
+            return hold(unit, page, rect, pass);
+        // A repack is worth its copy once it frees room for more than this one picture.
+        if (pageArea - allocator.usedArea() >= std::max(area, pageArea / 8) &&
+            repack(page, w, h, pass, rect))
+            return hold(unit, page, rect, pass);
+    }
+    // Only rectangles of this pass are left: a page with room in holes is packed anew.
+    for (uint32 page = 0; page < mPages.size(); ++page)
+        if (pageArea - mPages[page]->allocator.usedArea() >= area && repack(page, w, h, pass, rect))
+            return hold(unit, page, rect, pass);
+    mRefusedPass = pass;
+    mRefusedChanges = mChanges;
+    mRefusedWidth = w;
+    mRefusedHeight = h;
+    return nullptr;
+}
+
+bool TextPageSet::repack(uint32 page, uint32 w, uint32 h, uint64_t pass, PageRect& out) {
+    Page& target = *mPages[page];
+    // A page that failed for a picture this large and has not changed since fails again.
+    if (target.failedChanges == target.allocator.changes() && uint64_t(w) * h >= target.failedArea)
+        return false;
+    std::vector<RepackEntry>& entries = mRepackEntries;
+    entries.clear();
+    entries.push_back({nullptr, w, h, true, {}, false});
+    for (auto& [key, held] : mHeld)
+        if (held.page == page)
+            entries.push_back(
+                {key, held.rect.width, held.rect.height, held.lastPass >= pass, {}, false});
+    // Tallest first packs shelves best; the ones that must stay go before the others.
+    std::sort(entries.begin(), entries.end(), [](const RepackEntry& a, const RepackEntry& b) {
+        if (a.current != b.current)
+            return a.current;
+        return a.height != b.height ? a.height > b.height : a.width > b.width;
+    });
+    ShelfAllocator& packed = mTrial;
+    packed.clear();
+    for (RepackEntry& entry : entries) {
+        entry.fits = packed.allocate(entry.width, entry.height, entry.placed);
+        if (!entry.fits && entry.current) {
+            target.failedChanges = target.allocator.changes();
+            target.failedArea = uint64_t(w) * h;
+            return false;
+        }
+    }
+
+    // Move the pictures: the whole page is copied aside, then each block is put in its place.
+    HardwarePixelBufferSharedPtr buffer = mPages[page]->texture->getBuffer(0, 0);
+    const PixelBox& box =
+        buffer->lock(Box(0, 0, 0, mWidth, mHeight, 1), HardwareBuffer::HBL_NORMAL);
+    auto* pixels = static_cast<uint8*>(box.data);
+    const std::size_t pitch = box.getRowPitchBytes();
+    try {
+        mScratch.resize(pitch * mHeight);
+    } catch (...) {
+        buffer->unlock();
+        throw;
+    }
+    std::memcpy(mScratch.data(), pixels, pitch * mHeight);
+    for (const RepackEntry& entry : entries) {
+        if (!entry.fits || !entry.unit)
+            continue;
+        const PageRect& from = mHeld.at(entry.unit).rect;
+        for (uint32 row = 0; row < from.height; ++row)
+            std::memcpy(pixels + (entry.placed.y + row) * pitch + std::size_t(entry.placed.x) * 4,
+                        mScratch.data() + (from.y + row) * pitch + std::size_t(from.x) * 4,
+                        std::size_t(from.width) * 4);
+    }
+    buffer->unlock();
+
+    std::swap(target.allocator, packed);
+    target.failedChanges = ~uint64_t(0);
+    ++mChanges;
+    for (const RepackEntry& entry : entries) {
+        if (!entry.unit) {
+            out = entry.placed;
+            continue;
+        }
+        auto held = mHeld.find(entry.unit);
+        if (!entry.fits) {
+            mHeld.erase(held);
+        } else if (entry.placed.x != held->second.rect.x || entry.placed.y != held->second.rect.y) {
+            held->second.rect = entry.placed;
+            mMoved.push_back(entry.unit);
+        }
+    }
+    ++mRepackCount;
+    return true;
+}
+
+void TextPageSet::release(LabelUnit* unit) {
+    auto held = mHeld.find(unit);
+    if (held == mHeld.end())
+        return;
+    mPages[held->second.page]->allocator.release(held->second.rect);
+    mHeld.erase(held);
+    ++mChanges;
+}
+
+void TextPageSet::clear() {
+    ++mChanges;
+    mHeld.clear();
+    for (auto& page : mPages)
+        page->allocator.clear();
+}
+
+void TextPageSet::dropPages() {
+    clear();
+    dropPagesFrom(1);
+}
+
+void TextPageSet::setMaxPages(uint32 pages) {
+    mMaxPages = std::max<uint32>(pages, 1);
+    if (mPages.size() <= mMaxPages)
+        return;
+    for (auto held = mHeld.begin(); held != mHeld.end();)
+        held = held->second.page >= mMaxPages ? mHeld.erase(held) : std::next(held);
+    dropPagesFrom(mMaxPages);
+}
+
+void TextPageSet::addPage() {
+    ++mChanges;
+    const uint32 number = getPageCount();
+    const Page& first = *mPages.front();
+    auto page = std::make_unique<Page>(Page{nullptr, nullptr, ShelfAllocator(mWidth, mHeight)});
+    const String suffix = "_" + std::to_string(number);
+    createPageResources(first.texture->getName() + suffix, first.material->getName() + suffix,
+                        mWidth, mHeight, page->texture, page->material);
+    try {
+        mPages.push_back(std::move(page));
+    } catch (...) {
+        removePageResources(*page);
+        throw;
+    }
+}
+
+void TextPageSet::dropPagesFrom(uint32 first) {
+    ++mChanges;
+    while (mPages.size() > std::max<uint32>(first, 1)) {
+        removePageResources(*mPages.back());
+        mPages.pop_back();
+    }
+}
+
+} // namespace Orv

@@ -1,0 +1,61 @@
+#include "LabelFixture.h"
+
+#include "Orv/Log.h"
+
+using namespace Orv;
+
+namespace {
+
+const String kTuffy = ORV_TEST_DATA "/fonts/Tuffy-Bold.ttf";
+
+class FontFileTest : public LabelFixture {
+protected:
+    FontFileTest() {
+        LabelSet* set = manager->createLabelSet("set");
+        node->attachObject(set);
+        LabelObject* object = set->createLabelObject("o");
+        object->setPosition(0, 0, -10);
+        unit = object->createLabelUnitByString("u", "Tuffy", "Tuffy", 20, 0xFFFFFF);
+        Log::setSink([this](LogLevel level, const String& text) {
+            if (level >= LL_WARNING)
+                warnings.push_back(text);
+        });
+    }
+    ~FontFileTest() override { Log::setSink({}); }
+
+    unsigned drawnWidth() {
+        root.renderOneFrame();
+        return unit->getWidth();
+    }
+
+    LabelUnit* unit;
+    std::vector<String> warnings;
+};
+
+TEST_F(FontFileTest, AFileMakesItsFamilyUsableAndRedrawsTheUnits) {
+    if (drawnWidth() > 1)
+        GTEST_SKIP() << "Tuffy is installed on this machine: the file adds nothing new";
+    const unsigned long long drawn = manager->getRasterisedCount();
+    ASSERT_TRUE(manager->addFontFile(kTuffy));
+    EXPECT_GT(drawnWidth(), 30u);
+    EXPECT_EQ(manager->getRasterisedCount(), drawn + 1);
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(FontFileTest, AFileWithoutAFontIsRefusedWithALogLineNamingIt) {
+    const String notAFont = ORV_TEST_DATA "/small.jpg";
+    const String missing = ORV_TEST_DATA "/fonts/missing.ttf";
+    const unsigned width = drawnWidth();
+    const unsigned long long drawn = manager->getRasterisedCount();
+    for (const String& path : {notAFont, missing}) {
+        SCOPED_TRACE(path);
+        warnings.clear();
+        EXPECT_FALSE(manager->addFontFile(path));
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(path), String::npos) << warnings[0];
+    }
+    EXPECT_EQ(drawnWidth(), width);
+    EXPECT_EQ(manager->getRasterisedCount(), drawn) << "a refused file redraws nothing";
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+// Packed text as the gl render system draws it: whole long and multi-line labels, from a second
+// page of the render buffer.
+#include "LabelTestAccess.h"
+#include "Orv/Orv.h"
+#include "render/TextPageSet.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace Orv {
+namespace {
+
+constexpr int W = 480, H = 160; // pixels
+
+/// A camera at the origin looking along -z whose field of view makes one label pixel one screen
+/// pixel, over a black background; the packed mode with at most two pages.
+class PackedPixels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        try {
+            root = std::make_unique<Root>("gl");
+            scene = root->createSceneManager("scene");
+            camera = scene->createCamera("camera");
+            camera->setFOVy(2 * std::atan(0.0005f * H));
+            target = root->createOffscreenTarget("target", W, H);
+            target->addViewport(camera)->setBackgroundColour(ColourValue(0, 0, 0));
+        } catch (const Exception& e) {
+            FAIL() << "no GL context: " << e.getDescription();
+        }
+        manager = LabelManager::getSingletonPtr();
+        manager->setCellMode(LCM_PACKED);
+        manager->setMaxRenderPages(2);
+        set = manager->createLabelSet("labels");
+        scene->getRootSceneNode()->createChildSceneNode("labels")->attachObject(set);
+    }
+    void TearDown() override { delete manager; }
+
+    LabelUnit* textAt(const String& name, float x, float y, const String& words,
+                      unsigned long colour) {
+        LabelObject* object = set->createLabelObject(name);
+        object->setPosition(camera->getCameraToViewportRay(x / W, y / H).getPoint(300));
+        LabelUnit* unit = object->createLabelUnitByString("u", words, "DejaVu Sans", 20, colour);
+        unit->setOriginType(LabelUnit::LUO_TOP_LEFT);
+        return unit;
+    }
+    std::vector<uint8> frame() {
+        root->renderOneFrame();
+        std::vector<uint8> rgba;
+        target->readPixels(rgba);
+        return rgba;
+    }
+    /// Pixels of mostly one channel (0 red, 1 green) in the rectangle, by column and by row.
+    static void inked(const std::vector<uint8>& rgba, int channel, int& right, int& rows) {
+        right = -1;
+        rows = 0;
+        for (int y = 0; y < H; ++y) {
+            bool any = false;
+            for (int x = 0; x < W; ++x) {
+                const uint8* p = &rgba[(std::size_t(y) * W + x) * 4];
+                if (p[channel] > 200 && p[(channel + 1) % 3] < 60 && p[(channel + 2) % 3] < 60) {
+                    right = std::max(right, x);
+                    any = true;
+                }
+            }
+            rows += any;
+        }
+    }
+
+    std::unique_ptr<Root> root;
+    SceneManager* scene = nullptr;
+    Camera* camera = nullptr;
+    OffscreenTarget* target = nullptr;
+    LabelManager* manager = nullptr; ///< owned
+    LabelSet* set = nullptr;
+};
+
+TEST_F(PackedPixels, LongAndMultiLineTextIsDrawnWholeFromTheSecondPage) {
+    // A picture as large as a page fills page 0, then its object leaves the view.
+    std::string filler;
+    while (filler.size() < 9000)
+        filler += "filler ";
+    LabelUnit* page0 = textAt("filler", W / 2.0f, H / 2.0f, filler, 0x808080);
+    page0->setWrapWidth(1e9f);
+    frame();
+    ASSERT_GT(page0->getHeight(), 1000u);
+    page0->getParentObject()->setVisible(false);
+
+    LabelUnit* red = textAt("long", 10, 10, "A much longer label that will not fit", 0x0000FF);
+    LabelUnit* green = textAt("lines", 10, 60, "line one\nline two\nline three", 0x00FF00);
+    const std::vector<uint8> rgba = frame();
+    ASSERT_EQ(manager->getRenderPageCount(), 2u);
+    ASSERT_EQ(LabelTestAccess::singleton()->_getRenderer()->getPages().getHeld().at(red).page, 1u);
+    int redRight, redRows, greenRight, greenRows;
+    inked(rgba, 0, redRight, redRows);
+    inked(rgba, 1, greenRight, greenRows);
+    EXPECT_GT(red->getWidth(), 300u);
+    EXPECT_GT(redRight, 10 + int(red->getWidth()) - 20) << "the last letters are drawn";
+    EXPECT_GT(green->getHeight(), 65u);
+    EXPECT_GT(greenRows, 36) << "three lines of glyphs";
+    EXPECT_LT(greenRight, 10 + int(green->getWidth()));
+}
+
+} // namespace
+} // namespace Orv
