@@ -37,7 +37,7 @@ struct LabelTestAccess {
     static unsigned long color(const LabelUnit* u) { return u->mColor; }
     static const uint16* unicodeWords(const LabelUnit* u) { return u->mUnicodeWords; }
     static const uint16* unicodeFontName(const LabelUnit* u) { return u->mUnicodeFontName; }
-    static bool fixedScreenSize(const LabelUnit* u) { return u->mFixedScreenSize; }
+    static bool& fixedScreenSize(LabelUnit* u) { return u->mFixedScreenSize; }
     static MaterialPtr& material(LabelUnit* u) { return u->mMaterial; }
     static uint16* char2Unicode(const String& text) { return LabelUnit::char2Unicode(text); }
     static void genGuid(LabelUnit* u, String& guid) { u->genGuid(guid); }

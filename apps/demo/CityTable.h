@@ -2,13 +2,17 @@
 #include <string>
 #include <vector>
 
-/// One time-zone city: where it is and which region of the zone names it belongs to.
+/// One city: where it is, what it is called and which region of the marker grid it belongs to.
 struct City {
-    std::string zone;     ///< e.g. "America/New_York"
-    std::string name;     ///< e.g. "New York"
-    std::string region;   ///< e.g. "America"
-    double latitude = 0;  ///< degrees, north positive
-    double longitude = 0; ///< degrees, east positive
+    std::string zone;          ///< unique key, e.g. "America/New_York" or "GB/London"
+    std::string name;          ///< e.g. "New York"; translated in place by translateCities
+    std::string region;        ///< a time-zone region, e.g. "America"
+    double latitude = 0;       ///< degrees, north positive
+    double longitude = 0;      ///< degrees, east positive
+    std::string country;       ///< ISO 3166 code, e.g. "GB"; empty where the source has none
+    std::string context;       ///< gettext message context of the name; empty for none
+    bool translatable = false; ///< whether the name is a message of the location catalogue
+    bool capital = false;      ///< the capital of its country, as far as the source says
 };
 
 /// Reads a table in the layout of the tz database's zone1970.tab (country codes, ISO 6709

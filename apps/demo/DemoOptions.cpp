@@ -31,13 +31,20 @@ std::string demoUsage() {
     return "usage: orvlabel-demo [options]\n"
            "  --frames N      frames of the camera orbit to render (1 to 100000, default 120)\n"
            "  --size WxH      picture size in pixels (1 to 8192 each, default 1280x720)\n"
-           "  --out PATH      PNG of the last frame (default orvlabel-demo.png)\n"
+           "  --out PATH      PNG of the last frame (default orvlabel-demo.png; scripts/demo.sh\n"
+           "                  writes out/orvlabel-demo.png)\n"
            "  --every K       also write every K-th frame, numbered, beside PATH\n"
            "  --max N         label objects drawn per frame (0 to 65535, default 250)\n"
            "  --pick X,Y      print the label under pixel X,Y of the last frame\n"
            "  --markers PATH  marker grid image (default: the shipped one)\n"
-           "  --packed        text in pages of rectangles of its own size, not 272 cells\n"
-           "  --window        interactive window: drag to orbit, wheel to zoom, click to pick\n"
+           "  --places P      gweather (the world location database, the default where it is\n"
+           "                  installed) or tzdata (the time-zone cities)\n"
+           "  --lang CODE     names in a language of the location database (ja, ar, pt_BR, ...),\n"
+           "                  or mixed: each city in the language of its country\n"
+           "  --packed        text in pages of rectangles of its own size, not 272 cells (on when\n"
+           "                  --max is above 272)\n"
+           "  --window        interactive window: drag to orbit, wheel to zoom, hover to make a\n"
+           "                  label stand out, click to print it; Esc or q quits\n"
            "  --overlap       draw every label, over one another (default: no two meet)\n"
            "  --help          this text\n";
 }
@@ -115,6 +122,22 @@ bool parseDemoOptions(int argc, char** argv, DemoOptions& o, std::string& error)
             if (!value(v))
                 return false;
             o.markers = v;
+        } else if (arg == "--places") {
+            if (!value(v))
+                return false;
+            o.places = v;
+            if (o.places != "gweather" && o.places != "tzdata") {
+                error = "--places takes gweather or tzdata, not '" + o.places + "'";
+                return false;
+            }
+        } else if (arg == "--lang") {
+            if (!value(v))
+                return false;
+            o.lang = v;
+            if (o.lang.empty()) {
+                error = "--lang needs a language code";
+                return false;
+            }
         } else {
             error = "unknown argument '" + arg + "'";
             return false;

@@ -19,6 +19,8 @@ struct DemoOptions {
     /// Draw every selected label, over one another, instead of decluttering.
     bool overlap = false;
     std::string markers; ///< marker grid image; empty for the shipped one
+    std::string places;  ///< "gweather" or "tzdata"; empty for the default
+    std::string lang;    ///< language of the names, a catalogue name or "mixed"; empty for as-is
     bool help = false;
 };
 

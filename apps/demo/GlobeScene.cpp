@@ -1,10 +1,9 @@
 #include "GlobeScene.h"
+#include "MissingGlyphs.h"
 #include "PassTimer.h"
 
 #include "Orv/Orv.h"
 #include "OrvLabel/OrvLabel.h"
-
-#include <fontconfig/fontconfig.h>
 
 #include <cmath>
 #include <map>
@@ -29,23 +28,6 @@ unsigned long regionColour(unsigned int region) {
                                             0xFFC88C, 0x8CF0FF, 0xA0F0A0, 0xFFB4C8,
                                             0xF0F08C, 0xDCDCDC, 0xFFFFFF};
     return colours[region < 11 ? region : 10];
-}
-
-/// Whether an installed font covers the language (e.g. "ja").
-bool haveFontFor(const char* language) {
-    FcPattern* pattern = FcPatternCreate();
-    FcLangSet* langs = FcLangSetCreate();
-    FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>(language));
-    FcPatternAddLangSet(pattern, FC_LANG, langs);
-    FcObjectSet* props = FcObjectSetBuild(FC_FAMILY, nullptr);
-    FcFontSet* fonts = FcFontList(nullptr, pattern, props);
-    bool found = fonts && fonts->nfont > 0;
-    if (fonts)
-        FcFontSetDestroy(fonts);
-    FcObjectSetDestroy(props);
-    FcLangSetDestroy(langs);
-    FcPatternDestroy(pattern);
-    return found;
 }
 
 } // namespace
@@ -121,6 +103,8 @@ void GlobeScene::addCityLabels(const std::vector<City>& cities, const std::strin
     for (const City& city : cities) {
         LabelObject* object = mCities->createLabelObject(city.zone);
         object->setPosition(onSphere(city.latitude, city.longitude, RADIUS));
+        // Decluttering places capitals before other cities.
+        object->setPriority(city.capital ? 1 : 0);
         unsigned int region = regionIndex(city.region);
         // Units draw in name order: the marker first, the name over it.
         if (!object->createLabelUnitByImgFile("marker", markerPath, region, true, 16, 16))
@@ -174,6 +158,11 @@ void GlobeScene::setOrbit(float longitude, float latitude, float distance) {
     mCamera->setFarClipDistance(distance + 2 * RADIUS);
     mCamera->setPosition(onSphere(latitude, longitude, distance));
     mCamera->lookAt(Vector3::ZERO);
+    // Cities beyond the horizon are not chosen at all: hidden by the depth check alone, they would
+    // still take room from the cities in sight when decluttering, and be picked.
+    const float horizon = std::sqrt(std::max(0.0f, distance * distance - RADIUS * RADIUS));
+    mCities->setFarClipDist(horizon);
+    mNative->setFarClipDist(horizon);
 }
 
 float GlobeScene::fittingDistance() const {

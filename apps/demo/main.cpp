@@ -1,6 +1,7 @@
 // orvlabel-demo: a globe with a label at every time-zone city, rendered headless to PNG or shown
 // in a window.
 #include "CityTable.h"
+#include "DemoData.h"
 #include "DemoOptions.h"
 #include "GlobeScene.h"
 
@@ -22,13 +23,9 @@ constexpr float END_LONGITUDE = 15.0f; ///< degrees
 constexpr float LATITUDE = 25.0f;      ///< degrees
 constexpr float STEP = 1.5f;           ///< degrees of orbit per frame
 
-std::vector<City> loadCities() {
-    const char* system = "/usr/share/zoneinfo/zone1970.tab";
-    std::vector<City> cities = readCityTable(system);
-    if (cities.empty())
-        cities = readCityTable(ORV_DEMO_DATA "/cities.tab");
-    return cities;
-}
+// Key codes as the window reports them.
+constexpr int KEY_Q = 81;
+constexpr int KEY_ESCAPE = 256;
 
 std::string numbered(const std::string& path, int frame) {
     fs::path p(path);
@@ -57,7 +54,7 @@ int runHeadless(const DemoOptions& o, const std::string& markers) {
     }
     Root root("gl");
     OffscreenTarget* target = root.createOffscreenTarget("demo", o.width, o.height);
-    std::vector<City> cities = loadCities();
+    std::vector<City> cities = loadDemoCities(o.places, o.lang);
     GlobeScene scene(root, target, cities, markers);
     LabelManager& labels = LabelManager::getSingleton();
     labels.setMaxRenderNum(static_cast<unsigned short>(o.maxRender));
@@ -83,7 +80,10 @@ int runHeadless(const DemoOptions& o, const std::string& markers) {
     std::sort(sorted.begin(), sorted.end());
     const RenderStats& stats = root.getRenderSystem()->getFrameStats();
     std::cout << "frames " << o.frames << ", " << scene.getLabelCount() << " labels ("
-              << cities.size() << " cities)\n"
+              << cities.size() << " cities of " << o.places << ", "
+              << std::count_if(cities.begin(), cities.end(),
+                               [](const City& c) { return c.capital; })
+              << " capitals)\n"
               << "label pass: median " << sorted[sorted.size() / 2] * 1e3 << " ms, worst "
               << sorted.back() * 1e3 << " ms\n"
               << "last frame: " << labels.getCurrRendNum() << " labels drawn, "
@@ -107,12 +107,13 @@ int runHeadless(const DemoOptions& o, const std::string& markers) {
     return 0;
 }
 
-/// Orbits with the left button, zooms with the wheel, makes the hovered label stand out and
-/// prints the label under a click.
+/// Orbits with the left button, zooms with the wheel, makes the hovered label stand out, prints
+/// the label under a click and quits on Esc or q.
 class OrbitControl : public WindowInputListener {
 public:
     float longitude = END_LONGITUDE, latitude = LATITUDE, distance = 300;
     double mouseX = -1, mouseY = -1;
+    bool quit = false;
 
     void mouseMoved(double x, double y) override {
         if (mDragging) {
@@ -136,6 +137,7 @@ public:
     void mouseWheel(double delta) override {
         distance = std::clamp(distance * float(std::pow(0.9, delta)), 130.0f, 2000.0f);
     }
+    void keyPressed(int key) override { quit = quit || key == KEY_ESCAPE || key == KEY_Q; }
 
 private:
     bool mDragging = false;
@@ -151,7 +153,7 @@ int runWindow(const DemoOptions& o, const std::string& markers) {
         std::cerr << "orvlabel-demo: cannot open a window: " << e.getDescription() << "\n";
         return 2;
     }
-    std::vector<City> cities = loadCities();
+    std::vector<City> cities = loadDemoCities(o.places, o.lang);
     GlobeScene scene(root, window, cities, markers);
     LabelManager& labels = LabelManager::getSingleton();
     labels.setMaxRenderNum(static_cast<unsigned short>(o.maxRender));
@@ -162,15 +164,17 @@ int runWindow(const DemoOptions& o, const std::string& markers) {
     control.distance = scene.fittingDistance();
     window->setInputListener(&control);
     LabelObject* hovered = nullptr;
-    while (!window->isClosed()) {
+    while (!window->isClosed() && !control.quit) {
         scene.setOrbit(control.longitude, control.latitude, control.distance);
         LabelUnit* unit = labels.intersects(int(control.mouseX), int(control.mouseY));
         LabelObject* now = unit ? unit->getParentObject() : nullptr;
         if (now != hovered) {
             if (hovered)
                 hovered->setStandOut(false);
-            if (now)
+            if (now) {
                 now->setStandOut(true);
+                printPick("hover", int(control.mouseX), int(control.mouseY));
+            }
             hovered = now;
         }
         root.renderOneFrame();
@@ -192,7 +196,20 @@ int main(int argc, char** argv) {
         std::cout << demoUsage();
         return 0;
     }
-    std::string markers = options.markers.empty() ? ORV_DEMO_DATA "/markers.png" : options.markers;
+    if (options.places.empty())
+        options.places = defaultPlaces();
+    // More objects than the render buffer's 272 fixed cells can name.
+    if (options.maxRender > 272)
+        options.packed = true;
+    error = checkPlacesAndLanguage(options.places, options.lang);
+    if (!error.empty()) {
+        std::cerr << "orvlabel-demo: " << error << "\n";
+        return 2;
+    }
+    // Clicks and hovers are reported as they happen, also through a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::string markers =
+        options.markers.empty() ? demoDataDir() + "/markers.png" : options.markers;
     try {
         return options.window ? runWindow(options, markers) : runHeadless(options, markers);
     } catch (const Exception& e) {

@@ -63,7 +63,6 @@ void sortByKey(std::vector<Item>& items, std::vector<Item>& scratch, std::vector
 bool LabelRenderer::objectRect(LabelObject& object, bool measure, ScreenRect& box, bool& unsized) {
     box = NOWHERE;
     unsized = false;
-    UnitQuad quad;
     for (auto& unitEntry : object.mLabelUnits) {
         LabelUnit* unit = unitEntry.second;
         if (!unit->mVisible)
@@ -74,11 +73,9 @@ bool LabelRenderer::objectRect(LabelObject& object, bool measure, ScreenRect& bo
                 continue;
             measureTextUnit(unit);
         }
-        // A unit without a quad this pass is not drawn either.
-        if (!buildQuad(object, *unit, quad))
-            continue;
+        // A unit without a quad this pass is not drawn either: its rectangle covers nothing.
         ScreenRect rect;
-        if (!projectQuad(object, quad, rect))
+        if (!unitRect(object, *unit, rect))
             return false;
         box.left = std::min(box.left, rect.left);
         box.top = std::min(box.top, rect.top);
@@ -89,7 +86,7 @@ bool LabelRenderer::objectRect(LabelObject& object, bool measure, ScreenRect& bo
 }
 
 void LabelRenderer::settleRect(const LabelObject& object, bool seen, const ScreenRect& box,
-                               CandidateRect& placing) const {
+                               Candidate& placing) const {
     // Where a corner lies behind the camera the rectangle is unknown: the object cannot be kept
     // clear of others, so it is hidden. An object that shows nothing takes no room.
     placing.kind = PLACE_UNKNOWN;
@@ -112,6 +109,8 @@ void LabelRenderer::beginPlacement() {
     mPlacementViewport = viewport != nullptr;
     if (mSizeMode == LSM_SCREEN_PIXELS)
         takeScreenView();
+    else
+        takeDistanceView();
 
     // Viewport pixels a label pixel spans: fixed in screen pixels and through a perspective
     // camera; through an orthographic one it grows with the object's view depth.
@@ -124,7 +123,6 @@ void LabelRenderer::beginPlacement() {
     else
         mPaddingFixed = padding * mDepthScale * 0.5f * height / std::tan(mCamera->getFOVy() * 0.5f);
     mCandidates.clear();
-    mCandidateRects.clear();
 }
 
 void LabelRenderer::addCandidate(const SelectedObject& selected) {
@@ -132,10 +130,11 @@ void LabelRenderer::addCandidate(const SelectedObject& selected) {
     // A standing-out object is the one the host points at: it goes first, like a kept one.
     const bool kept = object->mStandOut || (mKeepPlaced && object->mPlacedPass != 0 &&
                                             object->mPlacedPass == mPassCount);
-    mCandidates.push_back(
-        {placementKey(object->mPriority, kept, selected.viewDepth), selected.order});
     const LabelSet* set = object->mParentSet;
-    CandidateRect placing{NOWHERE, PLACE_UNKNOWN, set->mAllowOverlap, set->mIgnorePlacement};
+    mCandidates.push_back({placementKey(object->mPriority, kept, selected.viewDepth), NOWHERE,
+                           selected.order, PLACE_UNKNOWN, set->mAllowOverlap,
+                           set->mIgnorePlacement});
+    Candidate& placing = mCandidates.back();
     ScreenRect box;
     bool unsized = false;
     const bool seen = mPlacementViewport && objectRect(*object, false, box, unsized);
@@ -146,7 +145,26 @@ void LabelRenderer::addCandidate(const SelectedObject& selected) {
             placing.rect = NOWHERE;
         placing.kind = PLACE_UNSIZED;
     }
-    mCandidateRects.push_back(placing);
+}
+
+void LabelRenderer::prefetchCandidates(const std::vector<LabelObject*>& objects, std::size_t i) {
+    constexpr std::size_t NODE_AHEAD = 8, UNIT_AHEAD = 4; // objects
+    if (i + NODE_AHEAD < objects.size()) {
+        const LabelObject::LabelUnitMap& units = objects[i + NODE_AHEAD]->mLabelUnits;
+        if (!units.empty())
+            __builtin_prefetch(&*units.begin());
+    }
+    if (i + UNIT_AHEAD < objects.size()) {
+        const LabelObject::LabelUnitMap& units = objects[i + UNIT_AHEAD]->mLabelUnits;
+        if (!units.empty()) {
+            const LabelUnit* unit = units.begin()->second;
+            // The fields the rectangle is made of lie on these lines.
+            __builtin_prefetch(&unit->mFixedScreenSize);
+            __builtin_prefetch(&unit->mWidth);
+            __builtin_prefetch(&unit->mUnitType);
+            __builtin_prefetch(&unit->mSizeKnown);
+        }
+    }
 }
 
 void LabelRenderer::placeVisible() {
@@ -155,16 +173,16 @@ void LabelRenderer::placeVisible() {
         sortByKey(mCandidates, mSortScratch, mSortCounts);
 
     mPlaced.clear();
+    mPlacedNow.assign(mSelected.size(), false);
     const uint64_t placedNow = mPassCount + 1;
-    for (const Candidate& candidate : mCandidates) {
+    for (Candidate& placing : mCandidates) {
         if (mPlaced.size() >= mMaxRenderNum)
             break;
-        CandidateRect& placing = mCandidateRects[candidate.index];
         if (placing.kind == PLACE_UNSIZED) {
             const bool partial = placing.rect.left != INF;
             if (partial && !placing.allowOverlap && mGrid.meets(placing.rect))
                 continue;
-            LabelObject& object = *mSelected[candidate.index].object;
+            LabelObject& object = *mSelected[placing.index].object;
             ScreenRect box;
             bool unsized;
             settleRect(object, objectRect(object, true, box, unsized), box, placing);
@@ -177,8 +195,9 @@ void LabelRenderer::placeVisible() {
             if (!placing.ignorePlacement)
                 mGrid.insert(placing.rect);
         }
-        const SelectedObject& selected = mSelected[candidate.index];
+        const SelectedObject& selected = mSelected[placing.index];
         selected.object->mPlacedPass = placedNow;
+        mPlacedNow[placing.index] = true;
         mPlaced.push_back(selected);
     }
 
@@ -194,7 +213,7 @@ void LabelRenderer::placeVisible() {
         mRenderList.push_back(placed.object);
     }
     for (const SelectedObject& selected : mSelected) {
-        if (selected.object->mPlacedPass == placedNow)
+        if (mPlacedNow[selected.order])
             continue;
         selected.object->mRenderSlot = static_cast<uint32>(mRenderList.size());
         mRenderList.push_back(selected.object);

@@ -266,6 +266,73 @@ bool LabelRenderer::projectQuad(const LabelObject& object, const UnitQuad& quad,
     return true;
 }
 
+void LabelRenderer::takeDistanceView() {
+    const Viewport* viewport = mCamera ? mCamera->getViewport() : nullptr;
+    DistanceView& dv = mDistanceView;
+    dv.valid = viewport != nullptr;
+    if (!dv.valid)
+        return;
+    const Matrix4& view = mCamera->getViewMatrix();
+    const Matrix4& projection = mCamera->getProjectionMatrix();
+    dv.toEyeX = Vector3(view[0][0], view[0][1], view[0][2]);
+    dv.toEyeY = Vector3(view[1][0], view[1][1], view[1][2]);
+    dv.toEyeZ = Vector3(view[2][0], view[2][1], view[2][2]);
+    dv.eyeX0 = view[0][3];
+    dv.eyeY0 = view[1][3];
+    dv.eyeZ0 = view[2][3];
+    dv.centreX = 0.5f * static_cast<float>(viewport->getActualWidth());
+    dv.centreY = 0.5f * static_cast<float>(viewport->getActualHeight());
+    dv.pixelsX = dv.centreX * projection[0][0];
+    dv.pixelsY = dv.centreY * projection[1][1];
+    dv.perspective = mCamera->getProjectionType() == PT_PERSPECTIVE;
+}
+
+bool LabelRenderer::unitRect(const LabelObject& object, LabelUnit& unit, ScreenRect& rect) {
+    const DistanceView& dv = mDistanceView;
+    const Vector3& scale = unit.mScale;
+    if (!dv.valid || mSizeMode != LSM_DISTANCE || object.mParentSet->mEnableComDir ||
+        scale.x != scale.y || scale.x != scale.z) {
+        UnitQuad quad;
+        if (!buildQuad(object, unit, quad)) {
+            rect = {INFINITY, INFINITY, -INFINITY, -INFINITY};
+            return true;
+        }
+        return projectQuad(object, quad, rect);
+    }
+
+    // The set's axes are the camera's, so a corner a along the right axis and b along the up
+    // axis from the anchor lies a and b from it in camera space, at the anchor's depth.
+    const Vector3& p = object.mDerivedPosition;
+    const float eyeZ = dv.toEyeZ.dotProduct(p) + dv.eyeZ0;
+    if (!(eyeZ < 0))
+        return false;
+    const float eyeX = dv.toEyeX.dotProduct(p) + dv.eyeX0;
+    const float eyeY = dv.toEyeY.dotProduct(p) + dv.eyeY0;
+    const float w = dv.perspective ? -eyeZ : 1.0f;
+    const float perX = dv.pixelsX / w, perY = dv.pixelsY / w;
+
+    // The corners as buildQuad makes them, in world units along the axes.
+    getOriginFactors(unit.mOriginType, mOriginLeft, mOriginRight, mOriginTop, mOriginBottom);
+    const float grow = scale.x * (object.mStandOut ? STAND_OUT_SCALE.x : 1.0f);
+    const float width = static_cast<float>(unit.mWidth) * grow;
+    const float height = static_cast<float>(unit.mHeight) * grow;
+    float left = width * mOriginLeft, right = width * mOriginRight;
+    float top = height * mOriginTop, bottom = height * mOriginBottom;
+    if (unit.mEnableOffset) {
+        left += unit.mOffset.x;
+        right += unit.mOffset.x;
+        top += unit.mOffset.y;
+        bottom += unit.mOffset.y;
+    }
+    const float depth = unit.mFixedScreenSize ? object.mViewDepth : 1.0f;
+    const float x0 = dv.centreX + (eyeX + left * depth) * perX;
+    const float x1 = dv.centreX + (eyeX + right * depth) * perX;
+    const float y0 = dv.centreY - (eyeY + top * depth) * perY;
+    const float y1 = dv.centreY - (eyeY + bottom * depth) * perY;
+    rect = {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+    return true;
+}
+
 void LabelRenderer::submitDraw(const LabelObject& object, const LabelUnit& unit,
                                const UnitQuad& quad, Material* material,
                                SceneManager* sceneManager) {

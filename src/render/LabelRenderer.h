@@ -154,6 +154,12 @@ public:
     /// Where a built quad lands on the last pass's viewport; false when a corner lies behind the
     /// camera or the camera has no viewport. In LSM_SCREEN_PIXELS the rectangle buildQuad made.
     bool projectQuad(const LabelObject& object, const UnitQuad& quad, ScreenRect& rect) const;
+    /// Where a unit's quad lands on the last pass's viewport, as buildQuad then projectQuad find
+    /// it: false where projectQuad fails, NOWHERE-like (infinite, empty) where buildQuad does.
+    /// With decluttering on, in LSM_DISTANCE, for a set without a common direction and a unit
+    /// scaled alike on every axis, found without the quad: the corners then lie on the plane
+    /// through the anchor that faces the camera. Leaves the quad box as it was.
+    bool unitRect(const LabelObject& object, LabelUnit& unit, ScreenRect& rect);
     /// Fractions of width (left, right) and height (top, bottom) of the quad's edges from the
     /// anchor; values outside the enumeration leave them as they are.
     void getOriginFactors(LabelUnit::LabelUnitOrigin origin, float& left, float& right, float& top,
@@ -184,6 +190,8 @@ private:
     bool buildScreenQuad(const LabelObject& object, LabelUnit& unit, UnitQuad& quad);
     /// mScreenView from the pass's camera and its viewport.
     void takeScreenView();
+    /// mDistanceView from the pass's camera and its viewport.
+    void takeDistanceView();
     /// mTextScale from the mode and ratio; a change frees every cell.
     void updateTextScale();
 
@@ -216,6 +224,18 @@ private:
         float halfTexelU = 0, halfTexelV = 0; ///< of the render buffer
         bool valid = false;                   ///< false before the first pass or without a viewport
     } mScreenView;
+    /// What unitRect finds distance-mode rectangles against, taken once a pass with decluttering
+    /// on; valid until the next.
+    struct DistanceView {
+        Vector3 toEyeX, toEyeY, toEyeZ; ///< world point to camera space: p.dot(toEye) + eye0
+        float eyeX0 = 0, eyeY0 = 0, eyeZ0 = 0;
+        float centreX = 0, centreY = 0; ///< viewport pixels
+        /// Viewport pixels a world unit of the camera's plane spans, at depth 1 through a
+        /// perspective camera, at any depth through an orthographic one.
+        float pixelsX = 0, pixelsY = 0;
+        bool perspective = true;
+        bool valid = false; ///< false before the first such pass or without a viewport
+    } mDistanceView;
     std::unique_ptr<TextRasteriser> mRasteriser;
     bool mRenderedThisFrame = false;
     std::vector<LabelObject*> mRenderList; ///< not owned
@@ -272,14 +292,6 @@ private:
     };
     std::vector<SelectedObject> mSelected;
 
-    /// Working storage of the placement, reused from pass to pass.
-    struct Candidate {
-        uint64_t key; ///< priority (higher first), then kept or standing out, then depth
-        uint32 index; ///< into mSelected and mCandidateRects: the order met
-    };
-    std::vector<Candidate> mCandidates;
-    std::vector<Candidate> mSortScratch;
-    std::vector<uint32> mSortCounts;
     /// What is known of a candidate's room on screen.
     enum PlaceKind : uint8 {
         PLACE_RECT,    ///< rect holds the rectangle
@@ -287,25 +299,36 @@ private:
         PLACE_UNKNOWN, ///< a corner behind the camera, or not finite: hidden
         PLACE_UNSIZED, ///< text without a size yet; rect covers the other units, if any
     };
-    /// Per selected object: its visible units' screen rectangle, padded, and its set's
-    /// placement flags.
-    struct CandidateRect {
+    /// Working storage of the placement, reused from pass to pass. Per selected object: its
+    /// visible units' screen rectangle, padded, and its set's placement flags, sorted with
+    /// the key so that the placement reads them in order.
+    struct Candidate {
+        uint64_t key; ///< priority (higher first), then kept or standing out, then depth
         ScreenRect rect;
+        uint32 index; ///< into mSelected: the order met
         PlaceKind kind;
         bool allowOverlap, ignorePlacement;
     };
-    std::vector<CandidateRect> mCandidateRects;
+    std::vector<Candidate> mCandidates;
+    std::vector<Candidate> mSortScratch;
+    std::vector<uint32> mSortCounts;
     std::vector<SelectedObject> mPlaced;
+    std::vector<bool> mPlacedNow; ///< per selected object: whether this pass placed it
     /// The screen rectangle covering the object's visible units, left infinite when no unit has
     /// a quad; false where a corner lies behind the camera. Text that has no size yet is
     /// measured when `measure`, else left out and reported in `unsized`.
     bool objectRect(LabelObject& object, bool measure, ScreenRect& rect, bool& unsized);
     /// The padded rectangle and kind of a candidate from objectRect's result.
     void settleRect(const LabelObject& object, bool seen, const ScreenRect& box,
-                    CandidateRect& placing) const;
+                    Candidate& placing) const;
     /// Starts a placement for mCamera's viewport; addCandidate then takes each selected object.
     void beginPlacement();
     void addCandidate(const SelectedObject& selected);
+    /// Asks the memory for what addCandidate reads beyond the object, a few objects ahead of
+    /// the selection: the unit map's first node of objects[i + 8], the first unit of
+    /// objects[i + 4], so that each is at hand when its object is reached. Reads objects[i + 8]
+    /// and objects[i + 4]'s node, fetched by the earlier calls.
+    static void prefetchCandidates(const std::vector<LabelObject*>& objects, std::size_t i);
     /// The padding this pass in viewport pixels: fixed, plus per unit of an object's view depth.
     float mPaddingFixed = 0, mPaddingPerDepth = 0;
     bool mPlacementViewport = false; ///< whether this pass's camera has a viewport

@@ -57,6 +57,8 @@ bool LabelRenderer::selectVisible(Camera* camera) {
                 __builtin_prefetch(&objects[i + PREFETCH_AHEAD]->mVisible);
                 __builtin_prefetch(&objects[i + PREFETCH_AHEAD]->mNearClipDist);
             }
+            if (mDeclutter)
+                prefetchCandidates(objects, i);
             LabelObject* object = objects[i];
             // An object at infinity or NaN has no place on the screen.
             if (!object->mVisible || !object->mPosition.isFinite())

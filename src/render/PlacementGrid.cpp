@@ -12,9 +12,10 @@ bool overlaps(const ScreenRect& a, const ScreenRect& b) {
 }
 
 int bucketOf(float pixel, int count) {
-    // Written so that a coordinate that is not a number lands in the first bucket.
-    const float bucket = std::floor(pixel / PlacementGrid::BUCKET_SIZE);
-    if (!(bucket > 0))
+    // Written so that a coordinate that is not a number lands in the first bucket; from 1 on,
+    // truncation is the floor.
+    const float bucket = pixel * (1 / PlacementGrid::BUCKET_SIZE);
+    if (!(bucket >= 1))
         return 0;
     return bucket >= float(count - 1) ? count - 1 : int(bucket);
 }
@@ -26,10 +27,9 @@ void PlacementGrid::reset(float width, float height) {
     mRows = std::max(1, int(std::ceil(std::min(height, 65536.0f) / BUCKET_SIZE)));
     mHeads.assign(std::size_t(mColumns) * std::size_t(mRows), NONE);
     mEntries.clear();
-    mRects.clear();
 }
 
-PlacementGrid::Span PlacementGrid::span(const ScreenRect& rect) const {
+inline PlacementGrid::Span PlacementGrid::span(const ScreenRect& rect) const {
     return {bucketOf(rect.left, mColumns), bucketOf(rect.right, mColumns),
             bucketOf(rect.top, mRows), bucketOf(rect.bottom, mRows)};
 }
@@ -41,9 +41,9 @@ int PlacementGrid::latestMeeting(const ScreenRect& rect) const {
         for (int column = s.firstColumn; column <= s.lastColumn; ++column) {
             for (uint32 e = mHeads[std::size_t(row) * mColumns + column]; e != NONE;
                  e = mEntries[e].next) {
-                const Filed& filed = mRects[mEntries[e].rect];
-                if (filed.tag > latest && overlaps(rect, filed.rect))
-                    latest = filed.tag;
+                const Entry& entry = mEntries[e];
+                if (entry.tag > latest && overlaps(rect, entry.rect))
+                    latest = entry.tag;
             }
         }
     }
@@ -56,7 +56,7 @@ bool PlacementGrid::meets(const ScreenRect& rect) const {
         for (int column = s.firstColumn; column <= s.lastColumn; ++column) {
             for (uint32 e = mHeads[std::size_t(row) * mColumns + column]; e != NONE;
                  e = mEntries[e].next) {
-                if (overlaps(rect, mRects[mEntries[e].rect].rect))
+                if (overlaps(rect, mEntries[e].rect))
                     return true;
             }
         }
@@ -66,12 +66,10 @@ bool PlacementGrid::meets(const ScreenRect& rect) const {
 
 void PlacementGrid::insert(const ScreenRect& rect, int tag) {
     const Span s = span(rect);
-    const auto index = uint32(mRects.size());
-    mRects.push_back({rect, tag});
     for (int row = s.firstRow; row <= s.lastRow; ++row) {
         for (int column = s.firstColumn; column <= s.lastColumn; ++column) {
             uint32& head = mHeads[std::size_t(row) * mColumns + column];
-            mEntries.push_back({index, head});
+            mEntries.push_back({rect, tag, head});
             head = uint32(mEntries.size() - 1);
         }
     }

@@ -35,18 +35,16 @@ private:
     Span span(const ScreenRect& rect) const;
 
     static constexpr uint32 NONE = ~0u;
+    /// A filed rectangle in one of its buckets: one copy per bucket, so that a test reads only
+    /// the bucket's entries.
     struct Entry {
-        uint32 rect; ///< index into mRects
-        uint32 next; ///< the bucket's next entry, or NONE
-    };
-    struct Filed {
         ScreenRect rect;
         int tag;
+        uint32 next; ///< the bucket's next entry, or NONE
     };
     int mColumns = 0, mRows = 0;
     std::vector<uint32> mHeads; ///< first entry of each bucket, row by row, or NONE
     std::vector<Entry> mEntries;
-    std::vector<Filed> mRects;
 };
 
 } // namespace Orv

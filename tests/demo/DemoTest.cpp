@@ -64,11 +64,20 @@ TEST(DemoProgram, OutputToAFifoFailsAtOnce) {
     const std::string fifo = "/tmp/orvlabel_demo_fifo_" + std::to_string(::getpid()) + ".png";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     // Nobody reads the FIFO: writing into it would block for ever.
-    EXPECT_EQ(runDemo("--frames 1 --size 64x48 --out " + fifo), 1);
+    EXPECT_EQ(runDemo("--frames 1 --size 64x48 --places tzdata --out " + fifo), 1);
     struct stat info;
     EXPECT_EQ(::lstat(fifo.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
     ::unlink(fifo.c_str());
+}
+
+TEST(DemoProgram, RefusesUnknownPlacesAndLanguages) {
+    EXPECT_EQ(runDemo("--places nowhere"), 2);
+    EXPECT_EQ(runDemo("--lang xx"), 2);
+    EXPECT_EQ(runDemo("--lang ../../etc"), 2);
+    EXPECT_EQ(runDemo("--places tzdata --lang ru"), 2);
+    EXPECT_EQ(runDemo("--frames 1 --size 64x48 --places tzdata --out /tmp/orvlabel_demo_test.png"),
+              0);
 }
 
 TEST(CityTable, ReadsZoneTableLines) {

@@ -39,6 +39,80 @@ protected:
     }
 };
 
+// The placement's rectangle of a unit, found without its quad where the quad faces the camera,
+// against the projection of the quad's four corners.
+TEST_F(LabelPlacement, UnitRectanglesMatchTheProjectedQuad) {
+    using O = LabelUnit::LabelUnitOrigin;
+    struct Unit {
+        O origin;
+        float scale;
+        bool standOut, offset, fixedSize;
+    };
+    // clang-format off
+    const Unit units[] = {
+        {O::LUO_CENTER,        1,    false, false, true},
+        {O::LUO_TOP_LEFT,      2.5f, false, true,  true},
+        {O::LUO_BOTTOM_RIGHT,  0.5f, true,  true,  true},
+        {O::LUO_MIDDLE_RIGHT,  1,    true,  false, false},
+        {O::LUO_TOP_CENTER,    -1,   false, true,  false},
+    };
+    // clang-format on
+    // Anchors in camera space: on the axis, off to a corner, near, and behind the camera.
+    const Vector3 anchors[] = {{0, 0, -300}, {140, -90, -250}, {-3, 2, -11}, {5, 5, 20}};
+    struct Pose {
+        Vector3 position;
+        Quaternion orientation;
+    };
+    const Pose poses[] = {
+        {Vector3::ZERO, Quaternion::IDENTITY},
+        {{50, -20, 400}, Quaternion::fromAngleAxis(0.7f, Vector3(1, 2, 0.5f).normalisedCopy())},
+        {{-7, 3, 1}, Quaternion::fromAngleAxis(2.5f, Vector3::UNIT_Z)},
+    };
+    LabelObject* object = objectAt("o", Vector3(0, 0, -100));
+    LabelUnit* unit = picture(object, "u", 60, 24);
+    unit->setOffset(10, -4);
+    for (ProjectionType kind : {PT_PERSPECTIVE, PT_ORTHOGRAPHIC}) {
+        camera->setProjectionType(kind);
+        camera->setOrthoWindowHeight(400);
+        for (const Pose& pose : poses) {
+            camera->setPosition(pose.position);
+            camera->setOrientation(pose.orientation);
+            pass();
+            for (const Vector3& anchor : anchors) {
+                const Vector3 world = pose.position + pose.orientation * anchor;
+                LabelTestAccess::derivedPosition(object) = world;
+                LabelTestAccess::viewDepth(object) = (world - pose.position).length() * 0.001f;
+                for (const Unit& u : units) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "kind " << kind << ", camera at " << pose.position
+                                 << ", anchor " << anchor << ", origin " << u.origin << ", scale "
+                                 << u.scale);
+                    unit->setOriginType(u.origin);
+                    unit->setScale(u.scale, u.scale, u.scale);
+                    object->setStandOut(u.standOut);
+                    unit->setEnableOffset(u.offset);
+                    LabelTestAccess::fixedScreenSize(unit) = u.fixedSize;
+
+                    UnitQuad quad;
+                    ScreenRect projected, rect;
+                    ASSERT_TRUE(renderer->buildQuad(*object, *unit, quad));
+                    const bool seen = renderer->projectQuad(*object, quad, projected);
+                    ASSERT_EQ(renderer->unitRect(*object, *unit, rect), seen);
+                    if (!seen)
+                        continue;
+                    const float eps =
+                        1e-5f * (1 + std::fabs(projected.left) + std::fabs(projected.top) +
+                                 std::fabs(projected.right) + std::fabs(projected.bottom));
+                    EXPECT_NEAR(rect.left, projected.left, eps);
+                    EXPECT_NEAR(rect.top, projected.top, eps);
+                    EXPECT_NEAR(rect.right, projected.right, eps);
+                    EXPECT_NEAR(rect.bottom, projected.bottom, eps);
+                }
+            }
+        }
+    }
+}
+
 TEST_F(LabelPlacement, TwoObjectsSideBySide) {
     struct Case {
         const char* name;
