@@ -11,8 +11,8 @@ namespace {
 
 using namespace Orv;
 
-constexpr int kQuads = 1000;
-constexpr unsigned kWidth = 1280, kHeight = 720;
+constexpr int QUADS = 1000;
+constexpr unsigned WIDTH = 1280, kHeight = 720;
 
 const String& group() {
     return ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME;
@@ -89,10 +89,10 @@ public:
     void _updateRenderQueue(RenderQueue*) override {}
 
     void manualRender(MovableObject*, Camera*, SceneManager* sceneManager) override {
-        for (int i = 0; i < kQuads; ++i) {
+        for (int i = 0; i < QUADS; ++i) {
             // A 40 x 25 grid over the view, overlapping, drawn back to front from z = -4 to 0.
             const float x = float(i % 40) / 39 * 16 - 8, y = float(i / 40 % 25) / 24 * 8 - 4;
-            const float z = -float(kQuads - 1 - i) / kQuads * 4;
+            const float z = -float(QUADS - 1 - i) / QUADS * 4;
             mQuad.set(Vector3(x, y, z), 0.35f);
             sceneManager->_injectRenderWithPass(mPasses[std::size_t(i) % mPasses.size()], &mQuad);
         }
@@ -136,7 +136,7 @@ Pass* makeLabelPass(const String& textureName) {
 /// changes state at every quad.
 void BM_Frame1000Quads(benchmark::State& state) {
     Root root("gl");
-    OffscreenTarget* target = root.createOffscreenTarget("Frame", kWidth, kHeight);
+    OffscreenTarget* target = root.createOffscreenTarget("Frame", WIDTH, kHeight);
     SceneManager* scene = root.createSceneManager("Scene");
     Camera* camera = scene->createCamera("Camera");
     camera->setPosition(0, 0, 10);
@@ -169,7 +169,7 @@ BENCHMARK(BM_Frame1000Quads)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Use
 /// The read-back alone, to subtract from the frame.
 void BM_ReadBack1280x720(benchmark::State& state) {
     Root root("gl");
-    OffscreenTarget* target = root.createOffscreenTarget("Frame", kWidth, kHeight);
+    OffscreenTarget* target = root.createOffscreenTarget("Frame", WIDTH, kHeight);
     std::vector<uint8> pixels;
     target->readPixels(pixels);
     for (auto _ : state) {

@@ -2,9 +2,9 @@
 // their text into cells (BM_Rasterise250, the rasteriser alone on the same words) and one steady
 // frame of the same scene. Every frame ends with a read of the target, so the GL work is inside
 // the time.
+#include "common/Utf16.h"
 #include "render/LabelRenderer.h"
 #include "render/TextRasteriser.h"
-#include "render/Utf16.h"
 
 #include "Orv/Orv.h"
 #include "OrvLabel/OrvLabel.h"

@@ -1,7 +1,7 @@
 // Cost of drawing one 15-character label at 20 px into a cell, against one plain Pango draw of
 // the same text (no outline) and against outlining by stroking the glyph paths.
+#include "common/Utf16.h"
 #include "render/TextRasteriser.h"
-#include "render/Utf16.h"
 
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
@@ -14,10 +14,10 @@
 
 namespace {
 
-constexpr size_t kPitch = 4096; // bytes per row of the render buffer
-constexpr float kSizePx = 20.0f;
+constexpr size_t PITCH = 4096; // bytes per row of the render buffer
+constexpr float SIZE_PX = 20.0f;
 
-const std::array<const char*, 8> kLabels = {
+const std::array<const char*, 8> LABELS = {
     "Station Alpha 7", "Mill Road 42 B.", "North Gate 19 A", "Pump House No 3",
     "East Tower 1001", "Car Park Lvl 2.", "Gate 7 Checkpnt", "Water Tank 12 C",
 };
@@ -26,7 +26,7 @@ struct WideLabels {
     std::vector<std::unique_ptr<uint16_t[]>> words;
     std::unique_ptr<uint16_t[]> font{Orv::utf8ToUtf16("DejaVu Sans")};
     WideLabels() {
-        for (const char* label : kLabels)
+        for (const char* label : LABELS)
             words.emplace_back(Orv::utf8ToUtf16(label));
     }
 };
@@ -43,7 +43,7 @@ struct PlainPango {
         pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
         cairo_font_options_destroy(options);
         PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans");
-        pango_font_description_set_absolute_size(font, kSizePx * PANGO_SCALE);
+        pango_font_description_set_absolute_size(font, SIZE_PX * PANGO_SCALE);
         pango_layout_set_font_description(layout, font);
         pango_font_description_free(font);
         cairo_set_source_rgb(cr, 1, 1, 1);
@@ -77,12 +77,12 @@ struct PlainPango {
 void BM_RasteriseCell(benchmark::State& state) {
     Orv::TextRasteriser rasteriser;
     WideLabels labels;
-    std::vector<uint8_t> buffer(kPitch * 30);
+    std::vector<uint8_t> buffer(PITCH * 30);
     size_t i = 0;
     for (auto _ : state) {
         const auto size =
-            rasteriser.rasterise(labels.words[i++ % kLabels.size()].get(), labels.font.get(),
-                                 kSizePx, 0x00FFFFFF, buffer.data(), kPitch);
+            rasteriser.rasterise(labels.words[i++ % LABELS.size()].get(), labels.font.get(),
+                                 SIZE_PX, 0x00FFFFFF, buffer.data(), PITCH);
         benchmark::DoNotOptimize(size);
         benchmark::ClobberMemory();
     }
@@ -93,7 +93,7 @@ void BM_PlainPangoDraw(benchmark::State& state) {
     PlainPango pango;
     size_t i = 0;
     for (auto _ : state) {
-        pango.draw(kLabels[i++ % kLabels.size()]);
+        pango.draw(LABELS[i++ % LABELS.size()]);
         benchmark::ClobberMemory();
     }
 }
@@ -103,7 +103,7 @@ void BM_StrokedPathDraw(benchmark::State& state) {
     PlainPango pango;
     size_t i = 0;
     for (auto _ : state) {
-        pango.drawStroked(kLabels[i++ % kLabels.size()]);
+        pango.drawStroked(LABELS[i++ % LABELS.size()]);
         benchmark::ClobberMemory();
     }
 }
@@ -120,18 +120,18 @@ void BM_CellOverPlainDraw(benchmark::State& state) {
     Orv::TextRasteriser rasteriser;
     WideLabels labels;
     PlainPango pango;
-    std::vector<uint8_t> buffer(kPitch * 30);
+    std::vector<uint8_t> buffer(PITCH * 30);
     std::vector<double> cell, plain;
     size_t i = 0;
     for (auto _ : state) {
-        const size_t label = i++ % kLabels.size();
+        const size_t label = i++ % LABELS.size();
         const auto t0 = Clock::now();
         const auto size = rasteriser.rasterise(labels.words[label].get(), labels.font.get(),
-                                               kSizePx, 0x00FFFFFF, buffer.data(), kPitch);
+                                               SIZE_PX, 0x00FFFFFF, buffer.data(), PITCH);
         benchmark::DoNotOptimize(size);
         benchmark::ClobberMemory();
         const auto t1 = Clock::now();
-        pango.draw(kLabels[label]);
+        pango.draw(LABELS[label]);
         benchmark::ClobberMemory();
         const auto t2 = Clock::now();
         cell.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
@@ -155,19 +155,19 @@ void BM_OutlinedCellOverPlainDraw(benchmark::State& state) {
     Orv::TextStyle style;
     style.outlineColour = 0xFFFFFF;
     style.outlineWidthPx = static_cast<float>(state.range(0)) / 10.0f;
-    std::vector<uint8_t> buffer(kPitch * 30);
+    std::vector<uint8_t> buffer(PITCH * 30);
     std::vector<double> cell, plain;
     size_t i = 0;
     for (auto _ : state) {
-        const size_t label = i++ % kLabels.size();
+        const size_t label = i++ % LABELS.size();
         const auto t0 = Clock::now();
         const auto size =
-            rasteriser.rasterise(labels.words[label].get(), labels.font.get(), kSizePx, 0,
-                                 buffer.data(), kPitch, Orv::TextFrame::cell(), style);
+            rasteriser.rasterise(labels.words[label].get(), labels.font.get(), SIZE_PX, 0,
+                                 buffer.data(), PITCH, Orv::TextFrame::cell(), style);
         benchmark::DoNotOptimize(size);
         benchmark::ClobberMemory();
         const auto t1 = Clock::now();
-        pango.draw(kLabels[label]);
+        pango.draw(LABELS[label]);
         benchmark::ClobberMemory();
         const auto t2 = Clock::now();
         cell.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());

@@ -7,7 +7,8 @@ namespace Orv {
 /// first frame); writes PNG and BMP.
 class ORV_EXPORT Image {
 public:
-    /// Images above either limit are refused before any pixel memory is taken.
+    /// Images above either limit are refused before any pixel memory is taken. MAX_DIMENSION
+    /// (pixels a side) bounds textures and render targets too.
     static constexpr std::size_t MAX_DIMENSION = 16384;
     /// See MAX_DIMENSION: at most 64 Mi pixels.
     static constexpr std::size_t MAX_PIXELS = std::size_t(64) << 20;

@@ -62,6 +62,7 @@ public:
     /// and any other is drawn whole (independent of the fragment depth check). An origin outside
     /// the viewport passes.
     void setDepthCheckAtOrigin(bool enabled) { mDepthCheckAtOrigin = enabled; }
+    /// Whether draws with this pass are tested whole at their origin.
     bool getDepthCheckAtOrigin() const { return mDepthCheckAtOrigin; }
     /// Stored only: the engine draws unlit.
     void setLightingEnabled(bool enabled) { mLighting = enabled; }

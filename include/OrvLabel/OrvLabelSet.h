@@ -60,6 +60,7 @@ public:
     /// against the scene's depth at its object's position and is hidden, or drawn whole. The
     /// test runs on the GPU: hidden labels are still chosen, hold their cells and are picked.
     void setDepthCheck(bool enable) { mDepthCheck = enable; }
+    /// Whether the set's labels are tested against the scene's depth.
     bool getDepthCheck() const { return mDepthCheck; }
 
     /// With decluttering on, this set's objects are drawn where they meet others, and still

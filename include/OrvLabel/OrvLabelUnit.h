@@ -43,16 +43,22 @@ public:
     /// 0 (none) to 8. A black outline of 1 pixel at first. A width that is not finite or lies
     /// outside [0, 8] throws Exception (ERR_INVALIDPARAMS) and leaves the unit as it was.
     void setOutline(unsigned long colour, float widthPx);
+    /// The outline's colour, as setOutline took it.
     unsigned long getOutlineColour() const { return mOutlineColour; }
+    /// The outline's width in label pixels; 0 for none.
     float getOutlineWidth() const { return mOutlineWidth; }
     /// A box behind a text unit's text, in the colour given (as setColor's), reaching
     /// `paddingPx` label pixels beyond the text and its outline, its corners rounded with
     /// `cornerRadiusPx` (at most half the box's shorter side). None at first. Negative or
     /// non-finite values throw Exception (ERR_INVALIDPARAMS) and leave the unit as it was.
     void setBackground(unsigned long colour, float paddingPx, float cornerRadiusPx);
+    /// Whether setBackground gave the unit a box.
     bool hasBackground() const { return mHasBackground; }
+    /// The box's colour, as setBackground took it.
     unsigned long getBackgroundColour() const { return mBackgroundColour; }
+    /// The box's reach beyond the text, in label pixels.
     float getBackgroundPadding() const { return mBackgroundPadding; }
+    /// The box's corner radius as given, in label pixels (drawn at most half its shorter side).
     float getBackgroundCornerRadius() const { return mBackgroundCornerRadius; }
     /// In the packed cell mode, lines wrap at word boundaries to fit this many label pixels;
     /// 0 (the default) wraps nothing. Negative and NaN count as 0, widths beyond a page as the
@@ -85,6 +91,7 @@ public:
     /// A value that is not finite or lies outside [0, 1] throws Exception (ERR_INVALIDPARAMS)
     /// and leaves the unit as it was.
     void setOpacity(float opacity);
+    /// The unit's opacity, 0 to 1.
     float getOpacity() const { return mOpacity; }
     /// A hidden unit is not drawn; it keeps its cell and its last quad box, where picking still
     /// finds it.

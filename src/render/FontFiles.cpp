@@ -1,3 +1,5 @@
+// Application font files through fontconfig, so that the rasteriser finds their families by name;
+// called by the renderer when a host adds a font file.
 #include "render/FontFiles.h"
 
 #include <fontconfig/fontconfig.h>

@@ -1,3 +1,5 @@
+// Adding a font file to the process's fonts (fontconfig's application fonts); used by the
+// renderer when a host adds one.
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// LabelRenderer's draw grouping (decluttering on): the gathered draws of a pass reordered into runs
+// of one material wherever no two reordered quads can share a pixel, so the picture stays the same.
 #include "render/LabelRenderer.h"
 
 #include "Orv/Camera.h"
@@ -10,11 +12,11 @@ namespace Orv {
 namespace {
 
 /// Quads whose rectangles come this close may still share a pixel once rasterised.
-constexpr float RASTER_MARGIN = 1.0f; // viewport pixels
+constexpr float kRasterMargin = 1.0f; // viewport pixels
 
 ScreenRect grown(const ScreenRect& r) {
-    return {r.left - RASTER_MARGIN, r.top - RASTER_MARGIN, r.right + RASTER_MARGIN,
-            r.bottom + RASTER_MARGIN};
+    return {r.left - kRasterMargin, r.top - kRasterMargin, r.right + kRasterMargin,
+            r.bottom + kRasterMargin};
 }
 
 /// Whether two draws may share a pixel, as the grid tests them: both rectangles grown by the

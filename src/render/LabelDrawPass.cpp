@@ -1,3 +1,5 @@
+// LabelRenderer::drawPass: the pass a unit is drawn with, the material's first or, for a set with
+// the depth check, a copy tested at the anchor kept in the same material.
 #include "render/LabelRenderer.h"
 
 #include "Orv/Material.h"

@@ -1,3 +1,5 @@
+// LabelRenderer's picking: the unit under a ray or a viewport pixel, found among the quad boxes
+// the last pass recorded (reads the tree, changes nothing).
 #include "render/LabelRenderer.h"
 
 #include "engine/core/Assert.h"

@@ -1,3 +1,5 @@
+// LabelRenderer's placement stage (decluttering on): after the selection, objects are placed by
+// priority on the PlacementGrid and those meeting one placed before are hidden.
 #include "render/LabelRenderer.h"
 
 #include "engine/core/Assert.h"
@@ -27,33 +29,33 @@ uint64_t placementKey(int priority, bool keptFirst, float viewDepth) {
     return (uint64_t(priorityBits) << 32) | (keptFirst ? 0u : 0x80000000u) | depthBits;
 }
 
-constexpr float INF = std::numeric_limits<float>::infinity();
+constexpr float kInf = std::numeric_limits<float>::infinity();
 
 /// Covers nothing: where no unit has a quad.
-const ScreenRect NOWHERE{INF, INF, -INF, -INF};
+const ScreenRect kNowhere{kInf, kInf, -kInf, -kInf};
 
 /// Sorts by key, equal keys in the order given: a radix sort, eleven bits a round, that skips
 /// the rounds in which every key has the same digit (the priority's when all are equal).
 /// `scratch` and `counts` are working storage.
 template <typename Item>
 void sortByKey(std::vector<Item>& items, std::vector<Item>& scratch, std::vector<uint32>& counts) {
-    constexpr int BITS = 11, ROUNDS = (64 + BITS - 1) / BITS;
-    constexpr uint32 DIGITS = 1u << BITS;
-    counts.assign(std::size_t(ROUNDS) * DIGITS, 0);
+    constexpr int kBits = 11, kRounds = (64 + kBits - 1) / kBits;
+    constexpr uint32 kDigits = 1u << kBits;
+    counts.assign(std::size_t(kRounds) * kDigits, 0);
     for (const Item& item : items)
-        for (int round = 0; round < ROUNDS; ++round)
-            ++counts[round * DIGITS + ((item.key >> (round * BITS)) & (DIGITS - 1))];
+        for (int round = 0; round < kRounds; ++round)
+            ++counts[round * kDigits + ((item.key >> (round * kBits)) & (kDigits - 1))];
     scratch.resize(items.size());
-    for (int round = 0; round < ROUNDS; ++round) {
-        uint32* count = &counts[std::size_t(round) * DIGITS];
-        const uint32 first = (items.front().key >> (round * BITS)) & (DIGITS - 1);
+    for (int round = 0; round < kRounds; ++round) {
+        uint32* count = &counts[std::size_t(round) * kDigits];
+        const uint32 first = (items.front().key >> (round * kBits)) & (kDigits - 1);
         if (count[first] == items.size())
             continue;
         uint32 start = 0;
-        for (uint32 digit = 0; digit < DIGITS; ++digit)
+        for (uint32 digit = 0; digit < kDigits; ++digit)
             start += std::exchange(count[digit], start);
         for (const Item& item : items)
-            scratch[count[(item.key >> (round * BITS)) & (DIGITS - 1)]++] = item;
+            scratch[count[(item.key >> (round * kBits)) & (kDigits - 1)]++] = item;
         items.swap(scratch);
     }
 }
@@ -61,7 +63,7 @@ void sortByKey(std::vector<Item>& items, std::vector<Item>& scratch, std::vector
 } // namespace
 
 bool LabelRenderer::objectRect(LabelObject& object, bool measure, ScreenRect& box, bool& unsized) {
-    box = NOWHERE;
+    box = kNowhere;
     unsized = false;
     for (auto& unitEntry : object.mLabelUnits) {
         LabelUnit* unit = unitEntry.second;
@@ -92,7 +94,7 @@ void LabelRenderer::settleRect(const LabelObject& object, bool seen, const Scree
     placing.kind = PLACE_UNKNOWN;
     if (!seen)
         return;
-    if (box.left == INF) {
+    if (box.left == kInf) {
         placing.kind = PLACE_EMPTY;
         return;
     }
@@ -131,7 +133,7 @@ void LabelRenderer::addCandidate(const SelectedObject& selected) {
     const bool kept = object->mStandOut || (mKeepPlaced && object->mPlacedPass != 0 &&
                                             object->mPlacedPass == mPassCount);
     const LabelSet* set = object->mParentSet;
-    mCandidates.push_back({placementKey(object->mPriority, kept, selected.viewDepth), NOWHERE,
+    mCandidates.push_back({placementKey(object->mPriority, kept, selected.viewDepth), kNowhere,
                            selected.order, PLACE_UNKNOWN, set->mAllowOverlap,
                            set->mIgnorePlacement});
     Candidate& placing = mCandidates.back();
@@ -142,20 +144,20 @@ void LabelRenderer::addCandidate(const SelectedObject& selected) {
     // Text not measured yet is measured only if the rest of the object finds room.
     if (unsized && placing.kind != PLACE_UNKNOWN) {
         if (placing.kind == PLACE_EMPTY)
-            placing.rect = NOWHERE;
+            placing.rect = kNowhere;
         placing.kind = PLACE_UNSIZED;
     }
 }
 
 void LabelRenderer::prefetchCandidates(const std::vector<LabelObject*>& objects, std::size_t i) {
-    constexpr std::size_t NODE_AHEAD = 8, UNIT_AHEAD = 4; // objects
-    if (i + NODE_AHEAD < objects.size()) {
-        const LabelObject::LabelUnitMap& units = objects[i + NODE_AHEAD]->mLabelUnits;
+    constexpr std::size_t kNodeAhead = 8, kUnitAhead = 4; // objects
+    if (i + kNodeAhead < objects.size()) {
+        const LabelObject::LabelUnitMap& units = objects[i + kNodeAhead]->mLabelUnits;
         if (!units.empty())
             __builtin_prefetch(&*units.begin());
     }
-    if (i + UNIT_AHEAD < objects.size()) {
-        const LabelObject::LabelUnitMap& units = objects[i + UNIT_AHEAD]->mLabelUnits;
+    if (i + kUnitAhead < objects.size()) {
+        const LabelObject::LabelUnitMap& units = objects[i + kUnitAhead]->mLabelUnits;
         if (!units.empty()) {
             const LabelUnit* unit = units.begin()->second;
             // The fields the rectangle is made of lie on these lines.
@@ -179,7 +181,7 @@ void LabelRenderer::placeVisible() {
         if (mPlaced.size() >= mMaxRenderNum)
             break;
         if (placing.kind == PLACE_UNSIZED) {
-            const bool partial = placing.rect.left != INF;
+            const bool partial = placing.rect.left != kInf;
             if (partial && !placing.allowOverlap && mGrid.meets(placing.rect))
                 continue;
             LabelObject& object = *mSelected[placing.index].object;

@@ -1,28 +1,27 @@
+// LabelRenderer's quad building: each unit's corners from its size, origin, scale and offset,
+// in distance or screen-pixel mode, and where a quad lands on the viewport.
 #include "render/LabelRenderer.h"
 #include "render/TextPageSet.h"
 
 #include "Orv/Camera.h"
-#include "Orv/HardwareBuffer.h"
 #include "Orv/Material.h"
 #include "Orv/Matrix4.h"
-#include "Orv/SceneManager.h"
 #include "Orv/Viewport.h"
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <limits>
 
 namespace Orv {
 
 namespace {
 
-const Vector3 STAND_OUT_SCALE(1.2f, 1.2f, 1.2f);
+const Vector3 kStandOutScale(1.2f, 1.2f, 1.2f);
 /// Anchors farther off the viewport, in pixels, are not drawn in screen-pixel mode: beyond it
 /// floats no longer hold whole pixels.
-constexpr float MAX_ANCHOR_PIXELS = 1e6f;
+constexpr float kMaxAnchorPixels = 1e6f;
 
 /// The nearest whole pixel (halves to even) of a value below 2^22 in size: adding 1.5 x 2^23
 /// leaves no fraction in a float, in the default rounding mode.
@@ -58,19 +57,6 @@ void LabelRenderer::getOriginFactors(LabelUnit::LabelUnitOrigin origin, float& l
     bottom = table[index].bottom;
 }
 
-void LabelRenderer::prepareCells() {
-    mWaitingUnit.assign(mDrawOrder.size(), nullptr);
-    for (std::size_t i = 0; i < mDrawOrder.size(); ++i) {
-        for (auto& unitEntry : mDrawOrder[i]->mLabelUnits) {
-            LabelUnit* unit = unitEntry.second;
-            if (unit->mVisible && unit->mUnitType == 0 && !genTextCell(unit)) {
-                mWaitingUnit[i] = unit;
-                break;
-            }
-        }
-    }
-}
-
 bool LabelRenderer::buildQuad(const LabelObject& object, LabelUnit& unit, UnitQuad& quad) {
     getOriginFactors(unit.mOriginType, mOriginLeft, mOriginRight, mOriginTop, mOriginBottom);
     quad.texLeft = unit.mTexLeft;
@@ -99,7 +85,7 @@ bool LabelRenderer::buildQuad(const LabelObject& object, LabelUnit& unit, UnitQu
         Vector3& corner = corners[k];
         corner = corner * unit.mScale;
         if (object.mStandOut)
-            corner = corner * STAND_OUT_SCALE;
+            corner = corner * kStandOutScale;
         if (unit.mEnableOffset)
             corner = corner + (set->mRightAxis * unit.mOffset.x + set->mUpAxis * unit.mOffset.y);
         if (unit.mFixedScreenSize)
@@ -126,7 +112,7 @@ bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit, 
         return false;
     const float anchorX = (sv.toX.dotProduct(p) + sv.toX0) / w + sv.centreX;
     const float anchorY = sv.centreY - (sv.toY.dotProduct(p) + sv.toY0) / w;
-    if (!(std::fabs(anchorX) < MAX_ANCHOR_PIXELS && std::fabs(anchorY) < MAX_ANCHOR_PIXELS))
+    if (!(std::fabs(anchorX) < kMaxAnchorPixels && std::fabs(anchorY) < kMaxAnchorPixels))
         return false;
     const float pixelX = w * sv.pixelX, pixelY = w * sv.pixelY;
 
@@ -135,8 +121,8 @@ bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit, 
     const float sizeScale = unit.mUnitType == 0 ? 1.0f : mPixelRatio;
     float scaleX = unit.mScale.x * sizeScale, scaleY = unit.mScale.y * sizeScale;
     if (object.mStandOut) {
-        scaleX *= STAND_OUT_SCALE.x;
-        scaleY *= STAND_OUT_SCALE.y;
+        scaleX *= kStandOutScale.x;
+        scaleY *= kStandOutScale.y;
     }
     const float width = static_cast<float>(unit.mWidth) * scaleX;
     const float height = static_cast<float>(unit.mHeight) * scaleY;
@@ -313,7 +299,7 @@ bool LabelRenderer::unitRect(const LabelObject& object, LabelUnit& unit, ScreenR
 
     // The corners as buildQuad makes them, in world units along the axes.
     getOriginFactors(unit.mOriginType, mOriginLeft, mOriginRight, mOriginTop, mOriginBottom);
-    const float grow = scale.x * (object.mStandOut ? STAND_OUT_SCALE.x : 1.0f);
+    const float grow = scale.x * (object.mStandOut ? kStandOutScale.x : 1.0f);
     const float width = static_cast<float>(unit.mWidth) * grow;
     const float height = static_cast<float>(unit.mHeight) * grow;
     float left = width * mOriginLeft, right = width * mOriginRight;
@@ -330,86 +316,6 @@ bool LabelRenderer::unitRect(const LabelObject& object, LabelUnit& unit, ScreenR
     const float y0 = dv.centreY - (eyeY + top * depth) * perY;
     const float y1 = dv.centreY - (eyeY + bottom * depth) * perY;
     rect = {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
-    return true;
-}
-
-void LabelRenderer::submitDraw(const LabelObject& object, const LabelUnit& unit,
-                               const UnitQuad& quad, Material* material,
-                               SceneManager* sceneManager) {
-    mRenderable.mWorldPosition = object.mDerivedPosition;
-    mRenderable.mCurrentUnit = const_cast<LabelUnit*>(&unit);
-    auto* positions =
-        static_cast<float*>(mRenderable.mPositionBuffer->lock(HardwareBuffer::HBL_DISCARD));
-    for (int k = 0; k < 4; ++k) {
-        positions[3 * k] = quad.corners[k].x;
-        positions[3 * k + 1] = quad.corners[k].y;
-        positions[3 * k + 2] = quad.corners[k].z;
-    }
-    mRenderable.mPositionBuffer->unlock();
-
-    auto* texCoords =
-        static_cast<float*>(mRenderable.mTexCoordBuffer->lock(HardwareBuffer::HBL_DISCARD));
-    const float uvs[8] = {quad.texLeft, quad.texBottom, quad.texRight, quad.texBottom,
-                          quad.texLeft, quad.texTop,    quad.texRight, quad.texTop};
-    std::copy(std::begin(uvs), std::end(uvs), texCoords);
-    mRenderable.mTexCoordBuffer->unlock();
-
-    // A picture unit without a material, like a unit of an unknown kind, keeps its quad box for
-    // picking but draws nothing.
-    if (!material)
-        return;
-    mRenderable.setOpacity(unit.mOpacity);
-    sceneManager->_injectRenderWithPass(drawPass(*material, *object.mParentSet), &mRenderable);
-}
-
-bool LabelRenderer::drawLabels(SceneManager* sceneManager) {
-    if (mRenderList.empty())
-        return true;
-    mDrawOrder.assign(std::make_reverse_iterator(mRenderList.begin() + mRenderCount),
-                      std::make_reverse_iterator(mRenderList.begin()));
-    prepareCells();
-    if (mSizeMode == LSM_SCREEN_PIXELS)
-        takeScreenView();
-
-    // With decluttering on the draws are gathered first, to go out grouped by material.
-    const bool gather = mDeclutter && mGroupDraws;
-    mPendingDraws.clear();
-    UnitQuad quad;
-    for (std::size_t i = 0; i < mDrawOrder.size(); ++i) {
-        const LabelObject* object = mDrawOrder[i];
-        for (auto& unitEntry : object->mLabelUnits) {
-            LabelUnit* unit = unitEntry.second;
-            if (!unit->mVisible)
-                continue;
-            mRenderable.mWorldPosition = object->mDerivedPosition;
-            mRenderable.mCurrentUnit = unit;
-            if (unit == mWaitingUnit[i])
-                break;
-            if (!buildQuad(*object, *unit, quad))
-                continue;
-
-            Material* material = nullptr;
-            if (unit->mUnitType == 0)
-                material = mCellMode == LCM_PACKED ? mPages->getPage(unit->mTextPage).material.get()
-                                                   : mBufferMaterial.get();
-            else if (unit->mUnitType == 1)
-                material = unit->mMaterial.get();
-            if (!gather) {
-                submitDraw(*object, *unit, quad, material, sceneManager);
-            } else if (material) {
-                PendingDraw draw{object, unit, material, quad, ScreenRect(), false, 0};
-                draw.onScreen = projectQuad(*object, quad, draw.rect);
-                mPendingDraws.push_back(draw);
-            }
-        }
-    }
-    if (gather) {
-        groupPendingDraws();
-        for (uint32 index : mDrawSequence) {
-            const PendingDraw& draw = mPendingDraws[index];
-            submitDraw(*draw.object, *draw.unit, draw.quad, draw.material, sceneManager);
-        }
-    }
     return true;
 }
 

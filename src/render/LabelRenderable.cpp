@@ -1,3 +1,5 @@
+// The renderable every label quad goes through: its vertex buffers (positions, texture coordinates,
+// colours), the unit's opacity and the world transform the engine asks for.
 #include "render/LabelRenderable.h"
 
 #include "Orv/Camera.h"
@@ -12,13 +14,13 @@ namespace Orv {
 
 namespace {
 
-constexpr std::size_t QUAD_VERTICES = 4;
+constexpr std::size_t kQuadVertices = 4;
 
 } // namespace
 
 LabelRenderable::LabelRenderable(bool withColour) : mVertexData(nullptr) {
     auto data = std::make_unique<VertexData>();
-    data->vertexCount = QUAD_VERTICES;
+    data->vertexCount = kQuadVertices;
     data->vertexStart = 0;
     VertexDeclaration* declaration = data->vertexDeclaration;
     VertexBufferBinding* binding = data->vertexBufferBinding;
@@ -26,24 +28,24 @@ LabelRenderable::LabelRenderable(bool withColour) : mVertexData(nullptr) {
 
     declaration->addElement(0, 0, VET_FLOAT3, VES_POSITION);
     mPositionBuffer =
-        buffers.createVertexBuffer(declaration->getVertexSize(0), QUAD_VERTICES,
+        buffers.createVertexBuffer(declaration->getVertexSize(0), kQuadVertices,
                                    HardwareBuffer::HBU_DYNAMIC_WRITE_ONLY_DISCARDABLE, false);
     binding->setBinding(0, mPositionBuffer);
 
     declaration->addElement(1, 0, VET_FLOAT2, VES_TEXTURE_COORDINATES);
     mTexCoordBuffer =
-        buffers.createVertexBuffer(declaration->getVertexSize(1), QUAD_VERTICES,
+        buffers.createVertexBuffer(declaration->getVertexSize(1), kQuadVertices,
                                    HardwareBuffer::HBU_DYNAMIC_WRITE_ONLY_DISCARDABLE, false);
     binding->setBinding(1, mTexCoordBuffer);
 
     if (withColour) {
         declaration->addElement(2, 0, VET_COLOUR, VES_DIFFUSE);
         mColourBuffer =
-            buffers.createVertexBuffer(declaration->getVertexSize(2), QUAD_VERTICES,
+            buffers.createVertexBuffer(declaration->getVertexSize(2), kQuadVertices,
                                        HardwareBuffer::HBU_DYNAMIC_WRITE_ONLY_DISCARDABLE, false);
         binding->setBinding(2, mColourBuffer);
         auto* colours = static_cast<uint8*>(mColourBuffer->lock(HardwareBuffer::HBL_DISCARD));
-        std::fill(colours, colours + 4 * QUAD_VERTICES, uint8(255));
+        std::fill(colours, colours + 4 * kQuadVertices, uint8(255));
         mColourBuffer->unlock();
     }
 
@@ -60,7 +62,7 @@ void LabelRenderable::getRenderOperation(RenderOperation& op) {
     op.operationType = RenderOperation::OT_TRIANGLE_STRIP;
     op.useIndexes = false;
     mVertexData->vertexStart = 0;
-    mVertexData->vertexCount = QUAD_VERTICES;
+    mVertexData->vertexCount = kQuadVertices;
 }
 
 void LabelRenderable::getWorldTransforms(Matrix4* xform) const {
@@ -85,7 +87,7 @@ void LabelRenderable::setOpacity(float opacity) {
         return;
     mAlpha = alpha;
     auto* colours = static_cast<uint8*>(mColourBuffer->lock(HardwareBuffer::HBL_DISCARD));
-    for (std::size_t i = 0; i < QUAD_VERTICES; ++i)
+    for (std::size_t i = 0; i < kQuadVertices; ++i)
         colours[4 * i + 3] = alpha;
     mColourBuffer->unlock();
 }

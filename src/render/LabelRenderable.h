@@ -1,3 +1,5 @@
+// The one renderable the label renderer draws through, refilled for every quad; owned by the
+// renderer.
 #pragma once
 #include "Orv/Renderable.h"
 

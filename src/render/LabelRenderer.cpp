@@ -1,5 +1,8 @@
+// LabelRenderer's core: construction of the render buffer and its material, the per-frame pass
+// order, host settings, destruction notices from the tree, the cell pool and saving the buffer.
 #include "render/LabelRenderer.h"
 
+#include "render/FontFiles.h"
 #include "render/TextPageSet.h"
 #include "render/TextRasteriser.h"
 
@@ -23,13 +26,13 @@
 namespace Orv {
 
 LabelRenderer::LabelRenderer(LabelManager* manager) : mManager(manager) {
-    mCellsPerRow = mBufferWidth / mCellWidth;
-    mCellRows = mBufferHeight / mCellHeight;
+    mCellsPerRow = mBufferWidth / TextRasteriser::kCellWidth;
+    mCellRows = mBufferHeight / TextRasteriser::kCellHeight;
     mRasteriser = std::make_unique<TextRasteriser>();
 
     // What this constructor registers with the engine it takes back when it fails, so that the
     // next attempt finds the names free.
-    createPageResources(TEXTURE_NAME, MATERIAL_NAME, mBufferWidth, mBufferHeight, mBufferTexture,
+    createPageResources(kTextureName, kMaterialName, mBufferWidth, mBufferHeight, mBufferTexture,
                         mBufferMaterial);
     try {
         mRenderable.mRenderMaterial = mBufferMaterial;
@@ -42,9 +45,9 @@ LabelRenderer::LabelRenderer(LabelManager* manager) : mManager(manager) {
             mFreeCells.push_back(cell);
     } catch (...) {
         if (mBufferMaterial)
-            MaterialManager::getSingleton().remove(MATERIAL_NAME);
+            MaterialManager::getSingleton().remove(kMaterialName);
         if (mBufferTexture)
-            TextureManager::getSingleton().remove(TEXTURE_NAME);
+            TextureManager::getSingleton().remove(kTextureName);
         throw;
     }
 }
@@ -256,6 +259,26 @@ unsigned int LabelRenderer::getCellsInUse() const {
                                                              : mUnitCells.size());
 }
 
+unsigned int LabelRenderer::getPageCount() const {
+    return mPages->getPageCount();
+}
+
+float LabelRenderer::getPageUse(unsigned int page) const {
+    if (page >= mPages->getPageCount())
+        return 0.0f;
+    const ShelfAllocator& allocator = mPages->getPage(page).allocator;
+    return static_cast<float>(double(allocator.usedArea()) /
+                              (double(allocator.getWidth()) * allocator.getHeight()));
+}
+
+bool LabelRenderer::addFontFile(const String& path, std::string& reason) {
+    if (!addApplicationFontFile(path, reason))
+        return false;
+    reloadFonts();
+    resetCells();
+    return true;
+}
+
 bool LabelRenderer::allocCell(LabelUnit* unit) {
     if (mFreeCells.empty())
         return false;
@@ -299,8 +322,8 @@ bool LabelRenderer::cellsAccountedFor() const {
 }
 
 void LabelRenderer::getCellOrigin(uint32 cell, uint32& x, uint32& y) const {
-    x = (cell % mCellsPerRow) * mCellWidth;
-    y = (cell / mCellsPerRow) * mCellHeight;
+    x = (cell % mCellsPerRow) * TextRasteriser::kCellWidth;
+    y = (cell / mCellsPerRow) * TextRasteriser::kCellHeight;
 }
 
 } // namespace Orv

@@ -1,3 +1,5 @@
+// The label renderer, the one class that turns the tree into pictures each frame; its stages live
+// in the Label*.cpp files beside it (selection, placement, quads, cells, drawing, picking).
 #pragma once
 #include "render/LabelRenderable.h"
 #include "render/PlacementGrid.h"
@@ -95,6 +97,13 @@ public:
     unsigned int getCellsInUse() const;
     /// The packed mode's pages and rectangles; page 0 is the render buffer.
     const TextPageSet& getPages() const { return *mPages; }
+    /// Pages the packed mode has made; at least 1.
+    unsigned int getPageCount() const;
+    /// The share of page `page`'s area its rectangles hold, 0 to 1; 0 for a page that is not there.
+    float getPageUse(unsigned int page) const;
+    /// Makes the faces of the font file at `path` usable by family name, then draws every text
+    /// unit again; false with the reason in `reason` when the file gives no face.
+    bool addFontFile(const String& path, std::string& reason);
     /// The room the unit's text is laid out in, in the current mode.
     TextFrame textFrame(const LabelUnit& unit) const;
     /// The size the unit's picture takes when drawn now, without drawing it.
@@ -155,7 +164,7 @@ public:
     /// camera or the camera has no viewport. In LSM_SCREEN_PIXELS the rectangle buildQuad made.
     bool projectQuad(const LabelObject& object, const UnitQuad& quad, ScreenRect& rect) const;
     /// Where a unit's quad lands on the last pass's viewport, as buildQuad then projectQuad find
-    /// it: false where projectQuad fails, NOWHERE-like (infinite, empty) where buildQuad does.
+    /// it: false where projectQuad fails, infinite and empty where buildQuad does.
     /// With decluttering on, in LSM_DISTANCE, for a set without a common direction and a unit
     /// scaled alike on every axis, found without the quad: the corners then lie on the plane
     /// through the anchor that faces the camera. Leaves the quad box as it was.
@@ -180,8 +189,8 @@ public:
     /// Render passes run since the renderer was made.
     uint64_t getPassCount() const { return mPassCount; }
 
-    static constexpr const char* TEXTURE_NAME = "OrvLabelManualRenderTexture010";
-    static constexpr const char* MATERIAL_NAME = "OrvLabelManualRenderMaterial010";
+    static constexpr const char* kTextureName = "OrvLabelManualRenderTexture010";
+    static constexpr const char* kMaterialName = "OrvLabelManualRenderMaterial010";
 
 private:
     /// Fills the hole at `slot` (in the undrawn part of the render list) with the last entry.
@@ -201,10 +210,8 @@ private:
     uint32 mRenderCount = 0;
     uint32 mBufferWidth = 1024;  ///< texels
     uint32 mBufferHeight = 1024; ///< texels
-    uint32 mCellWidth = 128;
-    uint32 mCellHeight = 30;
-    uint32 mCellRows;    ///< 34
-    uint32 mCellsPerRow; ///< 8
+    uint32 mCellRows;            ///< 34
+    uint32 mCellsPerRow;         ///< 8
     uint32 mMaxRenderNum = 300;
     /// The last built unit's origin factors; LUO_CENTER's before the first.
     float mOriginLeft = -0.5f, mOriginRight = 0.5f, mOriginTop = 0.5f, mOriginBottom = -0.5f;
@@ -283,6 +290,14 @@ private:
     void groupPendingDraws();
     void submitDraw(const LabelObject& object, const LabelUnit& unit, const UnitQuad& quad,
                     Material* material, SceneManager* sceneManager);
+    /// The drawn object at `drawIndex` of mDrawOrder: each visible unit up to the first that
+    /// waits for a cell is built and submitted, or with `gather` added to mPendingDraws.
+    void drawObjectUnits(std::size_t drawIndex, bool gather, SceneManager* sceneManager);
+    /// What the unit draws with: its page's material for text (the render buffer's in the fixed
+    /// mode), its own for a picture, none for an unknown kind. Not owned.
+    Material* unitMaterial(const LabelUnit& unit) const;
+    /// mPendingDraws grouped, then submitted in mDrawSequence's order.
+    void submitPendingDraws(SceneManager* sceneManager);
 
     // Working storage of the selection, reused from pass to pass.
     struct SelectedObject {

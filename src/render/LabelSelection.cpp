@@ -1,3 +1,5 @@
+// LabelRenderer's selection stage: the billboard axes of every drawn set, the visible objects in
+// range nearest first into the render list, then the recycling of the cells they do not keep.
 #include "render/LabelRenderer.h"
 
 #include "engine/core/Assert.h"
@@ -14,7 +16,7 @@ namespace Orv {
 
 namespace {
 
-constexpr std::size_t PREFETCH_AHEAD = 16; // objects
+constexpr std::size_t kPrefetchAhead = 16; // objects
 
 } // namespace
 
@@ -53,9 +55,9 @@ bool LabelRenderer::selectVisible(Camera* camera) {
         const std::vector<LabelObject*>& objects = set->objectsInNameOrder();
         for (std::size_t i = 0; i < objects.size(); ++i) {
             // Objects lie apart in memory: fetch one a few steps ahead while this one is tested.
-            if (i + PREFETCH_AHEAD < objects.size()) {
-                __builtin_prefetch(&objects[i + PREFETCH_AHEAD]->mVisible);
-                __builtin_prefetch(&objects[i + PREFETCH_AHEAD]->mNearClipDist);
+            if (i + kPrefetchAhead < objects.size()) {
+                __builtin_prefetch(&objects[i + kPrefetchAhead]->mVisible);
+                __builtin_prefetch(&objects[i + kPrefetchAhead]->mNearClipDist);
             }
             if (mDeclutter)
                 prefetchCandidates(objects, i);

@@ -1,3 +1,5 @@
+// LabelRenderer's text cells: a text unit drawn by the TextRasteriser into a cell of the render
+// buffer, or a rectangle of a TextPageSet page in the packed mode; also measuring without drawing.
 #include "render/LabelRenderer.h"
 
 #include "render/TextPageSet.h"
@@ -77,14 +79,14 @@ void LabelRenderer::drawIntoCell(LabelUnit* unit, uint32 cell) {
 
     // The rasteriser needs a whole cell to draw into; only the drawn w x h box reaches the
     // render buffer.
-    const std::size_t cellRowBytes = std::size_t(mCellWidth) * 4;
-    mCellPixels.resize(cellRowBytes * mCellHeight);
+    const std::size_t cellRowBytes = std::size_t(TextRasteriser::kCellWidth) * 4;
+    mCellPixels.resize(cellRowBytes * TextRasteriser::kCellHeight);
     const float emSizeInTexels = unit->mFontSize * mTextScale; // the pixel ratio drawn in
     const TextCellSize size = mRasteriser->rasterise(
         unit->mUnicodeWords, unit->mUnicodeFontName, emSizeInTexels, unit->mColor,
         mCellPixels.data(), cellRowBytes, TextFrame::cell(), textStyleOf(*unit));
-    const uint32 w = std::min<uint32>(size.width, mCellWidth);
-    const uint32 h = std::min<uint32>(size.height, mCellHeight);
+    const uint32 w = std::min<uint32>(size.width, TextRasteriser::kCellWidth);
+    const uint32 h = std::min<uint32>(size.height, TextRasteriser::kCellHeight);
 
     HardwarePixelBufferSharedPtr buffer = mBufferTexture->getBuffer(0, 0);
     const PixelBox& box =

@@ -1,3 +1,5 @@
+// PlacementGrid: the rectangles placed so far in a pass, bucketed over the viewport so that the
+// placement asks only the buckets a candidate covers.
 #include "render/PlacementGrid.h"
 
 #include <algorithm>
@@ -14,7 +16,7 @@ bool overlaps(const ScreenRect& a, const ScreenRect& b) {
 int bucketOf(float pixel, int count) {
     // Written so that a coordinate that is not a number lands in the first bucket; from 1 on,
     // truncation is the floor.
-    const float bucket = pixel * (1 / PlacementGrid::BUCKET_SIZE);
+    const float bucket = pixel * (1 / PlacementGrid::kBucketSize);
     if (!(bucket >= 1))
         return 0;
     return bucket >= float(count - 1) ? count - 1 : int(bucket);
@@ -23,9 +25,9 @@ int bucketOf(float pixel, int count) {
 } // namespace
 
 void PlacementGrid::reset(float width, float height) {
-    mColumns = std::max(1, int(std::ceil(std::min(width, 65536.0f) / BUCKET_SIZE)));
-    mRows = std::max(1, int(std::ceil(std::min(height, 65536.0f) / BUCKET_SIZE)));
-    mHeads.assign(std::size_t(mColumns) * std::size_t(mRows), NONE);
+    mColumns = std::max(1, int(std::ceil(std::min(width, 65536.0f) / kBucketSize)));
+    mRows = std::max(1, int(std::ceil(std::min(height, 65536.0f) / kBucketSize)));
+    mHeads.assign(std::size_t(mColumns) * std::size_t(mRows), kNone);
     mEntries.clear();
 }
 
@@ -39,7 +41,7 @@ int PlacementGrid::latestMeeting(const ScreenRect& rect) const {
     const Span s = span(rect);
     for (int row = s.firstRow; row <= s.lastRow; ++row) {
         for (int column = s.firstColumn; column <= s.lastColumn; ++column) {
-            for (uint32 e = mHeads[std::size_t(row) * mColumns + column]; e != NONE;
+            for (uint32 e = mHeads[std::size_t(row) * mColumns + column]; e != kNone;
                  e = mEntries[e].next) {
                 const Entry& entry = mEntries[e];
                 if (entry.tag > latest && overlaps(rect, entry.rect))
@@ -54,7 +56,7 @@ bool PlacementGrid::meets(const ScreenRect& rect) const {
     const Span s = span(rect);
     for (int row = s.firstRow; row <= s.lastRow; ++row) {
         for (int column = s.firstColumn; column <= s.lastColumn; ++column) {
-            for (uint32 e = mHeads[std::size_t(row) * mColumns + column]; e != NONE;
+            for (uint32 e = mHeads[std::size_t(row) * mColumns + column]; e != kNone;
                  e = mEntries[e].next) {
                 if (overlaps(rect, mEntries[e].rect))
                     return true;

@@ -1,3 +1,5 @@
+// The placement stage's spatial index of placed rectangles; owned by the renderer, reset every
+// pass.
 #pragma once
 #include "render/UnitQuad.h"
 
@@ -16,7 +18,7 @@ inline bool isFinite(const ScreenRect& r) {
 /// its edge buckets. Storage is kept from pass to pass: a steady pass allocates nothing.
 class PlacementGrid {
 public:
-    static constexpr float BUCKET_SIZE = 64; ///< pixels
+    static constexpr float kBucketSize = 64; ///< pixels
 
     /// Forgets every rectangle and covers a viewport of width x height pixels.
     void reset(float width, float height);
@@ -34,16 +36,16 @@ private:
     };
     Span span(const ScreenRect& rect) const;
 
-    static constexpr uint32 NONE = ~0u;
+    static constexpr uint32 kNone = ~0u;
     /// A filed rectangle in one of its buckets: one copy per bucket, so that a test reads only
     /// the bucket's entries.
     struct Entry {
         ScreenRect rect;
         int tag;
-        uint32 next; ///< the bucket's next entry, or NONE
+        uint32 next; ///< the bucket's next entry, or kNone
     };
     int mColumns = 0, mRows = 0;
-    std::vector<uint32> mHeads; ///< first entry of each bucket, row by row, or NONE
+    std::vector<uint32> mHeads; ///< first entry of each bucket, row by row, or kNone
     std::vector<Entry> mEntries;
 };
 

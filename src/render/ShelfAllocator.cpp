@@ -1,3 +1,5 @@
+// ShelfAllocator: rectangles of a page packed on shelves, for the packed mode's text pictures;
+// used by TextPageSet, one per page.
 #include "render/ShelfAllocator.h"
 
 #include <algorithm>

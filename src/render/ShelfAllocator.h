@@ -1,3 +1,4 @@
+// Shelf packing of rectangles into one page of texels; knows nothing of labels or textures.
 #pragma once
 #include "Orv/Prerequisites.h"
 

@@ -1,4 +1,8 @@
+// TextPageSet: the packed mode's pages (page 0 is the render buffer), their textures and materials,
+// and which unit holds which rectangle; also the page resources every render buffer is made with.
 #include "render/TextPageSet.h"
+
+#include "common/LabelMaterial.h"
 
 #include "Orv/HardwarePixelBuffer.h"
 #include "Orv/Material.h"
@@ -21,12 +25,7 @@ void createPageResources(const String& textureName, const String& materialName, 
         newTexture = TextureManager::getSingleton().createManual(
             textureName, group, TEX_TYPE_2D, width, height, 0, PF_BYTE_BGRA, TU_STATIC_WRITE_ONLY);
         newMaterial = MaterialManager::getSingleton().create(materialName, group);
-        Pass* pass = newMaterial->getTechnique(0)->getPass(0);
-        pass->createTextureUnitState(textureName, 0);
-        pass->setSceneBlending(SBT_TRANSPARENT_ALPHA);
-        pass->setDepthWriteEnabled(false);
-        pass->setDepthCheckEnabled(false);
-        pass->setLightingEnabled(false);
+        setUpLabelPass(newMaterial->getTechnique(0)->getPass(0), textureName);
         newMaterial->load();
     } catch (...) {
         if (newMaterial)

@@ -1,3 +1,5 @@
+// The packed mode's pages of text pictures and the rectangles units hold in them; owned by the
+// renderer.
 #pragma once
 #include "render/ShelfAllocator.h"
 

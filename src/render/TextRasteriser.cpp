@@ -1,6 +1,8 @@
+// TextRasteriser: text laid out with Pango and drawn with cairo into B, G, R, A pixels, fitted to
+// a cell or a packed rectangle; font family lookup and the size rules live here.
 #include "render/TextRasteriser.h"
 
-#include "render/Utf16.h"
+#include "common/Utf16.h"
 
 #include <harfbuzz/hb-ot.h>
 #include <pango/pangocairo.h>

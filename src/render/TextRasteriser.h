@@ -1,3 +1,5 @@
+// Text to pixels for the renderer's cells: layout and drawing through Pango/cairo, no engine
+// objects; owned by the renderer.
 #pragma once
 
 #include "render/TextStyle.h"
@@ -52,8 +54,9 @@ struct TextFrame {
 /// Not for use from several threads.
 class TextRasteriser {
 public:
-    static constexpr unsigned kCellWidth = 128; // label pixels
-    static constexpr unsigned kCellHeight = 30; // label pixels
+    /// A cell of the fixed mode, in label pixels; the renderer's cell grid is laid out from it.
+    static constexpr unsigned kCellWidth = 128;
+    static constexpr unsigned kCellHeight = 30; ///< label pixels
 
     TextRasteriser();
     ~TextRasteriser();

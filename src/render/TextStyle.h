@@ -1,3 +1,5 @@
+// How a text picture is dressed (outline, background) as the rasteriser takes it; filled from a
+// unit's settings by the renderer.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// TextStyleComposer: the outline and background composed around the glyphs the rasteriser drew,
+// in premultiplied B, G, R, A.
 #include "render/TextStyle.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The quad and screen rectangle of one unit as the pass builds them; plain values passed between
+// the renderer's stages.
 #pragma once
 #include "Orv/Vector3.h"
 

@@ -1,3 +1,4 @@
+// ObjectPool: the slabs and free list behind LabelObject's operator new and delete.
 #include "tree/ObjectPool.h"
 
 #include <new>

@@ -1,9 +1,9 @@
+// LabelManager: the singleton root of the tree, its sets by name, and the host settings it passes
+// to the renderer it owns; units and objects report their destruction through it.
 #include "OrvLabel/OrvLabelManager.h"
 
 #include "OrvLabel/OrvLabelSet.h"
-#include "render/FontFiles.h"
 #include "render/LabelRenderer.h"
-#include "render/TextPageSet.h"
 
 #include "Orv/Exception.h"
 #include "Orv/Image.h"
@@ -179,16 +179,11 @@ unsigned int LabelManager::getMaxRenderPages() const {
 }
 
 unsigned int LabelManager::getRenderPageCount() const {
-    return mRenderer->getPages().getPageCount();
+    return mRenderer->getPageCount();
 }
 
 float LabelManager::getRenderPageUse(unsigned int page) const {
-    const TextPageSet& pages = mRenderer->getPages();
-    if (page >= pages.getPageCount())
-        return 0.0f;
-    const ShelfAllocator& allocator = pages.getPage(page).allocator;
-    return static_cast<float>(double(allocator.usedArea()) /
-                              (double(allocator.getWidth()) * allocator.getHeight()));
+    return mRenderer->getPageUse(page);
 }
 
 unsigned long long LabelManager::getRasterisedCount() const {
@@ -210,12 +205,10 @@ void LabelManager::refleshAll() {
 
 bool LabelManager::addFontFile(const String& path) {
     std::string reason;
-    if (!addApplicationFontFile(path, reason)) {
+    if (!mRenderer->addFontFile(path, reason)) {
         Log::message(LL_WARNING, "font file '" + path + "' " + reason + "; no fonts added");
         return false;
     }
-    mRenderer->reloadFonts();
-    mRenderer->resetCells();
     return true;
 }
 

@@ -1,3 +1,5 @@
+// LabelObject: a point of the scene with its units by name, made from the object pool; tells the
+// manager when it goes so that the renderer forgets it.
 #include "OrvLabel/OrvLabelObject.h"
 
 #include "OrvLabel/OrvLabelManager.h"

@@ -1,3 +1,5 @@
+// LabelSet: a movable object holding label objects by name, their bounds and billboard settings;
+// the renderer is its manual-render hook and reads it each pass.
 #include "OrvLabel/OrvLabelSet.h"
 
 #include "OrvLabel/OrvLabelManager.h"
@@ -15,7 +17,7 @@ String LabelSet::msMovableType = "LabelSet";
 
 namespace {
 
-constexpr std::size_t PREFETCH_AHEAD = 16; // objects
+constexpr std::size_t kPrefetchAhead = 16; // objects
 
 } // namespace
 
@@ -127,8 +129,8 @@ void LabelSet::settleBounds() const {
     // The flat list, which the next pass walks too, with each object fetched a few steps ahead.
     const std::vector<LabelObject*>& objects = objectsInNameOrder();
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        if (i + PREFETCH_AHEAD < objects.size())
-            __builtin_prefetch(&objects[i + PREFETCH_AHEAD]->mPosition);
+        if (i + kPrefetchAhead < objects.size())
+            __builtin_prefetch(&objects[i + kPrefetchAhead]->mPosition);
         extent.add(objects[i]->mPosition);
     }
     mBoundingBox.setNull();

@@ -1,8 +1,11 @@
+// LabelUnit: one text or picture of an object and the settings a host gives it; a picture unit
+// makes its material here, a text unit is drawn by the renderer.
 #include "OrvLabel/OrvLabelUnit.h"
 
 #include "OrvLabel/OrvLabelManager.h"
 #include "OrvLabel/OrvLabelObject.h"
-#include "render/Utf16.h"
+#include "common/LabelMaterial.h"
+#include "common/Utf16.h"
 
 #include "Orv/Exception.h"
 #include "Orv/Image.h"
@@ -101,12 +104,7 @@ bool LabelUnit::genFileMaterial(const String& imagePath, unsigned int index, boo
         material = materials.create(name, group);
         if (manager)
             manager->notifyPictureMade(name);
-        Pass* pass = material->getTechnique(0)->getPass(0);
-        pass->createTextureUnitState(name, 0);
-        pass->setSceneBlending(SBT_TRANSPARENT_ALPHA);
-        pass->setDepthWriteEnabled(false);
-        pass->setDepthCheckEnabled(false);
-        pass->setLightingEnabled(false);
+        setUpLabelPass(material->getTechnique(0)->getPass(0), name);
         material->load();
     }
 

@@ -1,8 +1,8 @@
 #include "LabelPassFixture.h"
 
+#include "common/Utf16.h"
 #include "render/TextPageSet.h"
 #include "render/TextRasteriser.h"
-#include "render/Utf16.h"
 
 #include <cmath>
 #include <cstring>
@@ -25,7 +25,7 @@ protected:
     LabelUnit* textAt(const String& object, const String& words, float sizePx = 20,
                       float depth = -100) {
         LabelObject* o = objectAt(object, Vector3(0, 0, depth));
-        return o->createLabelUnitByString("u", words, FONT, sizePx, 0xFFFFFF);
+        return o->createLabelUnitByString("u", words, kFont, sizePx, 0xFFFFFF);
     }
     /// The unit's picture as a page holds it, against the same words drawn by the rasteriser
     /// on their own: the number of texels that differ, the gutter included (it must be clear).

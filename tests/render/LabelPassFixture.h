@@ -13,7 +13,7 @@ namespace Orv {
 /// draws for draws().
 class LabelPassTest : public ::testing::Test {
 protected:
-    static constexpr const char* FONT = "DejaVu Sans";
+    static constexpr const char* kFont = "DejaVu Sans";
 
     LabelPassTest() {
         scene = root.createSceneManager("scene");
@@ -48,7 +48,7 @@ protected:
         return object;
     }
     LabelUnit* text(LabelObject* object, const String& name, const String& words = "Label") {
-        return object->createLabelUnitByString(name, words, FONT, 20, 0xFFFFFF);
+        return object->createLabelUnitByString(name, words, kFont, 20, 0xFFFFFF);
     }
     /// A unit drawn with a material of its own and no cell, like a picture, w x h label pixels.
     LabelUnit* picture(LabelObject* object, const String& name, uint32 w = 32, uint32 h = 32) {

@@ -97,7 +97,7 @@ protected:
     std::vector<uint8> background; ///< a frame without labels
 };
 
-const uint8 RED[3] = {255, 0, 0}, GREEN[3] = {0, 255, 0};
+const uint8 kRed[3] = {255, 0, 0}, GREEN[3] = {0, 255, 0};
 
 TEST_F(LabelPixels, TextIsDrawnAtItsObjectWhiteWithABlackRim) {
     const float ax = 60, ay = 70;
@@ -234,7 +234,7 @@ TEST_F(LabelPixels, TextKeepsItsSizeOnScreenAtAnyDistance) {
 
 TEST_F(LabelPixels, TheNearerLabelCoversTheFartherOne) {
     // Named so that name order would draw the nearer one first.
-    solid(objectAt("a", pointAt(100, 60, 100)), "u", 40, 20, RED);
+    solid(objectAt("a", pointAt(100, 60, 100)), "u", 40, 20, kRed);
     solid(objectAt("b", pointAt(110, 60, 1000)), "u", 40, 20, GREEN);
     const std::vector<uint8> rgba = frame();
     const uint8* overlap = at(rgba, 115, 60);
@@ -267,7 +267,7 @@ TEST_F(LabelPixels, QuadsArePlacedBySizeOffsetStandOutAndOrigin) {
         {"offset (10, 4) moves right and up", O::LUO_CENTER, false, true, {90, 46, 129, 65}},
     };
     LabelObject* object = objectAt("o", pointAt(100, 60, 500));
-    LabelUnit* unit = solid(object, "u", 40, 20, RED);
+    LabelUnit* unit = solid(object, "u", 40, 20, kRed);
     ASSERT_NE(unit, nullptr);
     unit->setOffset(10, 4);
     for (const Case& c : cases) {
@@ -284,7 +284,7 @@ TEST_F(LabelPixels, QuadsArePlacedBySizeOffsetStandOutAndOrigin) {
 }
 
 TEST_F(LabelPixels, ACommonDirectionKeepsLabelsUprightAsTheCameraRolls) {
-    solid(objectAt("o", Vector3(0, 0, -500)), "u", 10, 40, RED);
+    solid(objectAt("o", Vector3(0, 0, -500)), "u", 10, 40, kRed);
     camera->roll(Math::HALF_PI);
     Rect r = changedRect(frame());
     EXPECT_NEAR(r.width(), 10, 1) << "a free billboard rolls with the camera";

@@ -124,7 +124,7 @@ TEST_F(LabelQuadBuilder, EachKindDrawsWithItsOwnMaterial) {
     pass();
 
     ASSERT_EQ(draws().size(), 2u);
-    EXPECT_EQ(draws()[0].materialName, LabelRenderer::MATERIAL_NAME);
+    EXPECT_EQ(draws()[0].materialName, LabelRenderer::kMaterialName);
     EXPECT_EQ(draws()[0].pass, renderer->getBufferMaterial()->getTechnique(0)->getPass(0));
     EXPECT_EQ(draws()[1].pass, LabelTestAccess::material(pictureUnit)->getTechnique(0)->getPass(0));
     EXPECT_EQ(draws()[0].texCoords[0],

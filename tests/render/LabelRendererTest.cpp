@@ -188,8 +188,8 @@ TEST_F(LabelRendererTest, FramesAfterTheManagerIsGoneReachNothingOfIt) {
     // The renderer is off the Root's listeners: these frames would call into freed memory.
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(root.renderOneFrame());
-    EXPECT_EQ(TextureManager::getSingleton().getByName(LabelRenderer::TEXTURE_NAME), nullptr);
-    EXPECT_EQ(MaterialManager::getSingleton().getByName(LabelRenderer::MATERIAL_NAME), nullptr);
+    EXPECT_EQ(TextureManager::getSingleton().getByName(LabelRenderer::kTextureName), nullptr);
+    EXPECT_EQ(MaterialManager::getSingleton().getByName(LabelRenderer::kMaterialName), nullptr);
 }
 
 // A destroyed object leaves the last pass's lists, so picking and later passes never reach it.

@@ -167,7 +167,7 @@ TEST_F(LabelScreenPixels, ACommonDirectionTurnsTheQuadAndKeepsItsPixelSize) {
 
 TEST_F(LabelScreenPixels, PixelRatioScalesTextCellsPicturesAndOffsets) {
     LabelObject* object = objectAt("o", Vector3(0, 0, -300));
-    LabelUnit* word = object->createLabelUnitByString("a", "Ratio", FONT, 10, 0xFFFFFF);
+    LabelUnit* word = object->createLabelUnitByString("a", "Ratio", kFont, 10, 0xFFFFFF);
     LabelUnit* pin = picture(object, "b", 16, 12);
     pin->setOriginType(LabelUnit::LUO_BOTTOM_LEFT);
     pin->setEnableOffset(true);

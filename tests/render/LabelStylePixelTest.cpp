@@ -96,7 +96,7 @@ protected:
     int left = 0, top = 0, targetWidth = W; ///< pixels
 };
 
-const uint8 RED[3] = {255, 0, 0};
+const uint8 kRed[3] = {255, 0, 0};
 
 TEST_F(LabelOverScene, TheDepthCheckHidesALabelBehindTheSceneAtItsAnchorOrDrawsItWhole) {
     // A 30 x 16 red picture centred on pixel (100, 60); the wall covers x 40..160 unless the case
@@ -136,7 +136,7 @@ TEST_F(LabelOverScene, TheDepthCheckHidesALabelBehindTheSceneAtItsAnchorOrDrawsI
             normal.dotProduct(left - ray.getOrigin()) / normal.dotProduct(ray.getDirection());
         LabelObject* object = set->createLabelObject("o");
         object->setPosition(ray.getPoint(hit - c.anchorInFront));
-        solid(object, 30, 16, RED);
+        solid(object, 30, 16, kRed);
         set->setDepthCheck(c.depthCheck);
         const std::vector<uint8> rgba = frame();
 
@@ -171,7 +171,7 @@ TEST_F(LabelOverScene, OpacityScalesTheAlphaOfTextAndPicturesWithoutSplittingDra
     }
     LabelObject* picture = set->createLabelObject("picture");
     picture->setPosition(pointAt(150, 60, 90));
-    shown.push_back({solid(picture, 20, 20, RED), 0.5f});
+    shown.push_back({solid(picture, 20, 20, kRed), 0.5f});
     for (const Shown& s : shown)
         s.unit->setVisible(false);
     const std::vector<uint8> grey = frame();

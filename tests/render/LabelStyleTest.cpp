@@ -133,8 +133,8 @@ TEST_F(LabelStyleTest, ADepthCheckedSetDrawsTextAndPicturesWithPassesTestedAtThe
         const std::vector<DrawRecord>& draws = renderSystem().getDraws();
         ASSERT_EQ(draws.size(), 3u);
         // Farthest first: the checked set's picture and text, then the plain set's text.
-        const String names[] = {"picture", LabelRenderer::MATERIAL_NAME,
-                                LabelRenderer::MATERIAL_NAME};
+        const String names[] = {"picture", LabelRenderer::kMaterialName,
+                                LabelRenderer::kMaterialName};
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE(i);
             EXPECT_EQ(draws[i].materialName, names[i]);
@@ -145,7 +145,7 @@ TEST_F(LabelStyleTest, ADepthCheckedSetDrawsTextAndPicturesWithPassesTestedAtThe
         }
         EXPECT_EQ(draws[0].pass->getTextureUnitState(0)->getTextureName(), "picture");
         EXPECT_EQ(draws[1].pass->getTextureUnitState(0)->getTextureName(),
-                  LabelRenderer::TEXTURE_NAME);
+                  LabelRenderer::kTextureName);
     }
     EXPECT_EQ(renderer().getBufferMaterial()->getTechnique(0)->getNumPasses(), 2u)
         << "the tested pass is made once";

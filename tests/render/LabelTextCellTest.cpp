@@ -8,7 +8,7 @@ namespace {
 class LabelTextCell : public LabelPassTest {
 protected:
     /// `count` text units on one object, named so that they take cells 0, 1, 2, ... in turn.
-    std::vector<LabelUnit*> unitsInCellOrder(int count, const String& font = FONT) {
+    std::vector<LabelUnit*> unitsInCellOrder(int count, const String& font = kFont) {
         LabelObject* object = objectAt("o", Vector3(0, 0, -100));
         std::vector<LabelUnit*> units;
         for (int i = 0; i < count; ++i)
@@ -52,7 +52,7 @@ TEST_F(LabelTextCell, OnlyTheDrawnBoxOfTheCellIsWritten) {
     std::memset(texture->_getPixels(), 0xAB, 1024 * 1024 * 4);
     texture->_clearDirty();
     LabelUnit* red =
-        set->getLabelObject("o")->createLabelUnitByString("u2000", "Hello", FONT, 20, 0x0000FF);
+        set->getLabelObject("o")->createLabelUnitByString("u2000", "Hello", kFont, 20, 0x0000FF);
     pass();
     ASSERT_EQ(renderer->getUnitCells().at(red), 9u);
     EXPECT_EQ(renderer->getRasterisedCount(), 10u);
@@ -99,8 +99,8 @@ TEST_F(LabelTextCell, AUnitHoldingACellIsNotDrawnAgain) {
 TEST_F(LabelTextCell, SizesAreLimitedToTheCell) {
     LabelObject* object = objectAt("o", Vector3(0, 0, -100));
     LabelUnit* wide = object->createLabelUnitByString(
-        "a", "a label far too long for one cell of the buffer", FONT, 20, 0xFFFFFF);
-    LabelUnit* tall = object->createLabelUnitByString("b", "Tall", FONT, 60, 0xFFFFFF);
+        "a", "a label far too long for one cell of the buffer", kFont, 20, 0xFFFFFF);
+    LabelUnit* tall = object->createLabelUnitByString("b", "Tall", kFont, 60, 0xFFFFFF);
     pass();
     EXPECT_EQ(wide->getWidth(), 128u);
     EXPECT_EQ(LabelTestAccess::texRight(wide), 127.0f / 1024);
@@ -114,7 +114,7 @@ TEST_F(LabelTextCell, UnknownFontsAndEmptyWordsGiveAOneTexelUnit) {
     text(object, "a"); // measured first, so nothing of its size may carry over
     LabelUnit* unknownFont =
         object->createLabelUnitByString("b", "Words", "No Such Family Anywhere", 20, 0xFFFFFF);
-    LabelUnit* noWords = object->createLabelUnitByString("c", "", FONT, 20, 0xFFFFFF);
+    LabelUnit* noWords = object->createLabelUnitByString("c", "", kFont, 20, 0xFFFFFF);
     pass();
     struct Case {
         LabelUnit* unit;

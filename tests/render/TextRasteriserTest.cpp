@@ -1,5 +1,5 @@
 #include "render/TextRasteriser.h"
-#include "render/Utf16.h"
+#include "common/Utf16.h"
 
 #include <pango/pangocairo.h>
 

@@ -1,6 +1,6 @@
 // Font descriptions, outlines, background boxes and colour glyphs as the rasteriser draws them.
+#include "common/Utf16.h"
 #include "render/TextRasteriser.h"
-#include "render/Utf16.h"
 
 #include <pango/pangocairo.h>
 

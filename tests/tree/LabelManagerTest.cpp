@@ -23,14 +23,14 @@ TEST_F(LabelManagerTest, OneManagerUntilDestroyedThenAFreshOne) {
     EXPECT_EQ(LabelTestAccess::singleton(), nullptr);
     EXPECT_EQ(LabelObject::getCount(), 0u);
     EXPECT_EQ(LabelUnit::getCount(), 0u);
-    EXPECT_EQ(TextureManager::getSingleton().getByName(LabelRenderer::TEXTURE_NAME), nullptr);
-    EXPECT_EQ(MaterialManager::getSingleton().getByName(LabelRenderer::MATERIAL_NAME), nullptr);
+    EXPECT_EQ(TextureManager::getSingleton().getByName(LabelRenderer::kTextureName), nullptr);
+    EXPECT_EQ(MaterialManager::getSingleton().getByName(LabelRenderer::kMaterialName), nullptr);
 
     LabelManager& fresh = LabelManager::getSingleton();
     EXPECT_EQ(LabelManager::getSingletonPtr(), &fresh);
     EXPECT_EQ(fresh.getLabelSet("s"), nullptr);
     ASSERT_NE(fresh._getRenderer(), nullptr);
-    EXPECT_EQ(TextureManager::getSingleton().getByName(LabelRenderer::TEXTURE_NAME),
+    EXPECT_EQ(TextureManager::getSingleton().getByName(LabelRenderer::kTextureName),
               fresh._getRenderer()->getBufferTexture());
 }
 
@@ -200,18 +200,18 @@ TEST_F(LabelManagerTest, ObjectAndUnitReleaseLeaveTheirSiblings) {
 // A failed build of the renderer takes back what it registered, and the next call tries anew.
 TEST_F(LabelManagerTest, FailedConstructionLeavesNoTraceAndIsRetried) {
     delete manager;
-    MaterialManager::getSingleton().create(LabelRenderer::MATERIAL_NAME,
+    MaterialManager::getSingleton().create(LabelRenderer::kMaterialName,
                                            ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
     EXPECT_THROW(LabelManager::getSingletonPtr(), Exception);
     EXPECT_EQ(LabelTestAccess::singleton(), nullptr);
-    EXPECT_EQ(TextureManager::getSingleton().getByName(LabelRenderer::TEXTURE_NAME), nullptr);
+    EXPECT_EQ(TextureManager::getSingleton().getByName(LabelRenderer::kTextureName), nullptr);
     // A listener left behind would be called on freed memory here.
     EXPECT_TRUE(root.renderOneFrame());
 
-    MaterialManager::getSingleton().remove(LabelRenderer::MATERIAL_NAME);
+    MaterialManager::getSingleton().remove(LabelRenderer::kMaterialName);
     manager = LabelManager::getSingletonPtr();
     ASSERT_NE(manager, nullptr);
-    EXPECT_EQ(MaterialManager::getSingleton().getByName(LabelRenderer::MATERIAL_NAME),
+    EXPECT_EQ(MaterialManager::getSingleton().getByName(LabelRenderer::kMaterialName),
               manager->_getRenderer()->getBufferMaterial());
     EXPECT_TRUE(root.renderOneFrame());
 }

@@ -1,3 +1,4 @@
+// Exception: the engine's error number, description and source, and the message built from them.
 #include "Orv/Exception.h"
 
 namespace Orv {

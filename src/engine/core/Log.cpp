@@ -1,3 +1,4 @@
+// Log: messages at or above the chosen level to stderr or the host's handler.
 #include "Orv/Log.h"
 
 #include <cstdio>

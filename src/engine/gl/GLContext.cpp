@@ -1,3 +1,5 @@
+// GLContext: the OpenGL 3.3 core context, headless through EGL or a GLFW window's, and the GL
+// version checked when it opens.
 #include "GLContext.h"
 
 #include "Orv/Exception.h"

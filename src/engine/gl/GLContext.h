@@ -1,3 +1,4 @@
+// The GL render system's context; shared by the system, its window and the GL objects made in it.
 #pragma once
 #include "Orv/Prerequisites.h"
 

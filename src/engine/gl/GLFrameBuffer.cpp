@@ -1,3 +1,5 @@
+// GLFrameBuffer: the colour and depth framebuffer an offscreen render target is drawn into,
+// bound for drawing and deleted with its target.
 #include "GLFrameBuffer.h"
 
 #include "GLContext.h"

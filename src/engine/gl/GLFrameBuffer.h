@@ -1,3 +1,4 @@
+// A render target's GL framebuffer, kept as the target's render data.
 #pragma once
 #include "Orv/RenderSystem.h"
 

@@ -1,3 +1,5 @@
+// GLRenderSystem: the engine's draws turned into GL: vertices gathered in world space, merged
+// where the state matches, streamed through GLStreamBuffer and drawn with GLShader's programs.
 #include "GLRenderSystem.h"
 
 #include "GLContext.h"
@@ -253,7 +255,7 @@ void GLRenderSystem::applyState(const GLDrawState& state, GLShader& shader) {
 }
 
 void GLRenderSystem::copySceneDepth() {
-    glActiveTexture(GL_TEXTURE0 + GLShader::SCENE_DEPTH_UNIT);
+    glActiveTexture(GL_TEXTURE0 + GLShader::kSceneDepthUnit);
     if (!mSceneDepth) {
         glGenTextures(1, &mSceneDepth);
         glBindTexture(GL_TEXTURE_2D, mSceneDepth);

@@ -1,3 +1,4 @@
+// The real render system ("gl"), chosen by name at Root construction.
 #pragma once
 #include "GLVertexBatch.h"
 

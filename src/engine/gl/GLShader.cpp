@@ -1,3 +1,5 @@
+// GLShader: the two programs the gl system draws with (plain, and with the depth check at the
+// origin), their sources and uniforms.
 #include "GLShader.h"
 
 #include "Orv/ColourValue.h"
@@ -172,7 +174,7 @@ GLShader::GLShader(bool depthCheckAtOrigin) {
     glUseProgram(mProgram);
     glUniform1i(glGetUniformLocation(mProgram, "uTexture"), 0);
     if (depthCheckAtOrigin)
-        glUniform1i(glGetUniformLocation(mProgram, "uSceneDepth"), SCENE_DEPTH_UNIT);
+        glUniform1i(glGetUniformLocation(mProgram, "uSceneDepth"), kSceneDepthUnit);
 }
 
 GLShader::~GLShader() {

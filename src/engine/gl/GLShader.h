@@ -1,3 +1,4 @@
+// The gl system's shader programs and the vertex layout they read.
 #pragma once
 #include "Orv/Matrix4.h"
 
@@ -9,17 +10,17 @@ class ColourValue;
 
 /// A program draws use: position by viewProj, colour = vertex colour x diffuse x texel (white
 /// without a texture). The one made with the depth check at the origin also discards every
-/// fragment of a draw whose origin lies behind the scene depth texture (unit SCENE_DEPTH_UNIT),
+/// fragment of a draw whose origin lies behind the scene depth texture (unit kSceneDepthUnit),
 /// read at the origin's pixel. Needs a current context; owns the GL program.
 class GLShader {
 public:
     /// Attribute locations of the vertex layout.
-    static constexpr GLuint POSITION = 0;
-    static constexpr GLuint COLOUR = 1;
-    static constexpr GLuint TEXCOORD = 2;
-    static constexpr GLuint ORIGIN = 3;
+    static constexpr GLuint kPosition = 0;
+    static constexpr GLuint kColour = 1;
+    static constexpr GLuint kTexCoord = 2;
+    static constexpr GLuint kOrigin = 3;
     /// Texture unit of the depth texture the depth check at the origin reads.
-    static constexpr GLint SCENE_DEPTH_UNIT = 1;
+    static constexpr GLint kSceneDepthUnit = 1;
 
     /// Compiles and links; a failure throws Exception with the GL info log.
     explicit GLShader(bool depthCheckAtOrigin = false);

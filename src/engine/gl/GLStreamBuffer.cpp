@@ -1,3 +1,4 @@
+// GLStreamBuffer: the vertex buffer every batch is streamed through, orphaned when it fills.
 #include "GLStreamBuffer.h"
 
 #include "GLShader.h"
@@ -25,17 +26,17 @@ GLStreamBuffer::GLStreamBuffer() : mCapacity(kInitialCapacity) {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mCapacity * sizeof(GLVertex)), nullptr,
                  GL_STREAM_DRAW);
     const GLsizei stride = sizeof(GLVertex);
-    glEnableVertexAttribArray(GLShader::POSITION);
-    glVertexAttribPointer(GLShader::POSITION, 3, GL_FLOAT, GL_FALSE, stride,
+    glEnableVertexAttribArray(GLShader::kPosition);
+    glVertexAttribPointer(GLShader::kPosition, 3, GL_FLOAT, GL_FALSE, stride,
                           byteOffset(offsetof(GLVertex, position)));
-    glEnableVertexAttribArray(GLShader::TEXCOORD);
-    glVertexAttribPointer(GLShader::TEXCOORD, 2, GL_FLOAT, GL_FALSE, stride,
+    glEnableVertexAttribArray(GLShader::kTexCoord);
+    glVertexAttribPointer(GLShader::kTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
                           byteOffset(offsetof(GLVertex, texCoord)));
-    glEnableVertexAttribArray(GLShader::COLOUR);
-    glVertexAttribPointer(GLShader::COLOUR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+    glEnableVertexAttribArray(GLShader::kColour);
+    glVertexAttribPointer(GLShader::kColour, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           byteOffset(offsetof(GLVertex, colour)));
-    glEnableVertexAttribArray(GLShader::ORIGIN);
-    glVertexAttribPointer(GLShader::ORIGIN, 3, GL_FLOAT, GL_FALSE, stride,
+    glEnableVertexAttribArray(GLShader::kOrigin);
+    glVertexAttribPointer(GLShader::kOrigin, 3, GL_FLOAT, GL_FALSE, stride,
                           byteOffset(offsetof(GLVertex, origin)));
 }
 

@@ -1,3 +1,4 @@
+// The gl system's one streaming vertex buffer and its vertex array.
 #pragma once
 #include "GLVertexBatch.h"
 

@@ -1,3 +1,5 @@
+// GLTexture: an engine texture's GL texture, created on first use and updated from the dirty box
+// of its pixel buffer.
 #include "GLTexture.h"
 
 #include "GLContext.h"

@@ -1,3 +1,4 @@
+// A texture's GL object, kept as the texture's render data.
 #pragma once
 #include "Orv/RenderSystem.h"
 

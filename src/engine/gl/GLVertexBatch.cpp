@@ -1,3 +1,5 @@
+// GLVertexBatch: the engine's vertex data read into shader vertices in world space, for merging
+// consecutive draws of one state.
 #include "GLVertexBatch.h"
 
 #include "scene/DrawnVertices.h"

@@ -1,3 +1,4 @@
+// The gl system's CPU-side vertex batch, filled per draw and streamed per merged run.
 #pragma once
 #include "Orv/ColourValue.h"
 #include "Orv/Pass.h"

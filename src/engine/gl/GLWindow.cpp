@@ -1,3 +1,4 @@
+// GLWindow: a GLFW window as a render target, its input handed to listeners.
 #include "GLWindow.h"
 
 #include "GLContext.h"

@@ -1,3 +1,4 @@
+// A window render target of the gl system.
 #pragma once
 #include "Orv/RenderTarget.h"
 

@@ -1,3 +1,4 @@
+// AxisAlignedBox: null, finite and infinite boxes, merging, transforming and intersection.
 #include "Orv/AxisAlignedBox.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Math: the intersection tests of rays against boxes, planes and spheres; Plane::normalise.
 #include "Orv/Math.h"
 
 #include <algorithm>

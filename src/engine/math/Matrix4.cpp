@@ -1,3 +1,4 @@
+// Matrix4: inverse, transpose and the transform made from position, scale and orientation.
 #include "Orv/Matrix4.h"
 
 namespace Orv {

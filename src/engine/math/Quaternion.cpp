@@ -1,3 +1,5 @@
+// Quaternion: rotations from an axis and angle or from axes, the inverse, normalising and the
+// rotation between two vectors.
 #include "Orv/Quaternion.h"
 
 #include <cmath>

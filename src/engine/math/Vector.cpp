@@ -1,3 +1,4 @@
+// The named constants of Vector2, Vector3 and Vector4 (the rest is inline in their headers).
 #include "Orv/ColourValue.h"
 #include "Orv/Vector2.h"
 #include "Orv/Vector3.h"

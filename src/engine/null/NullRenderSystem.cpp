@@ -1,3 +1,5 @@
+// NullRenderSystem: accepts every call, draws nothing and records each draw (pass, material,
+// vertices), checking the vertices as the gl system does; logic tests run on it.
 #include "Orv/NullRenderSystem.h"
 
 #include "scene/DrawnVertices.h"

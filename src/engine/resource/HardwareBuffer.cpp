@@ -1,3 +1,4 @@
+// HardwareBuffer: the CPU memory of vertex and pixel buffers and their lock and unlock.
 #include "Orv/HardwareBuffer.h"
 
 #include "Orv/Exception.h"

@@ -1,3 +1,4 @@
+// HardwareBufferManager: makes vertex buffers; one lives with the Root.
 #include "Orv/HardwareBufferManager.h"
 
 #include "Singleton.h"

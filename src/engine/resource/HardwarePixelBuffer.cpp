@@ -1,3 +1,4 @@
+// HardwarePixelBuffer: a texture's pixels locked by box; unlocking marks the box for upload.
 #include "Orv/HardwarePixelBuffer.h"
 
 #include "Orv/Exception.h"

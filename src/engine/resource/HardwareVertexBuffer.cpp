@@ -1,3 +1,4 @@
+// HardwareVertexBuffer: a vertex buffer's size, checked against overflow when it is made.
 #include "Orv/Exception.h"
 #include "Orv/HardwareBuffer.h"
 

@@ -1,3 +1,4 @@
+// ManualResourceLoader's out-of-line destructor, so that its vtable has one home.
 #include "Orv/Resource.h"
 
 namespace Orv {

@@ -1,3 +1,4 @@
+// Material: a named list of techniques, technique 0 with pass 0 from the start, and its load.
 #include "Orv/Material.h"
 
 namespace Orv {

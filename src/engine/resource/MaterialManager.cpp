@@ -1,3 +1,4 @@
+// MaterialManager: materials by name, owned by the Root.
 #include "Orv/MaterialManager.h"
 
 #include "Singleton.h"

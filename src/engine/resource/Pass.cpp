@@ -1,3 +1,4 @@
+// Pass: the texture units of one draw; its blending, depth and lighting settings are inline.
 #include "Orv/Pass.h"
 
 namespace Orv {

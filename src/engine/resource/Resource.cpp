@@ -1,3 +1,4 @@
+// Resource: the name, group and load state every managed resource has.
 #include "Orv/Resource.h"
 
 namespace Orv {

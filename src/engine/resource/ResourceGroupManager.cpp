@@ -1,3 +1,4 @@
+// ResourceGroupManager: the folders resource files are looked for in, by group.
 #include "Orv/ResourceGroupManager.h"
 
 #include "Singleton.h"

@@ -1,3 +1,4 @@
+// Technique: a material's list of passes.
 #include "Orv/Technique.h"
 
 namespace Orv {

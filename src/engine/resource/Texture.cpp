@@ -1,3 +1,5 @@
+// Texture: a 2D texture's pixels in CPU memory, its pixel buffer and the dirty box the render
+// system uploads.
 #include "Orv/Texture.h"
 
 #include "Orv/Exception.h"

@@ -1,3 +1,4 @@
+// TextureManager: textures by name, made empty or loaded from image files, owned by the Root.
 #include "Orv/TextureManager.h"
 
 #include "Orv/Image.h"
@@ -12,8 +13,6 @@ namespace Orv {
 namespace {
 
 TextureManager* gInstance = nullptr;
-
-constexpr unsigned int MAX_TEXTURE_SIZE = 16384; // pixels a side
 
 [[noreturn]] void failLoad(int number, const String& name, const String& reason) {
     const String description = "cannot load texture '" + name + "': " + reason;
@@ -49,9 +48,10 @@ TexturePtr TextureManager::createManual(const String& name, const String& group,
     String problem;
     if (type != TEX_TYPE_2D)
         problem = "texture type " + std::to_string(type) + " is not 2D";
-    else if (width == 0 || height == 0 || width > MAX_TEXTURE_SIZE || height > MAX_TEXTURE_SIZE)
+    else if (width == 0 || height == 0 || width > Image::MAX_DIMENSION ||
+             height > Image::MAX_DIMENSION)
         problem = "size " + std::to_string(width) + " x " + std::to_string(height) +
-                  " is not between 1 and " + std::to_string(MAX_TEXTURE_SIZE) + " a side";
+                  " is not between 1 and " + std::to_string(Image::MAX_DIMENSION) + " a side";
     else if (numMipmaps != 0)
         problem = std::to_string(numMipmaps) + " mipmaps asked for; only 0 is supported";
     else if (getPixelFormatSize(format) == 0)
@@ -97,7 +97,7 @@ TexturePtr TextureManager::loadImage(const String& name, const String& group, co
         ORV_EXCEPT(Exception::ERR_DUPLICATE_ITEM, "a texture named '" + name + "' exists already",
                    source);
     if (!image.getData() || image.getWidth() == 0 || image.getHeight() == 0 ||
-        image.getWidth() > MAX_TEXTURE_SIZE || image.getHeight() > MAX_TEXTURE_SIZE ||
+        image.getWidth() > Image::MAX_DIMENSION || image.getHeight() > Image::MAX_DIMENSION ||
         getPixelFormatSize(image.getFormat()) == 0)
         ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
                    "cannot create texture '" + name +

@@ -1,3 +1,4 @@
+// TextureUnitState: a pass's texture by name and coordinate set.
 #include "Orv/TextureUnitState.h"
 
 namespace Orv {

@@ -1,3 +1,4 @@
+// VertexBufferBinding: which vertex buffer feeds each source index.
 #include "Orv/VertexData.h"
 
 namespace Orv {

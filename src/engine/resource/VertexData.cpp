@@ -1,3 +1,4 @@
+// VertexData: a draw's vertex declaration and buffer bindings, owned, and its vertex range.
 #include "Orv/VertexData.h"
 
 namespace Orv {

@@ -1,3 +1,4 @@
+// VertexDeclaration: the elements of a vertex and their sizes per source.
 #include "Orv/VertexData.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// VertexElement: one element's type, semantic and size.
 #include "Orv/VertexData.h"
 
 namespace Orv {

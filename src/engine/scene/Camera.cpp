@@ -1,3 +1,5 @@
+// Camera: position and orientation (local and derived through its node), projection, frustum
+// planes, visibility tests and the ray through a viewport point.
 #include "Orv/Camera.h"
 
 #include "Orv/Exception.h"

@@ -1,3 +1,4 @@
+// The checks of a draw's vertices against their buffers, shared by the gl and null systems.
 #include "scene/DrawnVertices.h"
 
 #include "Orv/Exception.h"

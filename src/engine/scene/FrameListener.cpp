@@ -1,3 +1,4 @@
+// FrameListener's default hooks: every frame goes on.
 #include "Orv/FrameListener.h"
 
 namespace Orv {

@@ -1,3 +1,5 @@
+// ManualObject: geometry built vertex by vertex in sections, each with a material, drawn with the
+// scene.
 #include "Orv/ManualObject.h"
 
 #include "Orv/Camera.h"

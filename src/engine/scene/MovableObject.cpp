@@ -1,3 +1,4 @@
+// MovableObject: attachment to a scene node and its bounds in world space.
 #include "Orv/MovableObject.h"
 
 #include "Orv/SceneManager.h"

@@ -1,3 +1,4 @@
+// MovableObjectManualRender's out-of-line destructor, so that its vtable has one home.
 #include "Orv/MovableObjectManualRender.h"
 
 namespace Orv {

@@ -1,3 +1,4 @@
+// Node: a transform in a hierarchy, its derived (world) values recomputed on demand after a change.
 #include "Orv/Node.h"
 
 #include "Orv/Exception.h"

@@ -1,3 +1,4 @@
+// RenderSystem: what both render systems share, the frame's draw statistics reset as it begins.
 #include "Orv/RenderSystem.h"
 
 namespace Orv {

@@ -1,3 +1,4 @@
+// RenderSystemData's out-of-line destructor, so that its vtable has one home.
 #include "Orv/RenderSystem.h"
 
 namespace Orv {

@@ -1,3 +1,4 @@
+// RenderTarget: viewports, rendering them in order, and reading the pixels back or to a PNG.
 #include "Orv/RenderTarget.h"
 
 #include "Orv/Exception.h"

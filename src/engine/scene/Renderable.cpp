@@ -1,3 +1,4 @@
+// Renderable's out-of-line parts: the destructor and the technique its material draws with.
 #include "Orv/Renderable.h"
 
 #include "Orv/Material.h"

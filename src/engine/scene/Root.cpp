@@ -1,7 +1,10 @@
+// Root: the engine singleton, owner of the render system, managers, scene managers and targets,
+// and the frame loop that calls the frame listeners around rendering every target.
 #include "Orv/Root.h"
 
 #include "Orv/Exception.h"
 #include "Orv/HardwareBufferManager.h"
+#include "Orv/Image.h"
 #include "Orv/MaterialManager.h"
 #include "Orv/NullRenderSystem.h"
 #include "Orv/RenderTarget.h"
@@ -20,8 +23,6 @@ namespace {
 Root* gSingleton = nullptr; ///< not owned: the live Root, set for its lifetime
 unsigned long gRootsMade = 0;
 
-constexpr unsigned int kMaxTargetSize = 16384;
-
 double nowSeconds() {
     using Clock = std::chrono::steady_clock;
     return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
@@ -38,10 +39,11 @@ std::unique_ptr<RenderSystem> makeRenderSystem(const String& name) {
 
 void checkTargetSize(const String& name, unsigned int width, unsigned int height,
                      const char* source) {
-    if (width < 1 || height < 1 || width > kMaxTargetSize || height > kMaxTargetSize)
+    if (width < 1 || height < 1 || width > Image::MAX_DIMENSION || height > Image::MAX_DIMENSION)
         ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
                    "Render target '" + name + "' of " + std::to_string(width) + " x " +
-                       std::to_string(height) + " pixels: sizes run from 1 to 16384",
+                       std::to_string(height) + " pixels: sizes run from 1 to " +
+                       std::to_string(Image::MAX_DIMENSION),
                    source);
 }
 

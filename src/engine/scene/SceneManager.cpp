@@ -1,3 +1,5 @@
+// SceneManager: the scene graph, its cameras and manual objects, and rendering it through a
+// camera: culling, the geometry, then the manual-render hooks in scene order.
 #include "Orv/SceneManager.h"
 
 #include "Orv/Camera.h"

@@ -1,3 +1,4 @@
+// SceneNode: a node that carries movable objects and makes child nodes.
 #include "Orv/SceneNode.h"
 
 #include "Orv/Exception.h"

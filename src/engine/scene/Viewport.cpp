@@ -1,3 +1,5 @@
+// Viewport: a target's rectangle in relative and pixel dimensions, and rendering its camera's
+// scene into it.
 #include "Orv/Viewport.h"
 
 #include "Orv/Camera.h"

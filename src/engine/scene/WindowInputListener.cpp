@@ -1,3 +1,4 @@
+// WindowInputListener's default hooks: every event is ignored.
 #include "Orv/RenderTarget.h"
 
 namespace Orv {

@@ -1,4 +1,4 @@
-#include "render/Utf16.h"
+#include "common/Utf16.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,6 @@
-#include "render/Utf16.h"
+// UTF-8 to UTF-16 and back, with U+FFFD for ill-formed input; used by the tree (units keep UTF-16
+// copies of their words and font) and the renderer (the rasteriser reads them).
+#include "common/Utf16.h"
 
 #include <new>
 

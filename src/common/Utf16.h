@@ -1,3 +1,4 @@
+// UTF-16 conversion shared by the tree and the renderer; depends on neither.
 #pragma once
 
 #include "Orv/Prerequisites.h"
