@@ -29,9 +29,40 @@ public:
         uint8_t b = byte();
         return b < 240 ? table[b % 16] : f32();
     }
-    /// Up to `max` bytes as a string.
+    /// A float from a table of the values that break arithmetic (NaN, infinities, the largest
+    /// and the denormal, zeros) and ordinary ones, or a raw one.
+    float real() {
+        static const float table[] = {0.0f,
+                                      -0.0f,
+                                      1.0f,
+                                      -1.0f,
+                                      100.0f,
+                                      -100.0f,
+                                      3e38f,
+                                      -3e38f,
+                                      1e-45f,
+                                      -1e-40f,
+                                      1e-38f,
+                                      __builtin_nanf(""),
+                                      __builtin_inff(),
+                                      -__builtin_inff(),
+                                      0.1f,
+                                      1e6f};
+        uint8_t b = byte();
+        return b < 224 ? table[b % 16] : f32();
+    }
+    /// Up to `max` bytes (a length read as one byte, so at most 255) as a string.
     std::string bytes(size_t max) {
         size_t n = byte() % (max + 1);
+        n = std::min(n, mSize - std::min(mPos, mSize));
+        std::string s(reinterpret_cast<const char*>(mData + mPos), n);
+        mPos += n;
+        return s;
+    }
+
+    /// Up to `max` bytes, the length read as two bytes, as a string.
+    std::string longBytes(size_t max) {
+        size_t n = u16() % (max + 1);
         n = std::min(n, mSize - std::min(mPos, mSize));
         std::string s(reinterpret_cast<const char*>(mData + mPos), n);
         mPos += n;

@@ -1,25 +1,69 @@
 #pragma once
 // A null-render-system scene in which a fuzzer's labels live: one Root for the process, a camera
-// looking down -z from the origin, and a 64 x 48 target so every frame calls the label hooks.
+// looking down -z from the origin, and a 64 x 48 target so every frame calls the label hooks. The
+// scene, its camera and the target may be destroyed and made again; pointers are null between.
 #include "Orv/Orv.h"
 #include "OrvLabel/OrvLabel.h"
 
 struct LabelHarness {
     Orv::Root root{"null"};
-    Orv::SceneManager* scene;
-    Orv::Camera* camera;
-    Orv::OffscreenTarget* target;
-    Orv::SceneNode* node; ///< labels attach here
+    Orv::SceneManager* scene = nullptr;
+    Orv::Camera* camera = nullptr;          ///< null while destroyed
+    Orv::OffscreenTarget* target = nullptr; ///< null while destroyed
+    Orv::SceneNode* node = nullptr;         ///< labels attach here; null with the scene
+    unsigned made = 0;                      ///< for fresh names
 
     LabelHarness() {
         Orv::Log::setLevel(Orv::LL_NONE);
         static_cast<Orv::NullRenderSystem*>(root.getRenderSystem())->setRecording(false);
-        scene = root.createSceneManager("fuzz");
-        camera = scene->createCamera("camera");
+        makeScene();
+        makeTarget();
+    }
+
+    void makeScene() {
+        scene = root.createSceneManager("fuzz" + std::to_string(made++));
+        node = scene->getRootSceneNode()->createChildSceneNode("labels");
+        makeCamera();
+    }
+    void makeCamera() {
+        camera = scene->createCamera("camera" + std::to_string(made++));
         camera->setNearClipDistance(0.1f);
         camera->setFarClipDistance(0);
-        target = root.createOffscreenTarget("fuzz", 64, 48);
+        if (target && target->getNumViewports() > 0)
+            target->getViewport(0)->setCamera(camera);
+    }
+    void makeTarget() {
+        target = root.createOffscreenTarget("fuzz" + std::to_string(made++), 64, 48);
         target->addViewport(camera);
-        node = scene->getRootSceneNode()->createChildSceneNode("labels");
+    }
+    void destroyScene() {
+        root.destroySceneManager(scene);
+        scene = nullptr;
+        camera = nullptr;
+        node = nullptr;
+    }
+    void destroyCamera() {
+        scene->destroyCamera(camera);
+        camera = nullptr;
+    }
+    void destroyTarget() {
+        root.destroyRenderTarget(target);
+        target = nullptr;
+    }
+    /// Back to one scene, camera and target, for the next input.
+    void restore() {
+        if (!scene)
+            makeScene();
+        if (!camera)
+            makeCamera();
+        if (!target)
+            makeTarget();
+        if (target->getNumViewports() == 0)
+            target->addViewport(camera);
+        target->getViewport(0)->setCamera(camera);
+        camera->setPosition(0, 0, 0);
+        camera->setOrientation(Orv::Quaternion::IDENTITY);
+        camera->setNearClipDistance(0.1f);
+        node->setVisible(true);
     }
 };

@@ -1,14 +1,18 @@
-// The label API as a state machine: bytes decode into operations on the tree, the renderer and
-// the frame loop; after every step the tree, the counters and the cell pool must agree.
+// The label API as a state machine: bytes decode into operations on the tree, the renderer, the
+// engine objects it draws through (cameras, viewports, targets, scenes) and the frame loop; after
+// every step the tree, the counters and the cell pool must agree, and picks answer only for what
+// the last frame drew.
 #include "FuzzInput.h"
 #include "LabelHarness.h"
 #include "LabelTestAccess.h"
 #include "render/TextPageSet.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <unistd.h>
 
 using namespace Orv;
 
@@ -64,7 +68,20 @@ String words(FuzzInput& in) {
 }
 
 Vector3 position(FuzzInput& in) {
+    if (in.byte() < 32)
+        return Vector3(in.real(), in.real(), in.real());
     return Vector3(float(int8_t(in.byte())), float(int8_t(in.byte())), -float(in.byte()) * 4.0f);
+}
+
+bool finite(const Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+const String& dumpPath() {
+    // In memory where there is a tmpfs: the dump is written and synced often.
+    static const String path = String(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                               "/orvlabel_api_fuzzer_" + std::to_string(::getpid()) + ".bmp";
+    return path;
 }
 
 const char* imagePath() {
@@ -160,6 +177,9 @@ void checkInvariants(LabelManager* manager, LabelUnit* picked, const PassWatch& 
             drawn = drawn || list[i] == picked->getParentObject();
         if (!drawn)
             fail("picking returned a unit of an object not drawn");
+        const Vector3 size = LabelTestAccess::quadMax(picked) - LabelTestAccess::quadMin(picked);
+        if (int(size.x != 0) + int(size.y != 0) + int(size.z != 0) < 2)
+            fail("picking returned a quad with no area");
     }
 }
 
@@ -171,17 +191,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LabelManager* manager = LabelManager::getSingletonPtr();
     PassWatch watch;
     int steps = 0;
-    while (!in.empty() && steps++ < 400) {
+    // A frame: the drawn list answers for it, or is empty when no label pass ran in it.
+    auto frame = [&] {
+        const uint64_t before = LabelTestAccess::renderer(manager)->getPassCount();
+        h.root.renderOneFrame();
+        if (LabelTestAccess::renderer(manager)->getPassCount() == before &&
+            manager->getCurrRendNum() != 0)
+            fail("a frame without a label pass left labels to pick");
+    };
+    while (!in.empty() && steps++ < 4000) {
         Live live = walk(manager);
         LabelSet* set = pick(in, live.sets);
         LabelObject* object = pick(in, live.objects);
         LabelUnit* unit = pick(in, live.units);
         LabelUnit* picked = nullptr;
-        switch (in.byte() % 29) {
+        switch (in.byte() % 37) {
         case 0:
             try {
                 LabelSet* made = manager->createLabelSet(name(in));
-                if (in.byte() & 1)
+                if ((in.byte() & 1) && h.node)
                     h.node->attachObject(made);
             } catch (const Exception& e) {
                 if (e.getNumber() != Exception::ERR_DUPLICATE_ITEM)
@@ -291,7 +319,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 unit->setOriginType(LabelUnit::LabelUnitOrigin(in.byte() % 12));
                 unit->setOffset(float(int8_t(in.byte())), float(int8_t(in.byte())));
                 unit->setEnableOffset(in.byte() & 1);
-                unit->setScale(in.distance(), 1, in.distance());
+                unit->setScale(in.real(), in.real(), in.real());
             }
             break;
         case 17:
@@ -319,16 +347,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case 21:
         case 22:
-            h.camera->setPosition(float(int8_t(in.byte())), float(int8_t(in.byte())),
-                                  float(int8_t(in.byte())));
-            h.camera->setDirection(
-                Vector3(float(int8_t(in.byte())) * 0.01f, float(int8_t(in.byte())) * 0.01f, -1));
-            h.root.renderOneFrame();
+            if (h.camera) {
+                h.camera->setPosition(float(int8_t(in.byte())), float(int8_t(in.byte())),
+                                      float(int8_t(in.byte())));
+                h.camera->setDirection(Vector3(float(int8_t(in.byte())) * 0.01f,
+                                               float(int8_t(in.byte())) * 0.01f, -1));
+            }
+            frame();
             break;
         case 23:
-            picked = in.byte() & 1 ? manager->intersects(int(in.byte()) - 8, int(in.byte()) - 8)
-                                   : manager->intersects(Ray(h.camera->getDerivedPosition(),
-                                                             h.camera->getDerivedDirection()));
+            if (in.byte() & 1) {
+                picked = manager->intersects(int(in.byte()) - 8, int(in.byte()) - 8);
+                if (picked && !LabelTestAccess::renderer(manager)->getLastCamera())
+                    fail("a pixel was picked without the last pass's camera");
+            } else if (h.camera) {
+                picked = manager->intersects(
+                    Ray(h.camera->getDerivedPosition(), h.camera->getDerivedDirection()));
+            }
             break;
         case 24:
             delete manager;
@@ -339,12 +374,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (set) {
                 if (set->isAttached())
                     set->getParentSceneNode()->detachObject(set);
-                else
+                else if (h.node)
                     h.node->attachObject(set);
             }
             break;
         case 26:
-            h.node->setVisible(in.byte() & 1);
+            if (h.node)
+                h.node->setVisible(in.byte() & 1);
             break;
         case 27:
             if (object) {
@@ -372,11 +408,99 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
             break;
+        case 29:
+            // The camera from the table of hard floats, then a frame.
+            if (h.camera) {
+                h.camera->setPosition(in.real(), in.real(), in.real());
+                h.camera->setDirection(Vector3(in.real(), in.real(), in.real()));
+                try {
+                    h.camera->setNearClipDistance(in.real());
+                } catch (const Exception& e) {
+                    if (e.getNumber() != Exception::ERR_INVALIDPARAMS)
+                        fail("wrong exception");
+                }
+            }
+            frame();
+            break;
+        case 30: {
+            // A ray from anywhere, in any direction: one that is not finite meets nothing.
+            const Ray ray(Vector3(in.real(), in.real(), in.real()),
+                          Vector3(in.real(), in.real(), in.real()));
+            picked = manager->intersects(ray);
+            if (picked && (!finite(ray.getOrigin()) || !finite(ray.getDirection())))
+                fail("a ray that is not finite picked a unit");
+            break;
+        }
+        case 31:
+            if (h.camera)
+                h.destroyCamera();
+            else if (h.scene)
+                h.makeCamera();
+            break;
+        case 32:
+            if (h.scene && (in.byte() & 3) == 0)
+                h.destroyScene();
+            else if (!h.scene)
+                h.makeScene();
+            break;
+        case 33:
+            if (h.target)
+                h.destroyTarget();
+            else
+                h.makeTarget();
+            break;
+        case 34:
+            if (h.target) {
+                if (h.target->getNumViewports() > 0)
+                    h.target->removeViewport(0);
+                else
+                    h.target->addViewport(h.camera);
+            }
+            break;
+        case 35: {
+            // The notice may re-enter: change words, draw a frame, destroy the manager.
+            const uint8_t how = in.byte() % 4;
+            LabelUnit* changed = unit;
+            manager->setRenderBufDumpPath(dumpPath());
+            manager->setNoticeHandler([&, how, changed](const String&) {
+                if (how == 1 && changed)
+                    changed->setWords("changed in the notice");
+                if (how == 1 || how == 2) {
+                    try {
+                        h.root.renderOneFrame();
+                    } catch (const Exception& e) {
+                        if (e.getNumber() != Exception::ERR_INVALID_STATE)
+                            fail("wrong exception");
+                    }
+                }
+                if (how == 3)
+                    delete manager;
+            });
+            try {
+                manager->saveRenderBuf();
+            } catch (const Exception&) {
+                fail("saving the render buffer failed");
+            }
+            if (how == 3) {
+                manager = LabelManager::getSingletonPtr();
+                watch = PassWatch();
+            } else {
+                manager->setNoticeHandler([](const String&) {});
+            }
+            break;
+        }
+        case 36:
+            if (object) {
+                object->setPosition(position(in));
+                object->setNearClipDist(in.real());
+                object->setFarClipDist(in.real());
+            }
+            break;
         }
         watch.afterStep(manager);
         checkInvariants(manager, picked, watch);
     }
-    h.node->setVisible(true);
+    h.restore();
     delete manager;
     if (LabelObject::getCount() != 0 || LabelUnit::getCount() != 0)
         fail("tree left behind");

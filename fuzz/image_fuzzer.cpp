@@ -1,16 +1,32 @@
-// Image decoding from arbitrary bytes: every outcome is an image or an engine exception.
+// Image decoding from arbitrary bytes, from memory and through a file: every outcome is an image
+// or an engine exception.
 #include "Orv/Exception.h"
 #include "Orv/Image.h"
 #include "Orv/Log.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = (Orv::Log::setLevel(Orv::LL_NONE), true);
     (void)quiet;
     Orv::Image image;
     try {
-        image.loadFromMemory(data, size, "fuzz input");
+        // One input in eight goes through a file, so that the file reading is fuzzed as well.
+        if (size > 0 && (data[0] & 7) == 0) {
+            static const std::string path =
+                "/tmp/orvlabel_image_fuzzer_" + std::to_string(::getpid()) + ".img";
+            if (FILE* file = std::fopen(path.c_str(), "wb")) {
+                std::fwrite(data, 1, size, file);
+                std::fclose(file);
+            }
+            image.load(path);
+        } else {
+            image.loadFromMemory(data, size, "fuzz input");
+        }
     } catch (const Orv::Exception&) {
         return 0;
     }

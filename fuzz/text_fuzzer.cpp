@@ -1,5 +1,6 @@
 // Arbitrary bytes as words, font names and styles of a text label, through creation, change and
-// frames, in either cell mode.
+// frames, in either cell mode; lengths reach past the rasteriser's cuts (256 and 1,024 UTF-16
+// units).
 #include "FuzzInput.h"
 #include "LabelHarness.h"
 
@@ -37,6 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (style & 2)
             unit->setBackground(in.u32(), in.distance(), in.distance());
     } catch (const Exception&) {
+    }
+    harness.root.renderOneFrame();
+    // Long text: a piece of the input repeated, or a long stretch of it as it is.
+    std::string piece = in.bytes(64), longWords = in.longBytes(3000);
+    for (int repeat = in.byte() % 48; repeat > 0; --repeat)
+        longWords += piece;
+    unit->setWords(longWords);
+    if (in.byte() & 1) {
+        std::string longFont = in.longBytes(1200);
+        for (int repeat = in.byte() % 24; repeat > 0; --repeat)
+            longFont += piece;
+        unit->setFontName(longFont);
     }
     harness.root.renderOneFrame();
 

@@ -12,6 +12,9 @@ cmake --build build-fuzz --target image_fuzzer text_fuzzer api_fuzzer >/dev/null
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/data/lsan.supp:print_suppressions=0
+# The API and text harnesses read many operations, or long words, from one input: let inputs grow.
+declare -A lengths=([image]="-max_len=4096" [text]="-max_len=16384 -len_control=10"
+    [api]="-max_len=65536 -len_control=10")
 for name in image text api; do
     corpus=$(mktemp -d)
     cp tests/data/fuzz/$name/* "$corpus"/
@@ -19,7 +22,7 @@ for name in image text api; do
     log=$(mktemp)
     status=0
     ./build-fuzz/fuzz/${name}_fuzzer -max_total_time="$seconds" -rss_limit_mb=2048 \
-        -max_len=4096 -print_final_stats=1 -artifact_prefix=build-fuzz/ "$corpus" >"$log" 2>&1 || status=$?
+        ${lengths[$name]} -print_final_stats=1 -artifact_prefix=build-fuzz/ "$corpus" >"$log" 2>&1 || status=$?
     grep -E "^stat::(number_of_executed_units|peak_rss_mb)|^#[0-9]+ +DONE" "$log" || true
     if [ "$status" -ne 0 ]; then
         tail -n 60 "$log"

@@ -26,11 +26,25 @@ enum ProjectionType {
 /// units.
 class ORV_EXPORT Camera : public MovableObject {
 public:
+    /// Hears of a camera's destruction, so that nothing keeps a pointer to it.
+    class ORV_EXPORT Listener {
+    public:
+        virtual ~Listener();
+        /// Called once from the camera's destructor; the camera is still readable.
+        virtual void cameraDestroyed(Camera* camera) = 0;
+    };
+
     /// Made by SceneManager::createCamera, which owns it: at the origin looking along -Z, 45
     /// degrees vertical field of view, near 0.1, far 100,000.
     Camera(const String& name, SceneManager* creator);
-    /// Detaches the camera from its node.
+    /// Tells its listeners, detaches itself from every viewport of the Root's targets and from
+    /// its node.
     ~Camera() override;
+
+    /// Listeners are not owned; one added twice hears once.
+    void addListener(Listener* listener);
+    /// Safe from within cameraDestroyed; a listener not added is ignored.
+    void removeListener(Listener* listener);
 
     /// "Camera".
     const String& getMovableType() const override;
@@ -164,7 +178,8 @@ private:
     ProjectionType mProjectionType = PT_PERSPECTIVE;
     Real mOrthoHeight = 100;
     bool mAutoAspect = true;
-    Viewport* mLastViewport = nullptr; ///< not owned
+    Viewport* mLastViewport = nullptr; ///< not owned; cleared when that viewport goes
+    std::vector<Listener*> mListeners; ///< not owned
 
     mutable Vector3 mDerivedPosition;
     mutable Quaternion mDerivedOrientation;

@@ -22,16 +22,21 @@ public:
     /// Frees this image's pixels and takes the other's.
     Image& operator=(Image&& other) noexcept;
 
-    /// Reads a file into PF_BYTE_RGBA. A missing, unreadable, empty, truncated, corrupt or too
-    /// large file throws Exception naming the file and the reason; the image is left as it was.
-    Image& load(const String& filename);
+    /// Reads a regular file into PF_BYTE_RGBA. A missing, unreadable, empty, truncated, corrupt
+    /// or too large file, or one that is not a regular file (a FIFO is refused, never waited on),
+    /// throws Exception naming the file and the reason; the image is left as it was. `maxPixels`
+    /// lowers the pixel limit (MAX_PIXELS at most).
+    Image& load(const String& filename, std::size_t maxPixels = MAX_PIXELS);
     /// The same from bytes in memory; `name` stands for the source in messages.
-    Image& loadFromMemory(const uint8* data, std::size_t size, const String& name);
+    Image& loadFromMemory(const uint8* data, std::size_t size, const String& name,
+                          std::size_t maxPixels = MAX_PIXELS);
     /// Wraps (or, with autoDelete, takes ownership of, freed with delete[]) caller memory.
     Image& loadDynamicImage(uint8* data, std::size_t width, std::size_t height, PixelFormat format,
                             bool autoDelete = false);
     /// Writes by extension (.png or .bmp, case-insensitive); formats other than RGB/RGBA/BGRA
-    /// byte orders, a failed write or an unknown extension throw Exception naming the file.
+    /// byte orders, a failed write or an unknown extension throw Exception naming the file. The
+    /// file is replaced through a new temporary file beside it: a link there is replaced, not
+    /// followed, and a target that is neither a regular file nor a link is refused.
     void save(const String& filename) const;
 
     /// Pixels across.

@@ -35,7 +35,8 @@ public:
 
     /// Whether the ray meets the box, and the distance (in direction-lengths) to the entry point;
     /// 0 when the origin lies inside. Null boxes are never hit, infinite ones always at 0. Hits
-    /// behind the origin do not count.
+    /// behind the origin do not count. A ray with a NaN or infinite component meets nothing (so
+    /// in all three tests).
     static std::pair<bool, Real> intersects(const Ray& ray, const AxisAlignedBox& box);
     /// Whether the ray meets the plane in front of its origin, and the distance.
     static std::pair<bool, Real> intersects(const Ray& ray, const Plane& plane);

@@ -35,6 +35,8 @@ public:
     void removeViewport(int zOrder);
     /// Destroys every viewport.
     void removeAllViewports();
+    /// Every viewport of the camera is left without one.
+    void _notifyCameraDestroyed(Camera* camera);
 
     /// Renders every viewport, lowest z order first.
     virtual void update();

@@ -19,6 +19,9 @@ public:
     static Root& getSingleton();
     /// The Root that exists, or null.
     static Root* getSingletonPtr();
+    /// 1 for the first Root of the process, one more for each after it: tells a new Root from
+    /// an earlier one at the same address.
+    unsigned long getSerial() const { return mSerial; }
 
     /// Owned by the Root; the same for the managers below.
     RenderSystem* getRenderSystem() const { return mRenderSystem.get(); }
@@ -45,6 +48,8 @@ public:
                                      const String& title);
     /// Destroys the target and its viewports; pointers to them become invalid.
     void destroyRenderTarget(RenderTarget* target);
+    /// Detaches a camera being destroyed from every viewport of every target.
+    void _notifyCameraDestroyed(Camera* camera);
 
     /// Listeners are not owned. Adding or removing during a notification is safe: a removed
     /// listener hears nothing more, an added one starts with the next frame.
@@ -75,6 +80,7 @@ private:
     unsigned long mFrameNumber = 0;
     double mLastFrameTime = -1;
     uint32 mAutoNameIndex = 0;
+    unsigned long mSerial;
 };
 
 } // namespace Orv

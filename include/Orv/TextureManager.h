@@ -1,4 +1,5 @@
 #pragma once
+#include "Orv/Image.h"
 #include "Orv/Texture.h"
 
 namespace Orv {
@@ -26,9 +27,11 @@ public:
                             ManualResourceLoader* loader = nullptr);
     /// The texture of that name; loads the image file the name denotes (ResourceGroupManager)
     /// when there is none yet. A file that cannot be found or read throws Exception naming the
-    /// file and the reason, and registers nothing.
+    /// file and the reason, and registers nothing. An image of more than `maxPixels` pixels (at
+    /// most Image::MAX_PIXELS) is refused so.
     TexturePtr load(const String& name, const String& group, TextureType type = TEX_TYPE_2D,
-                    int numMipmaps = -1, Real gamma = 1.0f);
+                    int numMipmaps = -1, Real gamma = 1.0f,
+                    std::size_t maxPixels = Image::MAX_PIXELS);
     /// A texture from an image in memory, registered under name.
     TexturePtr loadImage(const String& name, const String& group, const Image& image);
     /// The texture of that name, or null.

@@ -10,10 +10,14 @@ public:
     /// Made by RenderTarget::addViewport, which owns it; the camera is not owned.
     Viewport(Camera* camera, RenderTarget* target, Real left, Real top, Real width, Real height,
              int zOrder);
+    /// The camera that last rendered through it forgets it.
+    ~Viewport();
+    Viewport(const Viewport&) = delete;
+    Viewport& operator=(const Viewport&) = delete;
 
-    /// The camera rendered through it, not owned.
+    /// Null when none was given or the camera was destroyed.
     Camera* getCamera() const { return mCamera; }
-    /// Another camera, not owned.
+    /// Null leaves the viewport without a camera: it clears its area and draws nothing.
     void setCamera(Camera* camera);
     /// The target that owns the viewport.
     RenderTarget* getTarget() const { return mTarget; }
@@ -50,11 +54,11 @@ public:
     /// See setClearEveryFrame().
     bool getClearEveryFrame() const { return mClearEveryFrame; }
 
-    /// Renders the camera's scene into the rectangle.
+    /// Renders the camera's scene into the rectangle; without a camera only clears it.
     void update();
 
 private:
-    Camera* mCamera;       ///< not owned
+    Camera* mCamera;       ///< not owned; null once that camera is destroyed
     RenderTarget* mTarget; ///< not owned, owns the viewport
     Real mRelLeft, mRelTop, mRelWidth, mRelHeight;
     int mActLeft = 0, mActTop = 0, mActWidth = 0, mActHeight = 0;

@@ -3,6 +3,7 @@
 #include "Orv/Ray.h"
 
 #include <functional>
+#include <set>
 
 namespace Orv {
 
@@ -35,7 +36,9 @@ enum LabelSizeMode {
 /// The one label manager: owns the label sets and the renderer that draws them. Made on the
 /// first getSingleton()/getSingletonPtr() (the engine Root must exist by then); destroyed by the
 /// host with `delete`, before the Root. The render pass runs once per frame, in the first
-/// viewport the frame draws a label set in; only that viewport gets labels.
+/// viewport the frame draws a label set in; only that viewport gets labels. Once that Root is
+/// gone, createLabelSet, refleshAll and saveRenderBuf throw Exception (ERR_INVALID_STATE): the
+/// manager draws nothing in a later Root's frames.
 class ORV_EXPORT LabelManager {
 public:
     /// The sets by name, ordered byte-wise; the sets are owned by the manager.
@@ -138,8 +141,21 @@ public:
     /// an engine log line (warning) naming the file.
     bool addFontFile(const String& path);
 
+    /// Pixels one picture may have (Image::MAX_PIXELS, 64 Mi, at first and at most); a larger
+    /// image makes the picture factory return null. Pictures already loaded stay.
+    void setMaxPicturePixels(std::size_t pixels);
+    /// The pixel cap of one picture.
+    std::size_t getMaxPicturePixels() const { return mMaxPicturePixels; }
+    /// On: the texture and material the library made for a picture are removed from the engine
+    /// when the last unit showing them goes, unless something else (the host) still holds them.
+    /// Off at first: they stay until the Root goes.
+    void setReleasePictures(bool release) { mReleasePictures = release; }
+    /// Whether pictures go with their last unit.
+    bool getReleasePictures() const { return mReleasePictures; }
+
     /// Writes the render buffer to the dump file and shows its address as a notice; throws
-    /// Exception when the file cannot be written.
+    /// Exception when the file cannot be written. The handler runs while the buffer is locked;
+    /// it may destroy the manager.
     void saveRenderBuf();
     /// The file saveRenderBuf() writes, "e:\\aaa.bmp" at first; its extension picks the format.
     void setRenderBufDumpPath(const String& path);
@@ -161,6 +177,13 @@ protected:
     void notifyUnitDel(LabelUnit* unit);
     /// The object is being destroyed: the renderer forgets it.
     void notifyObjectDel(LabelObject* object);
+    /// The library made the picture material and texture of this name.
+    void notifyPictureMade(const String& name) { mMadePictures.insert(name); }
+    /// A unit no longer shows `material`, which the caller holds: with release on, a picture
+    /// the library made goes from the engine when nothing else holds it.
+    void notifyPictureDropped(MaterialPtr material);
+    /// Throws when the Root this manager was made with is gone.
+    void checkRoot(const char* source) const;
     /// The objects are about to be destroyed together (a set's): the renderer forgets them in one
     /// step, and each object's own notice then finds it gone.
     void notifyObjectsDel(const std::map<String, LabelObject*>& objects);
@@ -172,6 +195,10 @@ protected:
     LabelRenderer* mRenderer; ///< owned
     String mDumpPath;
     NoticeHandler mNoticeHandler;
+    unsigned long mRootSerial = 0; ///< Root::getSerial() of the Root it was made with
+    std::size_t mMaxPicturePixels;
+    bool mReleasePictures = false;
+    std::set<String> mMadePictures; ///< names of picture materials and textures made here
     /// \endcond
 };
 

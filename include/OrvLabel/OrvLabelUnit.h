@@ -11,8 +11,9 @@ class LabelObject;
 /// or a pixel of the image). Made and owned by its object.
 class ORV_EXPORT LabelUnit {
 public:
-    /// Which point of the quad sits at the object's position.
-    enum LabelUnitOrigin {
+    /// Which point of the quad sits at the object's position. The underlying type is fixed, so
+    /// every int is a valid value; those outside the list leave the last factors in force.
+    enum LabelUnitOrigin : int {
         LUO_TOP_LEFT = 0,      ///< the quad hangs right of and below the position
         LUO_TOP_CENTER = 1,    ///< below the position, centred across it
         LUO_TOP_RIGHT = 2,     ///< left of and below the position
@@ -148,8 +149,8 @@ protected:
     /// Finds or builds the image's material and takes the cell's size and texture rectangle.
     bool genFileMaterial(const String& imagePath, unsigned int index, bool useSize,
                          unsigned int width, unsigned int height);
-    /// A null-terminated UTF-16 copy of UTF-8 text (invalid bytes become U+FFFD), owned by the
-    /// caller (delete[]); null when no memory could be had.
+    /// A null-terminated UTF-16 copy of UTF-8 text (invalid bytes and embedded NULs become
+    /// U+FFFD), owned by the caller (delete[]); null when no memory could be had.
     static uint16* char2Unicode(const String& text);
     /// A new random identifier formatted as {XXXXXXXX-XXXX-xxxx-XXXX-XXXXXXXXXXXX}.
     void genGuid(String& guid);

@@ -15,15 +15,20 @@ namespace Orv {
 
 LabelUnit* LabelRenderer::pickByRay(const Ray& ray) {
     // Nearest object first, its units in name order; the first box the ray meets wins, whatever
-    // its distance along the ray.
+    // its distance along the ray. A quad with no area (a box flat in two directions, as that of a
+    // label at the camera's own position) is never hit.
     ORV_ASSERT(mRenderCount <= mRenderList.size(), "the drawn objects lead the render list");
     AxisAlignedBox box;
     for (uint32 i = 0; i < mRenderCount; ++i) {
         const LabelObject* object = mRenderList[i];
         for (const auto& unitEntry : object->mLabelUnits) {
             const LabelUnit* unit = unitEntry.second;
-            box.setExtents(renderState(*unit).quadMin + renderState(*object).derivedPosition,
-                           renderState(*unit).quadMax + renderState(*object).derivedPosition);
+            const UnitRenderState& state = renderState(*unit);
+            const Vector3 size = state.quadMax - state.quadMin;
+            if (int(size.x != 0) + int(size.y != 0) + int(size.z != 0) < 2)
+                continue;
+            const Vector3& anchor = renderState(*object).derivedPosition;
+            box.setExtents(state.quadMin + anchor, state.quadMax + anchor);
             if (Math::intersects(ray, box).first)
                 return unitEntry.second;
         }

@@ -56,6 +56,8 @@ LabelRenderer::LabelRenderer(LabelManager* manager) : mManager(manager) {
 LabelRenderer::~LabelRenderer() {
     if (Root* root = Root::getSingletonPtr())
         root->removeFrameListener(this);
+    if (mCamera)
+        mCamera->removeListener(this);
     mPages.reset();
     // Only the resources this renderer made: a host may have re-registered the names since.
     MaterialManager* materials = MaterialManager::getSingletonPtr();
@@ -70,7 +72,7 @@ LabelRenderer::~LabelRenderer() {
 void LabelRenderer::manualRender(MovableObject*, Camera* camera, SceneManager* sceneManager) {
     if (mRenderedThisFrame)
         return;
-    mCamera = camera;
+    watchCamera(camera);
     selectVisible(camera);
     recycleCells();
     drawLabels(sceneManager);
@@ -84,7 +86,24 @@ bool LabelRenderer::frameStarted(const FrameEvent&) {
 }
 
 bool LabelRenderer::frameEnded(const FrameEvent&) {
+    if (!mRenderedThisFrame)
+        forgetAllObjects();
     return true;
+}
+
+void LabelRenderer::watchCamera(Camera* camera) {
+    if (camera == mCamera)
+        return;
+    if (mCamera)
+        mCamera->removeListener(this);
+    if (camera)
+        camera->addListener(this);
+    mCamera = camera;
+}
+
+void LabelRenderer::cameraDestroyed(Camera* camera) {
+    if (camera == mCamera)
+        mCamera = nullptr;
 }
 
 void LabelRenderer::setMaxRenderNum(unsigned short num) {
@@ -185,12 +204,15 @@ void LabelRenderer::forgetAllObjects() {
 }
 
 void LabelRenderer::saveRenderBuf(const String& path, const LabelManager::NoticeHandler& notice) {
-    HardwarePixelBufferSharedPtr buffer = mBufferTexture->getBuffer(0, 0);
+    // Held here, not through `this`: the handler may destroy the manager and this renderer, and
+    // the buffer is unlocked after it returns.
+    const TexturePtr texture = mBufferTexture;
+    HardwarePixelBufferSharedPtr buffer = texture->getBuffer(0, 0);
     void* pixels = buffer->lock(HardwareBuffer::HBL_DISCARD);
     try {
         Image image;
-        image.loadDynamicImage(static_cast<uint8*>(pixels), mBufferTexture->getWidth(),
-                               mBufferTexture->getHeight(), mBufferTexture->getFormat());
+        image.loadDynamicImage(static_cast<uint8*>(pixels), texture->getWidth(),
+                               texture->getHeight(), texture->getFormat());
         image.save(path);
         notice(std::to_string(reinterpret_cast<std::uintptr_t>(pixels)));
     } catch (...) {

@@ -7,6 +7,7 @@
 #include "render/TextStyle.h"
 #include "render/UnitQuad.h"
 
+#include "Orv/Camera.h"
 #include "Orv/FrameListener.h"
 #include "Orv/Matrix4.h"
 #include "Orv/MovableObjectManualRender.h"
@@ -27,8 +28,11 @@ struct TextFrame;
 /// callback: selection, cell recycling, then the build stage. Text units are drawn once into a
 /// cell of the render buffer (1024 x 1024 texels, 272 cells of 128 x 30) and keep it while their
 /// object stays drawn. In the packed mode each holds instead a rectangle of its own size in one
-/// of the render buffer's pages (TextPageSet).
-class LabelRenderer : public MovableObjectManualRender, public FrameListener {
+/// of the render buffer's pages (TextPageSet). A frame in which no pass ran leaves nothing drawn,
+/// so picking answers for what that frame shows.
+class LabelRenderer : public MovableObjectManualRender,
+                      public FrameListener,
+                      public Camera::Listener {
 public:
     /// `manager` is the owner; its sets are the ones drawn.
     explicit LabelRenderer(LabelManager* manager);
@@ -41,6 +45,9 @@ public:
     void manualRender(MovableObject* object, Camera* camera, SceneManager* sceneManager) override;
     bool frameStarted(const FrameEvent& evt) override;
     bool frameEnded(const FrameEvent& evt) override;
+    void cameraDestroyed(Camera* camera) override;
+    /// Makes `camera` the last pass's camera, heard from until it goes or another takes over.
+    void watchCamera(Camera* camera);
 
     // Behind the manager's members.
     unsigned short getMaxRenderNum() const { return static_cast<unsigned short>(mMaxRenderNum); }
@@ -72,8 +79,10 @@ public:
     void forgetAllObjects();
     LabelUnit* pickByRay(const Ray& ray);
     LabelUnit* pickAtScreen(int x, int y);
-    /// Writes the render buffer to `path` and hands the buffer's address to `notice`; the buffer
-    /// is unlocked on every path.
+    /// Writes the render buffer to `path` and hands the buffer's address to `notice`, which runs
+    /// while the buffer is locked; the buffer is unlocked on every path. The handler may destroy
+    /// the manager (nothing of the renderer is touched after it returns); a frame it draws throws
+    /// when a text unit needs a cell, and leaves every unit as it was.
     void saveRenderBuf(const String& path, const LabelManager::NoticeHandler& notice);
 
     /// The rasteriser reads the installed families again.
@@ -140,6 +149,9 @@ public:
     /// unless it holds one; false when no room is found. A failure after the cell or rectangle
     /// is taken gives it back, the unit left as it was.
     bool genTextCell(LabelUnit* unit);
+    /// Rasterises the unit's text into the cell and takes its size and texture rectangle; the
+    /// unit is written only when nothing threw.
+    void drawIntoCell(LabelUnit* unit, uint32 cell);
     /// Gives a text unit the size genTextCell would give it, without drawing or taking a cell.
     void measureTextUnit(LabelUnit* unit);
     /// The one place a unit's quad is computed: its corners from the unit's size, origin, scale,
@@ -243,8 +255,9 @@ private:
     std::vector<LabelObject*> mDrawOrder;
     /// Per drawn object, in draw order: the first unit that waits for a cell, or null.
     std::vector<const LabelUnit*> mWaitingUnit;
-    Camera* mCamera = nullptr; ///< not owned: the last pass's camera
-    LabelManager* mManager;    ///< not owned: the owner
+    /// Not owned: the last pass's camera, heard from so that it is null once destroyed.
+    Camera* mCamera = nullptr;
+    LabelManager* mManager; ///< not owned: the owner
     uint64_t mRasterisedCount = 0;
     uint64_t mPassCount = 0;
     LabelCellMode mCellMode = LCM_FIXED;

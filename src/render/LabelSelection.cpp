@@ -24,8 +24,10 @@ constexpr std::size_t kPrefetchAhead = 16; // objects
 bool LabelRenderer::selectVisible(Camera* camera) {
     mSelected.clear();
     const Vector3& eye = camera->getDerivedPosition();
+    const Vector3 viewDirection = camera->getDerivedDirection();
+    const Real nearPlane = camera->getNearClipDistance();
     if (mDeclutter) {
-        mCamera = camera;
+        watchCamera(camera);
         beginPlacement();
     }
 
@@ -64,17 +66,20 @@ bool LabelRenderer::selectVisible(Camera* camera) {
             // An object at infinity or NaN has no place on the screen.
             if (!object->mVisible || !object->mPosition.isFinite())
                 continue;
-            renderState(*object).derivedPosition = toWorld * object->mPosition;
-            sphere.setCenter(renderState(*object).derivedPosition);
+            ObjectRenderState& state = renderState(*object);
+            state.derivedPosition = toWorld * object->mPosition;
+            sphere.setCenter(state.derivedPosition);
             if (!camera->isVisible(sphere, nullptr))
                 continue;
-            float distance = (renderState(*object).derivedPosition - eye).length();
+            // Nearer than the near plane the label is clipped from view: it is not drawn.
+            if (!((state.derivedPosition - eye).dotProduct(viewDirection) >= nearPlane))
+                continue;
+            float distance = (state.derivedPosition - eye).length();
             // Written so that a distance that is not a number fails.
             if (!(distance >= object->mNearClipDist && distance <= object->mFarClipDist))
                 continue;
-            renderState(*object).viewDepth = distance * mDepthScale;
-            mSelected.push_back(
-                {renderState(*object).viewDepth, static_cast<uint32>(mSelected.size()), object});
+            state.viewDepth = distance * mDepthScale;
+            mSelected.push_back({state.viewDepth, static_cast<uint32>(mSelected.size()), object});
             if (mDeclutter)
                 addCandidate(mSelected.back());
         }

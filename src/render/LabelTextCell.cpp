@@ -62,6 +62,19 @@ bool LabelRenderer::genTextCell(LabelUnit* unit) {
     if (!allocCell(unit))
         return false;
     const uint32 cell = mUnitCells.find(unit)->second;
+    try {
+        drawIntoCell(unit, cell);
+    } catch (...) {
+        // The cell goes back where it came from and the unit keeps its last picture.
+        mUnitCells.erase(unit);
+        mFreeCells.insert(mFreeCells.begin(), cell);
+        throw;
+    }
+    ++mRasterisedCount;
+    return true;
+}
+
+void LabelRenderer::drawIntoCell(LabelUnit* unit, uint32 cell) {
     uint32 x, y; // texels
     getCellOrigin(cell, x, y);
 
@@ -85,8 +98,6 @@ bool LabelRenderer::genTextCell(LabelUnit* unit) {
     buffer->unlock();
 
     placeText(unit, 0, x, y, w, h);
-    ++mRasterisedCount;
-    return true;
 }
 
 bool LabelRenderer::genTextRect(LabelUnit* unit) {

@@ -183,7 +183,8 @@ void TextStyleComposer::compose(const TextStyle& style, const uint8_t* glyphs, s
     const unsigned cornerReach = static_cast<unsigned>(std::ceil(radius)) + 2;
     for (unsigned y = 0; y < height; ++y) {
         const auto* in = reinterpret_cast<const uint32_t*>(glyphs + y * glyphRowBytes);
-        const uint8_t* grown = outline + (y + mBorder) * mRow + left;
+        // Without an outline there are no planes to point into.
+        const uint8_t* grown = rings ? outline + (y + mBorder) * mRow + left : nullptr;
         uint32_t* out = reinterpret_cast<uint32_t*>(dst + y * dstRowBytes);
         const bool cornerRow = y < cornerReach || y + cornerReach >= height;
         for (unsigned x = 0; x < width; ++x) {

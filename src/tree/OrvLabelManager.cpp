@@ -6,9 +6,13 @@
 #include "render/LabelRenderer.h"
 
 #include "Orv/Exception.h"
+#include "Orv/Image.h"
 #include "Orv/Log.h"
+#include "Orv/MaterialManager.h"
 #include "Orv/Root.h"
+#include "Orv/TextureManager.h"
 
+#include <algorithm>
 #include <iostream>
 #include <unistd.h>
 
@@ -42,7 +46,8 @@ LabelManager* LabelManager::getSingletonPtr() {
 }
 
 LabelManager::LabelManager()
-    : mRenderer(nullptr), mDumpPath("e:\\aaa.bmp"), mNoticeHandler(defaultNotice) {
+    : mRenderer(nullptr), mDumpPath("e:\\aaa.bmp"), mNoticeHandler(defaultNotice),
+      mMaxPicturePixels(Image::MAX_PIXELS) {
     LabelManager* previous = msSingleton;
     msSingleton = this;
     try {
@@ -51,8 +56,19 @@ LabelManager::LabelManager()
         msSingleton = previous;
         throw;
     }
-    if (Root* root = Root::getSingletonPtr())
+    if (Root* root = Root::getSingletonPtr()) {
         root->addFrameListener(mRenderer);
+        mRootSerial = root->getSerial();
+    }
+}
+
+void LabelManager::checkRoot(const char* source) const {
+    const Root* root = Root::getSingletonPtr();
+    if (!root || root->getSerial() != mRootSerial)
+        ORV_EXCEPT(Exception::ERR_INVALID_STATE,
+                   "the engine Root this label manager was made with is gone; the manager draws "
+                   "nothing any more (destroy it before its Root)",
+                   source);
 }
 
 LabelManager::~LabelManager() {
@@ -64,6 +80,7 @@ LabelManager::~LabelManager() {
 }
 
 LabelSet* LabelManager::createLabelSet(const String& name) {
+    checkRoot("LabelManager::createLabelSet");
     if (mLabelSets.count(name))
         ORV_EXCEPT(Exception::ERR_DUPLICATE_ITEM,
                    "An LabelSet with the name " + name + " already exists",
@@ -182,6 +199,7 @@ LabelUnit* LabelManager::intersects(int x, int y) {
 }
 
 void LabelManager::refleshAll() {
+    checkRoot("LabelManager::refleshAll");
     mRenderer->resetCells();
 }
 
@@ -195,7 +213,10 @@ bool LabelManager::addFontFile(const String& path) {
 }
 
 void LabelManager::saveRenderBuf() {
-    mRenderer->saveRenderBuf(mDumpPath, mNoticeHandler);
+    checkRoot("LabelManager::saveRenderBuf");
+    // The handler may destroy this manager, and with it mNoticeHandler: it runs from a copy.
+    const NoticeHandler notice = mNoticeHandler;
+    mRenderer->saveRenderBuf(mDumpPath, notice);
 }
 
 void LabelManager::setRenderBufDumpPath(const String& path) {
@@ -213,6 +234,32 @@ void LabelManager::setNoticeHandler(NoticeHandler handler) {
 void LabelManager::notifyUnitDel(LabelUnit* unit) {
     if (mRenderer)
         mRenderer->freeUnitCell(unit);
+}
+
+void LabelManager::setMaxPicturePixels(std::size_t pixels) {
+    mMaxPicturePixels = std::min(pixels, Image::MAX_PIXELS);
+}
+
+void LabelManager::notifyPictureDropped(MaterialPtr material) {
+    auto made = mReleasePictures ? mMadePictures.find(material->getName()) : mMadePictures.end();
+    MaterialManager* materials = MaterialManager::getSingletonPtr();
+    TextureManager* textures = TextureManager::getSingletonPtr();
+    if (made == mMadePictures.end() || !materials || !textures)
+        return;
+    const String name = *made;
+    if (materials->getByName(name) != material) {
+        mMadePictures.erase(made); // the host replaced it: no longer the library's
+        return;
+    }
+    // Holders now: the material manager and `material`. Any other is a unit or the host.
+    if (material.use_count() > 2)
+        return;
+    materials->remove(name);
+    mMadePictures.erase(made);
+    // Likewise the texture manager and `texture`.
+    TexturePtr texture = textures->getByName(name);
+    if (texture && texture.use_count() <= 2)
+        textures->remove(name);
 }
 
 void LabelManager::notifyObjectDel(LabelObject* object) {

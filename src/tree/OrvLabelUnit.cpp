@@ -8,6 +8,7 @@
 #include "common/Utf16.h"
 
 #include "Orv/Exception.h"
+#include "Orv/Image.h"
 #include "Orv/Material.h"
 #include "Orv/MaterialManager.h"
 #include "Orv/ResourceGroupManager.h"
@@ -16,12 +17,30 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
+#include <utility>
 #include <uuid/uuid.h>
 
 namespace Orv {
 
 uint32 LabelUnit::msLabelUnitCount = 0;
+
+namespace {
+
+/// The file a picture path denotes, in canonical form (absolute, no "." or "..", no links); the
+/// path as given when it names no file, so that loading it fails with the engine's own reason.
+String canonicalPicturePath(const String& imagePath, const String& group) {
+    const ResourceGroupManager* groups = ResourceGroupManager::getSingletonPtr();
+    const String found = groups ? groups->findResourcePath(imagePath, group) : imagePath;
+    if (found.empty())
+        return imagePath;
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::canonical(found, error);
+    return error ? imagePath : canonical.string();
+}
+
+} // namespace
 
 LabelUnit::LabelUnit(const String& name, LabelObject* parent) : mName(name), mParentObject(parent) {
     ++msLabelUnitCount;
@@ -31,8 +50,11 @@ LabelUnit::~LabelUnit() {
     delete[] mUnicodeWords;
     delete[] mUnicodeFontName;
     --msLabelUnitCount;
-    if (LabelManager* manager = LabelManager::existingSingleton())
+    if (LabelManager* manager = LabelManager::existingSingleton()) {
         manager->notifyUnitDel(this);
+        if (mMaterial)
+            manager->notifyPictureDropped(std::move(mMaterial));
+    }
 }
 
 bool LabelUnit::create(const String& words, const String& fontName, float size,
@@ -64,15 +86,26 @@ bool LabelUnit::genFileMaterial(const String& imagePath, unsigned int index, boo
     MaterialManager& materials = MaterialManager::getSingleton();
     TextureManager& textures = TextureManager::getSingleton();
 
+    LabelManager* manager = LabelManager::existingSingleton();
+    // A material of that name (the host's, or one made before) is used as it is; else the file
+    // is named by its canonical path, so that every spelling of it shares one texture.
     MaterialPtr material = materials.getByName(imagePath);
+    String name = imagePath;
     if (!material) {
+        name = canonicalPicturePath(imagePath, group);
+        material = materials.getByName(name);
+    }
+    if (!material) {
+        const std::size_t maxPixels = manager ? manager->getMaxPicturePixels() : Image::MAX_PIXELS;
         try {
-            textures.load(imagePath, group, TEX_TYPE_2D, -1, 1.0f);
+            textures.load(name, group, TEX_TYPE_2D, -1, 1.0f, maxPixels);
         } catch (const Exception&) {
             return false;
         }
-        material = materials.create(imagePath, group);
-        setUpLabelPass(material->getTechnique(0)->getPass(0), imagePath);
+        material = materials.create(name, group);
+        if (manager)
+            manager->notifyPictureMade(name);
+        setUpLabelPass(material->getTechnique(0)->getPass(0), name);
         material->load();
     }
 
@@ -100,12 +133,16 @@ bool LabelUnit::genFileMaterial(const String& imagePath, unsigned int index, boo
 
     mWidth = cellWidth;
     mHeight = cellHeight;
-    renderState(*this).texLeft = left;
-    renderState(*this).texTop = top;
-    renderState(*this).texRight = right;
-    renderState(*this).texBottom = bottom;
-    if (mMaterial != material)
-        mMaterial = material;
+    UnitRenderState& picture = renderState(*this);
+    picture.texLeft = left;
+    picture.texTop = top;
+    picture.texRight = right;
+    picture.texBottom = bottom;
+    if (mMaterial != material) {
+        MaterialPtr previous = std::exchange(mMaterial, material);
+        if (previous && manager)
+            manager->notifyPictureDropped(std::move(previous));
+    }
     mImagePath = imagePath;
     return true;
 }
@@ -119,7 +156,19 @@ void LabelUnit::setImagePath(const String& imagePath, unsigned int index, bool u
 }
 
 uint16* LabelUnit::char2Unicode(const String& text) {
-    return utf8ToUtf16(text);
+    // The copy ends at its first NUL: an embedded one is drawn as U+FFFD, so that what is drawn
+    // is what getWords returns.
+    if (text.find('\0') == String::npos)
+        return utf8ToUtf16(text);
+    String shown;
+    shown.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == '\0')
+            shown += "\xEF\xBF\xBD";
+        else
+            shown += c;
+    }
+    return utf8ToUtf16(shown);
 }
 
 void LabelUnit::genGuid(String& guid) {

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Orv;
 
@@ -56,6 +58,17 @@ TEST(DemoProgram, ExitCodes) {
     EXPECT_EQ(runDemo("--frames 1 --size 64x48 --out /tmp/orvlabel_demo_test.png "
                       "--markers /nonexistent.png"),
               1);
+}
+
+TEST(DemoProgram, OutputToAFifoFailsAtOnce) {
+    const std::string fifo = "/tmp/orvlabel_demo_fifo_" + std::to_string(::getpid()) + ".png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Nobody reads the FIFO: writing into it would block for ever.
+    EXPECT_EQ(runDemo("--frames 1 --size 64x48 --places tzdata --out " + fifo), 1);
+    struct stat info;
+    EXPECT_EQ(::lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    ::unlink(fifo.c_str());
 }
 
 TEST(DemoProgram, RefusesUnknownPlacesAndLanguages) {

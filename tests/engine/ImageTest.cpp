@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <iterator>
 
@@ -248,6 +250,29 @@ TEST(Image, LoadFromMemoryNamesTheSource) {
     }
 }
 
+// Files that are not regular are refused at once: a FIFO nobody writes to is never waited on.
+INSTANTIATE_TEST_SUITE_P(
+    FileKinds, ImageBadFile,
+    ::testing::Values(BadFile{"Fifo",
+                              [](const TempFolder& d) {
+                                  const std::string path = d.file("pipe.png");
+                                  if (::mkfifo(path.c_str(), 0600) != 0)
+                                      throw std::runtime_error("mkfifo failed");
+                                  return path;
+                              },
+                              Exception::ERR_INVALIDPARAMS, "not a regular file"},
+                      BadFile{"CharacterDevice",
+                              [](const TempFolder&) { return std::string("/dev/zero"); },
+                              Exception::ERR_INVALIDPARAMS, "not a regular file"},
+                      BadFile{"SymlinkLoop",
+                              [](const TempFolder& d) {
+                                  std::filesystem::create_symlink(d.file("b.png"), d.file("a.png"));
+                                  std::filesystem::create_symlink(d.file("a.png"), d.file("b.png"));
+                                  return d.file("a.png");
+                              },
+                              Exception::ERR_INVALIDPARAMS, "symbolic links"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct BadSave {
     const char* name;
     PixelFormat format;
@@ -297,6 +322,68 @@ TEST(Image, MoveTransfersPixelsAndOwnership) {
     EXPECT_EQ(assigned.getData(), data);
     EXPECT_EQ(assigned.getWidth(), 2u);
     EXPECT_EQ(moved.getData(), nullptr);
+}
+
+TEST(Image, SaveReplacesTheFileAndNeverWritesThroughALinkOrIntoASpecialFile) {
+    namespace fs = std::filesystem;
+    TempFolder dir;
+    uint8 pixels[16] = {9, 8, 7, 255};
+    Image image;
+    image.loadDynamicImage(pixels, 2, 2, PF_BYTE_RGBA);
+    const std::string keep = dir.write("keep.txt", "precious");
+
+    // A link is replaced by the picture; what it pointed at is untouched.
+    const std::string link = dir.file("link.png");
+    fs::create_symlink(keep, link);
+    image.save(link);
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(readBytes(keep), "precious");
+    EXPECT_EQ(Image().load(link).getWidth(), 2u);
+
+    // A regular file is replaced whole and keeps its permissions.
+    const std::string existing = dir.write("existing.png", "old");
+    fs::permissions(existing, fs::perms::owner_read | fs::perms::owner_write);
+    image.save(existing);
+    EXPECT_EQ(fs::status(existing).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(Image().load(existing).getWidth(), 2u);
+
+    // Special files are refused before anything is written.
+    const std::string fifo = dir.file("pipe.png");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(dir.file("folder.png"));
+    for (const std::string& target : {fifo, dir.file("folder.png")}) {
+        try {
+            image.save(target);
+            ADD_FAILURE() << target << ": no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.getNumber(), Exception::ERR_CANNOT_WRITE_TO_FILE);
+            EXPECT_NE(e.getDescription().find(target), std::string::npos) << e.getDescription();
+        }
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_directory(dir.file("folder.png")));
+
+    // No temporary file is left behind, whether the save worked or failed.
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().extension(), entry.path().filename() == "keep.txt" ? ".txt" : ".png")
+            << entry.path();
+}
+
+TEST(Image, APixelLimitBelowTheEngineOneIsHonoured) {
+    TempFolder dir;
+    const std::string path = savedPng(dir, "square.png", 16);
+    try {
+        Image().load(path, 255);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_NE(e.getDescription().find("exceeds the limit of 255 pixels"), std::string::npos)
+            << e.getDescription();
+    }
+    EXPECT_EQ(Image().load(path, 256).getWidth(), 16u);
+    const std::string jpeg = readBytes(ORV_TEST_DATA "/small.jpg");
+    EXPECT_THROW(Image().loadFromMemory(reinterpret_cast<const uint8*>(jpeg.data()), jpeg.size(),
+                                        "small.jpg", 1),
+                 Exception);
 }
 
 } // namespace

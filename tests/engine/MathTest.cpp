@@ -1,7 +1,11 @@
 #include "Orv/Math.h"
 #include "Orv/Matrix4.h"
+#include "Orv/Plane.h"
+#include "Orv/Sphere.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace Orv;
 
@@ -90,6 +94,31 @@ TEST(Math, RayBoxIntersection) {
     }
     EXPECT_FALSE(Math::intersects(Ray({0, 0, 0}, {1, 0, 0}), AxisAlignedBox()).first);
     EXPECT_TRUE(Math::intersects(Ray({0, 0, 0}, {1, 0, 0}), AxisAlignedBox::BOX_INFINITE).first);
+}
+
+TEST(Math, RaysWithNonFiniteComponentsMeetNothing) {
+    const Real nan = std::numeric_limits<Real>::quiet_NaN();
+    const Real inf = std::numeric_limits<Real>::infinity();
+    const struct {
+        const char* name;
+        Vector3 origin, direction;
+    } cases[] = {
+        {"NaN direction", {0, 0, 5}, {nan, 0, -1}},
+        {"all-NaN direction", {0, 0, 5}, {nan, nan, nan}},
+        {"NaN origin inside the box", {nan, 0, 0}, {0, 0, -1}},
+        {"infinite direction", {0, 0, 5}, {0, 0, -inf}},
+        {"infinite origin", {0, 0, inf}, {0, 0, -1}},
+    };
+    const AxisAlignedBox box(Vector3(-1, -1, -1), Vector3(1, 1, 1));
+    for (const auto& c : cases) {
+        const Ray ray(c.origin, c.direction);
+        EXPECT_FALSE(Math::intersects(ray, box).first) << c.name;
+        EXPECT_FALSE(Math::intersects(ray, AxisAlignedBox::BOX_INFINITE).first) << c.name;
+        EXPECT_FALSE(Math::intersects(ray, Plane(Vector3::UNIT_Z, 0)).first) << c.name;
+        EXPECT_FALSE(Math::intersects(ray, Sphere(Vector3::ZERO, 2)).first) << c.name;
+    }
+    // Huge finite values still meet what they point at.
+    EXPECT_TRUE(Math::intersects(Ray({0, 0, 3e38f}, {0, 0, -1}), box).first);
 }
 
 } // namespace

@@ -94,5 +94,39 @@ TEST_F(LabelPicking, ObjectsDestroyedAfterThePassAreNeverFound) {
     EXPECT_TRUE(renderer->getRenderList().empty());
 }
 
+TEST_F(LabelPicking, AQuadWithNoAreaIsNeverHit) {
+    // A quad scaled to a point or a line still has a box that a ray through it meets exactly.
+    struct Case {
+        const char* name;
+        Vector3 scale;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"whole", {1, 1, 1}, true},
+        {"a point", {0, 0, 1}, false},
+        {"a vertical line", {0, 1, 1}, false},
+        {"a horizontal line", {1, 0, 1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LabelObject* object = objectAt(c.name, Vector3(0, 0, -100));
+        picture(object, "u")->setScale(c.scale);
+        pass();
+        EXPECT_EQ(manager->intersects(FORWARD) != nullptr, c.hit);
+        EXPECT_EQ(manager->intersects(Ray(Vector3(0, 0, -200), Vector3::UNIT_Z)) != nullptr, c.hit);
+        set->removeLabelObject(object);
+    }
+}
+
+TEST_F(LabelPicking, RaysThatAreNotFiniteMeetNothing) {
+    picture(objectAt("o", Vector3(0, 0, -100)), "u");
+    pass();
+    const float nan = std::nanf(""), inf = INFINITY;
+    for (const Ray& ray : {Ray(Vector3::ZERO, Vector3(nan, nan, nan)),
+                           Ray(Vector3(nan, 0, 0), Vector3::NEGATIVE_UNIT_Z),
+                           Ray(Vector3::ZERO, Vector3(0, 0, -inf))})
+        EXPECT_EQ(manager->intersects(ray), nullptr) << ray.getDirection();
+}
+
 } // namespace
 } // namespace Orv

@@ -324,5 +324,32 @@ TEST_F(LabelSelection, APassWithNothingSelectedFreesEveryCell) {
     EXPECT_TRUE(std::equal(freedInKeyOrder.begin(), freedInKeyOrder.end(), freeCells.end() - 3));
 }
 
+TEST_F(LabelSelection, LabelsNearerThanTheCameraNearPlaneAreNotSelected) {
+    camera->setNearClipDistance(5);
+    struct Case {
+        const char* name;
+        Vector3 position;
+        bool selected;
+    };
+    const Case cases[] = {
+        {"on the near plane", {0, 0, -5}, true},
+        {"just inside the near plane", {0, 0, -4.9f}, false},
+        {"at the camera", {0, 0, 0}, false},
+        {"beside the camera, within the frustum test's slack", {0.5f, 0, -0.5f}, false},
+    };
+    for (const Case& c : cases) {
+        LabelObject* object = objectAt(c.name, c.position);
+        object->setNearClipDist(0);
+        picture(object, "u");
+    }
+    pass();
+    const std::vector<LabelObject*>& list = renderer->getRenderList();
+    for (const Case& c : cases) {
+        LabelObject* object = set->getLabelObject(c.name);
+        EXPECT_EQ(std::count(list.begin(), list.end(), object) == 1, c.selected) << c.name;
+    }
+    EXPECT_EQ(manager->intersects(Ray(Vector3(0.5f, 0, 0), Vector3::NEGATIVE_UNIT_Z)), nullptr);
+}
+
 } // namespace
 } // namespace Orv

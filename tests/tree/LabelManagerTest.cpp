@@ -244,3 +244,33 @@ TEST_F(LabelFixture, ReportsCellsInUseAndRasterisations) {
 
 } // namespace
 } // namespace Orv
+
+namespace {
+
+TEST(LabelManagerAfterItsRoot, CallsThatNeedTheEngineThrow) {
+    LabelManager* manager;
+    {
+        Root first("null");
+        manager = LabelManager::getSingletonPtr();
+        manager->createLabelSet("made while the Root lived");
+    }
+    Root second("null"); // a new Root, perhaps at the same address
+    for (const auto& call : std::vector<std::function<void()>>{
+             [&] { manager->createLabelSet("after"); }, [&] { manager->refleshAll(); },
+             [&] { manager->saveRenderBuf(); }}) {
+        try {
+            call();
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.getNumber(), Exception::ERR_INVALID_STATE);
+            EXPECT_NE(e.getDescription().find("Root"), String::npos) << e.getDescription();
+        }
+    }
+    EXPECT_EQ(manager->getLabelSet("after"), nullptr);
+    delete manager;
+    // A manager made with the new Root works.
+    EXPECT_NE(LabelManager::getSingleton().createLabelSet("fresh"), nullptr);
+    delete LabelManager::getSingletonPtr();
+}
+
+} // namespace

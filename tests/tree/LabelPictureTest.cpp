@@ -240,4 +240,71 @@ TEST_F(LabelPictureTest, SetImagePathOnATextUnitChangesNothing) {
     EXPECT_EQ(MaterialManager::getSingleton().getByName(imagePath(100, 40)), nullptr);
 }
 
+TEST_F(LabelPictureTest, EverySpellingOfAPathNamesOneTexture) {
+    const String path = imagePath(128, 64);
+    const String dir = folder->string(), leaf = fs::path(path).filename().string();
+    fs::create_symlink(path, *folder / "link.png");
+    const String spellings[] = {
+        dir + "/./" + leaf,
+        dir + "//" + leaf,
+        dir + "/../" + folder->filename().string() + "/" + leaf,
+        filePath("link.png"),
+    };
+    LabelUnit* first = object->createLabelUnitByImgFile("first", path);
+    ASSERT_NE(first, nullptr);
+    const uint32 loads = TextureManager::getSingleton().getLoadCount();
+    const std::size_t textures = TextureManager::getSingleton().getNumResources();
+    for (const String& spelling : spellings) {
+        SCOPED_TRACE(spelling);
+        LabelUnit* unit = object->createLabelUnitByImgFile(spelling, spelling);
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->getMaterial(), first->getMaterial());
+        EXPECT_EQ(unit->getImagePath(), spelling) << "the host's own spelling is kept";
+    }
+    EXPECT_EQ(TextureManager::getSingleton().getLoadCount(), loads);
+    EXPECT_EQ(TextureManager::getSingleton().getNumResources(), textures);
+    fs::remove(*folder / "link.png");
+}
+
+TEST_F(LabelPictureTest, WithReleaseOnTheLastUnitTakesItsPictureAlong) {
+    manager->setReleasePictures(true);
+    const String path = imagePath(128, 64);
+    LabelUnit* first = object->createLabelUnitByImgFile("first", path);
+    LabelUnit* second = object->createLabelUnitByImgFile("second", path, 3);
+    ASSERT_NE(second, nullptr);
+    const std::weak_ptr<Texture> texture = TextureManager::getSingleton().getByName(path);
+    ASSERT_FALSE(texture.expired());
+
+    first->release();
+    EXPECT_NE(MaterialManager::getSingleton().getByName(path), nullptr) << "still shown";
+    // Moving the last unit to another picture lets the first one go.
+    second->setImagePath(imagePath(32, 32));
+    EXPECT_EQ(MaterialManager::getSingleton().getByName(path), nullptr);
+    EXPECT_EQ(TextureManager::getSingleton().getByName(path), nullptr);
+    EXPECT_TRUE(texture.expired()) << "its pixels are given back";
+
+    // What the host holds stays; a material the host made is never removed.
+    MaterialPtr held = second->getMaterial();
+    second->release();
+    EXPECT_EQ(MaterialManager::getSingleton().getByName(imagePath(32, 32)), held);
+    EXPECT_NE(TextureManager::getSingleton().getByName(imagePath(32, 32)), nullptr);
+    MaterialPtr foreign = MaterialManager::getSingleton().create(
+        "foreign", ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
+    foreign->getTechnique(0)->getPass(0)->createTextureUnitState(imagePath(32, 32));
+    foreign.reset();
+    object->createLabelUnitByImgFile("foreign", "foreign")->release();
+    EXPECT_NE(MaterialManager::getSingleton().getByName("foreign"), nullptr);
+}
+
+TEST_F(LabelPictureTest, PicturesAboveThePixelLimitMakeNoUnit) {
+    EXPECT_EQ(manager->getMaxPicturePixels(), Image::MAX_PIXELS);
+    manager->setMaxPicturePixels(255);
+    EXPECT_EQ(object->createLabelUnitByImgFile("big", imagePath(16, 16)), nullptr);
+    EXPECT_EQ(TextureManager::getSingleton().getByName(imagePath(16, 16)), nullptr);
+    manager->setMaxPicturePixels(256);
+    EXPECT_NE(object->createLabelUnitByImgFile("fits", imagePath(16, 16)), nullptr);
+    manager->setMaxPicturePixels(std::size_t(1) << 40);
+    EXPECT_EQ(manager->getMaxPicturePixels(), Image::MAX_PIXELS) << "the engine's limit caps it";
+}
+
 } // namespace

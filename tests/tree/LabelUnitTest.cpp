@@ -187,4 +187,27 @@ TEST_F(LabelUnitTest, StreamFactoryCreatesNothing) {
     EXPECT_EQ(LabelUnit::getCount(), 0u);
 }
 
+TEST_F(LabelUnitTest, AnEmbeddedNulIsDrawnAsAReplacementCharacter) {
+    const String words("a\0b", 3);
+    LabelUnit* unit = object->createLabelUnitByString("u", words, String("Dejà\0", 6), 14, 0);
+    EXPECT_EQ(unit->getWords(), words);
+    EXPECT_EQ(utf16Of(LabelTestAccess::unicodeWords(unit)), u"a\uFFFDb");
+    EXPECT_EQ(utf16Of(LabelTestAccess::unicodeFontName(unit)), u"Dej\u00E0\uFFFD");
+    unit->setWords(String("\0\0", 2));
+    EXPECT_EQ(utf16Of(LabelTestAccess::unicodeWords(unit)), u"\uFFFD\uFFFD");
+}
+
+TEST_F(LabelUnitTest, EveryOriginValueIsStoredAsGiven) {
+    // Values outside the list are valid values of the type: they are kept and write no factors.
+    LabelUnit* unit = object->createLabelUnitByString("u", "Hello", "DejaVu Sans", 14, 0);
+    for (int value : {9, 15, 16, 255, -1, 1 << 30}) {
+        unit->setOriginType(LabelUnit::LabelUnitOrigin(value));
+        EXPECT_EQ(int(unit->getOriginType()), value);
+        float left = 7, right = 7, top = 7, bottom = 7;
+        LabelTestAccess::renderer(manager)->getOriginFactors(unit->getOriginType(), left, right,
+                                                             top, bottom);
+        EXPECT_EQ(left + right + top + bottom, 28) << value;
+    }
+}
+
 } // namespace

@@ -35,7 +35,7 @@ bool looksLikeJpeg(const uint8* data, std::size_t size) {
 }
 
 uint8* decodeJpeg(const uint8* data, std::size_t size, std::size_t& width, std::size_t& height,
-                  String (*refuse)(int width, int height), String& reason) {
+                  const std::function<String(int width, int height)>& refuse, String& reason) {
     // Only plain data lives across the jump: nothing here has a destructor to skip.
     jpeg_decompress_struct info;
     ErrorTrap trap;

@@ -2,6 +2,8 @@
 // JPEG decoding with libjpeg-turbo, which checks its input where the single-file decoder does not.
 #include "Orv/Prerequisites.h"
 
+#include <functional>
+
 namespace Orv {
 
 /// Whether the data starts like a JPEG stream (a start-of-image marker).
@@ -11,6 +13,6 @@ bool looksLikeJpeg(const uint8* data, std::size_t size);
 /// is asked about the size before any pixel memory is taken and returns the reason to refuse, or
 /// empty. On failure (corrupt or truncated data, a refused size) returns null with the reason.
 uint8* decodeJpeg(const uint8* data, std::size_t size, std::size_t& width, std::size_t& height,
-                  String (*refuse)(int width, int height), String& reason);
+                  const std::function<String(int width, int height)>& refuse, String& reason);
 
 } // namespace Orv

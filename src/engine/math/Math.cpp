@@ -2,8 +2,24 @@
 #include "Orv/Math.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Orv {
+
+namespace {
+
+// A ray with a component that is not a finite number meets nothing: the slab and quadratic tests
+// below would otherwise let NaN slip through their comparisons.
+bool isFiniteRay(const Ray& ray) {
+    const Vector3& o = ray.getOrigin();
+    const Vector3& d = ray.getDirection();
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(o[i]) || !std::isfinite(d[i]))
+            return false;
+    return true;
+}
+
+} // namespace
 
 Real Plane::normalise() {
     Real len = normal.length();
@@ -16,7 +32,7 @@ Real Plane::normalise() {
 }
 
 std::pair<bool, Real> Math::intersects(const Ray& ray, const AxisAlignedBox& box) {
-    if (box.isNull())
+    if (!isFiniteRay(ray) || box.isNull())
         return {false, 0};
     if (box.isInfinite())
         return {true, 0};
@@ -48,6 +64,8 @@ std::pair<bool, Real> Math::intersects(const Ray& ray, const AxisAlignedBox& box
 }
 
 std::pair<bool, Real> Math::intersects(const Ray& ray, const Plane& plane) {
+    if (!isFiniteRay(ray))
+        return {false, 0};
     Real denom = plane.normal.dotProduct(ray.getDirection());
     if (std::fabs(denom) < std::numeric_limits<Real>::epsilon())
         return {false, 0};
@@ -56,6 +74,8 @@ std::pair<bool, Real> Math::intersects(const Ray& ray, const Plane& plane) {
 }
 
 std::pair<bool, Real> Math::intersects(const Ray& ray, const Sphere& sphere) {
+    if (!isFiniteRay(ray))
+        return {false, 0};
     Vector3 rel = ray.getOrigin() - sphere.getCenter();
     Real r = sphere.getRadius();
     if (rel.squaredLength() <= r * r)

@@ -65,7 +65,7 @@ TexturePtr TextureManager::createManual(const String& name, const String& group,
 }
 
 TexturePtr TextureManager::load(const String& name, const String& group, TextureType type, int,
-                                Real) {
+                                Real, std::size_t maxPixels) {
     if (TexturePtr existing = getByName(name))
         return existing;
     if (type != TEX_TYPE_2D)
@@ -79,7 +79,7 @@ TexturePtr TextureManager::load(const String& name, const String& group, Texture
                      group + "'");
     Image image;
     try {
-        image.load(path);
+        image.load(path, maxPixels);
     } catch (const Exception& e) {
         failLoad(e.getNumber(), name, e.getDescription());
     }

@@ -5,7 +5,9 @@
 #include "Orv/Exception.h"
 #include "Orv/Math.h"
 #include "Orv/Node.h"
+#include "Orv/Root.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Orv {
@@ -33,7 +35,26 @@ Quaternion lookRotation(const Vector3& dir, const Vector3& yawAxis, const Vector
 Camera::Camera(const String& name, SceneManager* creator)
     : MovableObject(name), mSceneManager(creator), mFOVy(Math::degreesToRadians(45)) {}
 
-Camera::~Camera() = default;
+Camera::Listener::~Listener() = default;
+
+Camera::~Camera() {
+    // A listener may remove itself (or another) while it hears: walk a copy.
+    const std::vector<Listener*> listeners = mListeners;
+    for (Listener* listener : listeners)
+        if (std::find(mListeners.begin(), mListeners.end(), listener) != mListeners.end())
+            listener->cameraDestroyed(this);
+    if (Root* root = Root::getSingletonPtr())
+        root->_notifyCameraDestroyed(this);
+}
+
+void Camera::addListener(Listener* listener) {
+    if (listener && std::find(mListeners.begin(), mListeners.end(), listener) == mListeners.end())
+        mListeners.push_back(listener);
+}
+
+void Camera::removeListener(Listener* listener) {
+    mListeners.erase(std::remove(mListeners.begin(), mListeners.end(), listener), mListeners.end());
+}
 
 const String& Camera::getMovableType() const {
     return kMovableType;

@@ -45,6 +45,12 @@ void RenderTarget::removeAllViewports() {
     mViewports.clear();
 }
 
+void RenderTarget::_notifyCameraDestroyed(Camera* camera) {
+    for (auto& entry : mViewports)
+        if (entry.second->getCamera() == camera)
+            entry.second->setCamera(nullptr);
+}
+
 void RenderTarget::update() {
     for (auto& entry : mViewports)
         entry.second->update();

@@ -21,6 +21,7 @@ namespace Orv {
 namespace {
 
 Root* gSingleton = nullptr; ///< not owned: the live Root, set for its lifetime
+unsigned long gRootsMade = 0;
 
 double nowSeconds() {
     using Clock = std::chrono::steady_clock;
@@ -62,6 +63,7 @@ Root::Root(const String& renderSystemName) {
         mMaterialManager->create("BaseWhite", ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
     baseWhite->getTechnique(0)->getPass(0)->setLightingEnabled(false);
     baseWhite->load();
+    mSerial = ++gRootsMade;
     gSingleton = this;
 }
 
@@ -148,6 +150,11 @@ void Root::destroyRenderTarget(RenderTarget* target) {
         ORV_EXCEPT(Exception::ERR_ITEM_NOT_FOUND, "Root did not make that render target",
                    "Root::destroyRenderTarget");
     mTargets.erase(it);
+}
+
+void Root::_notifyCameraDestroyed(Camera* camera) {
+    for (const auto& target : mTargets)
+        target->_notifyCameraDestroyed(camera);
 }
 
 void Root::addFrameListener(FrameListener* listener) {

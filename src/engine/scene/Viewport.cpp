@@ -5,6 +5,7 @@
 #include "Orv/Camera.h"
 #include "Orv/RenderSystem.h"
 #include "Orv/RenderTarget.h"
+#include "Orv/Root.h"
 #include "Orv/SceneManager.h"
 
 #include <cmath>
@@ -18,7 +19,14 @@ Viewport::Viewport(Camera* camera, RenderTarget* target, Real left, Real top, Re
     _updateDimensions();
 }
 
+Viewport::~Viewport() {
+    if (mCamera && mCamera->getViewport() == this)
+        mCamera->_notifyViewport(nullptr);
+}
+
 void Viewport::setCamera(Camera* camera) {
+    if (mCamera && mCamera != camera && mCamera->getViewport() == this)
+        mCamera->_notifyViewport(nullptr);
     mCamera = camera;
 }
 
@@ -41,8 +49,13 @@ void Viewport::_updateDimensions() {
 }
 
 void Viewport::update() {
-    if (!mCamera || !mCamera->getSceneManager())
+    if (!mCamera || !mCamera->getSceneManager()) {
+        if (Root* root = Root::getSingletonPtr()) {
+            root->getRenderSystem()->_beginViewport(this);
+            root->getRenderSystem()->_endViewport();
+        }
         return;
+    }
     SceneManager* scene = mCamera->getSceneManager();
     RenderSystem* renderSystem = scene->getRenderSystem();
     renderSystem->_beginViewport(this);
