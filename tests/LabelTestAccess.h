@@ -14,8 +14,8 @@ struct LabelTestAccess {
     static bool camVisible(LabelSet* s, Camera* c, LabelObject* o, float& d, Vector3& p) {
         return s->camVisible(c, o, d, p);
     }
-    static Vector3& rightAxis(LabelSet* s) { return s->mRightAxis; }
-    static Vector3& upAxis(LabelSet* s) { return s->mUpAxis; }
+    static Vector3& rightAxis(LabelSet* s) { return renderState(*s).rightAxis; }
+    static Vector3& upAxis(LabelSet* s) { return renderState(*s).upAxis; }
     static bool enableComDir(const LabelSet* s) { return s->mEnableComDir; }
     static const Vector3& comDir(const LabelSet* s) { return s->mComDir; }
     static uint32 nonameIndex(const LabelSet* s) { return s->mNonameIndex; }

@@ -92,6 +92,7 @@ protected:
     /// \cond internal
     friend class LabelManager;
     friend class LabelRenderer;
+    friend struct LabelBlocks;
     friend struct LabelTestAccess;
 
     explicit LabelSet(const String& name);
@@ -133,8 +134,6 @@ protected:
     Vector3 mComDir;
     bool mDepthCheck = false;
     uint32 mNonameIndex = 0;
-    Vector3 mRightAxis; ///< billboard axes of the current frame, in world space
-    Vector3 mUpAxis;
     mutable std::vector<LabelObject*> mObjectOrder; ///< not owned: mLabelObjects' in name order
     mutable bool mObjectOrderStale = true;
     bool mAllowOverlap = false;

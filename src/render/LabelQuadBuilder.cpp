@@ -70,12 +70,13 @@ bool LabelRenderer::buildQuad(const LabelObject& object, LabelUnit& unit, UnitQu
         return buildScreenQuad(object, unit, quad);
 
     const LabelSet* set = object.mParentSet;
+    const SetRenderState& axes = renderState(*set);
     const float width = static_cast<float>(unit.mWidth);
     const float height = static_cast<float>(unit.mHeight);
-    mLeftEdge = set->mRightAxis * (width * mOriginLeft);
-    mRightEdge = set->mRightAxis * (width * mOriginRight);
-    mTopEdge = set->mUpAxis * (height * mOriginTop);
-    mBottomEdge = set->mUpAxis * (height * mOriginBottom);
+    mLeftEdge = axes.rightAxis * (width * mOriginLeft);
+    mRightEdge = axes.rightAxis * (width * mOriginRight);
+    mTopEdge = axes.upAxis * (height * mOriginTop);
+    mBottomEdge = axes.upAxis * (height * mOriginBottom);
     Vector3* corners = quad.corners;
     corners[0] = mLeftEdge + mBottomEdge;
     corners[1] = mRightEdge + mBottomEdge;
@@ -88,7 +89,7 @@ bool LabelRenderer::buildQuad(const LabelObject& object, LabelUnit& unit, UnitQu
         if (object.mStandOut)
             corner = corner * kStandOutScale;
         if (unit.mEnableOffset)
-            corner = corner + (set->mRightAxis * unit.mOffset.x + set->mUpAxis * unit.mOffset.y);
+            corner = corner + (axes.rightAxis * unit.mOffset.x + axes.upAxis * unit.mOffset.y);
         if (unit.mFixedScreenSize)
             corner = corner * renderState(object).viewDepth;
         renderState(unit).quadMin.makeFloor(corner);
@@ -134,6 +135,7 @@ bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit, 
     }
     ScreenRect& rect = quad.screen;
     const LabelSet* set = object.mParentSet;
+    const SetRenderState& axes = renderState(*set);
     if (set->mEnableComDir) {
         // Turned about the set's common direction the quad need not line up with the pixel grid:
         // it keeps its size in pixels at the anchor, unsnapped, and the rectangle bounds it.
@@ -141,10 +143,10 @@ bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit, 
         const float rightEdge = leftEdge + width * (mOriginRight - mOriginLeft) * pixelX;
         const float topEdge = (anchorY - top) * pixelY;
         const float bottomEdge = topEdge - height * (mOriginTop - mOriginBottom) * pixelY;
-        quad.corners[0] = set->mRightAxis * leftEdge + set->mUpAxis * bottomEdge;
-        quad.corners[1] = set->mRightAxis * rightEdge + set->mUpAxis * bottomEdge;
-        quad.corners[2] = set->mRightAxis * leftEdge + set->mUpAxis * topEdge;
-        quad.corners[3] = set->mRightAxis * rightEdge + set->mUpAxis * topEdge;
+        quad.corners[0] = axes.rightAxis * leftEdge + axes.upAxis * bottomEdge;
+        quad.corners[1] = axes.rightAxis * rightEdge + axes.upAxis * bottomEdge;
+        quad.corners[2] = axes.rightAxis * leftEdge + axes.upAxis * topEdge;
+        quad.corners[3] = axes.rightAxis * rightEdge + axes.upAxis * topEdge;
         rect.left = rect.top = std::numeric_limits<float>::infinity();
         rect.right = rect.bottom = -std::numeric_limits<float>::infinity();
         for (const Vector3& corner : quad.corners) {

@@ -40,14 +40,15 @@ bool LabelRenderer::selectVisible(Camera* camera) {
             continue;
 
         // Quad corners are world-space offsets, so both axes are world vectors.
+        SetRenderState& axes = renderState(*set);
         if (set->mEnableComDir) {
-            set->mUpAxis = node->_getDerivedOrientation() * set->mComDir;
-            set->mRightAxis = camera->getDerivedDirection().crossProduct(set->mUpAxis);
-            set->mRightAxis.normalise();
+            axes.upAxis = node->_getDerivedOrientation() * set->mComDir;
+            axes.rightAxis = camera->getDerivedDirection().crossProduct(axes.upAxis);
+            axes.rightAxis.normalise();
         } else {
             const Quaternion& view = camera->getDerivedOrientation();
-            set->mRightAxis = view * Vector3::UNIT_X;
-            set->mUpAxis = view * Vector3::UNIT_Y;
+            axes.rightAxis = view * Vector3::UNIT_X;
+            axes.upAxis = view * Vector3::UNIT_Y;
         }
 
         const Matrix4& toWorld = node->_getFullTransform();

@@ -1,14 +1,22 @@
 #pragma once
-// What the renderer keeps for each label object and unit from pass to pass. Each state lives in
-// the same block as its object or unit, right after it (see tree/LabelBlocks.h), so the walk of
+// What the renderer keeps for each label set, object and unit from pass to pass. Each state lives
+// in the same block as its owner, right after it (see tree/LabelBlocks.h), so the walk of
 // every frame reads both from one place and the public classes carry none of it.
 #include "OrvLabel/OrvLabelObject.h"
+#include "OrvLabel/OrvLabelSet.h"
 #include "OrvLabel/OrvLabelUnit.h"
 
 #include <cstddef>
 #include <new>
 
 namespace Orv {
+
+/// A set's billboard axes of the current frame, in world space; the up axis's length scales the
+/// labels' height.
+struct SetRenderState {
+    Vector3 rightAxis = Vector3::ZERO;
+    Vector3 upAxis = Vector3::ZERO;
+};
 
 /// An object's state in the render pass.
 struct ObjectRenderState {
@@ -42,6 +50,10 @@ template <class Owner, class State> constexpr std::size_t stateOffset() {
 template <class State, class Owner> inline State& stateOf(const Owner& owner) {
     auto* bytes = reinterpret_cast<std::byte*>(const_cast<Owner*>(&owner));
     return *std::launder(reinterpret_cast<State*>(bytes + stateOffset<Owner, State>()));
+}
+
+inline SetRenderState& renderState(const LabelSet& set) {
+    return stateOf<SetRenderState>(set);
 }
 
 inline ObjectRenderState& renderState(const LabelObject& object) {

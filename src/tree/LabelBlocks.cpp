@@ -7,10 +7,12 @@ namespace Orv {
 
 namespace {
 
+constexpr std::size_t kSetStateAt = stateOffset<LabelSet, SetRenderState>();
 constexpr std::size_t kObjectStateAt = stateOffset<LabelObject, ObjectRenderState>();
 constexpr std::size_t kUnitStateAt = stateOffset<LabelUnit, UnitRenderState>();
 static_assert(alignof(ObjectRenderState) <= alignof(std::max_align_t), "pool blocks align so");
 static_assert(alignof(UnitRenderState) <= alignof(std::max_align_t), "heap blocks align so");
+static_assert(alignof(SetRenderState) <= alignof(std::max_align_t), "heap blocks align so");
 
 ObjectPool& objectPool() {
     // Never destroyed: objects may outlive static destruction in a host that keeps its manager.
@@ -19,6 +21,24 @@ ObjectPool& objectPool() {
 }
 
 } // namespace
+
+LabelSet* LabelBlocks::makeSet(const String& name) {
+    auto* block = static_cast<std::byte*>(::operator new(kSetStateAt + sizeof(SetRenderState)));
+    new (block + kSetStateAt) SetRenderState();
+    try {
+        return new (block) LabelSet(name);
+    } catch (...) {
+        ::operator delete(block);
+        throw;
+    }
+}
+
+void LabelBlocks::destroySet(LabelSet* set) {
+    if (!set)
+        return;
+    set->~LabelSet();
+    ::operator delete(set);
+}
 
 LabelObject* LabelBlocks::makeObject(const String& name, LabelSet* parent) {
     auto* block = static_cast<std::byte*>(objectPool().allocate());

@@ -1,12 +1,16 @@
 #pragma once
-// Makes and destroys label objects and units each in one block with the renderer's state for it
-// (render/ObjectRenderState.h). Objects come from a pool that keeps them side by side in memory,
-// for the renderer's walk of every frame; units from the heap.
+// Makes and destroys label sets, objects and units each in one block with the renderer's state for
+// it (render/ObjectRenderState.h). Objects come from a pool that keeps them side by side in memory,
+// for the renderer's walk of every frame; sets and units from the heap.
 #include "render/ObjectRenderState.h"
 
 namespace Orv {
 
 struct LabelBlocks {
+    /// A new set with a fresh state; owned by the caller, who gives it to destroySet.
+    static LabelSet* makeSet(const String& name);
+    /// Runs the set's destructor and frees its block; null does nothing.
+    static void destroySet(LabelSet* set);
     /// A new object with a fresh state; owned by the caller, who gives it to destroyObject.
     static LabelObject* makeObject(const String& name, LabelSet* parent);
     /// Runs the object's destructor and gives its block back; null does nothing.

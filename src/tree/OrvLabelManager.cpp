@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "tree/ChildRegistry.h"
+#include "tree/LabelBlocks.h"
 
 namespace Orv {
 
@@ -85,7 +86,7 @@ LabelSet* LabelManager::createLabelSet(const String& name) {
         ORV_EXCEPT(Exception::ERR_DUPLICATE_ITEM,
                    "An LabelSet with the name " + name + " already exists",
                    "LabelManager::createLabelSet");
-    LabelSet* set = new LabelSet(name);
+    LabelSet* set = LabelBlocks::makeSet(name);
     mLabelSets.emplace(name, set);
     set->setManualRender(mRenderer);
     return set;
@@ -96,18 +97,18 @@ LabelSet* LabelManager::getLabelSet(const String& name) {
 }
 
 void LabelManager::removeLabelSet(LabelSet* set) {
-    ChildRegistry::remove(mLabelSets, set, [](LabelSet* child) { delete child; });
+    ChildRegistry::remove(mLabelSets, set, LabelBlocks::destroySet);
 }
 
 void LabelManager::removeLabelSet(const String& name) {
-    ChildRegistry::remove(mLabelSets, name, [](LabelSet* child) { delete child; });
+    ChildRegistry::remove(mLabelSets, name, LabelBlocks::destroySet);
 }
 
 void LabelManager::removeAllLabelSet() {
     // One step for the renderer instead of a search of its lists per object.
     if (mRenderer)
         mRenderer->forgetAllObjects();
-    ChildRegistry::removeAll(mLabelSets, [](LabelSet* child) { delete child; });
+    ChildRegistry::removeAll(mLabelSets, LabelBlocks::destroySet);
 }
 
 LabelManager::LabelSetIterator LabelManager::getLabelSetIterator() {
