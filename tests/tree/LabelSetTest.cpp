@@ -1,4 +1,5 @@
 #include "LabelFixture.h"
+#include "render/ObjectRenderState.h"
 
 #include "Orv/Math.h"
 
@@ -218,6 +219,29 @@ struct CamVisibleCase {
     Vector3 nodeScale = Vector3::UNIT_SCALE;
     Vector3 cameraNodeAt = Vector3::ZERO;
 };
+
+TEST_F(LabelSetTest, AnObjectMadeInAFreedBlockStartsWithAFreshRenderState) {
+    LabelObject* old = set->createLabelObject("old");
+    ObjectRenderState& oldState = renderState(*old);
+    oldState.derivedPosition = Vector3(1, 2, 3);
+    oldState.viewDepth = 4;
+    oldState.renderSlot = 5;
+    oldState.placedPass = 6;
+    set->removeLabelObject(old);
+
+    LabelObject* fresh = set->createLabelObject("fresh");
+    ASSERT_EQ(fresh, old) << "the pool hands the freed block out first";
+    const ObjectRenderState& state = renderState(*fresh);
+    EXPECT_EQ(state.derivedPosition, Vector3::ZERO);
+    EXPECT_EQ(state.viewDepth, 0.0f);
+    EXPECT_EQ(state.renderSlot, 0u);
+    EXPECT_EQ(state.placedPass, 0u);
+    const UnitRenderState& unit = renderState(*fresh->createLabelUnitByString("u", "w", "", 20, 0));
+    EXPECT_FALSE(unit.sizeKnown);
+    EXPECT_EQ(unit.textPage, 0u);
+    EXPECT_EQ(unit.quadMin, Vector3::ZERO);
+    EXPECT_EQ(unit.quadMax, Vector3::ZERO);
+}
 
 TEST_F(LabelSetTest, CamVisibleTestsVisibilityDistanceThenTheSphere) {
     const Quaternion yaw90 = Quaternion::fromAngleAxis(Math::HALF_PI, Vector3::UNIT_Y);
