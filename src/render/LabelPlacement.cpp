@@ -131,8 +131,9 @@ void LabelRenderer::beginPlacement() {
 void LabelRenderer::addCandidate(const SelectedObject& selected) {
     LabelObject* object = selected.object;
     // A standing-out object is the one the host points at: it goes first, like a kept one.
-    const bool kept = object->mStandOut || (mKeepPlaced && renderState(*object).placedPass != 0 &&
-                                            renderState(*object).placedPass == mPassCount);
+    const uint64_t placedPass = renderState(*object).placedPass;
+    const bool kept =
+        object->mStandOut || (mKeepPlaced && placedPass != 0 && placedPass == mPassCount);
     const LabelSet* set = object->mParentSet;
     mCandidates.push_back({placementKey(object->mPriority, kept, selected.viewDepth), kNowhere,
                            selected.order, PLACE_UNKNOWN, set->mAllowOverlap,

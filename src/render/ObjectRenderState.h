@@ -33,8 +33,8 @@ struct UnitRenderState {
     float texTop = 0;
     float texRight = 1;
     float texBottom = 1;
-    Vector3 quadMin =
-        Vector3::ZERO; ///< last quad's corners relative to the object, anchor included
+    /// The last quad's corners relative to the object, the anchor included; world units.
+    Vector3 quadMin = Vector3::ZERO;
     Vector3 quadMax = Vector3::ZERO;
     /// Text units: the unit's width and height are those of the current words, font and size
     /// (drawn or measured); cleared when the picture goes void.
