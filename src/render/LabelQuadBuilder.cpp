@@ -60,12 +60,13 @@ void LabelRenderer::getOriginFactors(LabelUnit::LabelUnitOrigin origin, float& l
 
 bool LabelRenderer::buildQuad(const LabelObject& object, LabelUnit& unit, UnitQuad& quad) {
     getOriginFactors(unit.mOriginType, mOriginLeft, mOriginRight, mOriginTop, mOriginBottom);
-    quad.texLeft = renderState(unit).texLeft;
-    quad.texTop = renderState(unit).texTop;
-    quad.texRight = renderState(unit).texRight;
-    quad.texBottom = renderState(unit).texBottom;
-    renderState(unit).quadMin = Vector3::ZERO;
-    renderState(unit).quadMax = Vector3::ZERO;
+    UnitRenderState& drawn = renderState(unit);
+    quad.texLeft = drawn.texLeft;
+    quad.texTop = drawn.texTop;
+    quad.texRight = drawn.texRight;
+    quad.texBottom = drawn.texBottom;
+    drawn.quadMin = Vector3::ZERO;
+    drawn.quadMax = Vector3::ZERO;
     if (mSizeMode == LSM_SCREEN_PIXELS)
         return buildScreenQuad(object, unit, quad);
 
@@ -83,6 +84,7 @@ bool LabelRenderer::buildQuad(const LabelObject& object, LabelUnit& unit, UnitQu
     corners[2] = mLeftEdge + mTopEdge;
     corners[3] = mRightEdge + mTopEdge;
 
+    const float viewDepth = renderState(object).viewDepth;
     for (int k = 0; k < 4; ++k) {
         Vector3& corner = corners[k];
         corner = corner * unit.mScale;
@@ -91,9 +93,9 @@ bool LabelRenderer::buildQuad(const LabelObject& object, LabelUnit& unit, UnitQu
         if (unit.mEnableOffset)
             corner = corner + (axes.rightAxis * unit.mOffset.x + axes.upAxis * unit.mOffset.y);
         if (unit.mFixedScreenSize)
-            corner = corner * renderState(object).viewDepth;
-        renderState(unit).quadMin.makeFloor(corner);
-        renderState(unit).quadMax.makeCeil(corner);
+            corner = corner * viewDepth;
+        drawn.quadMin.makeFloor(corner);
+        drawn.quadMax.makeCeil(corner);
     }
     return true;
 }
@@ -178,16 +180,17 @@ bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit, 
         quad.corners[2] = leftEdge + topEdge;
         quad.corners[3] = rightEdge + topEdge;
     }
+    UnitRenderState& drawn = renderState(unit);
     for (const Vector3& corner : quad.corners) {
-        renderState(unit).quadMin.makeFloor(corner);
-        renderState(unit).quadMax.makeCeil(corner);
+        drawn.quadMin.makeFloor(corner);
+        drawn.quadMax.makeCeil(corner);
     }
 
     // Text shows the whole drawn box of its cell, one texel a pixel at scale 1: the rectangle
     // about the cell's centre, widened to the unit's size in texels.
     if (unit.mUnitType == 0) {
-        const float centreU = (renderState(unit).texLeft + renderState(unit).texRight) * 0.5f;
-        const float centreV = (renderState(unit).texTop + renderState(unit).texBottom) * 0.5f;
+        const float centreU = (drawn.texLeft + drawn.texRight) * 0.5f;
+        const float centreV = (drawn.texTop + drawn.texBottom) * 0.5f;
         const float halfU = static_cast<float>(unit.mWidth) * sv.halfTexelU;
         const float halfV = static_cast<float>(unit.mHeight) * sv.halfTexelV;
         quad.texLeft = centreU - halfU;
