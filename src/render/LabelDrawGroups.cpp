@@ -19,21 +19,9 @@ ScreenRect grown(const ScreenRect& r) {
             r.bottom + kRasterMargin};
 }
 
-/// Whether two draws may share a pixel, as the grid tests them: both rectangles grown by the
-/// margin, touching edges apart. A rectangle that is not known (null) meets every other.
-bool mayMeet(const ScreenRect* a, const ScreenRect* b) {
-    if (!a || !b)
-        return true;
-    const ScreenRect p = grown(*a), q = grown(*b);
-    return p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom;
-}
-
 } // namespace
 
 void LabelRenderer::groupPendingDraws() {
-    auto knownRect = [](const PendingDraw& draw) {
-        return draw.onScreen && isFinite(draw.rect) ? &draw.rect : nullptr;
-    };
     // A draw joins the latest run of its material unless a draw it overlaps went into a later
     // run: it then moves ahead of no draw it covers or that covers it, and the picture stays.
     const Viewport* viewport = mCamera ? mCamera->getViewport() : nullptr;
@@ -43,9 +31,8 @@ void LabelRenderer::groupPendingDraws() {
     int barrier = -1; // the latest run holding a draw whose rectangle is unknown
     for (PendingDraw& draw : mPendingDraws) {
         const int last = int(mGroupMaterials.size()) - 1;
-        const bool onScreen = draw.onScreen && isFinite(draw.rect);
         const ScreenRect rect = grown(draw.rect);
-        const int blocker = onScreen ? std::max(barrier, mGrid.latestMeeting(rect)) : last;
+        const int blocker = draw.onScreen ? std::max(barrier, mGrid.latestMeeting(rect)) : last;
         int group = -1;
         for (int g = last; g >= 0 && g >= blocker; --g) {
             if (mGroupMaterials[g] == draw.material) {
@@ -58,53 +45,65 @@ void LabelRenderer::groupPendingDraws() {
             mGroupMaterials.push_back(draw.material);
         }
         draw.group = group;
-        if (onScreen)
+        if (draw.onScreen)
             mGrid.insert(rect, group);
         else
             barrier = group;
     }
 
-    // Runs sizes, then the other way round: a run also moves later, into the next non-empty run
-    // of its material, when no draw of the runs it passes meets one of its own. Overlapping draws
-    // in different runs keep their order, so the picture stays. Runs are few (the draws of one
-    // placed object rarely meet those of another), so the pairs are tested one by one.
+    // The draws in slices by run, in their order within each.
     const int runs = int(mGroupMaterials.size());
     mGroupStarts.assign(std::size_t(runs) + 1, 0);
     for (const PendingDraw& draw : mPendingDraws)
         ++mGroupStarts[std::size_t(draw.group) + 1];
-    for (int run = runs - 2; run >= 0; --run) {
-        int next = run + 1;
-        while (next < runs &&
-               (mGroupMaterials[next] != mGroupMaterials[run] || mGroupStarts[next + 1] == 0))
-            ++next;
-        if (next == runs || mGroupStarts[run + 1] == 0)
-            continue;
-        bool blocked = false;
-        for (const PendingDraw& mover : mPendingDraws) {
-            if (mover.group != run)
-                continue;
-            for (const PendingDraw& passed : mPendingDraws)
-                if (passed.group > run && passed.group < next &&
-                    mayMeet(knownRect(mover), knownRect(passed))) {
-                    blocked = true;
-                    break;
-                }
-            if (blocked)
-                break;
-        }
-        if (blocked)
-            continue;
-        for (PendingDraw& mover : mPendingDraws)
-            if (mover.group == run)
-                mover.group = next;
-        mGroupStarts[next + 1] += mGroupStarts[run + 1];
-        mGroupStarts[run + 1] = 0;
-    }
-
-    // Runs in order, draws in their order within a run.
     for (std::size_t g = 1; g < mGroupStarts.size(); ++g)
         mGroupStarts[g] += mGroupStarts[g - 1];
     mDrawSequence.resize(mPendingDraws.size());
+    for (std::size_t i = 0; i < mPendingDraws.size(); ++i)
+        mDrawSequence[mGroupStarts[std::size_t(mPendingDraws[i].group)]++] = uint32(i);
+    for (int g = runs; g > 0; --g)
+        mGroupStarts[g] = mGroupStarts[g - 1];
+    mGroupStarts[0] = 0;
+
+    // Then the other way round: a run also moves later, into the next run of its material that
+    // is still there, when no draw of the runs it passes meets one of its own. Runs are taken
+    // last first, so a run moves once and into a run that moves no more; overlapping draws in
+    // different runs keep their order, so the picture stays.
+    auto meets = [this](uint32 a, uint32 b) {
+        const PendingDraw& p = mPendingDraws[a];
+        const PendingDraw& q = mPendingDraws[b];
+        return !p.onScreen || !q.onScreen || overlaps(grown(p.rect), grown(q.rect));
+    };
+    mRunTarget.resize(std::size_t(runs));
+    for (int run = 0; run < runs; ++run)
+        mRunTarget[run] = run;
+    for (int run = runs - 2; run >= 0; --run) {
+        int next = run + 1;
+        while (next < runs &&
+               (mGroupMaterials[next] != mGroupMaterials[run] || mRunTarget[next] != next))
+            ++next;
+        if (next == runs)
+            continue;
+        bool blocked = false;
+        for (int passed = run + 1; passed < next && !blocked; ++passed) {
+            if (mRunTarget[passed] >= next)
+                continue; // its draws went beyond the run this one joins
+            for (uint32 i = mGroupStarts[run]; i < mGroupStarts[run + 1] && !blocked; ++i)
+                for (uint32 j = mGroupStarts[passed]; j < mGroupStarts[passed + 1] && !blocked; ++j)
+                    blocked = meets(mDrawSequence[i], mDrawSequence[j]);
+        }
+        if (!blocked)
+            mRunTarget[run] = next;
+    }
+
+    // Runs in order, draws in their order within a run.
+    mGroupStarts.assign(std::size_t(runs) + 1, 0);
+    for (PendingDraw& draw : mPendingDraws) {
+        draw.group = mRunTarget[std::size_t(draw.group)];
+        ++mGroupStarts[std::size_t(draw.group) + 1];
+    }
+    for (std::size_t g = 1; g < mGroupStarts.size(); ++g)
+        mGroupStarts[g] += mGroupStarts[g - 1];
     for (std::size_t i = 0; i < mPendingDraws.size(); ++i)
         mDrawSequence[mGroupStarts[std::size_t(mPendingDraws[i].group)]++] = uint32(i);
 }

@@ -54,7 +54,7 @@ void LabelRenderer::drawObjectUnits(std::size_t drawIndex, bool gather,
             submitDraw(*object, *unit, quad, material, sceneManager);
         } else if (material) {
             PendingDraw draw{object, unit, material, quad, ScreenRect(), false, 0};
-            draw.onScreen = projectQuad(*object, quad, draw.rect);
+            draw.onScreen = projectQuad(*object, quad, draw.rect) && isFinite(draw.rect);
             mPendingDraws.push_back(draw);
         }
     }

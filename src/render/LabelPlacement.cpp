@@ -30,10 +30,8 @@ uint64_t placementKey(int priority, bool keptFirst, float viewDepth) {
     return (uint64_t(priorityBits) << 32) | (keptFirst ? 0u : 0x80000000u) | depthBits;
 }
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
-
 /// Covers nothing: where no unit has a quad.
-const ScreenRect kNowhere{kInf, kInf, -kInf, -kInf};
+constexpr ScreenRect kNowhere = ScreenRect::nowhere();
 
 /// Sorts by key, equal keys in the order given: a radix sort, eleven bits a round, that skips
 /// the rounds in which every key has the same digit (the priority's when all are equal).
@@ -80,10 +78,7 @@ bool LabelRenderer::objectRect(LabelObject& object, bool measure, ScreenRect& bo
         ScreenRect rect;
         if (!unitRect(object, *unit, rect))
             return false;
-        box.left = std::min(box.left, rect.left);
-        box.top = std::min(box.top, rect.top);
-        box.right = std::max(box.right, rect.right);
-        box.bottom = std::max(box.bottom, rect.bottom);
+        box.extend(rect);
     }
     return true;
 }
@@ -95,7 +90,7 @@ void LabelRenderer::settleRect(const LabelObject& object, bool seen, const Scree
     placing.kind = PLACE_UNKNOWN;
     if (!seen)
         return;
-    if (box.left == kInf) {
+    if (box.left == kNowhere.left) {
         placing.kind = PLACE_EMPTY;
         return;
     }
@@ -183,7 +178,7 @@ void LabelRenderer::placeVisible() {
         if (mPlaced.size() >= mMaxRenderNum)
             break;
         if (placing.kind == PLACE_UNSIZED) {
-            const bool partial = placing.rect.left != kInf;
+            const bool partial = placing.rect.left != kNowhere.left;
             if (partial && !placing.allowOverlap && mGrid.meets(placing.rect))
                 continue;
             LabelObject& object = *mSelected[placing.index].object;

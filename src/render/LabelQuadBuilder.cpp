@@ -149,19 +149,14 @@ bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit, 
         quad.corners[1] = axes.rightAxis * rightEdge + axes.upAxis * bottomEdge;
         quad.corners[2] = axes.rightAxis * leftEdge + axes.upAxis * topEdge;
         quad.corners[3] = axes.rightAxis * rightEdge + axes.upAxis * topEdge;
-        rect.left = rect.top = std::numeric_limits<float>::infinity();
-        rect.right = rect.bottom = -std::numeric_limits<float>::infinity();
+        rect = ScreenRect::nowhere();
         for (const Vector3& corner : quad.corners) {
             const Vector3 q = p + corner;
             const float qw = sv.toW.dotProduct(q) + sv.toW0;
             if (!(qw > 0))
                 return false;
-            const float x = (sv.toX.dotProduct(q) + sv.toX0) / qw + sv.centreX;
-            const float y = sv.centreY - (sv.toY.dotProduct(q) + sv.toY0) / qw;
-            rect.left = std::min(rect.left, x);
-            rect.right = std::max(rect.right, x);
-            rect.top = std::min(rect.top, y);
-            rect.bottom = std::max(rect.bottom, y);
+            rect.extend((sv.toX.dotProduct(q) + sv.toX0) / qw + sv.centreX,
+                        sv.centreY - (sv.toY.dotProduct(q) + sv.toY0) / qw);
         }
     } else {
         rect.left = snap(left);
@@ -241,20 +236,15 @@ bool LabelRenderer::projectQuad(const LabelObject& object, const UnitQuad& quad,
     }
     const auto width = static_cast<float>(viewport->getActualWidth());
     const auto height = static_cast<float>(viewport->getActualHeight());
-    rect.left = rect.top = std::numeric_limits<float>::infinity();
-    rect.right = rect.bottom = -std::numeric_limits<float>::infinity();
+    rect = ScreenRect::nowhere();
     Vector3 points[4];
     for (int k = 0; k < 4; ++k)
         points[k] = renderState(object).derivedPosition + quad.corners[k];
     Real u[4], v[4];
     if (!mCamera->projectToViewport(points, 4, u, v))
         return false;
-    for (int k = 0; k < 4; ++k) {
-        rect.left = std::min(rect.left, u[k] * width);
-        rect.right = std::max(rect.right, u[k] * width);
-        rect.top = std::min(rect.top, v[k] * height);
-        rect.bottom = std::max(rect.bottom, v[k] * height);
-    }
+    for (int k = 0; k < 4; ++k)
+        rect.extend(u[k] * width, v[k] * height);
     return true;
 }
 
@@ -286,7 +276,7 @@ bool LabelRenderer::unitRect(const LabelObject& object, LabelUnit& unit, ScreenR
         scale.x != scale.y || scale.x != scale.z) {
         UnitQuad quad;
         if (!buildQuad(object, unit, quad)) {
-            rect = {INFINITY, INFINITY, -INFINITY, -INFINITY};
+            rect = ScreenRect::nowhere();
             return true;
         }
         return projectQuad(object, quad, rect);

@@ -278,13 +278,14 @@ private:
         Material* material;        ///< not owned, never null
         UnitQuad quad;
         ScreenRect rect; ///< viewport pixels
-        bool onScreen;   ///< whether the rect could be had
+        bool onScreen;   ///< whether a finite rect could be had
         int group;       ///< where it goes out: groups in order, draws in order within one
     };
     std::vector<PendingDraw> mPendingDraws;
     std::vector<uint32> mDrawSequence;      ///< indices into mPendingDraws, as they go out
     std::vector<Material*> mGroupMaterials; ///< not owned: each run's material, in order
     std::vector<uint32> mGroupStarts;       ///< where each run begins in mDrawSequence
+    std::vector<int> mRunTarget;            ///< the run each first-pass run's draws end in
     /// Sorts mPendingDraws' draws into runs of one material where no reordered pair overlaps on
     /// screen; fills mDrawSequence.
     void groupPendingDraws();

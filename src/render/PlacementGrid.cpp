@@ -9,10 +9,6 @@ namespace Orv {
 
 namespace {
 
-bool overlaps(const ScreenRect& a, const ScreenRect& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
 int bucketOf(float pixel, int count) {
     // Written so that a coordinate that is not a number lands in the first bucket; from 1 on,
     // truncation is the floor.

@@ -8,11 +8,6 @@
 
 namespace Orv {
 
-inline bool isFinite(const ScreenRect& r) {
-    return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) &&
-           std::isfinite(r.bottom);
-}
-
 /// The rectangles filed so far in one pass, each with a tag, in square buckets of the viewport so
 /// that a test looks only at the rectangles near it. Rectangles beyond the viewport are filed in
 /// its edge buckets. Storage is kept from pass to pass: a steady pass allocates nothing.

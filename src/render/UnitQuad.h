@@ -3,12 +3,46 @@
 #pragma once
 #include "Orv/Vector3.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace Orv {
 
 /// A rectangle of the viewport in pixels from its top-left corner (x right, y down).
 struct ScreenRect {
     float left = 0, top = 0, right = 0, bottom = 0;
+
+    /// Covers nothing; extending it by a point gives that point.
+    static constexpr ScreenRect nowhere() {
+        constexpr float inf = std::numeric_limits<float>::infinity();
+        return {inf, inf, -inf, -inf};
+    }
+    /// Grows to take in (x, y).
+    void extend(float x, float y) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    /// Grows to take in `other`.
+    void extend(const ScreenRect& other) {
+        left = std::min(left, other.left);
+        top = std::min(top, other.top);
+        right = std::max(right, other.right);
+        bottom = std::max(bottom, other.bottom);
+    }
 };
+
+inline bool isFinite(const ScreenRect& r) {
+    return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) &&
+           std::isfinite(r.bottom);
+}
+
+/// Whether the two share an area; touching edges do not.
+inline bool overlaps(const ScreenRect& a, const ScreenRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
 
 /// One unit's quad as the pass builds it. Valid until the unit is built again.
 struct UnitQuad {

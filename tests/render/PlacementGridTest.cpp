@@ -9,7 +9,7 @@
 namespace Orv {
 namespace {
 
-bool overlaps(const ScreenRect& a, const ScreenRect& b) {
+bool plainOverlap(const ScreenRect& a, const ScreenRect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
@@ -39,7 +39,7 @@ TEST(PlacementGrid, MeetsAsAPlainSearchDoes) {
             if (i % 3 == 0) {
                 bool any = false;
                 for (const ScreenRect& f : filed)
-                    any = any || overlaps(rect, f);
+                    any = any || plainOverlap(rect, f);
                 ASSERT_EQ(grid.meets(rect), any)
                     << rect.left << " " << rect.top << " " << rect.right << " " << rect.bottom;
             }
@@ -50,7 +50,7 @@ TEST(PlacementGrid, MeetsAsAPlainSearchDoes) {
             const ScreenRect rect = probe < 7 ? odd[probe] : lattice();
             bool any = false;
             for (const ScreenRect& f : filed)
-                any = any || overlaps(rect, f);
+                any = any || plainOverlap(rect, f);
             ASSERT_EQ(grid.meets(rect), any)
                 << rect.left << " " << rect.top << " " << rect.right << " " << rect.bottom;
         }
