@@ -203,20 +203,15 @@ void LabelRenderer::placeVisible() {
     // The placed objects are drawn farthest first and picked nearest first, as without
     // decluttering; the hidden ones follow in no order.
     std::sort(mPlaced.begin(), mPlaced.end(), [](const SelectedObject& a, const SelectedObject& b) {
-        return a.viewDepth < b.viewDepth || (a.viewDepth == b.viewDepth && a.order < b.order);
+        return SelectedObject::nearerFirst(a, b);
     });
     mRenderCount = static_cast<uint32>(mPlaced.size());
     mRenderList.clear();
-    for (const SelectedObject& placed : mPlaced) {
-        renderState(*placed.object).renderSlot = static_cast<uint32>(mRenderList.size());
-        mRenderList.push_back(placed.object);
-    }
-    for (const SelectedObject& selected : mSelected) {
-        if (mPlacedNow[selected.order])
-            continue;
-        renderState(*selected.object).renderSlot = static_cast<uint32>(mRenderList.size());
-        mRenderList.push_back(selected.object);
-    }
+    for (const SelectedObject& placed : mPlaced)
+        appendToRenderList(placed.object);
+    for (const SelectedObject& selected : mSelected)
+        if (!mPlacedNow[selected.order])
+            appendToRenderList(selected.object);
     ORV_ASSERT(mRenderList.size() == mSelected.size(), "every candidate is listed once");
 }
 

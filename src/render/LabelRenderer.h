@@ -305,8 +305,15 @@ private:
         float viewDepth;     ///< camera distance * 0.001
         uint32 order;        ///< the order met: sets by name, then objects by name
         LabelObject* object; ///< not owned
+
+        /// The drawn order: nearest first, equal depths in the order met.
+        static bool nearerFirst(const SelectedObject& a, const SelectedObject& b) {
+            return a.viewDepth < b.viewDepth || (a.viewDepth == b.viewDepth && a.order < b.order);
+        }
     };
     std::vector<SelectedObject> mSelected;
+    /// Puts the object at the end of the render list, its slot recorded for forgetting it.
+    void appendToRenderList(LabelObject* object);
 
     /// What is known of a candidate's room on screen.
     enum PlaceKind : uint8 {

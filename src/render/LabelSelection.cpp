@@ -91,9 +91,9 @@ bool LabelRenderer::selectVisible(Camera* camera) {
         return true;
     }
 
-    // Nearest first; equal depths keep the order in which they were met.
-    auto nearerFirst = [](const SelectedObject& a, const SelectedObject& b) {
-        return a.viewDepth < b.viewDepth || (a.viewDepth == b.viewDepth && a.order < b.order);
+    // A lambda, so that the sorts inline the comparison.
+    const auto nearerFirst = [](const SelectedObject& a, const SelectedObject& b) {
+        return SelectedObject::nearerFirst(a, b);
     };
     mRenderCount = std::min(static_cast<uint32>(mSelected.size()), mMaxRenderNum);
     // Only the drawn prefix needs its order; the rest of the list is never read in order.
@@ -103,11 +103,14 @@ bool LabelRenderer::selectVisible(Camera* camera) {
     std::sort(mSelected.begin(), drawnEnd, nearerFirst);
 
     mRenderList.clear();
-    for (const SelectedObject& selected : mSelected) {
-        renderState(*selected.object).renderSlot = static_cast<uint32>(mRenderList.size());
-        mRenderList.push_back(selected.object);
-    }
+    for (const SelectedObject& selected : mSelected)
+        appendToRenderList(selected.object);
     return true;
+}
+
+void LabelRenderer::appendToRenderList(LabelObject* object) {
+    renderState(*object).renderSlot = static_cast<uint32>(mRenderList.size());
+    mRenderList.push_back(object);
 }
 
 void LabelRenderer::recycleCells() {
