@@ -159,7 +159,11 @@ void GlobeScene::setOrbit(float longitude, float latitude, float distance) {
     mCamera->setPosition(onSphere(latitude, longitude, distance));
     mCamera->lookAt(Vector3::ZERO);
     // Cities beyond the horizon are not chosen at all: hidden by the depth check alone, they would
-    // still take room from the cities in sight when decluttering, and be picked.
+    // still take room from the cities in sight when decluttering, and be picked. Setting it walks
+    // every object, so only when the distance changes.
+    if (distance == mHorizonFor)
+        return;
+    mHorizonFor = distance;
     const float horizon = std::sqrt(std::max(0.0f, distance * distance - RADIUS * RADIUS));
     mCities->setFarClipDist(horizon);
     mNative->setFarClipDist(horizon);

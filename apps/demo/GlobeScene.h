@@ -46,6 +46,7 @@ private:
     Orv::Camera* mCamera = nullptr;
     Orv::LabelSet* mCities = nullptr;
     Orv::LabelSet* mNative = nullptr;
+    float mHorizonFor = -1; ///< the camera distance the sets' far clip was last set for
     std::unique_ptr<PassTimer> mTimer;
     std::size_t mLabelCount = 0;
 };

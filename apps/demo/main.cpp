@@ -45,6 +45,16 @@ void printPick(const char* what, int x, int y) {
               << describe(LabelManager::getSingleton().intersects(x, y)) << "\n";
 }
 
+/// The label settings the options ask for, on the manager the scene made.
+LabelManager& configureLabels(const DemoOptions& o) {
+    LabelManager& labels = LabelManager::getSingleton();
+    labels.setMaxRenderNum(static_cast<unsigned short>(o.maxRender));
+    labels.setDeclutter(!o.overlap);
+    if (o.packed)
+        labels.setCellMode(LCM_PACKED);
+    return labels;
+}
+
 int runHeadless(const DemoOptions& o, const std::string& markers) {
     fs::path outDir = fs::path(o.out).parent_path();
     if (!outDir.empty() && !fs::is_directory(outDir)) {
@@ -56,11 +66,7 @@ int runHeadless(const DemoOptions& o, const std::string& markers) {
     OffscreenTarget* target = root.createOffscreenTarget("demo", o.width, o.height);
     std::vector<City> cities = loadDemoCities(o.places, o.lang);
     GlobeScene scene(root, target, cities, markers);
-    LabelManager& labels = LabelManager::getSingleton();
-    labels.setMaxRenderNum(static_cast<unsigned short>(o.maxRender));
-    labels.setDeclutter(!o.overlap);
-    if (o.packed)
-        labels.setCellMode(LCM_PACKED);
+    LabelManager& labels = configureLabels(o);
 
     std::vector<double> passTimes;
     for (int frame = 1; frame <= o.frames; ++frame) {
@@ -155,11 +161,7 @@ int runWindow(const DemoOptions& o, const std::string& markers) {
     }
     std::vector<City> cities = loadDemoCities(o.places, o.lang);
     GlobeScene scene(root, window, cities, markers);
-    LabelManager& labels = LabelManager::getSingleton();
-    labels.setMaxRenderNum(static_cast<unsigned short>(o.maxRender));
-    labels.setDeclutter(!o.overlap);
-    if (o.packed)
-        labels.setCellMode(LCM_PACKED);
+    LabelManager& labels = configureLabels(o);
     OrbitControl control;
     control.distance = scene.fittingDistance();
     window->setInputListener(&control);
