@@ -106,14 +106,9 @@ bool LabelRenderer::genTextRect(LabelUnit* unit) {
         return true;
     }
     // A unit that waits for room keeps its measured size, so that waiting costs no layout.
-    auto layOut = [&] {
-        return mRasteriser->layOut(unit->mUnicodeWords, unit->mUnicodeFontName,
-                                   unit->mFontSize * mTextScale, textFrame(*unit),
-                                   textStyleOf(*unit));
-    };
     const auto waiting = mWaitingSizes.find(unit);
     const bool laidOut = waiting == mWaitingSizes.end();
-    const TextCellSize size = laidOut ? layOut() : waiting->second;
+    const TextCellSize size = laidOut ? measureText(*unit) : waiting->second;
     const uint32 w = size.width, h = size.height;
     // Pictures a repack moved take their new places, whether or not this unit gets room.
     auto placeMoved = [this] {
@@ -140,7 +135,7 @@ bool LabelRenderer::genTextRect(LabelUnit* unit) {
         if (!laidOut) {
             mWaitingSizes.erase(waiting);
             // The picture must fit the rectangle found for the remembered size.
-            const TextCellSize now = layOut();
+            const TextCellSize now = measureText(*unit);
             if (now.width != w || now.height != h) {
                 mPages->release(unit);
                 return genTextRect(unit);

@@ -3,6 +3,7 @@
 #include "render/TextRasteriser.h"
 
 #include "common/Utf16.h"
+#include "render/GlyphCoverage.h"
 
 #include <harfbuzz/hb-ot.h>
 #include <pango/pangocairo.h>
@@ -22,9 +23,6 @@ constexpr size_t kCellTextUnits = 1024;
 constexpr size_t kMaxFontNameUnits = 256;
 constexpr float kMinSizePx = 1.0f;
 constexpr float kMaxSizePx = 128.0f;
-// A diagonal neighbour lies sqrt(2) pixels away, so its coverage counts less; the value is the
-// one that best matches stroking the glyph outlines with a 2-pixel pen (coverage units of 1/255).
-constexpr uint8_t kDiagonalDrop = 50;
 // Pixels composed in one fixed-length step; the surface's width is a multiple of it.
 constexpr unsigned kBlock = 128;
 
@@ -53,12 +51,6 @@ bool isInstalled(PangoFontFamily* family) {
     return installed;
 }
 
-/// value x coverage / 255, rounded.
-uint32_t scale255(uint32_t value, uint32_t coverage) {
-    const uint32_t x = value * coverage + 128;
-    return (x + (x >> 8)) >> 8;
-}
-
 // Pixels are composed as 32-bit words that lie in memory as the bytes B, G, R, A.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixel words assume little-endian");
 
@@ -85,9 +77,6 @@ TextRasteriser::TextRasteriser()
     pango_cairo_context_set_font_options(mContext, options);
     cairo_font_options_destroy(options);
     mLayout = pango_layout_new(mContext);
-    pango_font_description_set_style(mFont, PANGO_STYLE_NORMAL);
-    pango_font_description_set_weight(mFont, PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_stretch(mFont, PANGO_STRETCH_NORMAL);
     reloadFamilies();
 }
 
@@ -301,11 +290,6 @@ void TextRasteriser::layout(const uint16_t* words, const uint16_t* fontName, flo
 TextCellSize TextRasteriser::measure(const uint16_t* words, const uint16_t* fontName,
                                      float emSizePx, const TextFrame& frame,
                                      const TextStyle& style) {
-    return layOut(words, fontName, emSizePx, frame, style);
-}
-
-TextCellSize TextRasteriser::layOut(const uint16_t* words, const uint16_t* fontName, float emSizePx,
-                                    const TextFrame& frame, const TextStyle& style) {
     layout(words, fontName, emSizePx, frame, style);
     return mPlacement.size;
 }

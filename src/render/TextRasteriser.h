@@ -49,7 +49,7 @@ struct TextFrame {
 /// Draws a label's words into a picture: anti-aliased glyphs filled with the label's colour over
 /// a black rim about one pixel wide, on a transparent background. One instance, made once by the
 /// label renderer, serves every picture; it keeps its surface, Pango context and layout, and reads
-/// the installed families once, when it is made. Laying out (layOut) and drawing pixels
+/// the installed families once, when it is made. Laying out (measure) and drawing pixels
 /// (drawLaidOut) are separate steps, so that a caller can find room for the picture between them.
 /// Not for use from several threads.
 class TextRasteriser {
@@ -84,16 +84,13 @@ public:
                            const TextFrame& frame = TextFrame::cell(),
                            const TextStyle& style = TextStyle());
     /// The size rasterise gives for the same words, font, size, frame and style, without
-    /// drawing.
+    /// drawing; the layout is kept for drawLaidOut.
     TextCellSize measure(const uint16_t* words, const uint16_t* fontName, float emSizePx,
                          const TextFrame& frame = TextFrame::cell(),
                          const TextStyle& style = TextStyle());
-    /// Lays the words out as measure does and keeps the layout for drawLaidOut.
-    TextCellSize layOut(const uint16_t* words, const uint16_t* fontName, float emSizePx,
-                        const TextFrame& frame, const TextStyle& style = TextStyle());
-    /// Draws what the last layOut laid out, as rasterise would, into `dst` (room for the size
-    /// layOut returned, rows `dstRowBytes` apart). Only between layOut and the next layOut,
-    /// measure or rasterise.
+    /// Draws what the last measure laid out, as rasterise would, into `dst` (room for the size
+    /// measure returned, rows `dstRowBytes` apart). Only between measure and the next measure
+    /// or rasterise.
     void drawLaidOut(unsigned long colour, uint8_t* dst, size_t dstRowBytes);
 
     /// Reads the installed families again, after fonts were added to the font map.

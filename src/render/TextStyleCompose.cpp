@@ -2,6 +2,8 @@
 // in premultiplied B, G, R, A.
 #include "render/TextStyle.h"
 
+#include "render/GlyphCoverage.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,9 +13,6 @@ namespace Orv {
 
 namespace {
 
-// A diagonal neighbour lies sqrt(2) pixels away, so its coverage counts less when the outline
-// grows by a ring (coverage units of 1/255); the plain rim grows by one such ring.
-constexpr uint8_t kDiagonalDrop = 50;
 // Pixels the outline loops take at a time, as one vector.
 constexpr unsigned kBlock = 16;
 typedef uint8_t Block __attribute__((vector_size(kBlock)));
@@ -31,12 +30,6 @@ inline Block max(Block a, Block b) {
 }
 inline Block min(Block a, Block b) {
     return a < b ? a : b;
-}
-
-/// value x coverage / 255, rounded.
-inline uint32_t scale255(uint32_t value, uint32_t coverage) {
-    const uint32_t x = value * coverage + 128;
-    return (x + (x >> 8)) >> 8;
 }
 
 struct Rgb {
