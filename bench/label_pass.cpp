@@ -7,6 +7,8 @@
 #include "Orv/Orv.h"
 #include "OrvLabel/OrvLabel.h"
 
+#include "AllocationCount.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,43 +19,10 @@
 
 namespace {
 
-std::size_t gAllocations = 0; // operator new calls in this process
-
-void* allocate(std::size_t size) {
-    ++gAllocations;
-    if (void* memory = std::malloc(size ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    return allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return allocate(size);
-}
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-
-namespace {
-
 using namespace Orv;
 
 constexpr unsigned int WIDTH = 1280, HEIGHT = 720; // pixels
-constexpr int WARM_UP_FRAMES = 3;
-constexpr std::size_t SET_SIZE = 1000; // objects
+constexpr std::size_t SET_SIZE = 1000;             // objects
 const std::size_t SIZES[] = {1000, 10000, 100000};
 
 /// A camera at the origin looking along -z and, for each size, a node with that many labelled
@@ -139,20 +108,10 @@ LabelWorld& world(const char* renderSystem, std::size_t count) {
     return *gWorld;
 }
 
-/// Runs the steady-state loop; reports allocations per frame and fails on any rasterisation.
+/// The steady loop of `labels`: allocations per frame, and no text rasterised.
 template <typename Frame>
 void steadyFrames(benchmark::State& state, LabelWorld& labels, Frame frame) {
-    for (int i = 0; i < WARM_UP_FRAMES; ++i)
-        frame();
-    const uint64_t rasterised = labels.renderer->getRasterisedCount();
-    const std::size_t allocations = gAllocations;
-    for (auto _ : state)
-        frame();
-    const std::size_t allocated = gAllocations - allocations;
-    state.counters["allocs/frame"] =
-        benchmark::Counter(double(allocated) / double(state.iterations()));
-    if (labels.renderer->getRasterisedCount() != rasterised)
-        state.SkipWithError("text was rasterised in the steady state");
+    steadyFrames(state, frame, [&] { return labels.renderer->getRasterisedCount(); });
 }
 
 void BM_Selection(benchmark::State& state) {

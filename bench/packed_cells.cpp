@@ -9,44 +9,14 @@
 #include "Orv/Orv.h"
 #include "OrvLabel/OrvLabel.h"
 
+#include "AllocationCount.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <random>
-
-namespace {
-
-std::size_t gAllocations = 0; // operator new calls in this process
-
-void* allocate(std::size_t size) {
-    ++gAllocations;
-    if (void* memory = std::malloc(size ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    return allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return allocate(size);
-}
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
 
 namespace {
 
@@ -160,17 +130,8 @@ void BM_SteadyFrame(benchmark::State& state) {
         if (finished)
             scene->target->readPixels(rgba);
     };
-    for (int i = 0; i < 3; ++i)
-        frame();
-    const uint64_t rasterised = labels.manager->getRasterisedCount();
-    const std::size_t allocations = gAllocations;
-    for (auto _ : state)
-        frame();
-    state.counters["allocs/frame"] =
-        double(gAllocations - allocations) / double(state.iterations());
+    steadyFrames(state, frame, [&] { return labels.manager->getRasterisedCount(); });
     frameCounters(state, *scene, labels);
-    if (labels.manager->getRasterisedCount() != rasterised)
-        state.SkipWithError("text was rasterised in the steady state");
 }
 
 /// The label pass alone in the same steady scene, on the null system, which draws nothing. With
@@ -188,13 +149,7 @@ void BM_SteadyPass(benchmark::State& state) {
         renderer->frameStarted(FrameEvent());
         renderer->manualRender(set, scene.camera, scene.scene);
     };
-    for (int i = 0; i < 3; ++i)
-        pass();
-    const std::size_t allocations = gAllocations;
-    for (auto _ : state)
-        pass();
-    state.counters["allocs/frame"] =
-        double(gAllocations - allocations) / double(state.iterations());
+    steadyFrames(state, pass);
     state.counters["drawn"] = double(labels.manager->getCurrRendNum());
     state.counters["cells"] = double(labels.manager->getCellsInUse());
 }
