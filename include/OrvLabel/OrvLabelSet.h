@@ -121,8 +121,8 @@ protected:
     void settleBounds() const;
     /// Before `object` leaves: pending bounds still cover it, as they did when they were asked.
     void keepInPendingBounds(const LabelObject* object);
-    /// Takes the entry's object out of the registry, then destroys it.
-    void removeEntry(LabelObjectMap::iterator entry);
+    /// Destroys an object the registry has just let go of, its bounds kept pending.
+    void destroyRemoved(LabelObject* object);
 
     String mName;
     LabelObjectMap mLabelObjects;        ///< owned objects

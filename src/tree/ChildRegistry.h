@@ -13,17 +13,18 @@ Child* find(const std::map<std::string, Child*>& children, const std::string& na
     return it == children.end() ? nullptr : it->second;
 }
 
-/// A linear walk: the first entry holding `child` is erased, then the child destroyed. A pointer
-/// no entry holds (null, another parent's child) changes nothing.
+/// The entry of the child's name is erased when it holds `child`, then the child destroyed (names
+/// are unique and never change). A pointer no entry holds (null, another parent's child) changes
+/// nothing; `child` must be null or live.
 template <class Child, class Destroy>
 void remove(std::map<std::string, Child*>& children, Child* child, Destroy destroy) {
-    for (auto it = children.begin(); it != children.end(); ++it) {
-        if (it->second == child) {
-            children.erase(it);
-            destroy(child);
-            return;
-        }
-    }
+    if (!child)
+        return;
+    auto it = children.find(child->getName());
+    if (it == children.end() || it->second != child)
+        return;
+    children.erase(it);
+    destroy(child);
 }
 
 template <class Child, class Destroy>

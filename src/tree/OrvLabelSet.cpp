@@ -56,23 +56,15 @@ LabelObject* LabelSet::getLabelObject(const String& name) {
 }
 
 void LabelSet::removeLabelObject(LabelObject* object) {
-    if (!object)
-        return;
-    auto entry = mLabelObjects.find(object->mName);
-    if (entry != mLabelObjects.end() && entry->second == object)
-        removeEntry(entry);
+    ChildRegistry::remove(mLabelObjects, object, [this](LabelObject* o) { destroyRemoved(o); });
 }
 
 void LabelSet::removeLabelObject(const String& name) {
-    auto entry = mLabelObjects.find(name);
-    if (entry != mLabelObjects.end())
-        removeEntry(entry);
+    ChildRegistry::remove(mLabelObjects, name, [this](LabelObject* o) { destroyRemoved(o); });
 }
 
-void LabelSet::removeEntry(LabelObjectMap::iterator entry) {
-    LabelObject* object = entry->second;
+void LabelSet::destroyRemoved(LabelObject* object) {
     keepInPendingBounds(object);
-    mLabelObjects.erase(entry);
     mObjectOrderStale = true;
     LabelBlocks::destroyObject(object);
 }
