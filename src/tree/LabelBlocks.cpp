@@ -3,6 +3,8 @@
 
 #include "tree/ObjectPool.h"
 
+#include <utility>
+
 namespace Orv {
 
 namespace {
@@ -20,60 +22,59 @@ ObjectPool& objectPool() {
     return *pool;
 }
 
+void freeHeapBlock(void* block) {
+    ::operator delete(block);
+}
+
+void freePoolBlock(void* block) {
+    objectPool().release(block);
+}
+
 } // namespace
 
-LabelSet* LabelBlocks::makeSet(const String& name) {
-    auto* block = static_cast<std::byte*>(::operator new(kSetStateAt + sizeof(SetRenderState)));
-    new (block + kSetStateAt) SetRenderState();
+template <class T, class State, class Free, class... Args>
+T* LabelBlocks::build(void* block, std::size_t stateAt, Free free, Args&&... args) {
+    new (static_cast<std::byte*>(block) + stateAt) State();
     try {
-        return new (block) LabelSet(name);
+        return new (block) T(std::forward<Args>(args)...);
     } catch (...) {
-        ::operator delete(block);
+        free(block);
         throw;
     }
+}
+
+template <class T, class Free> void LabelBlocks::unbuild(T* item, Free free) {
+    if (!item)
+        return;
+    item->~T();
+    free(item);
+}
+
+LabelSet* LabelBlocks::makeSet(const String& name) {
+    return build<LabelSet, SetRenderState>(::operator new(kSetStateAt + sizeof(SetRenderState)),
+                                           kSetStateAt, freeHeapBlock, name);
 }
 
 void LabelBlocks::destroySet(LabelSet* set) {
-    if (!set)
-        return;
-    set->~LabelSet();
-    ::operator delete(set);
+    unbuild(set, freeHeapBlock);
 }
 
 LabelObject* LabelBlocks::makeObject(const String& name, LabelSet* parent) {
-    auto* block = static_cast<std::byte*>(objectPool().allocate());
-    new (block + kObjectStateAt) ObjectRenderState();
-    try {
-        return new (block) LabelObject(name, parent);
-    } catch (...) {
-        objectPool().release(block);
-        throw;
-    }
+    return build<LabelObject, ObjectRenderState>(objectPool().allocate(), kObjectStateAt,
+                                                 freePoolBlock, name, parent);
 }
 
 void LabelBlocks::destroyObject(LabelObject* object) {
-    if (!object)
-        return;
-    object->~LabelObject();
-    objectPool().release(object);
+    unbuild(object, freePoolBlock);
 }
 
 LabelUnit* LabelBlocks::makeUnit(const String& name, LabelObject* parent) {
-    auto* block = static_cast<std::byte*>(::operator new(kUnitStateAt + sizeof(UnitRenderState)));
-    new (block + kUnitStateAt) UnitRenderState();
-    try {
-        return new (block) LabelUnit(name, parent);
-    } catch (...) {
-        ::operator delete(block);
-        throw;
-    }
+    return build<LabelUnit, UnitRenderState>(::operator new(kUnitStateAt + sizeof(UnitRenderState)),
+                                             kUnitStateAt, freeHeapBlock, name, parent);
 }
 
 void LabelBlocks::destroyUnit(LabelUnit* unit) {
-    if (!unit)
-        return;
-    unit->~LabelUnit();
-    ::operator delete(unit);
+    unbuild(unit, freeHeapBlock);
 }
 
 } // namespace Orv

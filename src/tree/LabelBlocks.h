@@ -4,6 +4,8 @@
 // for the renderer's walk of every frame; sets and units from the heap.
 #include "render/ObjectRenderState.h"
 
+#include <cstddef>
+
 namespace Orv {
 
 struct LabelBlocks {
@@ -19,6 +21,15 @@ struct LabelBlocks {
     static LabelUnit* makeUnit(const String& name, LabelObject* parent);
     /// Runs the unit's destructor and frees its block; null does nothing.
     static void destroyUnit(LabelUnit* unit);
+
+private:
+    /// Builds `T` at the start of `block` with its render state `State` `stateAt` bytes behind
+    /// it; on a throw the block goes back through `free`.
+    template <class T, class State, class Free, class... Args>
+    static T* build(void* block, std::size_t stateAt, Free free, Args&&... args);
+    /// Ends `item`'s life (its state holds plain values) and gives its block back; null does
+    /// nothing.
+    template <class T, class Free> static void unbuild(T* item, Free free);
 };
 
 } // namespace Orv
