@@ -16,6 +16,7 @@
 namespace Orv {
 
 bool LabelRenderer::drawLabels(SceneManager* sceneManager) {
+    closeHoles();
     if (mRenderList.empty())
         return true;
     mDrawOrder.assign(std::make_reverse_iterator(mRenderList.begin() + mRenderCount),

@@ -206,7 +206,7 @@ void LabelRenderer::placeVisible() {
         return SelectedObject::nearerFirst(a, b);
     });
     mRenderCount = static_cast<uint32>(mPlaced.size());
-    mRenderList.clear();
+    clearRenderList();
     for (const SelectedObject& placed : mPlaced)
         appendToRenderList(placed.object);
     for (const SelectedObject& selected : mSelected)

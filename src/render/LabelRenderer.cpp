@@ -144,20 +144,37 @@ void LabelRenderer::forgetObject(LabelObject* object) {
     const uint32 slot = renderState(*object).renderSlot;
     if (slot >= mRenderList.size() || mRenderList[slot] != object)
         return;
-    uint32 hole = slot;
-    if (slot < mRenderCount) {
-        // The drawn objects keep their nearest-first order; the others are in no order.
-        for (; hole + 1 < mRenderCount; ++hole) {
-            mRenderList[hole] = mRenderList[hole + 1];
-            renderState(*mRenderList[hole]).renderSlot = hole;
-        }
-        --mRenderCount;
+    const uint32 drawnEnd = mRenderCount + mRenderHoles;
+    if (slot >= drawnEnd) {
+        // The undrawn objects are in no order.
+        forgetUndrawn(slot);
+        return;
     }
-    forgetUndrawn(hole);
+    if (drawnEnd - slot - 1 > kShortMove) {
+        // Too far from the end to move the rest down now: a reader closes the gap later.
+        leaveHole(slot);
+        return;
+    }
+    // The drawn objects behind it, and any holes among them, move down a step in order.
+    --mRenderCount;
+    for (uint32 i = slot; i + 1 < drawnEnd; ++i) {
+        mRenderList[i] = mRenderList[i + 1];
+        if (mRenderList[i])
+            renderState(*mRenderList[i]).renderSlot = i;
+    }
+    if (mRenderHoles > 0 && mFirstRenderHole > slot)
+        --mFirstRenderHole;
+    forgetUndrawn(drawnEnd - 1);
     ORV_ASSERT(mRenderCount <= mRenderList.size(), "the drawn objects lead the render list");
 }
 
-void LabelRenderer::forgetUndrawn(uint32 slot) {
+void LabelRenderer::leaveHole(uint32 slot) {
+    mRenderList[slot] = nullptr;
+    mFirstRenderHole = mRenderHoles++ == 0 ? slot : std::min(mFirstRenderHole, slot);
+    --mRenderCount;
+}
+
+void LabelRenderer::forgetUndrawn(uint32 slot) const {
     if (slot + 1 < mRenderList.size()) {
         mRenderList[slot] = mRenderList.back();
         renderState(*mRenderList[slot]).renderSlot = slot;
@@ -165,42 +182,55 @@ void LabelRenderer::forgetUndrawn(uint32 slot) {
     mRenderList.pop_back();
 }
 
-void LabelRenderer::forgetObjects(const std::map<String, LabelObject*>& objects) {
-    // Drawn objects leave holes that one sweep closes; the others leave at once.
-    uint32 firstHole = mRenderCount;
-    for (const auto& entry : objects) {
-        LabelObject* object = entry.second;
-        const uint32 slot = renderState(*object).renderSlot;
-        if (slot >= mRenderList.size() || mRenderList[slot] != object)
-            continue;
-        if (slot < mRenderCount) {
-            mRenderList[slot] = nullptr;
-            firstHole = std::min(firstHole, slot);
-        } else {
-            forgetUndrawn(slot);
-        }
-    }
-    if (firstHole == mRenderCount)
+void LabelRenderer::closeHoles() const {
+    if (mRenderHoles == 0)
         return;
-    uint32 kept = firstHole;
-    for (uint32 i = firstHole; i < mRenderCount; ++i) {
+    const uint32 drawnEnd = mRenderCount + mRenderHoles;
+    uint32 kept = mFirstRenderHole;
+    for (uint32 i = mFirstRenderHole; i < drawnEnd; ++i) {
         if (LabelObject* object = mRenderList[i]) {
             renderState(*object).renderSlot = kept;
             mRenderList[kept++] = object;
         }
     }
+    ORV_ASSERT(kept == mRenderCount, "every drawn object is counted once");
     // The undrawn tail moves down over the rest of the holes, in no order.
-    const uint32 holes = mRenderCount - kept;
-    mRenderCount = kept;
+    const uint32 holes = mRenderHoles;
+    mRenderHoles = 0;
     for (uint32 i = 0; i < holes; ++i)
         forgetUndrawn(kept + holes - 1 - i);
     ORV_ASSERT(mRenderCount <= mRenderList.size(), "the drawn objects lead the render list");
 }
 
+void LabelRenderer::forgetObjects(const std::map<String, LabelObject*>& objects) {
+    // Drawn objects leave holes that one sweep closes; the others leave at once.
+    for (const auto& entry : objects) {
+        LabelObject* object = entry.second;
+        const uint32 slot = renderState(*object).renderSlot;
+        if (slot >= mRenderList.size() || mRenderList[slot] != object)
+            continue;
+        if (slot < mRenderCount + mRenderHoles)
+            leaveHole(slot);
+        else
+            forgetUndrawn(slot);
+    }
+    closeHoles();
+}
+
 void LabelRenderer::forgetAllObjects() {
-    mRenderList.clear();
+    clearRenderList();
     mDrawOrder.clear();
     mRenderCount = 0;
+}
+
+void LabelRenderer::clearRenderList() {
+    mRenderList.clear();
+    mRenderHoles = 0;
+}
+
+const std::vector<LabelObject*>& LabelRenderer::getRenderList() const {
+    closeHoles();
+    return mRenderList;
 }
 
 void LabelRenderer::saveRenderBuf(const String& path, const LabelManager::NoticeHandler& notice) {

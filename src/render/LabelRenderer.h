@@ -69,11 +69,12 @@ public:
     /// Whether, with decluttering on, the draws of a pass go out grouped by material wherever
     /// that cannot change the picture (on at first; off only to compare).
     void setGroupDraws(bool group) { mGroupDraws = group; }
-    /// Forgets a destroyed object: it leaves the render list. Constant time unless it was drawn;
-    /// a drawn one costs a step per drawn object behind it, which keep their order.
+    /// Forgets a destroyed object: it leaves the render list in constant time. A drawn one with
+    /// few drawn objects behind it closes its gap at once; else its entry is left null, and the
+    /// next reader of the list closes every such gap in one sweep. The drawn keep their order.
     void forgetObject(LabelObject* object);
     /// Forgets objects about to be destroyed together (a set's): constant time per object plus
-    /// one sweep of the drawn objects behind the nearest of them.
+    /// one sweep of the drawn objects behind the nearest of them or the first earlier gap.
     void forgetObjects(const std::map<String, LabelObject*>& objects);
     /// Forgets every object at once, before the whole tree goes.
     void forgetAllObjects();
@@ -178,8 +179,11 @@ public:
     const std::vector<uint32>& getFreeCells() const { return mFreeCells; }
     const std::map<LabelUnit*, uint32>& getUnitCells() const { return mUnitCells; }
     /// Objects selected in the last pass; the first getCurrRendNum() are the drawn ones, nearest
-    /// first.
-    const std::vector<LabelObject*>& getRenderList() const { return mRenderList; }
+    /// first. Closes the gaps forgotten drawn objects left. A reference held across forgetting
+    /// sees the list whole after any that had at most kShortMove drawn objects behind; after
+    /// one with more, null entries among the drawn until the list is read again (here, by a
+    /// pick, a draw or the next pass).
+    const std::vector<LabelObject*>& getRenderList() const;
     Camera* getLastCamera() const { return mCamera; }
     const TexturePtr& getBufferTexture() const { return mBufferTexture; }
     const MaterialPtr& getBufferMaterial() const { return mBufferMaterial; }
@@ -189,12 +193,20 @@ public:
     /// Render passes run since the renderer was made.
     uint64_t getPassCount() const { return mPassCount; }
 
+    /// The most drawn entries a forgotten drawn object moves down to close its gap at once.
+    static constexpr uint32 kShortMove = 64;
     static constexpr const char* kTextureName = "OrvLabelManualRenderTexture010";
     static constexpr const char* kMaterialName = "OrvLabelManualRenderMaterial010";
 
 private:
+    /// Forgets the drawn object at `slot` by leaving a null entry there for closeHoles.
+    void leaveHole(uint32 slot);
     /// Fills the hole at `slot` (in the undrawn part of the render list) with the last entry.
-    void forgetUndrawn(uint32 slot);
+    void forgetUndrawn(uint32 slot) const;
+    /// Closes every null entry among the drawn in one sweep from the first, keeping their order
+    /// and rewriting their slots; the undrawn tail moves down over what is left, in no order.
+    /// Every reader of the render list calls it first.
+    void closeHoles() const;
     /// buildQuad in LSM_SCREEN_PIXELS, after the origin factors and texture rectangle are set.
     bool buildScreenQuad(const LabelObject& object, LabelUnit& unit, UnitQuad& quad);
     /// mScreenView from the pass's camera and its viewport.
@@ -245,7 +257,11 @@ private:
     } mDistanceView;
     std::unique_ptr<TextRasteriser> mRasteriser;
     bool mRenderedThisFrame = false;
-    std::vector<LabelObject*> mRenderList; ///< not owned
+    /// Not owned. The drawn, nearest first, with mRenderHoles null entries among them, then the
+    /// undrawn; mutable so that the const accessor can close the holes.
+    mutable std::vector<LabelObject*> mRenderList;
+    mutable uint32 mRenderHoles = 0;     ///< null entries among the first drawn ones
+    mutable uint32 mFirstRenderHole = 0; ///< the lowest of them; meaningful while there are any
     std::map<LabelUnit*, uint32> mUnitCells;
     std::map<LabelUnit*, uint32> mPrevUnitCells; ///< used only inside recycleCells
     std::vector<uint32> mFreeCells;              ///< used front first
@@ -312,6 +328,8 @@ private:
         }
     };
     std::vector<SelectedObject> mSelected;
+    /// Empties the render list, holes and all, for a pass to fill it.
+    void clearRenderList();
     /// Puts the object at the end of the render list, its slot recorded for forgetting it.
     void appendToRenderList(LabelObject* object);
 

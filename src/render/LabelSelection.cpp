@@ -102,7 +102,7 @@ bool LabelRenderer::selectVisible(Camera* camera) {
         std::nth_element(mSelected.begin(), drawnEnd, mSelected.end(), nearerFirst);
     std::sort(mSelected.begin(), drawnEnd, nearerFirst);
 
-    mRenderList.clear();
+    clearRenderList();
     for (const SelectedObject& selected : mSelected)
         appendToRenderList(selected.object);
     return true;
@@ -114,6 +114,7 @@ void LabelRenderer::appendToRenderList(LabelObject* object) {
 }
 
 void LabelRenderer::recycleCells() {
+    closeHoles();
     if (mCellMode == LCM_PACKED) {
         keepDrawnRects();
         return;
