@@ -179,10 +179,10 @@ public:
     const std::vector<uint32>& getFreeCells() const { return mFreeCells; }
     const std::map<LabelUnit*, uint32>& getUnitCells() const { return mUnitCells; }
     /// Objects selected in the last pass; the first getCurrRendNum() are the drawn ones, nearest
-    /// first. Closes the gaps forgotten drawn objects left. A reference held across forgetting
-    /// sees the list whole after any that had at most kShortMove drawn objects behind; after
-    /// one with more, null entries among the drawn until the list is read again (here, by a
-    /// pick, a draw or the next pass).
+    /// first. Closes the gaps forgotten objects left before returning. Through a reference held
+    /// while objects are forgotten, a drawn one with more than kShortMove entries behind it
+    /// leaves a null entry in its place until the list is read again (this call, a pick, a
+    /// pass, a set that goes); any other leaves the list whole at once.
     const std::vector<LabelObject*>& getRenderList() const;
     Camera* getLastCamera() const { return mCamera; }
     const TexturePtr& getBufferTexture() const { return mBufferTexture; }
@@ -193,7 +193,8 @@ public:
     /// Render passes run since the renderer was made.
     uint64_t getPassCount() const { return mPassCount; }
 
-    /// The most drawn entries a forgotten drawn object moves down to close its gap at once.
+    /// The most entries behind a forgotten drawn object that move down at once to close its
+    /// gap; with more behind it the gap is left for the next reader.
     static constexpr uint32 kShortMove = 64;
     static constexpr const char* kTextureName = "OrvLabelManualRenderTexture010";
     static constexpr const char* kMaterialName = "OrvLabelManualRenderMaterial010";
