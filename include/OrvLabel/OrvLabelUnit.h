@@ -68,23 +68,23 @@ public:
     float getWrapWidth() const { return mWrapWidth; }
 
     /// Multiplies the quad per world axis (after the origin, before the offset).
-    void setScale(const Vector3& scale) { mScale = scale; }
+    void setScale(const Vector3& scale);
     /// The same from components.
-    void setScale(float x, float y, float z) { mScale = Vector3(x, y, z); }
+    void setScale(float x, float y, float z);
     /// (1, 1, 1) at first.
     const Vector3& getScale() const { return mScale; }
     /// Label pixels along the billboard's right and up axes; applied only when enabled.
-    void setOffset(const Vector2& offset) { mOffset = offset; }
+    void setOffset(const Vector2& offset);
     /// The same from components.
-    void setOffset(float x, float y) { mOffset = Vector2(x, y); }
+    void setOffset(float x, float y);
     /// (1, 1) at first.
     const Vector2& getOffset() const { return mOffset; }
     /// Whether the offset moves the quad; the picking box still reaches the anchor.
-    void setEnableOffset(bool enable) { mEnableOffset = enable; }
+    void setEnableOffset(bool enable);
     /// False at first.
     bool isEnableOffset() const { return mEnableOffset; }
     /// Which point of the quad sits at the object's position.
-    void setOriginType(LabelUnitOrigin origin) { mOriginType = origin; }
+    void setOriginType(LabelUnitOrigin origin);
     /// LUO_CENTER at first.
     LabelUnitOrigin getOriginType() const { return mOriginType; }
     /// Scales the alpha of the whole unit, text or picture: 1 (at first) is as drawn, 0 invisible.
@@ -95,7 +95,7 @@ public:
     float getOpacity() const { return mOpacity; }
     /// A hidden unit is not drawn; it keeps its cell and its last quad box, where picking still
     /// finds it.
-    void setVisible(bool visible) { mVisible = visible; }
+    void setVisible(bool visible);
     /// True at first (the spelling is the API's).
     bool isVisble() const { return mVisible; }
 

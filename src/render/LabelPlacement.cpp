@@ -1,5 +1,6 @@
 // LabelRenderer's placement stage (decluttering on): after the selection, objects are placed by
-// priority on the PlacementGrid and those meeting one placed before are hidden.
+// priority on the PlacementGrid and those meeting one placed before are hidden. Each object's
+// rectangle comes from its placement extent where one serves, all of them in one batch.
 #include "render/LabelRenderer.h"
 
 #include "engine/core/Assert.h"
@@ -20,41 +21,48 @@ namespace Orv {
 
 namespace {
 
+constexpr uint64_t kPriorityBits = 0xFFFFFFFF00000000u; ///< of a placement key
+constexpr uint64_t kNotKeptBit = 0x80000000u;           ///< of a placement key
+
 /// Sorts as the candidates are placed: higher priority first, then the objects to keep first,
 /// then nearer first. Depths are never negative, so the bits of the float sort as the float does
 /// and its sign bit is free for the flag.
+
 uint64_t placementKey(int priority, bool keptFirst, float viewDepth) {
     uint32 depthBits;
     std::memcpy(&depthBits, &viewDepth, sizeof depthBits);
     const uint32 priorityBits = ~(static_cast<uint32>(priority) ^ 0x80000000u);
-    return (uint64_t(priorityBits) << 32) | (keptFirst ? 0u : 0x80000000u) | depthBits;
+    return (uint64_t(priorityBits) << 32) | (keptFirst ? 0u : kNotKeptBit) | depthBits;
 }
 
 /// Covers nothing: where no unit has a quad.
 constexpr ScreenRect kNowhere = ScreenRect::nowhere();
 
-/// Sorts by key, equal keys in the order given: a radix sort, eleven bits a round, that skips
-/// the rounds in which every key has the same digit (the priority's when all are equal).
+/// Sorts by key, equal keys in the order given: a radix sort, eleven bits a round, of the rounds
+/// whose digits differ among the keys (`differing`: the bits in which any two keys differ).
 /// `scratch` and `counts` are working storage.
 template <typename Item>
-void sortByKey(std::vector<Item>& items, std::vector<Item>& scratch, std::vector<uint32>& counts) {
+void sortByKey(std::vector<Item>& items, uint64_t differing, std::vector<Item>& scratch,
+               std::vector<uint32>& counts) {
     constexpr int kBits = 11, kRounds = (64 + kBits - 1) / kBits;
     constexpr uint32 kDigits = 1u << kBits;
-    counts.assign(std::size_t(kRounds) * kDigits, 0);
+    int rounds[kRounds], used = 0;
+    for (int round = 0; round < kRounds; ++round)
+        if ((differing >> (round * kBits)) & (kDigits - 1))
+            rounds[used++] = round;
+    counts.assign(std::size_t(used) * kDigits, 0);
     for (const Item& item : items)
-        for (int round = 0; round < kRounds; ++round)
-            ++counts[round * kDigits + ((item.key >> (round * kBits)) & (kDigits - 1))];
+        for (int r = 0; r < used; ++r)
+            ++counts[r * kDigits + ((item.key >> (rounds[r] * kBits)) & (kDigits - 1))];
     scratch.resize(items.size());
-    for (int round = 0; round < kRounds; ++round) {
-        uint32* count = &counts[std::size_t(round) * kDigits];
-        const uint32 first = (items.front().key >> (round * kBits)) & (kDigits - 1);
-        if (count[first] == items.size())
-            continue;
+    for (int r = 0; r < used; ++r) {
+        uint32* count = &counts[std::size_t(r) * kDigits];
+        const int shift = rounds[r] * kBits;
         uint32 start = 0;
         for (uint32 digit = 0; digit < kDigits; ++digit)
             start += std::exchange(count[digit], start);
         for (const Item& item : items)
-            scratch[count[(item.key >> (round * kBits)) & (kDigits - 1)]++] = item;
+            scratch[count[(item.key >> shift) & (kDigits - 1)]++] = item;
         items.swap(scratch);
     }
 }
@@ -83,8 +91,8 @@ bool LabelRenderer::objectRect(LabelObject& object, bool measure, ScreenRect& bo
     return true;
 }
 
-void LabelRenderer::settleRect(const LabelObject& object, bool seen, const ScreenRect& box,
-                               Candidate& placing) const {
+void LabelRenderer::settleRect(bool seen, const ScreenRect& box, float padding,
+                               Candidate& placing) {
     // Where a corner lies behind the camera the rectangle is unknown: the object cannot be kept
     // clear of others, so it is hidden. An object that shows nothing takes no room.
     placing.kind = PLACE_UNKNOWN;
@@ -94,10 +102,14 @@ void LabelRenderer::settleRect(const LabelObject& object, bool seen, const Scree
         placing.kind = PLACE_EMPTY;
         return;
     }
-    const float by = mPaddingFixed + mPaddingPerDepth * renderState(object).viewDepth;
-    placing.rect = {box.left - by, box.top - by, box.right + by, box.bottom + by};
+    placing.rect = {box.left - padding, box.top - padding, box.right + padding,
+                    box.bottom + padding};
     if (isFinite(placing.rect))
         placing.kind = PLACE_RECT;
+}
+
+float LabelRenderer::paddingAt(float viewDepth) const {
+    return mPaddingFixed + mPaddingPerDepth * viewDepth;
 }
 
 void LabelRenderer::beginPlacement() {
@@ -121,28 +133,94 @@ void LabelRenderer::beginPlacement() {
     else
         mPaddingFixed = padding * mDepthScale * 0.5f * height / std::tan(mCamera->getFOVy() * 0.5f);
     mCandidates.clear();
+    mPlacementOrder.clear();
+    mDifferingKeyBits = 0;
+    mExtentQueries.clear();
 }
 
-void LabelRenderer::addCandidate(const SelectedObject& selected) {
+void LabelRenderer::addCandidate(const SelectedObject& selected, bool byExtent) {
     LabelObject* object = selected.object;
     // A standing-out object is the one the host points at: it goes first, like a kept one.
     const uint64_t placedPass = renderState(*object).placedPass;
     const bool kept =
         object->mStandOut || (mKeepPlaced && placedPass != 0 && placedPass == mPassCount);
+    const uint64_t key = placementKey(object->mPriority, kept, selected.viewDepth);
+    if (mPlacementOrder.empty())
+        mFirstKey = key;
+    mDifferingKeyBits |= key ^ mFirstKey;
+    PlacementTurn& turn = mPlacementOrder.emplace_back();
+    turn.key = key;
+    turn.index = selected.order;
+
     const LabelSet* set = object->mParentSet;
-    mCandidates.push_back({placementKey(object->mPriority, kept, selected.viewDepth), kNowhere,
-                           selected.order, PLACE_UNKNOWN, set->mAllowOverlap,
-                           set->mIgnorePlacement});
-    Candidate& placing = mCandidates.back();
+    Candidate& placing = mCandidates.emplace_back();
+    placing.rect = kNowhere;
+    placing.kind = PLACE_UNKNOWN;
+    placing.allowOverlap = set->mAllowOverlap;
+    placing.ignorePlacement = set->mIgnorePlacement;
+    if (!(byExtent && queueByExtent(*object, selected)))
+        placeByUnits(selected.order, false);
+}
+
+void LabelRenderer::placeByUnits(uint32 index, bool measure) {
+    LabelObject& object = *mSelected[index].object;
+    Candidate& placing = mCandidates[index];
     ScreenRect box;
     bool unsized = false;
-    const bool seen = mPlacementViewport && objectRect(*object, false, box, unsized);
-    settleRect(*object, seen, box, placing);
+    const bool seen = mPlacementViewport && objectRect(object, measure, box, unsized);
+    settleRect(seen, box, paddingAt(renderState(object).viewDepth), placing);
     // Text not measured yet is measured only if the rest of the object finds room.
     if (unsized && placing.kind != PLACE_UNKNOWN) {
         if (placing.kind == PLACE_EMPTY)
             placing.rect = kNowhere;
         placing.kind = PLACE_UNSIZED;
+    }
+}
+
+bool LabelRenderer::queueByExtent(LabelObject& object, const SelectedObject& selected) {
+    PlacementExtent& extent = renderState(object).extent;
+    if (extent.kind == PlacementExtent::STALE || extent.standOut != object.mStandOut)
+        takeExtent(object, extent);
+    if (extent.kind == PlacementExtent::EMPTY) {
+        mCandidates[selected.order].kind = PLACE_EMPTY;
+        return true;
+    }
+    if (extent.kind != PlacementExtent::BOX)
+        return false;
+    const Vector3& p = renderState(object).derivedPosition;
+    // Field by field into place: a query built apart and copied in stalls on the copy.
+    ExtentQuery& query = mExtentQueries.emplace_back();
+    query.x = p.x;
+    query.y = p.y;
+    query.z = p.z;
+    query.depth = extent.growsWithDepth ? selected.viewDepth : 1.0f;
+    query.left = extent.left;
+    query.right = extent.right;
+    query.bottom = extent.bottom;
+    query.top = extent.top;
+    query.padding = paddingAt(selected.viewDepth);
+    query.candidate = selected.order;
+    return true;
+}
+
+void LabelRenderer::settleQueuedRects() {
+    extentRects(mExtentQueries, mExtentRects);
+    for (std::size_t i = 0; i < mExtentQueries.size(); ++i) {
+        const ExtentQuery& query = mExtentQueries[i];
+        const ScreenRect& box = mExtentRects[i];
+        // Behind the camera or extreme values: the units themselves settle it, as always.
+        if (!isFinite(box)) {
+            placeByUnits(query.candidate, false);
+            continue;
+        }
+#ifndef NDEBUG
+        ScreenRect byUnits;
+        bool unsized;
+        const bool seen = objectRect(*mSelected[query.candidate].object, false, byUnits, unsized);
+        ORV_ASSERT(seen && !unsized && std::memcmp(&byUnits, &box, sizeof box) == 0,
+                   "an object's placement extent is that of its units");
+#endif
+        settleRect(true, box, query.padding, mCandidates[query.candidate]);
     }
 }
 
@@ -166,38 +244,90 @@ void LabelRenderer::prefetchCandidates(const std::vector<LabelObject*>& objects,
     }
 }
 
-void LabelRenderer::placeVisible() {
-    // Equal keys keep the order met.
-    if (!mCandidates.empty())
-        sortByKey(mCandidates, mSortScratch, mSortCounts);
+bool LabelRenderer::placeTurn(uint32 index) {
+    Candidate& placing = mCandidates[index];
+    if (placing.kind == PLACE_UNSIZED) {
+        const bool partial = placing.rect.left != kNowhere.left;
+        if (partial && !placing.allowOverlap && mGrid.meets(placing.rect))
+            return false;
+        placeByUnits(index, true);
+    }
+    if (placing.kind == PLACE_UNKNOWN)
+        return false;
+    if (placing.kind == PLACE_RECT) {
+        if (!placing.allowOverlap && mGrid.meets(placing.rect))
+            return false;
+        if (!placing.ignorePlacement)
+            mGrid.insert(placing.rect);
+    }
+    const SelectedObject& selected = mSelected[index];
+    renderState(*selected.object).placedPass = mPassCount + 1;
+    mPlacedNow[index] = true;
+    mPlaced.push_back(selected);
+    return true;
+}
 
+bool LabelRenderer::placeTurns(std::vector<PlacementTurn>& turns) {
+    // Equal keys keep the order met: the turns come in that order, and the radix sort keeps it.
+    constexpr std::size_t kFewTurns = 1024;
+    if (turns.size() <= kFewTurns) {
+        std::sort(turns.begin(), turns.end(), [](const PlacementTurn& a, const PlacementTurn& b) {
+            return a.key < b.key || (a.key == b.key && a.index < b.index);
+        });
+    } else {
+        uint64_t differing = 0;
+        for (const PlacementTurn& turn : turns)
+            differing |= turn.key ^ turns.front().key;
+        sortByKey(turns, differing, mSortScratch, mSortCounts);
+    }
+    for (const PlacementTurn& turn : turns) {
+        if (mPlaced.size() >= mMaxRenderNum)
+            return false;
+        placeTurn(turn.index);
+    }
+    return mPlaced.size() < mMaxRenderNum;
+}
+
+bool LabelRenderer::placeLevel(const PlacementTurn* first, const PlacementTurn* last) {
+    // Within one priority the objects to keep go first. Every other one then meets what is
+    // placed so far, or it may find room: only those are put in order and placed. One that
+    // meets a placed rectangle now would meet it at any later turn, so it is hidden either way.
+    mKeptTurns.clear();
+    mOpenTurns.clear();
+    for (const PlacementTurn* turn = first; turn != last; ++turn)
+        if (!(turn->key & kNotKeptBit))
+            mKeptTurns.push_back(*turn);
+    if (!placeTurns(mKeptTurns))
+        return false;
+    for (const PlacementTurn* turn = first; turn != last; ++turn) {
+        if (!(turn->key & kNotKeptBit))
+            continue;
+        const Candidate& placing = mCandidates[turn->index];
+        const bool blocked = placing.kind == PLACE_UNKNOWN ||
+                             (!placing.allowOverlap && placing.rect.left != kNowhere.left &&
+                              (placing.kind == PLACE_RECT || placing.kind == PLACE_UNSIZED) &&
+                              mGrid.meets(placing.rect));
+        if (!blocked)
+            mOpenTurns.push_back(*turn);
+    }
+    return placeTurns(mOpenTurns);
+}
+
+void LabelRenderer::placeVisible() {
+    settleQueuedRects();
+    // Priorities first: the turns go into runs of one priority, higher first (no round at all
+    // when every candidate has the same), and each run is placed in turn.
+    sortByKey(mPlacementOrder, mDifferingKeyBits & kPriorityBits, mSortScratch, mSortCounts);
     mPlaced.clear();
     mPlacedNow.assign(mSelected.size(), false);
-    const uint64_t placedNow = mPassCount + 1;
-    for (Candidate& placing : mCandidates) {
-        if (mPlaced.size() >= mMaxRenderNum)
+    const PlacementTurn* turns = mPlacementOrder.data();
+    for (std::size_t begin = 0, end; begin < mPlacementOrder.size(); begin = end) {
+        const uint64_t priority = turns[begin].key & kPriorityBits;
+        for (end = begin + 1;
+             end < mPlacementOrder.size() && (turns[end].key & kPriorityBits) == priority; ++end) {
+        }
+        if (!placeLevel(turns + begin, turns + end))
             break;
-        if (placing.kind == PLACE_UNSIZED) {
-            const bool partial = placing.rect.left != kNowhere.left;
-            if (partial && !placing.allowOverlap && mGrid.meets(placing.rect))
-                continue;
-            LabelObject& object = *mSelected[placing.index].object;
-            ScreenRect box;
-            bool unsized;
-            settleRect(object, objectRect(object, true, box, unsized), box, placing);
-        }
-        if (placing.kind == PLACE_UNKNOWN)
-            continue;
-        if (placing.kind == PLACE_RECT) {
-            if (!placing.allowOverlap && mGrid.meets(placing.rect))
-                continue;
-            if (!placing.ignorePlacement)
-                mGrid.insert(placing.rect);
-        }
-        const SelectedObject& selected = mSelected[placing.index];
-        renderState(*selected.object).placedPass = placedNow;
-        mPlacedNow[placing.index] = true;
-        mPlaced.push_back(selected);
     }
 
     // The placed objects are drawn farthest first and picked nearest first, as without

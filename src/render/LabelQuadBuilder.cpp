@@ -291,7 +291,8 @@ bool LabelRenderer::unitRect(const LabelObject& object, LabelUnit& unit, ScreenR
     const float eyeX = dv.toEyeX.dotProduct(p) + dv.eyeX0;
     const float eyeY = dv.toEyeY.dotProduct(p) + dv.eyeY0;
     const float w = dv.perspective ? -eyeZ : 1.0f;
-    const float perX = dv.pixelsX / w, perY = dv.pixelsY / w;
+    const float perW = 1 / w;
+    const float perX = dv.pixelsX * perW, perY = dv.pixelsY * perW;
 
     // The corners as buildQuad makes them, in world units along the axes.
     getOriginFactors(unit.mOriginType, mOriginLeft, mOriginRight, mOriginTop, mOriginBottom);
@@ -313,6 +314,81 @@ bool LabelRenderer::unitRect(const LabelObject& object, LabelUnit& unit, ScreenR
     const float y1 = dv.centreY - (eyeY + bottom * depth) * perY;
     rect = {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
     return true;
+}
+
+void LabelRenderer::takeExtent(const LabelObject& object, PlacementExtent& extent) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    extent = PlacementExtent();
+    extent.standOut = object.mStandOut;
+    extent.kind = PlacementExtent::EMPTY;
+    float left = inf, right = -inf, bottom = inf, top = -inf;
+    for (const auto& unitEntry : object.mLabelUnits) {
+        const LabelUnit& unit = *unitEntry.second;
+        if (!unit.mVisible)
+            continue;
+        const Vector3& scale = unit.mScale;
+        const bool sameRule =
+            extent.kind == PlacementExtent::EMPTY || unit.mFixedScreenSize == extent.growsWithDepth;
+        const auto origin = static_cast<unsigned int>(unit.mOriginType);
+        if ((unit.mUnitType == 0 && !renderState(unit).sizeKnown) || scale.x != scale.y ||
+            scale.x != scale.z || !sameRule || origin > LabelUnit::LUO_BOTTOM_RIGHT) {
+            extent.kind = PlacementExtent::PER_UNIT;
+            return;
+        }
+        // The corners as unitRect finds them, before the distance factor.
+        float originLeft, originRight, originTop, originBottom;
+        getOriginFactors(unit.mOriginType, originLeft, originRight, originTop, originBottom);
+        const float grow = scale.x * (object.mStandOut ? kStandOutScale.x : 1.0f);
+        const float width = static_cast<float>(unit.mWidth) * grow;
+        const float height = static_cast<float>(unit.mHeight) * grow;
+        float l = width * originLeft, r = width * originRight;
+        float t = height * originTop, b = height * originBottom;
+        if (unit.mEnableOffset) {
+            l += unit.mOffset.x;
+            r += unit.mOffset.x;
+            t += unit.mOffset.y;
+            b += unit.mOffset.y;
+        }
+        if (!(std::isfinite(l) && std::isfinite(r) && std::isfinite(t) && std::isfinite(b))) {
+            extent.kind = PlacementExtent::PER_UNIT;
+            return;
+        }
+        left = std::min(left, std::min(l, r));
+        right = std::max(right, std::max(l, r));
+        bottom = std::min(bottom, std::min(t, b));
+        top = std::max(top, std::max(t, b));
+        extent.kind = PlacementExtent::BOX;
+        extent.growsWithDepth = unit.mFixedScreenSize;
+    }
+    extent.left = left;
+    extent.right = right;
+    extent.bottom = bottom;
+    extent.top = top;
+}
+
+void LabelRenderer::extentRects(const std::vector<ExtentQuery>& queries,
+                                std::vector<ScreenRect>& rects) const {
+    // As unitRect: x and y change monotonically with the offsets along the axes, so the box's
+    // edges give the union's edges. One plain loop without branches over every query.
+    const DistanceView& dv = mDistanceView;
+    rects.resize(queries.size());
+    ScreenRect* out = rects.data();
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+        const ExtentQuery& q = queries[i];
+        const float eyeZ = dv.toEyeZ.x * q.x + dv.toEyeZ.y * q.y + dv.toEyeZ.z * q.z + dv.eyeZ0;
+        const float eyeX = dv.toEyeX.x * q.x + dv.toEyeX.y * q.y + dv.toEyeX.z * q.z + dv.eyeX0;
+        const float eyeY = dv.toEyeY.x * q.x + dv.toEyeY.y * q.y + dv.toEyeY.z * q.z + dv.eyeY0;
+        // Not in front of the camera: NaN, which no rectangle test passes.
+        const float w =
+            eyeZ < 0 ? (dv.perspective ? -eyeZ : 1.0f) : std::numeric_limits<float>::quiet_NaN();
+        const float perW = 1 / w;
+        const float perX = dv.pixelsX * perW, perY = dv.pixelsY * perW;
+        const float x0 = dv.centreX + (eyeX + q.left * q.depth) * perX;
+        const float x1 = dv.centreX + (eyeX + q.right * q.depth) * perX;
+        const float y0 = dv.centreY - (eyeY + q.top * q.depth) * perY;
+        const float y1 = dv.centreY - (eyeY + q.bottom * q.depth) * perY;
+        out[i] = {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+    }
 }
 
 } // namespace Orv

@@ -271,10 +271,12 @@ void LabelRenderer::setCellMode(LabelCellMode mode) {
 
 void LabelRenderer::forgetTextSizes() {
     for (auto& setEntry : mManager->mLabelSets)
-        for (LabelObject* object : setEntry.second->objectsInNameOrder())
+        for (LabelObject* object : setEntry.second->objectsInNameOrder()) {
+            unitsChanged(*object);
             for (auto& unitEntry : object->mLabelUnits)
                 if (unitEntry.second->mUnitType == 0)
                     renderState(*unitEntry.second).sizeKnown = false;
+        }
 }
 
 void LabelRenderer::setMaxRenderPages(unsigned int pages) {

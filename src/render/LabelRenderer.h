@@ -19,6 +19,7 @@
 namespace Orv {
 
 class LabelObject;
+struct PlacementExtent;
 class TextPageSet;
 class TextRasteriser;
 struct TextFrame;
@@ -170,10 +171,25 @@ public:
     /// scaled alike on every axis, found without the quad: the corners then lie on the plane
     /// through the anchor that faces the camera. Leaves the quad box as it was.
     bool unitRect(const LabelObject& object, LabelUnit& unit, ScreenRect& rect);
+    /// The box the object's visible units cover about its anchor, taken from the units as they
+    /// are now; unitRect's arithmetic, so that extentRects finds what unitRect would.
+    static void takeExtent(const LabelObject& object, PlacementExtent& extent);
+    /// What extentRects needs of one object whose placement extent is a box.
+    struct ExtentQuery {
+        float x, y, z; ///< the anchor, world space
+        float depth;   ///< what the box is multiplied by: the view depth, or 1
+        float left, right, bottom, top;
+        float padding;    ///< viewport pixels, added all round by the caller
+        uint32 candidate; ///< into mCandidates
+    };
+    /// The viewport rectangles of `queries`: each the union of the rectangles unitRect finds for
+    /// the units its extent was taken from (for a set unitRect finds without quads); not finite
+    /// where the anchor is not in front of the camera.
+    void extentRects(const std::vector<ExtentQuery>& queries, std::vector<ScreenRect>& rects) const;
     /// Fractions of width (left, right) and height (top, bottom) of the quad's edges from the
     /// anchor; values outside the enumeration leave them as they are.
-    void getOriginFactors(LabelUnit::LabelUnitOrigin origin, float& left, float& right, float& top,
-                          float& bottom);
+    static void getOriginFactors(LabelUnit::LabelUnitOrigin origin, float& left, float& right,
+                                 float& top, float& bottom);
 
     // Read-only views for tools and tests.
     const std::vector<uint32>& getFreeCells() const { return mFreeCells; }
@@ -341,31 +357,55 @@ private:
         PLACE_UNKNOWN, ///< a corner behind the camera, or not finite: hidden
         PLACE_UNSIZED, ///< text without a size yet; rect covers the other units, if any
     };
-    /// Working storage of the placement, reused from pass to pass. Per selected object: its
-    /// visible units' screen rectangle, padded, and its set's placement flags, sorted with
-    /// the key so that the placement reads them in order.
+    /// Working storage of the placement, reused from pass to pass. Per selected object, in the
+    /// order met: its visible units' screen rectangle, padded, and its set's placement flags.
     struct Candidate {
-        uint64_t key; ///< priority (higher first), then kept or standing out, then depth
         ScreenRect rect;
-        uint32 index; ///< into mSelected: the order met
         PlaceKind kind;
         bool allowOverlap, ignorePlacement;
     };
     std::vector<Candidate> mCandidates;
-    std::vector<Candidate> mSortScratch;
+    /// A candidate's place in the placement order.
+    struct PlacementTurn {
+        uint64_t key; ///< priority (higher first), then kept or standing out, then depth
+        uint32 index; ///< into mSelected and mCandidates: the order met
+    };
+    std::vector<PlacementTurn> mPlacementOrder;        ///< in runs of one priority before placing
+    std::vector<ExtentQuery> mExtentQueries;           ///< this pass's, in the order met
+    std::vector<ScreenRect> mExtentRects;              ///< extentRects' answers to them
+    std::vector<PlacementTurn> mKeptTurns, mOpenTurns; ///< of one priority: kept; may find room
+    std::vector<PlacementTurn> mSortScratch;
     std::vector<uint32> mSortCounts;
+    uint64_t mFirstKey = 0, mDifferingKeyBits = 0; ///< this pass's keys: where any two differ
     std::vector<SelectedObject> mPlaced;
     std::vector<bool> mPlacedNow; ///< per selected object: whether this pass placed it
     /// The screen rectangle covering the object's visible units, left infinite when no unit has
     /// a quad; false where a corner lies behind the camera. Text that has no size yet is
     /// measured when `measure`, else left out and reported in `unsized`.
     bool objectRect(LabelObject& object, bool measure, ScreenRect& rect, bool& unsized);
-    /// The padded rectangle and kind of a candidate from objectRect's result.
-    void settleRect(const LabelObject& object, bool seen, const ScreenRect& box,
-                    Candidate& placing) const;
+    /// The padded rectangle and kind of a candidate from an object's rectangle.
+    static void settleRect(bool seen, const ScreenRect& box, float padding, Candidate& placing);
+    /// The padding in viewport pixels of an object at `viewDepth`.
+    float paddingAt(float viewDepth) const;
     /// Starts a placement for mCamera's viewport; addCandidate then takes each selected object.
     void beginPlacement();
-    void addCandidate(const SelectedObject& selected);
+    /// `byExtent`: the object's set is one extentRects serves this pass.
+    void addCandidate(const SelectedObject& selected, bool byExtent);
+    /// Places the candidate `index` if it finds room; true when it is placed.
+    bool placeTurn(uint32 index);
+    /// Sorts `turns` by key and places them in that order; false once the cap is reached.
+    bool placeTurns(std::vector<PlacementTurn>& turns);
+    /// Places the turns of one priority; false once the cap is reached.
+    bool placeLevel(const PlacementTurn* first, const PlacementTurn* last);
+    /// Queues the candidate for settleQueuedRects when its object's placement extent (taken
+    /// anew when stale) is a box, or settles it when the object shows nothing; false when the
+    /// units must be asked one by one.
+    bool queueByExtent(LabelObject& object, const SelectedObject& selected);
+    /// The queued candidates' rectangles, in one batch.
+    void settleQueuedRects();
+    /// Settles candidate `index` from its object's units; text without a size is measured when
+    /// `measure`, else left out and the candidate marked unsized.
+    void placeByUnits(uint32 index, bool measure);
     /// Asks the memory for what addCandidate reads beyond the object, a few objects ahead of
     /// the selection: the unit map's first node of objects[i + 8], the first unit of
     /// objects[i + 4], so that each is at hand when its object is reached. Reads objects[i + 8]

@@ -51,6 +51,9 @@ bool LabelRenderer::selectVisible(Camera* camera) {
             axes.upAxis = view * Vector3::UNIT_Y;
         }
 
+        // In distance mode without a common direction the placement needs no unit's quad.
+        const bool byExtent = mDeclutter && mSizeMode == LSM_DISTANCE && mDistanceView.valid &&
+                              mPlacementViewport && !set->mEnableComDir;
         const Matrix4& toWorld = node->_getFullTransform();
         Sphere sphere;
         sphere.setRadius(1.0f);
@@ -60,8 +63,9 @@ bool LabelRenderer::selectVisible(Camera* camera) {
             if (i + kPrefetchAhead < objects.size()) {
                 __builtin_prefetch(&objects[i + kPrefetchAhead]->mVisible);
                 __builtin_prefetch(&objects[i + kPrefetchAhead]->mNearClipDist);
+                __builtin_prefetch(&renderState(*objects[i + kPrefetchAhead]).extent);
             }
-            if (mDeclutter)
+            if (mDeclutter && !byExtent)
                 prefetchCandidates(objects, i);
             LabelObject* object = objects[i];
             // An object at infinity or NaN has no place on the screen.
@@ -82,7 +86,7 @@ bool LabelRenderer::selectVisible(Camera* camera) {
             state.viewDepth = distance * mDepthScale;
             mSelected.push_back({state.viewDepth, static_cast<uint32>(mSelected.size()), object});
             if (mDeclutter)
-                addCandidate(mSelected.back());
+                addCandidate(mSelected.back(), byExtent);
         }
     }
 

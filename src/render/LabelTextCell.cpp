@@ -52,6 +52,7 @@ void LabelRenderer::placeText(LabelUnit* unit, uint32 page, uint32 x, uint32 y, 
     unit->mHeight = h;
     renderState(*unit).textPage = page;
     renderState(*unit).sizeKnown = true;
+    unitsChanged(*unit->mParentObject);
 }
 
 bool LabelRenderer::genTextCell(LabelUnit* unit) {
@@ -178,6 +179,7 @@ void LabelRenderer::measureTextUnit(LabelUnit* unit) {
     unit->mWidth = size.width;
     unit->mHeight = size.height;
     renderState(*unit).sizeKnown = true;
+    unitsChanged(*unit->mParentObject);
 }
 
 } // namespace Orv

@@ -18,12 +18,31 @@ struct SetRenderState {
     Vector3 upAxis = Vector3::ZERO;
 };
 
+/// What the placement knows of an object's visible units without reading them: the box their
+/// quads cover about the anchor, along the set's right and up axes in world units before the
+/// distance factor, as the units last were. Any change to a unit's size, shape, visibility or
+/// to the object's units makes it stale (`unitsChanged`); the placement takes it anew then.
+struct PlacementExtent {
+    enum Kind : uint8 {
+        STALE,    ///< to be taken from the units
+        BOX,      ///< left to top hold the box
+        EMPTY,    ///< no visible unit
+        PER_UNIT, ///< the units are placed one by one: text without a size yet, a scale that
+                  ///< differs per axis, units of both size rules, values that are not finite
+    };
+    float left = 0, right = 0, bottom = 0, top = 0;
+    Kind kind = STALE;
+    bool standOut = false;       ///< the object's stand-out flag the box was taken with
+    bool growsWithDepth = false; ///< the units keep their screen size: times the view depth
+};
+
 /// An object's state in the render pass.
 struct ObjectRenderState {
     Vector3 derivedPosition = Vector3::ZERO; ///< world space, written whenever it is tested
     float viewDepth = 0;     ///< camera distance * 0.001, for objects selected this frame
     uint32 renderSlot = 0;   ///< where the renderer last listed it; checked before use
     uint64_t placedPass = 0; ///< the last pass that placed it with decluttering on; 0 for none
+    PlacementExtent extent;
 };
 
 /// A unit's picture and quad as the renderer last saw them.
@@ -62,6 +81,11 @@ inline ObjectRenderState& renderState(const LabelObject& object) {
 
 inline UnitRenderState& renderState(const LabelUnit& unit) {
     return stateOf<UnitRenderState>(unit);
+}
+
+/// A unit of `object` came, went or changed its size, shape or visibility.
+inline void unitsChanged(const LabelObject& object) {
+    renderState(object).extent.kind = PlacementExtent::STALE;
 }
 
 } // namespace Orv

@@ -23,8 +23,9 @@ int bucketOf(float pixel, int count) {
 void PlacementGrid::reset(float width, float height) {
     mColumns = std::max(1, int(std::ceil(std::min(width, 65536.0f) / kBucketSize)));
     mRows = std::max(1, int(std::ceil(std::min(height, 65536.0f) / kBucketSize)));
-    mHeads.assign(std::size_t(mColumns) * std::size_t(mRows), kNone);
-    mEntries.clear();
+    mBuckets.resize(std::size_t(mColumns) * std::size_t(mRows));
+    for (std::vector<Entry>& bucket : mBuckets)
+        bucket.clear();
 }
 
 inline PlacementGrid::Span PlacementGrid::span(const ScreenRect& rect) const {
@@ -35,42 +36,29 @@ inline PlacementGrid::Span PlacementGrid::span(const ScreenRect& rect) const {
 int PlacementGrid::latestMeeting(const ScreenRect& rect) const {
     int latest = -1;
     const Span s = span(rect);
-    for (int row = s.firstRow; row <= s.lastRow; ++row) {
-        for (int column = s.firstColumn; column <= s.lastColumn; ++column) {
-            for (uint32 e = mHeads[std::size_t(row) * mColumns + column]; e != kNone;
-                 e = mEntries[e].next) {
-                const Entry& entry = mEntries[e];
+    for (int row = s.firstRow; row <= s.lastRow; ++row)
+        for (int column = s.firstColumn; column <= s.lastColumn; ++column)
+            for (const Entry& entry : mBuckets[std::size_t(row) * mColumns + column])
                 if (entry.tag > latest && overlaps(rect, entry.rect))
                     latest = entry.tag;
-            }
-        }
-    }
     return latest;
 }
 
 bool PlacementGrid::meets(const ScreenRect& rect) const {
     const Span s = span(rect);
-    for (int row = s.firstRow; row <= s.lastRow; ++row) {
-        for (int column = s.firstColumn; column <= s.lastColumn; ++column) {
-            for (uint32 e = mHeads[std::size_t(row) * mColumns + column]; e != kNone;
-                 e = mEntries[e].next) {
-                if (overlaps(rect, mEntries[e].rect))
+    for (int row = s.firstRow; row <= s.lastRow; ++row)
+        for (int column = s.firstColumn; column <= s.lastColumn; ++column)
+            for (const Entry& entry : mBuckets[std::size_t(row) * mColumns + column])
+                if (overlaps(rect, entry.rect))
                     return true;
-            }
-        }
-    }
     return false;
 }
 
 void PlacementGrid::insert(const ScreenRect& rect, int tag) {
     const Span s = span(rect);
-    for (int row = s.firstRow; row <= s.lastRow; ++row) {
-        for (int column = s.firstColumn; column <= s.lastColumn; ++column) {
-            uint32& head = mHeads[std::size_t(row) * mColumns + column];
-            mEntries.push_back({rect, tag, head});
-            head = uint32(mEntries.size() - 1);
-        }
-    }
+    for (int row = s.firstRow; row <= s.lastRow; ++row)
+        for (int column = s.firstColumn; column <= s.lastColumn; ++column)
+            mBuckets[std::size_t(row) * mColumns + column].push_back({rect, tag});
 }
 
 } // namespace Orv

@@ -31,17 +31,15 @@ private:
     };
     Span span(const ScreenRect& rect) const;
 
-    static constexpr uint32 kNone = ~0u;
     /// A filed rectangle in one of its buckets: one copy per bucket, so that a test reads only
-    /// the bucket's entries.
+    /// the bucket's entries, one after the other.
     struct Entry {
         ScreenRect rect;
         int tag;
-        uint32 next; ///< the bucket's next entry, or kNone
     };
     int mColumns = 0, mRows = 0;
-    std::vector<uint32> mHeads; ///< first entry of each bucket, row by row, or kNone
-    std::vector<Entry> mEntries;
+    /// Row by row; each bucket keeps its storage when cleared.
+    std::vector<std::vector<Entry>> mBuckets;
 };
 
 } // namespace Orv

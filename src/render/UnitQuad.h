@@ -41,7 +41,9 @@ inline bool isFinite(const ScreenRect& r) {
 
 /// Whether the two share an area; touching edges do not.
 inline bool overlaps(const ScreenRect& a, const ScreenRect& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    // All four compared, without a branch between them: placement asks this of rectangles whose
+    // answers follow no pattern.
+    return (a.left < b.right) & (b.left < a.right) & (a.top < b.bottom) & (b.top < a.bottom);
 }
 
 /// One unit's quad as the pass builds it. Valid until the unit is built again.

@@ -6,6 +6,7 @@
 #include "OrvLabel/OrvLabelSet.h"
 #include "OrvLabel/OrvLabelUnit.h"
 
+#include "render/ObjectRenderState.h"
 #include "tree/ChildRegistry.h"
 #include "tree/LabelBlocks.h"
 
@@ -30,6 +31,7 @@ LabelUnit* LabelObject::adopt(LabelUnit* unit, bool made) {
         return nullptr;
     }
     mLabelUnits.emplace(unit->mName, unit);
+    unitsChanged(*this);
     return unit;
 }
 
@@ -84,14 +86,17 @@ LabelUnit* LabelObject::getLabelUnit(const String& name) {
 
 void LabelObject::removeLabelUnit(LabelUnit* unit) {
     ChildRegistry::remove(mLabelUnits, unit, LabelBlocks::destroyUnit);
+    unitsChanged(*this);
 }
 
 void LabelObject::removeLabelUnit(const String& name) {
     ChildRegistry::remove(mLabelUnits, name, LabelBlocks::destroyUnit);
+    unitsChanged(*this);
 }
 
 void LabelObject::removeAllLabelUnit() {
     ChildRegistry::removeAll(mLabelUnits, LabelBlocks::destroyUnit);
+    unitsChanged(*this);
 }
 
 LabelObject::LabelUnitIterator LabelObject::getLabelUnitIterator() {

@@ -66,12 +66,14 @@ bool LabelUnit::create(const String& words, const String& fontName, float size,
     mFontSize = size;
     mColor = color;
     mUnitType = 0;
+    unitsChanged(*mParentObject);
     return true;
 }
 
 bool LabelUnit::create(const String& imagePath, unsigned int index, bool useSize,
                        unsigned int width, unsigned int height) {
     mUnitType = 1;
+    unitsChanged(*mParentObject);
     return genFileMaterial(imagePath, index, useSize, width, height);
 }
 
@@ -133,6 +135,7 @@ bool LabelUnit::genFileMaterial(const String& imagePath, unsigned int index, boo
 
     mWidth = cellWidth;
     mHeight = cellHeight;
+    unitsChanged(*mParentObject);
     UnitRenderState& picture = renderState(*this);
     picture.texLeft = left;
     picture.texTop = top;
@@ -192,8 +195,42 @@ void LabelUnit::genGuid(String& guid) {
 
 void LabelUnit::requestRedraw() {
     renderState(*this).sizeKnown = false;
+    unitsChanged(*mParentObject);
     if (LabelManager* manager = LabelManager::existingSingleton())
         manager->notifyUnitDel(this);
+}
+
+void LabelUnit::setScale(const Vector3& scale) {
+    mScale = scale;
+    unitsChanged(*mParentObject);
+}
+
+void LabelUnit::setScale(float x, float y, float z) {
+    setScale(Vector3(x, y, z));
+}
+
+void LabelUnit::setOffset(const Vector2& offset) {
+    mOffset = offset;
+    unitsChanged(*mParentObject);
+}
+
+void LabelUnit::setOffset(float x, float y) {
+    setOffset(Vector2(x, y));
+}
+
+void LabelUnit::setEnableOffset(bool enable) {
+    mEnableOffset = enable;
+    unitsChanged(*mParentObject);
+}
+
+void LabelUnit::setOriginType(LabelUnitOrigin origin) {
+    mOriginType = origin;
+    unitsChanged(*mParentObject);
+}
+
+void LabelUnit::setVisible(bool visible) {
+    mVisible = visible;
+    unitsChanged(*mParentObject);
 }
 
 void LabelUnit::setWords(const String& words) {

@@ -1,7 +1,12 @@
 #include "LabelPassFixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <functional>
+#include <random>
+#include <set>
 
 namespace Orv {
 namespace {
@@ -325,6 +330,87 @@ TEST_F(LabelPlacement, APlacedObjectKeepsItsPlaceAgainstNewcomersOfItsPriority) 
     EXPECT_EQ(drawn(), (std::vector<LabelObject*>{a}));
 }
 
+// A crowd of pictures of many sizes, depths and priorities, over three passes (the second keeps
+// what the first placed, the third changes priorities and sizes), against a plain greedy
+// placement: every candidate in turn against every rectangle placed before it.
+TEST_F(LabelPlacement, ACrowdIsPlacedAsAPlainGreedyPlacementPlacesIt) {
+    struct Item {
+        LabelObject* object;
+        float x, y, w, h, distance; ///< viewport pixels, label pixels, world units
+        float grow; ///< viewport pixels a label pixel spans: more off the view's axis
+    };
+    std::mt19937 random(7);
+    auto uniform = [&](float low, float high) {
+        return std::uniform_real_distribution<float>(low, high)(random);
+    };
+    std::vector<Item> items;
+    for (int i = 0; i < 300; ++i) {
+        Item item{nullptr,
+                  uniform(0, 800),
+                  uniform(0, 600),
+                  std::round(uniform(6, 70)),
+                  std::round(uniform(6, 30)),
+                  uniform(50, 500),
+                  0};
+        char name[8];
+        std::snprintf(name, sizeof name, "o%03d", i); // the order met is the order made
+        const Ray ray = camera->getCameraToViewportRay(item.x / 800, item.y / 600);
+        item.grow = 1 / ray.getDirection().normalisedCopy().dotProduct(camera->getDirection());
+        item.object = objectAt(name, ray.getPoint(item.distance));
+        picture(item.object, "u", uint32(item.w), uint32(item.h));
+        items.push_back(item);
+    }
+    const float padding = 2;
+    manager->setMaxRenderNum(60);
+    std::set<LabelObject*> placedBefore;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 2) {
+            for (Item& item : items) {
+                item.object->setPriority(int(random() % 3) - 1);
+                if (random() % 4 == 0) {
+                    item.w = std::round(uniform(6, 70));
+                    LabelUnit* unit = item.object->getLabelUnit("u");
+                    LabelTestAccess::width(unit) = uint32(item.w);
+                    unit->setScale(1, 1, 1); // tells the object its unit changed
+                }
+            }
+        }
+        pass();
+
+        std::vector<const Item*> order;
+        for (const Item& item : items)
+            order.push_back(&item);
+        std::stable_sort(order.begin(), order.end(), [&](const Item* a, const Item* b) {
+            const int pa = a->object->getPriority(), pb = b->object->getPriority();
+            if (pa != pb)
+                return pa > pb;
+            const bool ka = placedBefore.count(a->object), kb = placedBefore.count(b->object);
+            if (ka != kb)
+                return ka;
+            return a->distance < b->distance;
+        });
+        std::vector<ScreenRect> placed;
+        std::set<LabelObject*> expected;
+        for (const Item* item : order) {
+            if (expected.size() == 60)
+                break;
+            const float halfW = item->w * item->grow / 2 + padding;
+            const float halfH = item->h * item->grow / 2 + padding;
+            const ScreenRect rect{item->x - halfW, item->y - halfH, item->x + halfW,
+                                  item->y + halfH};
+            if (std::any_of(placed.begin(), placed.end(),
+                            [&](const ScreenRect& other) { return overlaps(rect, other); }))
+                continue;
+            placed.push_back(rect);
+            expected.insert(item->object);
+        }
+        const std::vector<LabelObject*> list = drawn();
+        EXPECT_EQ(std::set<LabelObject*>(list.begin(), list.end()), expected);
+        placedBefore = expected;
+    }
+}
+
 TEST_F(LabelPlacement, AHiddenTextObjectHoldsNoCellAndIsNotPicked) {
     LabelObject* a = objectAt("a", Vector3(0, 0, -100));
     LabelObject* b = objectAt("b", Vector3(0, 1, -200)); // 5 pixels higher
@@ -363,6 +449,61 @@ TEST_F(LabelPlacement, NewWordsAreMeasuredAgain) {
     pass();
     EXPECT_GT(words->getWidth(), shortWidth + 40);
     EXPECT_EQ(renderer->getUnitCells().count(words), 0u);
+}
+
+// The placement keeps what it knows of an object's units from pass to pass: every change to a
+// unit's size, shape or visibility, and units that come and go, reach the next pass. The near
+// object's 40 x 20 picture starts 5 pixels clear of the far one's (beyond the padding); after
+// the change the far object is hidden, or after a change back it is drawn again.
+TEST_F(LabelPlacement, ChangedUnitsTakeNewRoomAtTheNextPass) {
+    struct Case {
+        const char* name;
+        std::function<void(LabelObject*, LabelUnit*)> before, change;
+        bool farDrawn; ///< after the change
+    };
+    const auto none = [](LabelObject*, LabelUnit*) {};
+    const Case cases[] = {
+        {"scaled", none, [](LabelObject*, LabelUnit* u) { u->setScale(2, 2, 2); }, false},
+        {"offset moved",
+         [](LabelObject*, LabelUnit* u) {
+             u->setOffset(0, 0);
+             u->setEnableOffset(true);
+         },
+         [](LabelObject*, LabelUnit* u) { u->setOffset(10, 0); }, false},
+        {"offset turned on", [](LabelObject*, LabelUnit* u) { u->setOffset(10, 0); },
+         [](LabelObject*, LabelUnit* u) { u->setEnableOffset(true); }, false},
+        {"origin moved", none,
+         [](LabelObject*, LabelUnit* u) { u->setOriginType(LabelUnit::LUO_MIDDLE_LEFT); }, false},
+        {"standing out", none, [](LabelObject* o, LabelUnit*) { o->setStandOut(true); }, false},
+        {"a unit added", none, [this](LabelObject* o, LabelUnit*) { picture(o, "wide", 100, 20); },
+         false},
+        {"a wide unit removed", [this](LabelObject* o, LabelUnit*) { picture(o, "wide", 100, 20); },
+         [](LabelObject* o, LabelUnit*) { o->removeLabelUnit("wide"); }, true},
+        {"all units removed", [this](LabelObject* o, LabelUnit*) { picture(o, "wide", 100, 20); },
+         [](LabelObject* o, LabelUnit*) { o->removeAllLabelUnit(); }, true},
+        {"a wide unit hidden", [this](LabelObject* o, LabelUnit*) { picture(o, "wide", 100, 20); },
+         [](LabelObject* o, LabelUnit*) { o->getLabelUnit("wide")->setVisible(false); }, true},
+        {"longer words", [this](LabelObject* o, LabelUnit*) { text(o, "words", "a"); },
+         [](LabelObject* o, LabelUnit*) { o->getLabelUnit("words")->setWords("a longer line"); },
+         false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const String suffix = std::to_string(index++); // picture materials stay registered
+        const float half = (W + 5) / 2;
+        LabelObject* nearObject = at("a" + suffix, 400 - half, 300, 100);
+        LabelObject* farObject = at("b" + suffix, 400 + half, 300, 200);
+        LabelUnit* unit = nearObject->getLabelUnit("u");
+        c.before(nearObject, unit);
+        pass();
+        ASSERT_EQ(drawn().size(), c.farDrawn ? 1u : 2u) << "before the change";
+        c.change(nearObject, unit);
+        pass();
+        EXPECT_EQ(drawn().size(), c.farDrawn ? 2u : 1u);
+        EXPECT_EQ(drawn().back() == farObject, c.farDrawn);
+        set->removeAllLabelObject();
+    }
 }
 
 TEST_F(LabelPlacement, TextIsNotMeasuredWhenTheRestOfItsObjectFindsNoRoom) {
