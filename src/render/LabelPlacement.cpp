@@ -336,12 +336,12 @@ void LabelRenderer::placeVisible() {
         return SelectedObject::nearerFirst(a, b);
     });
     mRenderCount = static_cast<uint32>(mPlaced.size());
-    clearRenderList();
+    mListSlots.resize(mSelected.size());
     for (const SelectedObject& placed : mPlaced)
-        appendToRenderList(placed.object);
+        appendToRenderList(placed);
     for (const SelectedObject& selected : mSelected)
         if (!mPlacedNow[selected.order])
-            appendToRenderList(selected.object);
+            appendToRenderList(selected);
     ORV_ASSERT(mRenderList.size() == mSelected.size(), "every candidate is listed once");
 }
 

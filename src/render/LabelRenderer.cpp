@@ -141,9 +141,10 @@ void LabelRenderer::updateTextScale() {
 
 void LabelRenderer::forgetObject(LabelObject* object) {
     // Found through the slot the selection gave it, so a teardown costs no search of the list.
-    const uint32 slot = renderState(*object).renderSlot;
-    if (slot >= mRenderList.size() || mRenderList[slot] != object)
+    const uint32* listed = listSlotOf(*object);
+    if (!listed)
         return;
+    const uint32 slot = *listed;
     const uint32 drawnEnd = mRenderCount + mRenderHoles;
     if (slot >= drawnEnd) {
         // The undrawn objects are in no order.
@@ -158,9 +159,10 @@ void LabelRenderer::forgetObject(LabelObject* object) {
     // The drawn objects behind it, and any holes among them, move down a step in order.
     --mRenderCount;
     for (uint32 i = slot; i + 1 < drawnEnd; ++i) {
-        mRenderList[i] = mRenderList[i + 1];
-        if (mRenderList[i])
-            renderState(*mRenderList[i]).renderSlot = i;
+        if (LabelObject* behind = mRenderList[i + 1])
+            moveInList(behind, i);
+        else
+            mRenderList[i] = nullptr;
     }
     if (mRenderHoles > 0 && mFirstRenderHole > slot)
         --mFirstRenderHole;
@@ -174,11 +176,22 @@ void LabelRenderer::leaveHole(uint32 slot) {
     --mRenderCount;
 }
 
+uint32* LabelRenderer::listSlotOf(const LabelObject& object) const {
+    const uint32 order = renderState(object).renderSlot;
+    if (order >= mListSlots.size())
+        return nullptr;
+    uint32& slot = mListSlots[order];
+    return slot < mRenderList.size() && mRenderList[slot] == &object ? &slot : nullptr;
+}
+
+void LabelRenderer::moveInList(LabelObject* object, uint32 slot) const {
+    mRenderList[slot] = object;
+    mListSlots[renderState(*object).renderSlot] = slot;
+}
+
 void LabelRenderer::forgetUndrawn(uint32 slot) const {
-    if (slot + 1 < mRenderList.size()) {
-        mRenderList[slot] = mRenderList.back();
-        renderState(*mRenderList[slot]).renderSlot = slot;
-    }
+    if (slot + 1 < mRenderList.size())
+        moveInList(mRenderList.back(), slot);
     mRenderList.pop_back();
 }
 
@@ -188,10 +201,8 @@ void LabelRenderer::closeHoles() const {
     const uint32 drawnEnd = mRenderCount + mRenderHoles;
     uint32 kept = mFirstRenderHole;
     for (uint32 i = mFirstRenderHole; i < drawnEnd; ++i) {
-        if (LabelObject* object = mRenderList[i]) {
-            renderState(*object).renderSlot = kept;
-            mRenderList[kept++] = object;
-        }
+        if (LabelObject* object = mRenderList[i])
+            moveInList(object, kept++);
     }
     ORV_ASSERT(kept == mRenderCount, "every drawn object is counted once");
     // The undrawn tail moves down over the rest of the holes, in no order.
@@ -205,10 +216,10 @@ void LabelRenderer::closeHoles() const {
 void LabelRenderer::forgetObjects(const std::map<String, LabelObject*>& objects) {
     // Drawn objects leave holes that one sweep closes; the others leave at once.
     for (const auto& entry : objects) {
-        LabelObject* object = entry.second;
-        const uint32 slot = renderState(*object).renderSlot;
-        if (slot >= mRenderList.size() || mRenderList[slot] != object)
+        const uint32* listed = listSlotOf(*entry.second);
+        if (!listed)
             continue;
+        const uint32 slot = *listed;
         if (slot < mRenderCount + mRenderHoles)
             leaveHole(slot);
         else
@@ -225,6 +236,7 @@ void LabelRenderer::forgetAllObjects() {
 
 void LabelRenderer::clearRenderList() {
     mRenderList.clear();
+    mListSlots.clear();
     mRenderHoles = 0;
 }
 

@@ -216,6 +216,10 @@ public:
     static constexpr const char* kMaterialName = "OrvLabelManualRenderMaterial010";
 
 private:
+    /// Where the render list holds `object`, or null when it holds it nowhere.
+    uint32* listSlotOf(const LabelObject& object) const;
+    /// Puts a listed object at `slot` of the render list.
+    void moveInList(LabelObject* object, uint32 slot) const;
     /// Forgets the drawn object at `slot` by leaving a null entry there for closeHoles.
     void leaveHole(uint32 slot);
     /// Fills the hole at `slot` (in the undrawn part of the render list) with the last entry.
@@ -277,6 +281,9 @@ private:
     /// Not owned. The drawn, nearest first, with mRenderHoles null entries among them, then the
     /// undrawn; mutable so that the const accessor can close the holes.
     mutable std::vector<LabelObject*> mRenderList;
+    /// Per order met in the last pass: where mRenderList holds that object. Written as the list
+    /// is, so that listing touches no object.
+    mutable std::vector<uint32> mListSlots;
     mutable uint32 mRenderHoles = 0;     ///< null entries among the first drawn ones
     mutable uint32 mFirstRenderHole = 0; ///< the lowest of them; meaningful while there are any
     std::map<LabelUnit*, uint32> mUnitCells;
@@ -345,10 +352,10 @@ private:
         }
     };
     std::vector<SelectedObject> mSelected;
-    /// Empties the render list, holes and all, for a pass to fill it.
+    /// Empties the render list, holes and all.
     void clearRenderList();
-    /// Puts the object at the end of the render list, its slot recorded for forgetting it.
-    void appendToRenderList(LabelObject* object);
+    /// Puts the object at the end of the render list, its place recorded for forgetting it.
+    void appendToRenderList(const SelectedObject& selected);
 
     /// What is known of a candidate's room on screen.
     enum PlaceKind : uint8 {

@@ -22,7 +22,10 @@ constexpr std::size_t kPrefetchAhead = 16; // objects
 } // namespace
 
 bool LabelRenderer::selectVisible(Camera* camera) {
+    // The last pass's list goes first: the walk below gives objects their new keys to it.
     mSelected.clear();
+    clearRenderList();
+    mRenderCount = 0;
     const Vector3& eye = camera->getDerivedPosition();
     const Vector3 viewDirection = camera->getDerivedDirection();
     const Real nearPlane = camera->getNearClipDistance();
@@ -84,6 +87,7 @@ bool LabelRenderer::selectVisible(Camera* camera) {
             if (!(distance >= object->mNearClipDist && distance <= object->mFarClipDist))
                 continue;
             state.viewDepth = distance * mDepthScale;
+            state.renderSlot = static_cast<uint32>(mSelected.size());
             mSelected.push_back({state.viewDepth, static_cast<uint32>(mSelected.size()), object});
             if (mDeclutter)
                 addCandidate(mSelected.back(), byExtent);
@@ -106,15 +110,15 @@ bool LabelRenderer::selectVisible(Camera* camera) {
         std::nth_element(mSelected.begin(), drawnEnd, mSelected.end(), nearerFirst);
     std::sort(mSelected.begin(), drawnEnd, nearerFirst);
 
-    clearRenderList();
+    mListSlots.resize(mSelected.size());
     for (const SelectedObject& selected : mSelected)
-        appendToRenderList(selected.object);
+        appendToRenderList(selected);
     return true;
 }
 
-void LabelRenderer::appendToRenderList(LabelObject* object) {
-    renderState(*object).renderSlot = static_cast<uint32>(mRenderList.size());
-    mRenderList.push_back(object);
+void LabelRenderer::appendToRenderList(const SelectedObject& selected) {
+    mListSlots[selected.order] = static_cast<uint32>(mRenderList.size());
+    mRenderList.push_back(selected.object);
 }
 
 void LabelRenderer::recycleCells() {

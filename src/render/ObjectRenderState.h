@@ -39,8 +39,10 @@ struct PlacementExtent {
 /// An object's state in the render pass.
 struct ObjectRenderState {
     Vector3 derivedPosition = Vector3::ZERO; ///< world space, written whenever it is tested
-    float viewDepth = 0;     ///< camera distance * 0.001, for objects selected this frame
-    uint32 renderSlot = 0;   ///< where the renderer last listed it; checked before use
+    float viewDepth = 0; ///< camera distance * 0.001, for objects selected this frame
+    /// Its order met in the last pass that selected it, the renderer's key to where the render
+    /// list holds it; checked before use.
+    uint32 renderSlot = 0;
     uint64_t placedPass = 0; ///< the last pass that placed it with decluttering on; 0 for none
     PlacementExtent extent;
 };
