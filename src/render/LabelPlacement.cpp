@@ -159,10 +159,10 @@ void LabelRenderer::addCandidate(const SelectedObject& selected, bool byExtent) 
     placing.allowOverlap = set->mAllowOverlap;
     placing.ignorePlacement = set->mIgnorePlacement;
     if (!(byExtent && queueByExtent(*object, selected)))
-        placeByUnits(selected.order, false);
+        settleByUnits(selected.order, false);
 }
 
-void LabelRenderer::placeByUnits(uint32 index, bool measure) {
+void LabelRenderer::settleByUnits(uint32 index, bool measure) {
     LabelObject& object = *mSelected[index].object;
     Candidate& placing = mCandidates[index];
     ScreenRect box;
@@ -210,7 +210,7 @@ void LabelRenderer::settleQueuedRects() {
         const ScreenRect& box = mExtentRects[i];
         // Behind the camera or extreme values: the units themselves settle it, as always.
         if (!isFinite(box)) {
-            placeByUnits(query.candidate, false);
+            settleByUnits(query.candidate, false);
             continue;
         }
 #ifndef NDEBUG
@@ -244,19 +244,19 @@ void LabelRenderer::prefetchCandidates(const std::vector<LabelObject*>& objects,
     }
 }
 
-bool LabelRenderer::placeTurn(uint32 index) {
+void LabelRenderer::placeTurn(uint32 index) {
     Candidate& placing = mCandidates[index];
     if (placing.kind == PLACE_UNSIZED) {
         const bool partial = placing.rect.left != kNowhere.left;
         if (partial && !placing.allowOverlap && mGrid.meets(placing.rect))
-            return false;
-        placeByUnits(index, true);
+            return;
+        settleByUnits(index, true);
     }
     if (placing.kind == PLACE_UNKNOWN)
-        return false;
+        return;
     if (placing.kind == PLACE_RECT) {
         if (!placing.allowOverlap && mGrid.meets(placing.rect))
-            return false;
+            return;
         if (!placing.ignorePlacement)
             mGrid.insert(placing.rect);
     }
@@ -264,7 +264,6 @@ bool LabelRenderer::placeTurn(uint32 index) {
     renderState(*selected.object).placedPass = mPassCount + 1;
     mPlacedNow[index] = true;
     mPlaced.push_back(selected);
-    return true;
 }
 
 bool LabelRenderer::placeTurns(std::vector<PlacementTurn>& turns) {

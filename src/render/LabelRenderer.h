@@ -398,8 +398,8 @@ private:
     void beginPlacement();
     /// `byExtent`: the object's set is one extentRects serves this pass.
     void addCandidate(const SelectedObject& selected, bool byExtent);
-    /// Places the candidate `index` if it finds room; true when it is placed.
-    bool placeTurn(uint32 index);
+    /// Places the candidate `index` if it finds room.
+    void placeTurn(uint32 index);
     /// Sorts `turns` by key and places them in that order; false once the cap is reached.
     bool placeTurns(std::vector<PlacementTurn>& turns);
     /// Places the turns of one priority; false once the cap is reached.
@@ -412,7 +412,7 @@ private:
     void settleQueuedRects();
     /// Settles candidate `index` from its object's units; text without a size is measured when
     /// `measure`, else left out and the candidate marked unsized.
-    void placeByUnits(uint32 index, bool measure);
+    void settleByUnits(uint32 index, bool measure);
     /// Asks the memory for what addCandidate reads beyond the object, a few objects ahead of
     /// the selection: the unit map's first node of objects[i + 8], the first unit of
     /// objects[i + 4], so that each is at hand when its object is reached. Reads objects[i + 8]
