@@ -269,6 +269,23 @@ void LabelRenderer::takeDistanceView() {
     dv.perspective = mCamera->getProjectionType() == PT_PERSPECTIVE;
 }
 
+LabelRenderer::AxisBox LabelRenderer::axisBox(const LabelObject& object, const LabelUnit& unit,
+                                              float originLeft, float originRight, float originTop,
+                                              float originBottom) {
+    // The corners as buildQuad makes them, for a unit scaled alike on every axis.
+    const float grow = unit.mScale.x * (object.mStandOut ? kStandOutScale.x : 1.0f);
+    const float width = static_cast<float>(unit.mWidth) * grow;
+    const float height = static_cast<float>(unit.mHeight) * grow;
+    AxisBox box{width * originLeft, width * originRight, height * originTop, height * originBottom};
+    if (unit.mEnableOffset) {
+        box.left += unit.mOffset.x;
+        box.right += unit.mOffset.x;
+        box.top += unit.mOffset.y;
+        box.bottom += unit.mOffset.y;
+    }
+    return box;
+}
+
 bool LabelRenderer::unitRect(const LabelObject& object, LabelUnit& unit, ScreenRect& rect) {
     const DistanceView& dv = mDistanceView;
     const Vector3& scale = unit.mScale;
@@ -294,24 +311,13 @@ bool LabelRenderer::unitRect(const LabelObject& object, LabelUnit& unit, ScreenR
     const float perW = 1 / w;
     const float perX = dv.pixelsX * perW, perY = dv.pixelsY * perW;
 
-    // The corners as buildQuad makes them, in world units along the axes.
     getOriginFactors(unit.mOriginType, mOriginLeft, mOriginRight, mOriginTop, mOriginBottom);
-    const float grow = scale.x * (object.mStandOut ? kStandOutScale.x : 1.0f);
-    const float width = static_cast<float>(unit.mWidth) * grow;
-    const float height = static_cast<float>(unit.mHeight) * grow;
-    float left = width * mOriginLeft, right = width * mOriginRight;
-    float top = height * mOriginTop, bottom = height * mOriginBottom;
-    if (unit.mEnableOffset) {
-        left += unit.mOffset.x;
-        right += unit.mOffset.x;
-        top += unit.mOffset.y;
-        bottom += unit.mOffset.y;
-    }
+    const AxisBox box = axisBox(object, unit, mOriginLeft, mOriginRight, mOriginTop, mOriginBottom);
     const float depth = unit.mFixedScreenSize ? renderState(object).viewDepth : 1.0f;
-    const float x0 = dv.centreX + (eyeX + left * depth) * perX;
-    const float x1 = dv.centreX + (eyeX + right * depth) * perX;
-    const float y0 = dv.centreY - (eyeY + top * depth) * perY;
-    const float y1 = dv.centreY - (eyeY + bottom * depth) * perY;
+    const float x0 = dv.centreX + (eyeX + box.left * depth) * perX;
+    const float x1 = dv.centreX + (eyeX + box.right * depth) * perX;
+    const float y0 = dv.centreY - (eyeY + box.top * depth) * perY;
+    const float y1 = dv.centreY - (eyeY + box.bottom * depth) * perY;
     rect = {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
     return true;
 }
@@ -335,20 +341,10 @@ void LabelRenderer::takeExtent(const LabelObject& object, PlacementExtent& exten
             extent.kind = PlacementExtent::PER_UNIT;
             return;
         }
-        // The corners as unitRect finds them, before the distance factor.
         float originLeft, originRight, originTop, originBottom;
         getOriginFactors(unit.mOriginType, originLeft, originRight, originTop, originBottom);
-        const float grow = scale.x * (object.mStandOut ? kStandOutScale.x : 1.0f);
-        const float width = static_cast<float>(unit.mWidth) * grow;
-        const float height = static_cast<float>(unit.mHeight) * grow;
-        float l = width * originLeft, r = width * originRight;
-        float t = height * originTop, b = height * originBottom;
-        if (unit.mEnableOffset) {
-            l += unit.mOffset.x;
-            r += unit.mOffset.x;
-            t += unit.mOffset.y;
-            b += unit.mOffset.y;
-        }
+        const AxisBox box = axisBox(object, unit, originLeft, originRight, originTop, originBottom);
+        const float l = box.left, r = box.right, t = box.top, b = box.bottom;
         if (!(std::isfinite(l) && std::isfinite(r) && std::isfinite(t) && std::isfinite(b))) {
             extent.kind = PlacementExtent::PER_UNIT;
             return;

@@ -171,8 +171,15 @@ public:
     /// scaled alike on every axis, found without the quad: the corners then lie on the plane
     /// through the anchor that faces the camera. Leaves the quad box as it was.
     bool unitRect(const LabelObject& object, LabelUnit& unit, ScreenRect& rect);
+    /// A unit's quad edges about its object's anchor along the set's axes, in world units before
+    /// the distance factor, for a unit scaled alike on every axis.
+    struct AxisBox {
+        float left, right, top, bottom;
+    };
+    static AxisBox axisBox(const LabelObject& object, const LabelUnit& unit, float originLeft,
+                           float originRight, float originTop, float originBottom);
     /// The box the object's visible units cover about its anchor, taken from the units as they
-    /// are now; unitRect's arithmetic, so that extentRects finds what unitRect would.
+    /// are now from their axisBox, so that extentRects finds what unitRect would.
     static void takeExtent(const LabelObject& object, PlacementExtent& extent);
     /// What extentRects needs of one object whose placement extent is a box.
     struct ExtentQuery {
