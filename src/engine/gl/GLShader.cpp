@@ -5,57 +5,39 @@
 #include "Orv/ColourValue.h"
 #include "Orv/Exception.h"
 
+#include <iterator>
+
 namespace Orv {
 
 namespace {
 
-const char* const kVertexSource = R"(#version 330 core
+// One source a stage for both programs: the depth check at the origin is compiled in with
+// DEPTH_CHECK_AT_ORIGIN defined. With it, the vertex stage finds the origin's pixel, the fragment
+// stage reads the scene's depth there, the same pixel for every fragment of a draw, so that a
+// draw is hidden or kept whole.
+const char* const kVersion = "#version 330 core\n";
+const char* const kDepthCheckAtOrigin = "#define DEPTH_CHECK_AT_ORIGIN\n";
+
+const char* const kVertexSource = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColour;
 layout(location = 2) in vec2 aTexCoord;
 uniform mat4 uViewProj;
 out vec4 vColour;
 out vec2 vTexCoord;
-void main() {
-    gl_Position = uViewProj * vec4(aPosition, 1.0);
-    vColour = aColour;
-    vTexCoord = aTexCoord;
-}
-)";
-
-const char* const kFragmentSource = R"(#version 330 core
-in vec4 vColour;
-in vec2 vTexCoord;
-uniform vec4 uDiffuse;
-uniform bool uTextured;
-uniform sampler2D uTexture;
-out vec4 fragColour;
-void main() {
-    vec4 texel = uTextured ? texture(uTexture, vTexCoord) : vec4(1.0);
-    fragColour = vColour * uDiffuse * texel;
-}
-)";
-
-// The program with the depth test at the origin: the vertex stage finds the origin's pixel, the
-// fragment stage reads the scene's depth there, the same pixel for every fragment of a draw, so
-// that a draw is hidden or kept whole.
-const char* const kAnchorVertexSource = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec4 aColour;
-layout(location = 2) in vec2 aTexCoord;
+#ifdef DEPTH_CHECK_AT_ORIGIN
 layout(location = 3) in vec3 aOrigin;
-uniform mat4 uViewProj;
 uniform vec4 uViewport;
-out vec4 vColour;
-out vec2 vTexCoord;
 // The origin's pixel of the target and window depth, and what the fragments do with it:
 // 0 hide (behind the camera), 1 test, 2 keep (outside the viewport).
 flat out vec4 vOrigin;
+#endif
 
 void main() {
     gl_Position = uViewProj * vec4(aPosition, 1.0);
     vColour = aColour;
     vTexCoord = aTexCoord;
+#ifdef DEPTH_CHECK_AT_ORIGIN
     vOrigin = vec4(0.0, 0.0, 0.0, 2.0);
     vec4 clip = uViewProj * vec4(aOrigin, 1.0);
     if (clip.w <= 0.0) {
@@ -66,19 +48,21 @@ void main() {
             vOrigin = vec4(uViewport.xy + (ndc.xy * 0.5 + 0.5) * uViewport.zw,
                            ndc.z * 0.5 + 0.5, 1.0);
     }
+#endif
 }
 )";
 
-const char* const kAnchorFragmentSource = R"(#version 330 core
+const char* const kFragmentSource = R"(
 in vec4 vColour;
 in vec2 vTexCoord;
-flat in vec4 vOrigin;
 uniform vec4 uDiffuse;
 uniform bool uTextured;
 uniform sampler2D uTexture;
+out vec4 fragColour;
+#ifdef DEPTH_CHECK_AT_ORIGIN
+flat in vec4 vOrigin;
 uniform sampler2D uSceneDepth;
 uniform vec4 uViewport;
-out vec4 fragColour;
 
 // Whether the origin lies behind the depth of what was drawn before: its window depth is more
 // than a few steps of a 24-bit buffer beyond the depth stored at each of the four pixel centres
@@ -100,10 +84,13 @@ bool originHidden() {
         }
     return true;
 }
+#endif
 
 void main() {
+#ifdef DEPTH_CHECK_AT_ORIGIN
     if (originHidden())
         discard;
+#endif
     vec4 texel = uTextured ? texture(uTexture, vTexCoord) : vec4(1.0);
     fragColour = vColour * uDiffuse * texel;
 }
@@ -123,9 +110,10 @@ String infoLog(GLuint object, bool program) {
     return log.c_str();
 }
 
-GLuint compile(GLenum type, const char* source) {
+GLuint compile(GLenum type, const char* source, bool depthCheckAtOrigin) {
     GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* const parts[] = {kVersion, depthCheckAtOrigin ? kDepthCheckAtOrigin : "", source};
+    glShaderSource(shader, GLsizei(std::size(parts)), parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -143,12 +131,10 @@ GLuint compile(GLenum type, const char* source) {
 } // namespace
 
 GLShader::GLShader(bool depthCheckAtOrigin) {
-    GLuint vertex =
-        compile(GL_VERTEX_SHADER, depthCheckAtOrigin ? kAnchorVertexSource : kVertexSource);
+    GLuint vertex = compile(GL_VERTEX_SHADER, kVertexSource, depthCheckAtOrigin);
     GLuint fragment = 0;
     try {
-        fragment = compile(GL_FRAGMENT_SHADER,
-                           depthCheckAtOrigin ? kAnchorFragmentSource : kFragmentSource);
+        fragment = compile(GL_FRAGMENT_SHADER, kFragmentSource, depthCheckAtOrigin);
     } catch (...) {
         glDeleteShader(vertex);
         throw;
