@@ -114,11 +114,10 @@ double median(std::vector<double>& samples) {
     return samples[samples.size() / 2];
 }
 
-/// Both draws timed cell by cell, interleaved, so that machine load hits both alike.
-void BM_CellOverPlainDraw(benchmark::State& state) {
+/// One cell drawn by `drawCell(label, buffer)` against the plain Pango draw of the same label,
+/// timed cell by cell, interleaved, so that machine load hits both alike.
+template <typename DrawCell> void cellOverPlainDraw(benchmark::State& state, DrawCell drawCell) {
     using Clock = std::chrono::steady_clock;
-    Orv::TextRasteriser rasteriser;
-    WideLabels labels;
     PlainPango pango;
     std::vector<uint8_t> buffer(PITCH * 30);
     std::vector<double> cell, plain;
@@ -126,9 +125,7 @@ void BM_CellOverPlainDraw(benchmark::State& state) {
     for (auto _ : state) {
         const size_t label = i++ % LABELS.size();
         const auto t0 = Clock::now();
-        const auto size = rasteriser.rasterise(labels.words[label].get(), labels.font.get(),
-                                               SIZE_PX, 0x00FFFFFF, buffer.data(), PITCH);
-        benchmark::DoNotOptimize(size);
+        benchmark::DoNotOptimize(drawCell(label, buffer.data()));
         benchmark::ClobberMemory();
         const auto t1 = Clock::now();
         pango.draw(LABELS[label]);
@@ -143,41 +140,29 @@ void BM_CellOverPlainDraw(benchmark::State& state) {
     state.counters["plain_us"] = plainUs;
     state.counters["ratio"] = cellUs / plainUs;
 }
+
+void BM_CellOverPlainDraw(benchmark::State& state) {
+    Orv::TextRasteriser rasteriser;
+    WideLabels labels;
+    cellOverPlainDraw(state, [&](size_t label, uint8_t* buffer) {
+        return rasteriser.rasterise(labels.words[label].get(), labels.font.get(), SIZE_PX,
+                                    0x00FFFFFF, buffer, PITCH);
+    });
+}
 BENCHMARK(BM_CellOverPlainDraw)->UseManualTime();
 
 /// The same with an outline of the given width in tenths of a pixel (0 for none), in white
 /// around black glyphs, so that the styled composition runs.
 void BM_OutlinedCellOverPlainDraw(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     Orv::TextRasteriser rasteriser;
     WideLabels labels;
-    PlainPango pango;
     Orv::TextStyle style;
     style.outlineColour = 0xFFFFFF;
     style.outlineWidthPx = static_cast<float>(state.range(0)) / 10.0f;
-    std::vector<uint8_t> buffer(PITCH * 30);
-    std::vector<double> cell, plain;
-    size_t i = 0;
-    for (auto _ : state) {
-        const size_t label = i++ % LABELS.size();
-        const auto t0 = Clock::now();
-        const auto size =
-            rasteriser.rasterise(labels.words[label].get(), labels.font.get(), SIZE_PX, 0,
-                                 buffer.data(), PITCH, Orv::TextFrame::cell(), style);
-        benchmark::DoNotOptimize(size);
-        benchmark::ClobberMemory();
-        const auto t1 = Clock::now();
-        pango.draw(LABELS[label]);
-        benchmark::ClobberMemory();
-        const auto t2 = Clock::now();
-        cell.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-        plain.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    }
-    const double cellUs = median(cell), plainUs = median(plain);
-    state.counters["cell_us"] = cellUs;
-    state.counters["plain_us"] = plainUs;
-    state.counters["ratio"] = cellUs / plainUs;
+    cellOverPlainDraw(state, [&](size_t label, uint8_t* buffer) {
+        return rasteriser.rasterise(labels.words[label].get(), labels.font.get(), SIZE_PX, 0,
+                                    buffer, PITCH, Orv::TextFrame::cell(), style);
+    });
 }
 BENCHMARK(BM_OutlinedCellOverPlainDraw)->Arg(0)->Arg(10)->Arg(20)->Arg(30)->UseManualTime();
 
