@@ -1,12 +1,8 @@
 // Packed text as the gl render system draws it: whole long and multi-line labels, from a second
 // page of the render buffer.
+#include "GLLabelFixture.h"
 #include "LabelTestAccess.h"
-#include "Orv/Orv.h"
 #include "render/TextPageSet.h"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
 
 namespace Orv {
 namespace {
@@ -15,20 +11,10 @@ constexpr int W = 480, H = 160; // pixels
 
 /// A camera at the origin looking along -z whose field of view makes one label pixel one screen
 /// pixel, over a black background; the packed mode with at most two pages.
-class PackedPixels : public ::testing::Test {
+class PackedPixels : public GLLabelFixture {
 protected:
     void SetUp() override {
-        try {
-            root = std::make_unique<Root>("gl");
-            scene = root->createSceneManager("scene");
-            camera = scene->createCamera("camera");
-            camera->setFOVy(2 * std::atan(0.0005f * H));
-            target = root->createOffscreenTarget("target", W, H);
-            target->addViewport(camera)->setBackgroundColour(ColourValue(0, 0, 0));
-        } catch (const Exception& e) {
-            FAIL() << "no GL context: " << e.getDescription();
-        }
-        manager = LabelManager::getSingletonPtr();
+        ASSERT_NO_FATAL_FAILURE(openScene(W, H, 0, 0, W, H, ColourValue(0, 0, 0)));
         manager->setCellMode(LCM_PACKED);
         manager->setMaxRenderPages(2);
         set = manager->createLabelSet("labels");
@@ -43,12 +29,6 @@ protected:
         LabelUnit* unit = object->createLabelUnitByString("u", words, "DejaVu Sans", 20, colour);
         unit->setOriginType(LabelUnit::LUO_TOP_LEFT);
         return unit;
-    }
-    std::vector<uint8> frame() {
-        root->renderOneFrame();
-        std::vector<uint8> rgba;
-        target->readPixels(rgba);
-        return rgba;
     }
     /// Pixels of mostly one channel (0 red, 1 green) in the rectangle, by column and by row.
     static void inked(const std::vector<uint8>& rgba, int channel, int& right, int& rows) {
@@ -66,13 +46,6 @@ protected:
             rows += any;
         }
     }
-
-    std::unique_ptr<Root> root;
-    SceneManager* scene = nullptr;
-    Camera* camera = nullptr;
-    OffscreenTarget* target = nullptr;
-    LabelManager* manager = nullptr; ///< owned
-    LabelSet* set = nullptr;
 };
 
 TEST_F(PackedPixels, LongAndMultiLineTextIsDrawnWholeFromTheSecondPage) {

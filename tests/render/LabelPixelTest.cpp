@@ -1,10 +1,6 @@
 // Labels as the gl render system draws them, on a small offscreen target.
+#include "GLLabelFixture.h"
 #include "LabelTestAccess.h"
-#include "Orv/Orv.h"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
 
 namespace Orv {
 namespace {
@@ -19,33 +15,17 @@ struct Rect {
 
 /// One set on a node at the origin, a camera at the origin looking along -z whose field of view
 /// makes one label pixel one screen pixel, and a dark blue background.
-class LabelPixels : public ::testing::Test {
+class LabelPixels : public GLLabelFixture {
 protected:
     void SetUp() override {
-        try {
-            root = std::make_unique<Root>("gl");
-            scene = root->createSceneManager("scene");
-            camera = scene->createCamera("camera");
-            camera->setFOVy(2 * std::atan(0.0005f * H));
-            target = root->createOffscreenTarget("target", W, H);
-            target->addViewport(camera)->setBackgroundColour(ColourValue(0, 0, 0.5f));
-            background = frame();
-        } catch (const Exception& e) {
-            FAIL() << "no GL context: " << e.getDescription();
-        }
-        manager = LabelManager::getSingletonPtr();
+        ASSERT_NO_FATAL_FAILURE(openScene(W, H, 0, 0, W, H, ColourValue(0, 0, 0.5f)));
+        background = frame();
         node = scene->getRootSceneNode()->createChildSceneNode("labels");
         set = manager->createLabelSet("labels");
         node->attachObject(set);
     }
     void TearDown() override { delete manager; }
 
-    std::vector<uint8> frame() {
-        root->renderOneFrame();
-        std::vector<uint8> rgba;
-        target->readPixels(rgba);
-        return rgba;
-    }
     const uint8* at(const std::vector<uint8>& rgba, int x, int y) {
         return &rgba[(std::size_t(y) * W + std::size_t(x)) * 4];
     }
@@ -73,27 +53,7 @@ protected:
         object->setPosition(position);
         return object;
     }
-    /// A picture unit of w x h label pixels in one opaque colour (bytes R, G, B).
-    LabelUnit* solid(LabelObject* object, const String& name, unsigned w, unsigned h,
-                     const uint8 (&colour)[3]) {
-        const String image = "solid/" + object->getName() + "/" + name;
-        std::vector<uint8> pixels;
-        for (unsigned i = 0; i < w * h; ++i)
-            pixels.insert(pixels.end(), {colour[0], colour[1], colour[2], 255});
-        Image picture;
-        picture.loadDynamicImage(pixels.data(), w, h, PF_BYTE_RGBA);
-        TextureManager::getSingleton().loadImage(
-            image, ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME, picture);
-        return object->createLabelUnitByImgFile(name, image, 0, true, w, h);
-    }
-
-    std::unique_ptr<Root> root;
-    SceneManager* scene = nullptr;
-    Camera* camera = nullptr;
-    OffscreenTarget* target = nullptr;
-    LabelManager* manager = nullptr; ///< owned
     SceneNode* node = nullptr;
-    LabelSet* set = nullptr;
     std::vector<uint8> background; ///< a frame without labels
 };
 

@@ -1,10 +1,5 @@
 // Depth check and opacity of labels as the gl render system draws them, over scene geometry.
-#include "Orv/Orv.h"
-#include "OrvLabel/OrvLabel.h"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
+#include "GLLabelFixture.h"
 
 namespace Orv {
 namespace {
@@ -14,28 +9,15 @@ constexpr int W = 200, H = 120; // pixels
 /// A camera at the origin looking along -z whose field of view makes one label pixel one screen
 /// pixel, a black background, and one label set on the root node. The W x H viewport fills the
 /// target, or with `offset` lies 80 pixels from its left and 10 from its top, 30 from its bottom.
-class LabelOverScene : public ::testing::Test {
+class LabelOverScene : public GLLabelFixture {
 protected:
     void SetUp() override {
         left = offset ? 80 : 0;
         top = offset ? 10 : 0;
         targetWidth = W + left;
         const int targetHeight = H + (offset ? 40 : 0);
-        try {
-            root = std::make_unique<Root>("gl");
-            scene = root->createSceneManager("scene");
-            camera = scene->createCamera("camera");
-            camera->setFOVy(2 * std::atan(0.0005f * H));
-            target = root->createOffscreenTarget("target", targetWidth, targetHeight);
-            target
-                ->addViewport(camera, 0, Real(left) / targetWidth, Real(top) / targetHeight,
-                              Real(W) / targetWidth, Real(H) / targetHeight)
-                ->setBackgroundColour(ColourValue::Black);
-            frame();
-        } catch (const Exception& e) {
-            FAIL() << "no GL context: " << e.getDescription();
-        }
-        manager = LabelManager::getSingletonPtr();
+        ASSERT_NO_FATAL_FAILURE(
+            openScene(targetWidth, targetHeight, left, top, W, H, ColourValue::Black));
         set = manager->createLabelSet("labels");
         scene->getRootSceneNode()->attachObject(set);
     }
@@ -45,12 +27,6 @@ protected:
         root.reset();
     }
 
-    std::vector<uint8> frame() {
-        root->renderOneFrame();
-        std::vector<uint8> rgba;
-        target->readPixels(rgba);
-        return rgba;
-    }
     /// Pixel (x, y) of the viewport.
     const uint8* at(const std::vector<uint8>& rgba, int x, int y) const {
         return &rgba[(std::size_t(y + top) * targetWidth + std::size_t(x + left)) * 4];
@@ -73,25 +49,6 @@ protected:
         quad->end();
         scene->getRootSceneNode()->attachObject(quad);
     }
-    /// A picture unit of w x h label pixels in one opaque colour (bytes R, G, B).
-    LabelUnit* solid(LabelObject* object, unsigned w, unsigned h, const uint8 (&colour)[3]) {
-        const String image = "solid/" + object->getName();
-        std::vector<uint8> pixels;
-        for (unsigned i = 0; i < w * h; ++i)
-            pixels.insert(pixels.end(), {colour[0], colour[1], colour[2], 255});
-        Image picture;
-        picture.loadDynamicImage(pixels.data(), w, h, PF_BYTE_RGBA);
-        TextureManager::getSingleton().loadImage(
-            image, ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME, picture);
-        return object->createLabelUnitByImgFile("picture", image, 0, true, w, h);
-    }
-
-    std::unique_ptr<Root> root;
-    SceneManager* scene = nullptr;
-    Camera* camera = nullptr;
-    OffscreenTarget* target = nullptr;
-    LabelManager* manager = nullptr; ///< owned
-    LabelSet* set = nullptr;
     bool offset = false;
     int left = 0, top = 0, targetWidth = W; ///< pixels
 };
@@ -136,7 +93,7 @@ TEST_F(LabelOverScene, TheDepthCheckHidesALabelBehindTheSceneAtItsAnchorOrDrawsI
             normal.dotProduct(left - ray.getOrigin()) / normal.dotProduct(ray.getDirection());
         LabelObject* object = set->createLabelObject("o");
         object->setPosition(ray.getPoint(hit - c.anchorInFront));
-        solid(object, 30, 16, kRed);
+        solid(object, "picture", 30, 16, kRed);
         set->setDepthCheck(c.depthCheck);
         const std::vector<uint8> rgba = frame();
 
@@ -171,7 +128,7 @@ TEST_F(LabelOverScene, OpacityScalesTheAlphaOfTextAndPicturesWithoutSplittingDra
     }
     LabelObject* picture = set->createLabelObject("picture");
     picture->setPosition(pointAt(150, 60, 90));
-    shown.push_back({solid(picture, 20, 20, kRed), 0.5f});
+    shown.push_back({solid(picture, "picture", 20, 20, kRed), 0.5f});
     for (const Shown& s : shown)
         s.unit->setVisible(false);
     const std::vector<uint8> grey = frame();
