@@ -1,4 +1,5 @@
 #include "render/TextRasteriser.h"
+#include "InstalledFonts.h"
 #include "common/Utf16.h"
 
 #include <pango/pangocairo.h>
@@ -28,13 +29,7 @@ struct Pixel {
 
 /// Cases in fonts beyond the required DejaVu families run where those fonts are installed.
 bool installed(const char* family) {
-    PangoFontFamily** families = nullptr;
-    int count = 0;
-    pango_font_map_list_families(pango_cairo_font_map_get_default(), &families, &count);
-    bool found = false;
-    for (int i = 0; i < count && !found; ++i)
-        found = g_ascii_strcasecmp(pango_font_family_get_name(families[i]), family) == 0;
-    g_free(families);
+    const bool found = fontFamilyInstalled(family);
     if (!found)
         std::printf("font family %s is not installed: its case is left out\n", family);
     return found;

@@ -1,8 +1,7 @@
 // Font descriptions, outlines, background boxes and colour glyphs as the rasteriser draws them.
+#include "InstalledFonts.h"
 #include "common/Utf16.h"
 #include "render/TextRasteriser.h"
-
-#include <pango/pangocairo.h>
 
 #include <gtest/gtest.h>
 
@@ -57,17 +56,6 @@ struct Picture {
         return true;
     }
 };
-
-bool installed(const char* family) {
-    PangoFontFamily** families = nullptr;
-    int count = 0;
-    pango_font_map_list_families(pango_cairo_font_map_get_default(), &families, &count);
-    bool found = false;
-    for (int i = 0; i < count && !found; ++i)
-        found = g_ascii_strcasecmp(pango_font_family_get_name(families[i]), family) == 0;
-    g_free(families);
-    return found;
-}
 
 class TextStyleTest : public ::testing::Test {
 protected:
@@ -124,7 +112,7 @@ TEST_F(TextStyleTest, FontNamesMayCarryWeightStyleAndStretchWords) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.font);
-        if (c.needs && !installed(c.needs)) {
+        if (c.needs && !fontFamilyInstalled(c.needs)) {
             std::printf("%s is not installed: case '%s' left out\n", c.needs, c.font);
             continue;
         }
@@ -229,7 +217,7 @@ TEST_F(TextStyleTest, ABackgroundBoxReachesThePaddingBeyondTheText) {
 }
 
 TEST_F(TextStyleTest, ColourGlyphsKeepTheirOwnColours) {
-    if (!installed("Noto Color Emoji"))
+    if (!fontFamilyInstalled("Noto Color Emoji"))
         GTEST_SKIP() << "no colour emoji font installed (fonts-noto-color-emoji)";
     // U+1F600, a yellow face, after a letter in the fill colour.
     const char* words = "A\xF0\x9F\x98\x80";
