@@ -1,17 +1,9 @@
 // The demo's globe seen from inside the renderer: with decluttering on no two drawn labels meet,
 // and grouping the draws by material leaves every pixel as it was.
-#include "CityTable.h"
-#include "GlobeScene.h"
-#include "LabelTestAccess.h"
-
-#include "render/LabelRenderer.h"
-
-#include "Orv/Orv.h"
-#include "OrvLabel/OrvLabel.h"
+#include "DemoGlobe.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <set>
 
 namespace Orv {
@@ -30,7 +22,7 @@ std::vector<ScreenRect> drawnRects(LabelRenderer& renderer) {
     UnitQuad quad;
     for (uint32 i = 0; i < renderer.getCurrRendNum(); ++i) {
         LabelObject* object = renderer.getRenderList()[i];
-        ScreenRect box{1e9f, 1e9f, -1e9f, -1e9f};
+        ScreenRect box = ScreenRect::nowhere();
         auto units = object->getLabelUnitIterator();
         while (units.hasMoreElements()) {
             LabelUnit* unit = units.getNext();
@@ -39,8 +31,7 @@ std::vector<ScreenRect> drawnRects(LabelRenderer& renderer) {
             ScreenRect r;
             renderer.buildQuad(*object, *unit, quad);
             EXPECT_TRUE(renderer.projectQuad(*object, quad, r)) << object->getName();
-            box = {std::min(box.left, r.left), std::min(box.top, r.top),
-                   std::max(box.right, r.right), std::max(box.bottom, r.bottom)};
+            box.extend(r);
         }
         rects.push_back(box);
     }
@@ -49,23 +40,22 @@ std::vector<ScreenRect> drawnRects(LabelRenderer& renderer) {
 
 /// Pairs that meet once each rectangle is grown by `by` pixels on every side.
 int meetingPairs(const std::vector<ScreenRect>& rects, float by) {
+    const auto grown = [by](const ScreenRect& r) {
+        return ScreenRect{r.left - by, r.top - by, r.right + by, r.bottom + by};
+    };
     int pairs = 0;
     for (std::size_t i = 0; i < rects.size(); ++i)
         for (std::size_t j = i + 1; j < rects.size(); ++j)
-            pairs += rects[i].left - by < rects[j].right + by &&
-                     rects[j].left - by < rects[i].right + by &&
-                     rects[i].top - by < rects[j].bottom + by &&
-                     rects[j].top - by < rects[i].bottom + by;
+            pairs += overlaps(grown(rects[i]), grown(rects[j]));
     return pairs;
 }
 
 TEST(GlobePlacement, NoTwoDrawnLabelsMeetAtAnyCameraPosition) {
-    Root root("null");
-    OffscreenTarget* target = root.createOffscreenTarget("demo", 1280, 720);
-    GlobeScene scene(root, target, readCityTable(ORV_DEMO_DATA "/cities.tab"),
-                     ORV_DEMO_DATA "/markers.png");
-    LabelManager& labels = LabelManager::getSingleton();
-    LabelRenderer& renderer = *LabelTestAccess::renderer(&labels);
+    DemoGlobe globe("null", 1280, 720);
+    Root& root = globe.root;
+    GlobeScene& scene = globe.scene;
+    LabelManager& labels = globe.labels;
+    LabelRenderer& renderer = globe.renderer;
     for (const Orbit& orbit : ORBITS) {
         SCOPED_TRACE(std::to_string(orbit.longitude) + ", " + std::to_string(orbit.latitude));
         scene.setOrbit(orbit.longitude, orbit.latitude,
@@ -90,12 +80,12 @@ TEST(GlobePlacement, NoTwoDrawnLabelsMeetAtAnyCameraPosition) {
 }
 
 TEST(GlobePlacement, GroupedDrawsGiveTheSamePictureInFewerCalls) {
-    Root root("gl");
-    OffscreenTarget* target = root.createOffscreenTarget("demo", 640, 360);
-    GlobeScene scene(root, target, readCityTable(ORV_DEMO_DATA "/cities.tab"),
-                     ORV_DEMO_DATA "/markers.png");
-    LabelManager& labels = LabelManager::getSingleton();
-    LabelRenderer& renderer = *LabelTestAccess::renderer(&labels);
+    DemoGlobe globe("gl", 640, 360);
+    Root& root = globe.root;
+    OffscreenTarget* target = globe.target;
+    GlobeScene& scene = globe.scene;
+    LabelManager& labels = globe.labels;
+    LabelRenderer& renderer = globe.renderer;
     labels.setDeclutter(true);
     for (const Orbit& orbit : ORBITS) {
         SCOPED_TRACE(std::to_string(orbit.longitude) + ", " + std::to_string(orbit.latitude));

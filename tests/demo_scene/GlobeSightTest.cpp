@@ -1,13 +1,6 @@
 // The demo's globe chooses only cities in sight: one beyond the horizon, though the depth check
 // would hide it, would take room from the cities in sight when decluttering and be picked.
-#include "CityTable.h"
-#include "GlobeScene.h"
-#include "LabelTestAccess.h"
-
-#include "render/LabelRenderer.h"
-
-#include "Orv/Orv.h"
-#include "OrvLabel/OrvLabel.h"
+#include "DemoGlobe.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +10,13 @@ namespace Orv {
 namespace {
 
 TEST(GlobeSight, DrawsNoCityBeyondTheHorizon) {
-    Root root("null");
-    OffscreenTarget* target = root.createOffscreenTarget("demo", 1280, 720);
-    GlobeScene scene(root, target, readCityTable(ORV_DEMO_DATA "/cities.tab"),
-                     ORV_DEMO_DATA "/markers.png");
-    LabelManager& labels = LabelManager::getSingleton();
+    DemoGlobe globe("null", 1280, 720);
+    Root& root = globe.root;
+    GlobeScene& scene = globe.scene;
+    LabelManager& labels = globe.labels;
+    LabelRenderer& renderer = globe.renderer;
     labels.setDeclutter(true);
     labels.setMaxRenderNum(1000);
-    LabelRenderer& renderer = *LabelTestAccess::renderer(&labels);
     const float longitudes[] = {15, -70, 120, -160};
     for (float longitude : longitudes) {
         SCOPED_TRACE(longitude);
