@@ -158,6 +158,7 @@ void LabelRenderer::addCandidate(const SelectedObject& selected, bool byExtent) 
     placing.kind = PLACE_UNKNOWN;
     placing.allowOverlap = set->mAllowOverlap;
     placing.ignorePlacement = set->mIgnorePlacement;
+    placing.lead = renderState(*object).placementLead;
     if (!(byExtent && queueByExtent(*object, selected)))
         settleByUnits(selected.order, false);
 }
@@ -244,18 +245,28 @@ void LabelRenderer::prefetchCandidates(const std::vector<LabelObject*>& objects,
     }
 }
 
+bool LabelRenderer::meetsPlaced(uint32 index) {
+    Candidate& placing = mCandidates[index];
+    const uint32 lead = placing.lead;
+    if (!mGrid.meets(placing.rect, placing.lead))
+        return false;
+    if (placing.lead != lead)
+        renderState(*mSelected[index].object).placementLead = placing.lead;
+    return true;
+}
+
 void LabelRenderer::placeTurn(uint32 index) {
     Candidate& placing = mCandidates[index];
     if (placing.kind == PLACE_UNSIZED) {
         const bool partial = placing.rect.left != kNowhere.left;
-        if (partial && !placing.allowOverlap && mGrid.meets(placing.rect))
+        if (partial && !placing.allowOverlap && meetsPlaced(index))
             return;
         settleByUnits(index, true);
     }
     if (placing.kind == PLACE_UNKNOWN)
         return;
     if (placing.kind == PLACE_RECT) {
-        if (!placing.allowOverlap && mGrid.meets(placing.rect))
+        if (!placing.allowOverlap && meetsPlaced(index))
             return;
         if (!placing.ignorePlacement)
             mGrid.insert(placing.rect);
@@ -305,7 +316,7 @@ bool LabelRenderer::placeLevel(const PlacementTurn* first, const PlacementTurn* 
         const bool blocked = placing.kind == PLACE_UNKNOWN ||
                              (!placing.allowOverlap && placing.rect.left != kNowhere.left &&
                               (placing.kind == PLACE_RECT || placing.kind == PLACE_UNSIZED) &&
-                              mGrid.meets(placing.rect));
+                              meetsPlaced(turn->index));
         if (!blocked)
             mOpenTurns.push_back(*turn);
     }

@@ -377,6 +377,7 @@ private:
         ScreenRect rect;
         PlaceKind kind;
         bool allowOverlap, ignorePlacement;
+        uint32 lead; ///< the filing number the grid tests first: see placementLead
     };
     std::vector<Candidate> mCandidates;
     /// A candidate's place in the placement order.
@@ -405,6 +406,9 @@ private:
     void beginPlacement();
     /// `byExtent`: the object's set is one extentRects serves this pass.
     void addCandidate(const SelectedObject& selected, bool byExtent);
+    /// Whether candidate `index`'s rectangle meets one placed this pass; keeps the one met as
+    /// its object's placementLead.
+    bool meetsPlaced(uint32 index);
     /// Places the candidate `index` if it finds room.
     void placeTurn(uint32 index);
     /// Sorts `turns` by key and places them in that order; false once the cap is reached.
