@@ -135,32 +135,31 @@ void LabelRenderer::beginPlacement() {
     mCandidates.clear();
     mPlacementOrder.clear();
     mDifferingKeyBits = 0;
-    mExtentQueries.clear();
 }
 
-void LabelRenderer::addCandidate(const SelectedObject& selected, bool byExtent) {
-    LabelObject* object = selected.object;
+void LabelRenderer::addCandidate(LabelObject& object, float viewDepth, uint32 order,
+                                 bool byExtent) {
     // A standing-out object is the one the host points at: it goes first, like a kept one.
-    const uint64_t placedPass = renderState(*object).placedPass;
-    const bool kept =
-        object->mStandOut || (mKeepPlaced && placedPass != 0 && placedPass == mPassCount);
-    const uint64_t key = placementKey(object->mPriority, kept, selected.viewDepth);
+    const ObjectRenderState& state = renderState(object);
+    const bool kept = object.mStandOut ||
+                      (mKeepPlaced && state.placedPass != 0 && state.placedPass == mPassCount);
+    const uint64_t key = placementKey(object.mPriority, kept, viewDepth);
     if (mPlacementOrder.empty())
         mFirstKey = key;
     mDifferingKeyBits |= key ^ mFirstKey;
     PlacementTurn& turn = mPlacementOrder.emplace_back();
     turn.key = key;
-    turn.index = selected.order;
+    turn.index = order;
 
-    const LabelSet* set = object->mParentSet;
+    const LabelSet* set = object.mParentSet;
     Candidate& placing = mCandidates.emplace_back();
     placing.rect = kNowhere;
     placing.kind = PLACE_UNKNOWN;
     placing.allowOverlap = set->mAllowOverlap;
     placing.ignorePlacement = set->mIgnorePlacement;
-    placing.lead = renderState(*object).placementLead;
-    if (!(byExtent && queueByExtent(*object, selected)))
-        settleByUnits(selected.order, false);
+    placing.lead = state.placementLead;
+    if (!(byExtent && settleByExtent(object, viewDepth, order)))
+        settleByUnits(order, false);
 }
 
 void LabelRenderer::settleByUnits(uint32 index, bool measure) {
@@ -178,51 +177,36 @@ void LabelRenderer::settleByUnits(uint32 index, bool measure) {
     }
 }
 
-bool LabelRenderer::queueByExtent(LabelObject& object, const SelectedObject& selected) {
-    PlacementExtent& extent = renderState(object).extent;
+bool LabelRenderer::settleByExtent(LabelObject& object, float viewDepth, uint32 index) {
+    ObjectRenderState& state = renderState(object);
+    PlacementExtent& extent = state.extent;
     if (extent.kind == PlacementExtent::STALE || extent.standOut != object.mStandOut)
         takeExtent(object, extent);
+    Candidate& placing = mCandidates[index];
     if (extent.kind == PlacementExtent::EMPTY) {
-        mCandidates[selected.order].kind = PLACE_EMPTY;
+        placing.rect = kNowhere;
+        placing.kind = PLACE_EMPTY;
         return true;
     }
     if (extent.kind != PlacementExtent::BOX)
         return false;
-    const Vector3& p = renderState(object).derivedPosition;
-    // Field by field into place: a query built apart and copied in stalls on the copy.
-    ExtentQuery& query = mExtentQueries.emplace_back();
-    query.x = p.x;
-    query.y = p.y;
-    query.z = p.z;
-    query.depth = extent.growsWithDepth ? selected.viewDepth : 1.0f;
-    query.left = extent.left;
-    query.right = extent.right;
-    query.bottom = extent.bottom;
-    query.top = extent.top;
-    query.padding = paddingAt(selected.viewDepth);
-    query.candidate = selected.order;
-    return true;
-}
-
-void LabelRenderer::settleQueuedRects() {
-    extentRects(mExtentQueries, mExtentRects);
-    for (std::size_t i = 0; i < mExtentQueries.size(); ++i) {
-        const ExtentQuery& query = mExtentQueries[i];
-        const ScreenRect& box = mExtentRects[i];
-        // Behind the camera or extreme values: the units themselves settle it, as always.
-        if (!isFinite(box)) {
-            settleByUnits(query.candidate, false);
-            continue;
-        }
+    const ScreenRect box =
+        extentRect(state.derivedPosition, extent.growsWithDepth ? viewDepth : 1.0f, extent);
+    // Behind the camera or extreme values: the units themselves settle it, as always.
+    if (!isFinite(box))
+        return false;
 #ifndef NDEBUG
-        ScreenRect byUnits;
-        bool unsized;
-        const bool seen = objectRect(*mSelected[query.candidate].object, false, byUnits, unsized);
-        ORV_ASSERT(seen && !unsized && std::memcmp(&byUnits, &box, sizeof box) == 0,
-                   "an object's placement extent is that of its units");
+    ScreenRect byUnits;
+    bool unsized;
+    const bool seen = objectRect(object, false, byUnits, unsized);
+    ORV_ASSERT(seen && !unsized && std::memcmp(&byUnits, &box, sizeof box) == 0,
+               "an object's placement extent is that of its units");
 #endif
-        settleRect(true, box, query.padding, mCandidates[query.candidate]);
-    }
+    const float padding = paddingAt(viewDepth);
+    placing.rect = {box.left - padding, box.top - padding, box.right + padding,
+                    box.bottom + padding};
+    placing.kind = isFinite(placing.rect) ? PLACE_RECT : PLACE_UNKNOWN;
+    return true;
 }
 
 void LabelRenderer::prefetchCandidates(const std::vector<LabelObject*>& objects, std::size_t i) {
@@ -324,7 +308,6 @@ bool LabelRenderer::placeLevel(const PlacementTurn* first, const PlacementTurn* 
 }
 
 void LabelRenderer::placeVisible() {
-    settleQueuedRects();
     // Priorities first: the turns go into runs of one priority, higher first (no round at all
     // when every candidate has the same), and each run is placed in turn.
     sortByKey(mPlacementOrder, mDifferingKeyBits & kPriorityBits, mSortScratch, mSortCounts);
