@@ -177,6 +177,27 @@ void LabelRenderer::settleByUnits(uint32 index, bool measure) {
     }
 }
 
+inline ScreenRect LabelRenderer::extentRect(const Vector3& anchor, float depth,
+                                            const PlacementExtent& extent) const {
+    // As unitRect: x and y change monotonically with the offsets along the axes, so the box's
+    // edges give the union's edges. Without a branch: the answers follow no pattern.
+    const DistanceView& dv = mDistanceView;
+    const Vector3& p = anchor;
+    const float eyeZ = dv.toEyeZ.x * p.x + dv.toEyeZ.y * p.y + dv.toEyeZ.z * p.z + dv.eyeZ0;
+    const float eyeX = dv.toEyeX.x * p.x + dv.toEyeX.y * p.y + dv.toEyeX.z * p.z + dv.eyeX0;
+    const float eyeY = dv.toEyeY.x * p.x + dv.toEyeY.y * p.y + dv.toEyeY.z * p.z + dv.eyeY0;
+    // Not in front of the camera: NaN, which no rectangle test passes.
+    const float w =
+        eyeZ < 0 ? (dv.perspective ? -eyeZ : 1.0f) : std::numeric_limits<float>::quiet_NaN();
+    const float perW = 1 / w;
+    const float perX = dv.pixelsX * perW, perY = dv.pixelsY * perW;
+    const float x0 = dv.centreX + (eyeX + extent.left * depth) * perX;
+    const float x1 = dv.centreX + (eyeX + extent.right * depth) * perX;
+    const float y0 = dv.centreY - (eyeY + extent.top * depth) * perY;
+    const float y1 = dv.centreY - (eyeY + extent.bottom * depth) * perY;
+    return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+}
+
 bool LabelRenderer::settleByExtent(LabelObject& object, float viewDepth, uint32 index) {
     ObjectRenderState& state = renderState(object);
     PlacementExtent& extent = state.extent;
@@ -192,9 +213,18 @@ bool LabelRenderer::settleByExtent(LabelObject& object, float viewDepth, uint32 
         return false;
     const ScreenRect box =
         extentRect(state.derivedPosition, extent.growsWithDepth ? viewDepth : 1.0f, extent);
-    // Behind the camera or extreme values: the units themselves settle it, as always.
-    if (!isFinite(box))
-        return false;
+    const float padding = paddingAt(viewDepth);
+    placing.rect = {box.left - padding, box.top - padding, box.right + padding,
+                    box.bottom + padding};
+    // A padded rectangle not finite: the box was not (behind the camera or extreme values, and
+    // the units themselves settle it, as always), or the padding took it beyond.
+    if (!isFinite(placing.rect)) {
+        placing.rect = kNowhere;
+        if (!isFinite(box))
+            return false;
+        placing.kind = PLACE_UNKNOWN;
+        return true;
+    }
 #ifndef NDEBUG
     ScreenRect byUnits;
     bool unsized;
@@ -202,10 +232,7 @@ bool LabelRenderer::settleByExtent(LabelObject& object, float viewDepth, uint32 
     ORV_ASSERT(seen && !unsized && std::memcmp(&byUnits, &box, sizeof box) == 0,
                "an object's placement extent is that of its units");
 #endif
-    const float padding = paddingAt(viewDepth);
-    placing.rect = {box.left - padding, box.top - padding, box.right + padding,
-                    box.bottom + padding};
-    placing.kind = isFinite(placing.rect) ? PLACE_RECT : PLACE_UNKNOWN;
+    placing.kind = PLACE_RECT;
     return true;
 }
 

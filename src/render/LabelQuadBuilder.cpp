@@ -362,25 +362,4 @@ void LabelRenderer::takeExtent(const LabelObject& object, PlacementExtent& exten
     extent.top = top;
 }
 
-ScreenRect LabelRenderer::extentRect(const Vector3& anchor, float depth,
-                                     const PlacementExtent& extent) const {
-    // As unitRect: x and y change monotonically with the offsets along the axes, so the box's
-    // edges give the union's edges. Without a branch: the answers follow no pattern.
-    const DistanceView& dv = mDistanceView;
-    const Vector3& p = anchor;
-    const float eyeZ = dv.toEyeZ.x * p.x + dv.toEyeZ.y * p.y + dv.toEyeZ.z * p.z + dv.eyeZ0;
-    const float eyeX = dv.toEyeX.x * p.x + dv.toEyeX.y * p.y + dv.toEyeX.z * p.z + dv.eyeX0;
-    const float eyeY = dv.toEyeY.x * p.x + dv.toEyeY.y * p.y + dv.toEyeY.z * p.z + dv.eyeY0;
-    // Not in front of the camera: NaN, which no rectangle test passes.
-    const float w =
-        eyeZ < 0 ? (dv.perspective ? -eyeZ : 1.0f) : std::numeric_limits<float>::quiet_NaN();
-    const float perW = 1 / w;
-    const float perX = dv.pixelsX * perW, perY = dv.pixelsY * perW;
-    const float x0 = dv.centreX + (eyeX + extent.left * depth) * perX;
-    const float x1 = dv.centreX + (eyeX + extent.right * depth) * perX;
-    const float y0 = dv.centreY - (eyeY + extent.top * depth) * perY;
-    const float y1 = dv.centreY - (eyeY + extent.bottom * depth) * perY;
-    return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
-}
-
 } // namespace Orv
