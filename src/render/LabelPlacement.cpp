@@ -256,7 +256,7 @@ void LabelRenderer::prefetchCandidates(const std::vector<LabelObject*>& objects,
     }
 }
 
-bool LabelRenderer::meetsPlaced(uint32 index) {
+inline bool LabelRenderer::meetsPlaced(uint32 index) {
     Candidate& placing = mCandidates[index];
     const uint32 lead = placing.lead;
     if (!mGrid.meets(placing.rect, placing.lead))

@@ -45,9 +45,7 @@ int PlacementGrid::latestMeeting(const ScreenRect& rect) const {
     return latest;
 }
 
-bool PlacementGrid::meets(const ScreenRect& rect, uint32& lead) const {
-    if (lead < mFiled.size() && overlaps(rect, mFiled[lead]))
-        return true;
+bool PlacementGrid::search(const ScreenRect& rect, uint32& lead) const {
     const Span s = span(rect);
     for (int row = s.firstRow; row <= s.lastRow; ++row)
         for (int column = s.firstColumn; column <= s.lastColumn; ++column)

@@ -23,7 +23,9 @@ public:
     /// rectangle overlaps nothing. The rectangle filed under `lead` is tested first: any number
     /// will do (a guess, such as the one that met `rect` in an earlier pass); it is set to the
     /// one met, if any. In a steady scene the guess holds and the test is one comparison.
-    bool meets(const ScreenRect& rect, uint32& lead) const;
+    bool meets(const ScreenRect& rect, uint32& lead) const {
+        return (lead < mFiled.size() && overlaps(rect, mFiled[lead])) || search(rect, lead);
+    }
     /// The largest tag of the filed rectangles `rect` overlaps; -1 when it overlaps none.
     int latestMeeting(const ScreenRect& rect) const;
     /// Files `rect` under `tag` (0 or more).
@@ -34,6 +36,8 @@ private:
         int firstColumn, lastColumn, firstRow, lastRow;
     };
     Span span(const ScreenRect& rect) const;
+    /// meets() without the lead.
+    bool search(const ScreenRect& rect, uint32& lead) const;
 
     /// A filed rectangle in one of its buckets: one copy per bucket, so that a test reads only
     /// the bucket's entries, one after the other.
