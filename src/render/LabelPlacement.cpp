@@ -23,6 +23,7 @@ namespace {
 
 constexpr uint64_t kPriorityBits = 0xFFFFFFFF00000000u; ///< of a placement key
 constexpr uint64_t kNotKeptBit = 0x80000000u;           ///< of a placement key
+constexpr std::size_t kIntakeAhead = 8;                 ///< objects prefetched ahead
 
 /// Sorts as the candidates are placed: higher priority first, then the objects to keep first,
 /// then nearer first. Depths are never negative, so the bits of the float sort as the float does
@@ -95,6 +96,7 @@ void LabelRenderer::settleRect(bool seen, const ScreenRect& box, float padding,
                                Candidate& placing) {
     // Where a corner lies behind the camera the rectangle is unknown: the object cannot be kept
     // clear of others, so it is hidden. An object that shows nothing takes no room.
+    placing.rect = kNowhere;
     placing.kind = PLACE_UNKNOWN;
     if (!seen)
         return;
@@ -126,40 +128,64 @@ void LabelRenderer::beginPlacement() {
     // camera; through an orthographic one it grows with the object's view depth.
     const float padding = std::isnan(mDeclutterPadding) ? 0.0f : mDeclutterPadding;
     mPaddingFixed = mPaddingPerDepth = 0;
+    mCandidates.clear();
+    mPlacementOrder.clear();
+    mFirstKey = mDifferingKeyBits = 0;
     if (mSizeMode == LSM_SCREEN_PIXELS)
         mPaddingFixed = padding * mPixelRatio;
     else if (mCamera->getProjectionType() == PT_ORTHOGRAPHIC)
         mPaddingPerDepth = padding * height / mCamera->getOrthoWindowHeight();
     else
         mPaddingFixed = padding * mDepthScale * 0.5f * height / std::tan(mCamera->getFOVy() * 0.5f);
-    mCandidates.clear();
-    mPlacementOrder.clear();
-    mDifferingKeyBits = 0;
 }
 
-void LabelRenderer::addCandidate(LabelObject& object, float viewDepth, uint32 order,
-                                 bool byExtent) {
-    // A standing-out object is the one the host points at: it goes first, like a kept one.
-    const ObjectRenderState& state = renderState(object);
-    const bool kept = object.mStandOut ||
-                      (mKeepPlaced && state.placedPass != 0 && state.placedPass == mPassCount);
-    const uint64_t key = placementKey(object.mPriority, kept, viewDepth);
-    if (mPlacementOrder.empty())
-        mFirstKey = key;
-    mDifferingKeyBits |= key ^ mFirstKey;
-    PlacementTurn& turn = mPlacementOrder.emplace_back();
-    turn.key = key;
-    turn.index = order;
+void LabelRenderer::takeCandidates() {
+    // The pass's constants as locals, so that they stay at hand across the stores below.
+    const DistanceView view = mDistanceView;
+    const float paddingFixed = mPaddingFixed, paddingPerDepth = mPaddingPerDepth;
+    const bool keepPlaced = mKeepPlaced;
+    const uint64_t lastPass = mPassCount;
+    // In distance mode without a common direction the placement needs no unit's quad.
+    const bool byExtent = mSizeMode == LSM_DISTANCE && view.valid && mPlacementViewport;
+    const std::size_t first = mCandidates.size(), count = mSelected.size();
+    mCandidates.resize(count);
+    mPlacementOrder.resize(count);
+    Candidate* const candidates = mCandidates.data();
+    PlacementTurn* const turns = mPlacementOrder.data();
+    uint64_t firstKey = mFirstKey, differing = mDifferingKeyBits;
+    for (std::size_t i = first; i < count; ++i) {
+        // Objects lie apart in memory: fetch one a few steps ahead while this one is taken.
+        if (i + kIntakeAhead < count) {
+            const LabelObject& ahead = *mSelected[i + kIntakeAhead].object;
+            __builtin_prefetch(&ahead.mStandOut);
+            __builtin_prefetch(&renderState(ahead).extent);
+        }
+        if (!byExtent)
+            prefetchUnits(i);
+        const SelectedObject& selected = mSelected[i];
+        LabelObject& object = *selected.object;
+        ObjectRenderState& state = renderState(object);
+        // A standing-out object is the one the host points at: it goes first, like a kept one.
+        const bool kept = object.mStandOut ||
+                          (keepPlaced && state.placedPass != 0 && state.placedPass == lastPass);
+        const uint64_t key = placementKey(object.mPriority, kept, selected.viewDepth);
+        if (i == 0)
+            firstKey = key;
+        differing |= key ^ firstKey;
+        turns[i] = {key, static_cast<uint32>(i)};
 
-    const LabelSet* set = object.mParentSet;
-    Candidate& placing = mCandidates.emplace_back();
-    placing.rect = kNowhere;
-    placing.kind = PLACE_UNKNOWN;
-    placing.allowOverlap = set->mAllowOverlap;
-    placing.ignorePlacement = set->mIgnorePlacement;
-    placing.lead = state.placementLead;
-    if (!(byExtent && settleByExtent(object, viewDepth, order)))
-        settleByUnits(order, false);
+        const LabelSet& set = *object.mParentSet;
+        Candidate& placing = candidates[i];
+        placing.allowOverlap = set.mAllowOverlap;
+        placing.ignorePlacement = set.mIgnorePlacement;
+        placing.lead = state.placementLead;
+        const float padding = paddingFixed + paddingPerDepth * selected.viewDepth;
+        if (!(byExtent && !set.mEnableComDir &&
+              settleByExtent(view, object, state, selected.viewDepth, padding, placing)))
+            settleByUnits(static_cast<uint32>(i), false);
+    }
+    mFirstKey = firstKey;
+    mDifferingKeyBits = differing;
 }
 
 void LabelRenderer::settleByUnits(uint32 index, bool measure) {
@@ -177,11 +203,10 @@ void LabelRenderer::settleByUnits(uint32 index, bool measure) {
     }
 }
 
-inline ScreenRect LabelRenderer::extentRect(const Vector3& anchor, float depth,
-                                            const PlacementExtent& extent) const {
+inline ScreenRect LabelRenderer::extentRect(const DistanceView& dv, const Vector3& anchor,
+                                            float depth, const PlacementExtent& extent) {
     // As unitRect: x and y change monotonically with the offsets along the axes, so the box's
     // edges give the union's edges. Without a branch: the answers follow no pattern.
-    const DistanceView& dv = mDistanceView;
     const Vector3& p = anchor;
     const float eyeZ = dv.toEyeZ.x * p.x + dv.toEyeZ.y * p.y + dv.toEyeZ.z * p.z + dv.eyeZ0;
     const float eyeX = dv.toEyeX.x * p.x + dv.toEyeX.y * p.y + dv.toEyeX.z * p.z + dv.eyeX0;
@@ -198,12 +223,12 @@ inline ScreenRect LabelRenderer::extentRect(const Vector3& anchor, float depth,
     return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
 }
 
-bool LabelRenderer::settleByExtent(LabelObject& object, float viewDepth, uint32 index) {
-    ObjectRenderState& state = renderState(object);
+inline bool LabelRenderer::settleByExtent(const DistanceView& view, LabelObject& object,
+                                          ObjectRenderState& state, float viewDepth, float padding,
+                                          Candidate& placing) {
     PlacementExtent& extent = state.extent;
     if (extent.kind == PlacementExtent::STALE || extent.standOut != object.mStandOut)
         takeExtent(object, extent);
-    Candidate& placing = mCandidates[index];
     if (extent.kind == PlacementExtent::EMPTY) {
         placing.rect = kNowhere;
         placing.kind = PLACE_EMPTY;
@@ -212,18 +237,15 @@ bool LabelRenderer::settleByExtent(LabelObject& object, float viewDepth, uint32 
     if (extent.kind != PlacementExtent::BOX)
         return false;
     const ScreenRect box =
-        extentRect(state.derivedPosition, extent.growsWithDepth ? viewDepth : 1.0f, extent);
-    const float padding = paddingAt(viewDepth);
+        extentRect(view, state.derivedPosition, extent.growsWithDepth ? viewDepth : 1.0f, extent);
     placing.rect = {box.left - padding, box.top - padding, box.right + padding,
                     box.bottom + padding};
     // A padded rectangle not finite: the box was not (behind the camera or extreme values, and
     // the units themselves settle it, as always), or the padding took it beyond.
     if (!isFinite(placing.rect)) {
         placing.rect = kNowhere;
-        if (!isFinite(box))
-            return false;
         placing.kind = PLACE_UNKNOWN;
-        return true;
+        return isFinite(box);
     }
 #ifndef NDEBUG
     ScreenRect byUnits;
@@ -236,15 +258,15 @@ bool LabelRenderer::settleByExtent(LabelObject& object, float viewDepth, uint32 
     return true;
 }
 
-void LabelRenderer::prefetchCandidates(const std::vector<LabelObject*>& objects, std::size_t i) {
+void LabelRenderer::prefetchUnits(std::size_t i) const {
     constexpr std::size_t kNodeAhead = 8, kUnitAhead = 4; // objects
-    if (i + kNodeAhead < objects.size()) {
-        const LabelObject::LabelUnitMap& units = objects[i + kNodeAhead]->mLabelUnits;
+    if (i + kNodeAhead < mSelected.size()) {
+        const LabelObject::LabelUnitMap& units = mSelected[i + kNodeAhead].object->mLabelUnits;
         if (!units.empty())
             __builtin_prefetch(&*units.begin());
     }
-    if (i + kUnitAhead < objects.size()) {
-        const LabelObject::LabelUnitMap& units = objects[i + kUnitAhead]->mLabelUnits;
+    if (i + kUnitAhead < mSelected.size()) {
+        const LabelObject::LabelUnitMap& units = mSelected[i + kUnitAhead].object->mLabelUnits;
         if (!units.empty()) {
             const LabelUnit* unit = units.begin()->second;
             // The fields the rectangle is made of lie on these lines.

@@ -19,6 +19,7 @@
 namespace Orv {
 
 class LabelObject;
+struct ObjectRenderState;
 struct PlacementExtent;
 class TextPageSet;
 class TextRasteriser;
@@ -181,11 +182,6 @@ public:
     /// The box the object's visible units cover about its anchor, taken from the units as they
     /// are now from their axisBox, so that extentRect finds what unitRect would.
     static void takeExtent(const LabelObject& object, PlacementExtent& extent);
-    /// The viewport rectangle of an object anchored at `anchor` (world space) whose placement
-    /// extent is a box: the union of the rectangles unitRect finds for the units the extent was
-    /// taken from (for a set unitRect finds without quads), the box multiplied by `depth` (the
-    /// view depth, or 1). Not finite where the anchor is not in front of the camera.
-    ScreenRect extentRect(const Vector3& anchor, float depth, const PlacementExtent& extent) const;
     /// Fractions of width (left, right) and height (top, bottom) of the quad's edges from the
     /// anchor; values outside the enumeration leave them as they are.
     static void getOriginFactors(LabelUnit::LabelUnitOrigin origin, float& left, float& right,
@@ -393,11 +389,11 @@ private:
     static void settleRect(bool seen, const ScreenRect& box, float padding, Candidate& placing);
     /// The padding in viewport pixels of an object at `viewDepth`.
     float paddingAt(float viewDepth) const;
-    /// Starts a placement for mCamera's viewport; addCandidate then takes each selected object.
+    /// Starts a placement for mCamera's viewport.
     void beginPlacement();
-    /// Takes the object just selected, met `order`th, at `viewDepth`. `byExtent`: its set is
-    /// one extentRect serves this pass.
-    void addCandidate(LabelObject& object, float viewDepth, uint32 order, bool byExtent);
+    /// Makes the objects selected since the last call candidates: their placement turns and
+    /// rectangles. Called every kIntakeBatch selected objects, while they are in the cache.
+    void takeCandidates();
     /// Whether candidate `index`'s rectangle meets one placed this pass; keeps the one met as
     /// its object's placementLead.
     bool meetsPlaced(uint32 index);
@@ -407,17 +403,24 @@ private:
     bool placeTurns(std::vector<PlacementTurn>& turns);
     /// Places the turns of one priority; false once the cap is reached.
     bool placeLevel(const PlacementTurn* first, const PlacementTurn* last);
-    /// Settles candidate `index` from its object's placement extent (taken anew when stale)
-    /// where that is a box or empty; false when the units must be asked one by one.
-    bool settleByExtent(LabelObject& object, float viewDepth, uint32 index);
+    /// The viewport rectangle of an object anchored at `anchor` (world space) whose placement
+    /// extent is a box: the union of the rectangles unitRect finds for the units the extent was
+    /// taken from (for a set unitRect finds without quads), the box multiplied by `depth` (the
+    /// view depth, or 1). Not finite where the anchor is not in front of the camera.
+    static ScreenRect extentRect(const DistanceView& view, const Vector3& anchor, float depth,
+                                 const PlacementExtent& extent);
+    /// Settles `placing` from the object's placement extent (taken anew when stale) where that
+    /// is a box or empty, padded by `padding` viewport pixels; false when the units must be
+    /// asked one by one.
+    bool settleByExtent(const DistanceView& view, LabelObject& object, ObjectRenderState& state,
+                        float viewDepth, float padding, Candidate& placing);
     /// Settles candidate `index` from its object's units; text without a size is measured when
     /// `measure`, else left out and the candidate marked unsized.
     void settleByUnits(uint32 index, bool measure);
-    /// Asks the memory for what addCandidate reads beyond the object, a few objects ahead of
-    /// the selection: the unit map's first node of objects[i + 8], the first unit of
-    /// objects[i + 4], so that each is at hand when its object is reached. Reads objects[i + 8]
-    /// and objects[i + 4]'s node, fetched by the earlier calls.
-    static void prefetchCandidates(const std::vector<LabelObject*>& objects, std::size_t i);
+    /// Asks the memory for what settleByUnits reads beyond the object, a few candidates ahead
+    /// of candidate i: the unit map's first node of candidate i + 8, the first unit of i + 4, so
+    /// that each is at hand when its candidate is reached.
+    void prefetchUnits(std::size_t i) const;
     /// The padding this pass in viewport pixels: fixed, plus per unit of an object's view depth.
     float mPaddingFixed = 0, mPaddingPerDepth = 0;
     bool mPlacementViewport = false; ///< whether this pass's camera has a viewport

@@ -18,6 +18,8 @@ namespace Orv {
 namespace {
 
 constexpr std::size_t kPrefetchAhead = 16; // objects
+/// Objects selected between the placement's intakes: few enough to stay in the cache between.
+constexpr std::size_t kIntakeBatch = 256;
 
 } // namespace
 
@@ -54,9 +56,6 @@ bool LabelRenderer::selectVisible(Camera* camera) {
             axes.upAxis = view * Vector3::UNIT_Y;
         }
 
-        // In distance mode without a common direction the placement needs no unit's quad.
-        const bool byExtent = mDeclutter && mSizeMode == LSM_DISTANCE && mDistanceView.valid &&
-                              mPlacementViewport && !set->mEnableComDir;
         const Matrix4& toWorld = node->_getFullTransform();
         Sphere sphere;
         sphere.setRadius(1.0f);
@@ -66,10 +65,11 @@ bool LabelRenderer::selectVisible(Camera* camera) {
             if (i + kPrefetchAhead < objects.size()) {
                 __builtin_prefetch(&objects[i + kPrefetchAhead]->mVisible);
                 __builtin_prefetch(&objects[i + kPrefetchAhead]->mNearClipDist);
-                __builtin_prefetch(&renderState(*objects[i + kPrefetchAhead]).extent);
+                // The state written below and, for the placement, its extent.
+                const ObjectRenderState& ahead = renderState(*objects[i + kPrefetchAhead]);
+                __builtin_prefetch(&ahead.derivedPosition, 1);
+                __builtin_prefetch(&ahead.extent);
             }
-            if (mDeclutter && !byExtent)
-                prefetchCandidates(objects, i);
             LabelObject* object = objects[i];
             // An object at infinity or NaN has no place on the screen.
             if (!object->mVisible || !object->mPosition.isFinite())
@@ -90,12 +90,13 @@ bool LabelRenderer::selectVisible(Camera* camera) {
             const auto order = static_cast<uint32>(mSelected.size());
             state.renderSlot = order;
             mSelected.push_back({state.viewDepth, order, object});
-            if (mDeclutter)
-                addCandidate(*object, state.viewDepth, order, byExtent);
+            if (mDeclutter && order + 1 - mCandidates.size() == kIntakeBatch)
+                takeCandidates();
         }
     }
 
     if (mDeclutter) {
+        takeCandidates();
         placeVisible();
         return true;
     }
