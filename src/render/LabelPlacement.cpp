@@ -135,31 +135,31 @@ void LabelRenderer::beginPlacement() {
     mCandidates.clear();
     mPlacementOrder.clear();
     mDifferingKeyBits = 0;
-    mExtentQueries.clear();
 }
 
-void LabelRenderer::addCandidate(const SelectedObject& selected, bool byExtent) {
-    LabelObject* object = selected.object;
+void LabelRenderer::addCandidate(LabelObject& object, float viewDepth, uint32 order,
+                                 bool byExtent) {
     // A standing-out object is the one the host points at: it goes first, like a kept one.
-    const uint64_t placedPass = renderState(*object).placedPass;
-    const bool kept =
-        object->mStandOut || (mKeepPlaced && placedPass != 0 && placedPass == mPassCount);
-    const uint64_t key = placementKey(object->mPriority, kept, selected.viewDepth);
+    const ObjectRenderState& state = renderState(object);
+    const bool kept = object.mStandOut ||
+                      (mKeepPlaced && state.placedPass != 0 && state.placedPass == mPassCount);
+    const uint64_t key = placementKey(object.mPriority, kept, viewDepth);
     if (mPlacementOrder.empty())
         mFirstKey = key;
     mDifferingKeyBits |= key ^ mFirstKey;
     PlacementTurn& turn = mPlacementOrder.emplace_back();
     turn.key = key;
-    turn.index = selected.order;
+    turn.index = order;
 
-    const LabelSet* set = object->mParentSet;
+    const LabelSet* set = object.mParentSet;
     Candidate& placing = mCandidates.emplace_back();
     placing.rect = kNowhere;
     placing.kind = PLACE_UNKNOWN;
     placing.allowOverlap = set->mAllowOverlap;
     placing.ignorePlacement = set->mIgnorePlacement;
-    if (!(byExtent && queueByExtent(*object, selected)))
-        settleByUnits(selected.order, false);
+    placing.lead = state.placementLead;
+    if (!(byExtent && settleByExtent(object, viewDepth, order)))
+        settleByUnits(order, false);
 }
 
 void LabelRenderer::settleByUnits(uint32 index, bool measure) {
@@ -177,51 +177,63 @@ void LabelRenderer::settleByUnits(uint32 index, bool measure) {
     }
 }
 
-bool LabelRenderer::queueByExtent(LabelObject& object, const SelectedObject& selected) {
-    PlacementExtent& extent = renderState(object).extent;
+inline ScreenRect LabelRenderer::extentRect(const Vector3& anchor, float depth,
+                                            const PlacementExtent& extent) const {
+    // As unitRect: x and y change monotonically with the offsets along the axes, so the box's
+    // edges give the union's edges. Without a branch: the answers follow no pattern.
+    const DistanceView& dv = mDistanceView;
+    const Vector3& p = anchor;
+    const float eyeZ = dv.toEyeZ.x * p.x + dv.toEyeZ.y * p.y + dv.toEyeZ.z * p.z + dv.eyeZ0;
+    const float eyeX = dv.toEyeX.x * p.x + dv.toEyeX.y * p.y + dv.toEyeX.z * p.z + dv.eyeX0;
+    const float eyeY = dv.toEyeY.x * p.x + dv.toEyeY.y * p.y + dv.toEyeY.z * p.z + dv.eyeY0;
+    // Not in front of the camera: NaN, which no rectangle test passes.
+    const float w =
+        eyeZ < 0 ? (dv.perspective ? -eyeZ : 1.0f) : std::numeric_limits<float>::quiet_NaN();
+    const float perW = 1 / w;
+    const float perX = dv.pixelsX * perW, perY = dv.pixelsY * perW;
+    const float x0 = dv.centreX + (eyeX + extent.left * depth) * perX;
+    const float x1 = dv.centreX + (eyeX + extent.right * depth) * perX;
+    const float y0 = dv.centreY - (eyeY + extent.top * depth) * perY;
+    const float y1 = dv.centreY - (eyeY + extent.bottom * depth) * perY;
+    return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+}
+
+bool LabelRenderer::settleByExtent(LabelObject& object, float viewDepth, uint32 index) {
+    ObjectRenderState& state = renderState(object);
+    PlacementExtent& extent = state.extent;
     if (extent.kind == PlacementExtent::STALE || extent.standOut != object.mStandOut)
         takeExtent(object, extent);
+    Candidate& placing = mCandidates[index];
     if (extent.kind == PlacementExtent::EMPTY) {
-        mCandidates[selected.order].kind = PLACE_EMPTY;
+        placing.rect = kNowhere;
+        placing.kind = PLACE_EMPTY;
         return true;
     }
     if (extent.kind != PlacementExtent::BOX)
         return false;
-    const Vector3& p = renderState(object).derivedPosition;
-    // Field by field into place: a query built apart and copied in stalls on the copy.
-    ExtentQuery& query = mExtentQueries.emplace_back();
-    query.x = p.x;
-    query.y = p.y;
-    query.z = p.z;
-    query.depth = extent.growsWithDepth ? selected.viewDepth : 1.0f;
-    query.left = extent.left;
-    query.right = extent.right;
-    query.bottom = extent.bottom;
-    query.top = extent.top;
-    query.padding = paddingAt(selected.viewDepth);
-    query.candidate = selected.order;
-    return true;
-}
-
-void LabelRenderer::settleQueuedRects() {
-    extentRects(mExtentQueries, mExtentRects);
-    for (std::size_t i = 0; i < mExtentQueries.size(); ++i) {
-        const ExtentQuery& query = mExtentQueries[i];
-        const ScreenRect& box = mExtentRects[i];
-        // Behind the camera or extreme values: the units themselves settle it, as always.
-        if (!isFinite(box)) {
-            settleByUnits(query.candidate, false);
-            continue;
-        }
-#ifndef NDEBUG
-        ScreenRect byUnits;
-        bool unsized;
-        const bool seen = objectRect(*mSelected[query.candidate].object, false, byUnits, unsized);
-        ORV_ASSERT(seen && !unsized && std::memcmp(&byUnits, &box, sizeof box) == 0,
-                   "an object's placement extent is that of its units");
-#endif
-        settleRect(true, box, query.padding, mCandidates[query.candidate]);
+    const ScreenRect box =
+        extentRect(state.derivedPosition, extent.growsWithDepth ? viewDepth : 1.0f, extent);
+    const float padding = paddingAt(viewDepth);
+    placing.rect = {box.left - padding, box.top - padding, box.right + padding,
+                    box.bottom + padding};
+    // A padded rectangle not finite: the box was not (behind the camera or extreme values, and
+    // the units themselves settle it, as always), or the padding took it beyond.
+    if (!isFinite(placing.rect)) {
+        placing.rect = kNowhere;
+        if (!isFinite(box))
+            return false;
+        placing.kind = PLACE_UNKNOWN;
+        return true;
     }
+#ifndef NDEBUG
+    ScreenRect byUnits;
+    bool unsized;
+    const bool seen = objectRect(object, false, byUnits, unsized);
+    ORV_ASSERT(seen && !unsized && std::memcmp(&byUnits, &box, sizeof box) == 0,
+               "an object's placement extent is that of its units");
+#endif
+    placing.kind = PLACE_RECT;
+    return true;
 }
 
 void LabelRenderer::prefetchCandidates(const std::vector<LabelObject*>& objects, std::size_t i) {
@@ -244,18 +256,28 @@ void LabelRenderer::prefetchCandidates(const std::vector<LabelObject*>& objects,
     }
 }
 
+inline bool LabelRenderer::meetsPlaced(uint32 index) {
+    Candidate& placing = mCandidates[index];
+    const uint32 lead = placing.lead;
+    if (!mGrid.meets(placing.rect, placing.lead))
+        return false;
+    if (placing.lead != lead)
+        renderState(*mSelected[index].object).placementLead = placing.lead;
+    return true;
+}
+
 void LabelRenderer::placeTurn(uint32 index) {
     Candidate& placing = mCandidates[index];
     if (placing.kind == PLACE_UNSIZED) {
         const bool partial = placing.rect.left != kNowhere.left;
-        if (partial && !placing.allowOverlap && mGrid.meets(placing.rect))
+        if (partial && !placing.allowOverlap && meetsPlaced(index))
             return;
         settleByUnits(index, true);
     }
     if (placing.kind == PLACE_UNKNOWN)
         return;
     if (placing.kind == PLACE_RECT) {
-        if (!placing.allowOverlap && mGrid.meets(placing.rect))
+        if (!placing.allowOverlap && meetsPlaced(index))
             return;
         if (!placing.ignorePlacement)
             mGrid.insert(placing.rect);
@@ -305,7 +327,7 @@ bool LabelRenderer::placeLevel(const PlacementTurn* first, const PlacementTurn* 
         const bool blocked = placing.kind == PLACE_UNKNOWN ||
                              (!placing.allowOverlap && placing.rect.left != kNowhere.left &&
                               (placing.kind == PLACE_RECT || placing.kind == PLACE_UNSIZED) &&
-                              mGrid.meets(placing.rect));
+                              meetsPlaced(turn->index));
         if (!blocked)
             mOpenTurns.push_back(*turn);
     }
@@ -313,7 +335,6 @@ bool LabelRenderer::placeLevel(const PlacementTurn* first, const PlacementTurn* 
 }
 
 void LabelRenderer::placeVisible() {
-    settleQueuedRects();
     // Priorities first: the turns go into runs of one priority, higher first (no round at all
     // when every candidate has the same), and each run is placed in turn.
     sortByKey(mPlacementOrder, mDifferingKeyBits & kPriorityBits, mSortScratch, mSortCounts);

@@ -362,29 +362,4 @@ void LabelRenderer::takeExtent(const LabelObject& object, PlacementExtent& exten
     extent.top = top;
 }
 
-void LabelRenderer::extentRects(const std::vector<ExtentQuery>& queries,
-                                std::vector<ScreenRect>& rects) const {
-    // As unitRect: x and y change monotonically with the offsets along the axes, so the box's
-    // edges give the union's edges. One plain loop without branches over every query.
-    const DistanceView& dv = mDistanceView;
-    rects.resize(queries.size());
-    ScreenRect* out = rects.data();
-    for (std::size_t i = 0; i < queries.size(); ++i) {
-        const ExtentQuery& q = queries[i];
-        const float eyeZ = dv.toEyeZ.x * q.x + dv.toEyeZ.y * q.y + dv.toEyeZ.z * q.z + dv.eyeZ0;
-        const float eyeX = dv.toEyeX.x * q.x + dv.toEyeX.y * q.y + dv.toEyeX.z * q.z + dv.eyeX0;
-        const float eyeY = dv.toEyeY.x * q.x + dv.toEyeY.y * q.y + dv.toEyeY.z * q.z + dv.eyeY0;
-        // Not in front of the camera: NaN, which no rectangle test passes.
-        const float w =
-            eyeZ < 0 ? (dv.perspective ? -eyeZ : 1.0f) : std::numeric_limits<float>::quiet_NaN();
-        const float perW = 1 / w;
-        const float perX = dv.pixelsX * perW, perY = dv.pixelsY * perW;
-        const float x0 = dv.centreX + (eyeX + q.left * q.depth) * perX;
-        const float x1 = dv.centreX + (eyeX + q.right * q.depth) * perX;
-        const float y0 = dv.centreY - (eyeY + q.top * q.depth) * perY;
-        const float y1 = dv.centreY - (eyeY + q.bottom * q.depth) * perY;
-        out[i] = {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
-    }
-}
-
 } // namespace Orv

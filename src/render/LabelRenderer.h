@@ -183,20 +183,13 @@ public:
     static AxisBox axisBox(const LabelObject& object, const LabelUnit& unit, float originLeft,
                            float originRight, float originTop, float originBottom);
     /// The box the object's visible units cover about its anchor, taken from the units as they
-    /// are now from their axisBox, so that extentRects finds what unitRect would.
+    /// are now from their axisBox, so that extentRect finds what unitRect would.
     static void takeExtent(const LabelObject& object, PlacementExtent& extent);
-    /// What extentRects needs of one object whose placement extent is a box.
-    struct ExtentQuery {
-        float x, y, z; ///< the anchor, world space
-        float depth;   ///< what the box is multiplied by: the view depth, or 1
-        float left, right, bottom, top;
-        float padding;    ///< viewport pixels, added all round by the caller
-        uint32 candidate; ///< into mCandidates
-    };
-    /// The viewport rectangles of `queries`: each the union of the rectangles unitRect finds for
-    /// the units its extent was taken from (for a set unitRect finds without quads); not finite
-    /// where the anchor is not in front of the camera.
-    void extentRects(const std::vector<ExtentQuery>& queries, std::vector<ScreenRect>& rects) const;
+    /// The viewport rectangle of an object anchored at `anchor` (world space) whose placement
+    /// extent is a box: the union of the rectangles unitRect finds for the units the extent was
+    /// taken from (for a set unitRect finds without quads), the box multiplied by `depth` (the
+    /// view depth, or 1). Not finite where the anchor is not in front of the camera.
+    ScreenRect extentRect(const Vector3& anchor, float depth, const PlacementExtent& extent) const;
     /// Fractions of width (left, right) and height (top, bottom) of the quad's edges from the
     /// anchor; values outside the enumeration leave them as they are.
     static void getOriginFactors(LabelUnit::LabelUnitOrigin origin, float& left, float& right,
@@ -381,6 +374,7 @@ private:
         ScreenRect rect;
         PlaceKind kind;
         bool allowOverlap, ignorePlacement;
+        uint32 lead; ///< the filing number the grid tests first: see placementLead
     };
     std::vector<Candidate> mCandidates;
     /// A candidate's place in the placement order.
@@ -389,8 +383,6 @@ private:
         uint32 index; ///< into mSelected and mCandidates: the order met
     };
     std::vector<PlacementTurn> mPlacementOrder;        ///< in runs of one priority before placing
-    std::vector<ExtentQuery> mExtentQueries;           ///< this pass's, in the order met
-    std::vector<ScreenRect> mExtentRects;              ///< extentRects' answers to them
     std::vector<PlacementTurn> mKeptTurns, mOpenTurns; ///< of one priority: kept; may find room
     std::vector<PlacementTurn> mSortScratch;
     std::vector<uint32> mSortCounts;
@@ -407,20 +399,21 @@ private:
     float paddingAt(float viewDepth) const;
     /// Starts a placement for mCamera's viewport; addCandidate then takes each selected object.
     void beginPlacement();
-    /// `byExtent`: the object's set is one extentRects serves this pass.
-    void addCandidate(const SelectedObject& selected, bool byExtent);
+    /// Takes the object just selected, met `order`th, at `viewDepth`. `byExtent`: its set is
+    /// one extentRect serves this pass.
+    void addCandidate(LabelObject& object, float viewDepth, uint32 order, bool byExtent);
+    /// Whether candidate `index`'s rectangle meets one placed this pass; keeps the one met as
+    /// its object's placementLead.
+    bool meetsPlaced(uint32 index);
     /// Places the candidate `index` if it finds room.
     void placeTurn(uint32 index);
     /// Sorts `turns` by key and places them in that order; false once the cap is reached.
     bool placeTurns(std::vector<PlacementTurn>& turns);
     /// Places the turns of one priority; false once the cap is reached.
     bool placeLevel(const PlacementTurn* first, const PlacementTurn* last);
-    /// Queues the candidate for settleQueuedRects when its object's placement extent (taken
-    /// anew when stale) is a box, or settles it when the object shows nothing; false when the
-    /// units must be asked one by one.
-    bool queueByExtent(LabelObject& object, const SelectedObject& selected);
-    /// The queued candidates' rectangles, in one batch.
-    void settleQueuedRects();
+    /// Settles candidate `index` from its object's placement extent (taken anew when stale)
+    /// where that is a box or empty; false when the units must be asked one by one.
+    bool settleByExtent(LabelObject& object, float viewDepth, uint32 index);
     /// Settles candidate `index` from its object's units; text without a size is measured when
     /// `measure`, else left out and the candidate marked unsized.
     void settleByUnits(uint32 index, bool measure);

@@ -87,10 +87,11 @@ bool LabelRenderer::selectVisible(Camera* camera) {
             if (!(distance >= object->mNearClipDist && distance <= object->mFarClipDist))
                 continue;
             state.viewDepth = distance * mDepthScale;
-            state.renderSlot = static_cast<uint32>(mSelected.size());
-            mSelected.push_back({state.viewDepth, static_cast<uint32>(mSelected.size()), object});
+            const auto order = static_cast<uint32>(mSelected.size());
+            state.renderSlot = order;
+            mSelected.push_back({state.viewDepth, order, object});
             if (mDeclutter)
-                addCandidate(mSelected.back(), byExtent);
+                addCandidate(*object, state.viewDepth, order, byExtent);
         }
     }
 

@@ -44,6 +44,9 @@ struct ObjectRenderState {
     /// list holds it; checked before use.
     uint32 renderSlot = 0;
     uint64_t placedPass = 0; ///< the last pass that placed it with decluttering on; 0 for none
+    /// The filing number in the placement grid of the rectangle that last hid it: the first
+    /// guess at what hides it in the next pass. Any value is safe.
+    uint32 placementLead = 0;
     PlacementExtent extent;
 };
 

@@ -26,6 +26,7 @@ void PlacementGrid::reset(float width, float height) {
     mBuckets.resize(std::size_t(mColumns) * std::size_t(mRows));
     for (std::vector<Entry>& bucket : mBuckets)
         bucket.clear();
+    mFiled.clear();
 }
 
 inline PlacementGrid::Span PlacementGrid::span(const ScreenRect& rect) const {
@@ -44,21 +45,25 @@ int PlacementGrid::latestMeeting(const ScreenRect& rect) const {
     return latest;
 }
 
-bool PlacementGrid::meets(const ScreenRect& rect) const {
+bool PlacementGrid::search(const ScreenRect& rect, uint32& lead) const {
     const Span s = span(rect);
     for (int row = s.firstRow; row <= s.lastRow; ++row)
         for (int column = s.firstColumn; column <= s.lastColumn; ++column)
             for (const Entry& entry : mBuckets[std::size_t(row) * mColumns + column])
-                if (overlaps(rect, entry.rect))
+                if (overlaps(rect, entry.rect)) {
+                    lead = entry.number;
                     return true;
+                }
     return false;
 }
 
 void PlacementGrid::insert(const ScreenRect& rect, int tag) {
     const Span s = span(rect);
+    const auto number = static_cast<uint32>(mFiled.size());
     for (int row = s.firstRow; row <= s.lastRow; ++row)
         for (int column = s.firstColumn; column <= s.lastColumn; ++column)
-            mBuckets[std::size_t(row) * mColumns + column].push_back({rect, tag});
+            mBuckets[std::size_t(row) * mColumns + column].push_back({rect, tag, number});
+    mFiled.push_back(rect);
 }
 
 } // namespace Orv

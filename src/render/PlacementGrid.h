@@ -1,6 +1,7 @@
 // The placement stage's spatial index of placed rectangles; owned by the renderer, reset every
 // pass.
 #pragma once
+#include "Orv/Prerequisites.h"
 #include "render/UnitQuad.h"
 
 #include <cmath>
@@ -10,7 +11,8 @@ namespace Orv {
 
 /// The rectangles filed so far in one pass, each with a tag, in square buckets of the viewport so
 /// that a test looks only at the rectangles near it. Rectangles beyond the viewport are filed in
-/// its edge buckets. Storage is kept from pass to pass: a steady pass allocates nothing.
+/// its edge buckets. Each rectangle has a filing number, 0 for the first filed since the reset.
+/// Storage is kept from pass to pass: a steady pass allocates nothing.
 class PlacementGrid {
 public:
     static constexpr float kBucketSize = 64; ///< pixels
@@ -18,8 +20,12 @@ public:
     /// Forgets every rectangle and covers a viewport of width x height pixels.
     void reset(float width, float height);
     /// Whether `rect` overlaps a filed rectangle; touching edges do not overlap, and an empty
-    /// rectangle overlaps nothing.
-    bool meets(const ScreenRect& rect) const;
+    /// rectangle overlaps nothing. The rectangle filed under `lead` is tested first: any number
+    /// will do (a guess, such as the one that met `rect` in an earlier pass); it is set to the
+    /// one met, if any. In a steady scene the guess holds and the test is one comparison.
+    bool meets(const ScreenRect& rect, uint32& lead) const {
+        return (lead < mFiled.size() && overlaps(rect, mFiled[lead])) || search(rect, lead);
+    }
     /// The largest tag of the filed rectangles `rect` overlaps; -1 when it overlaps none.
     int latestMeeting(const ScreenRect& rect) const;
     /// Files `rect` under `tag` (0 or more).
@@ -30,16 +36,20 @@ private:
         int firstColumn, lastColumn, firstRow, lastRow;
     };
     Span span(const ScreenRect& rect) const;
+    /// meets() without the lead.
+    bool search(const ScreenRect& rect, uint32& lead) const;
 
     /// A filed rectangle in one of its buckets: one copy per bucket, so that a test reads only
     /// the bucket's entries, one after the other.
     struct Entry {
         ScreenRect rect;
         int tag;
+        uint32 number; ///< of filing
     };
     int mColumns = 0, mRows = 0;
     /// Row by row; each bucket keeps its storage when cleared.
     std::vector<std::vector<Entry>> mBuckets;
+    std::vector<ScreenRect> mFiled; ///< by filing number
 };
 
 } // namespace Orv

@@ -35,8 +35,8 @@ struct ScreenRect {
 };
 
 inline bool isFinite(const ScreenRect& r) {
-    return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) &&
-           std::isfinite(r.bottom);
+    // x - x is 0 for a finite x and NaN for any other; one test for the four.
+    return (r.left - r.left) + (r.top - r.top) + (r.right - r.right) + (r.bottom - r.bottom) == 0;
 }
 
 /// Whether the two share an area; touching edges do not.

@@ -15,7 +15,7 @@ bool plainOverlap(const ScreenRect& a, const ScreenRect& b) {
 
 // Rectangles on a 4-pixel lattice, so that many edges lie on bucket lines or touch, and some
 // odd ones reaching beyond the viewport; the grid's answers against a plain search of the filed
-// ones.
+// ones, whatever the lead: any number, in range or not. The lead it leaves names one met.
 TEST(PlacementGrid, MeetsAsAPlainSearchDoes) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -25,6 +25,15 @@ TEST(PlacementGrid, MeetsAsAPlainSearchDoes) {
     };
     std::mt19937 random(7);
     std::uniform_int_distribution<int> corner(-12, 212), size(0, 40);
+    std::uniform_int_distribution<uint32> anyLead(0, 60);
+    auto meets = [&](const PlacementGrid& grid, const ScreenRect& rect,
+                     const std::vector<ScreenRect>& filed) {
+        uint32 lead = anyLead(random);
+        const bool met = grid.meets(rect, lead);
+        EXPECT_TRUE(!met || (lead < filed.size() && plainOverlap(rect, filed[lead])))
+            << "lead " << lead;
+        return met;
+    };
     auto lattice = [&] {
         const float left = 4.0f * corner(random), top = 4.0f * corner(random) * 0.75f;
         return ScreenRect{left, top, left + 4.0f * size(random), top + 2.0f * size(random)};
@@ -40,7 +49,7 @@ TEST(PlacementGrid, MeetsAsAPlainSearchDoes) {
                 bool any = false;
                 for (const ScreenRect& f : filed)
                     any = any || plainOverlap(rect, f);
-                ASSERT_EQ(grid.meets(rect), any)
+                ASSERT_EQ(meets(grid, rect, filed), any)
                     << rect.left << " " << rect.top << " " << rect.right << " " << rect.bottom;
             }
             grid.insert(rect, i);
@@ -51,7 +60,7 @@ TEST(PlacementGrid, MeetsAsAPlainSearchDoes) {
             bool any = false;
             for (const ScreenRect& f : filed)
                 any = any || plainOverlap(rect, f);
-            ASSERT_EQ(grid.meets(rect), any)
+            ASSERT_EQ(meets(grid, rect, filed), any)
                 << rect.left << " " << rect.top << " " << rect.right << " " << rect.bottom;
         }
     }
