@@ -44,6 +44,12 @@ public:
     virtual void _endViewport() = 0;
     /// The target's pixels as bytes R, G, B, A, top row first.
     virtual void _readPixels(const RenderTarget* target, std::vector<uint8>& rgba) = 0;
+    /// Readies draws with `pass` ahead of the first of them: the graphics API's copy of its
+    /// texture is made, and what the API builds on the first draw of such a state is built by a
+    /// draw into a small target of the system's own. No target's pixels change. Nothing on null.
+    virtual void _prepareDraws(const Pass& pass);
+    /// Whether _prepareDraws does anything, so that callers make nothing for it where it does not.
+    virtual bool _preparesDraws() const { return false; }
 
     /// The counts of the current frame.
     const RenderStats& getFrameStats() const { return mStats; }

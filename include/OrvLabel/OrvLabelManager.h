@@ -177,8 +177,9 @@ protected:
     void notifyUnitDel(LabelUnit* unit);
     /// The object is being destroyed: the renderer forgets it.
     void notifyObjectDel(LabelObject* object);
-    /// The library made the picture material and texture of this name.
-    void notifyPictureMade(const String& name) { mMadePictures.insert(name); }
+    /// The library made this picture material and the texture of its name: it is recorded, and
+    /// its draws are readied.
+    void notifyPictureMade(const Material& material);
     /// A unit no longer shows `material`, which the caller holds: with release on, a picture
     /// the library made goes from the engine when nothing else holds it.
     void notifyPictureDropped(MaterialPtr material);

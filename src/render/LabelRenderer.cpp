@@ -44,6 +44,9 @@ LabelRenderer::LabelRenderer(LabelManager* manager) : mManager(manager) {
         mFreeCells.reserve(mCellCount);
         for (uint32 cell = 0; cell < mCellCount; ++cell)
             mFreeCells.push_back(cell);
+        // The render buffer's GL texture and the label draws' pipeline states are made now, not
+        // in the first pass.
+        prepareDraws(*mBufferMaterial);
     } catch (...) {
         if (mBufferMaterial)
             MaterialManager::getSingleton().remove(kMaterialName);

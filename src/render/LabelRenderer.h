@@ -142,6 +142,10 @@ public:
     /// The pass a unit of `set` is drawn with: the material's first, or for a set with the depth
     /// check the one tested at the anchor (made from the first on first use, in the material).
     Pass* drawPass(Material& material, const LabelSet& set);
+    /// Readies the render system for draws with the material's first pass and with the pass
+    /// drawPass would make from it for a set with the depth check, before any frame draws them
+    /// (nothing on the null system). Failures are left for the draws to meet.
+    static void prepareDraws(const Material& material);
     /// Gives every visible text unit of the drawn objects its cell, in draw order, before the
     /// first draw, so that the render buffer changes once a pass. An object whose unit finds no
     /// cell stops there: that unit and the ones after it wait for a later pass.

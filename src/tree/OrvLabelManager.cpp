@@ -8,6 +8,7 @@
 #include "Orv/Exception.h"
 #include "Orv/Image.h"
 #include "Orv/Log.h"
+#include "Orv/Material.h"
 #include "Orv/MaterialManager.h"
 #include "Orv/Root.h"
 #include "Orv/TextureManager.h"
@@ -239,6 +240,11 @@ void LabelManager::notifyUnitDel(LabelUnit* unit) {
 
 void LabelManager::setMaxPicturePixels(std::size_t pixels) {
     mMaxPicturePixels = std::min(pixels, Image::MAX_PIXELS);
+}
+
+void LabelManager::notifyPictureMade(const Material& material) {
+    mMadePictures.insert(material.getName());
+    LabelRenderer::prepareDraws(material);
 }
 
 void LabelManager::notifyPictureDropped(MaterialPtr material) {

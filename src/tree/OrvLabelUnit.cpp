@@ -105,10 +105,10 @@ bool LabelUnit::genFileMaterial(const String& imagePath, unsigned int index, boo
             return false;
         }
         material = materials.create(name, group);
-        if (manager)
-            manager->notifyPictureMade(name);
         setUpLabelPass(material->getTechnique(0)->getPass(0), name);
         material->load();
+        if (manager)
+            manager->notifyPictureMade(*material);
     }
 
     // A material made elsewhere may name no texture the manager knows.

@@ -439,6 +439,48 @@ TEST_F(GLPixelTest, ReadBackInTheMiddleOfAViewportLeavesItsDrawingInPlace) {
             << "a target never drawn is opaque black, pixel " << i / 4;
 }
 
+TEST_F(GLPixelTest, DrawsPreparedInTheMiddleOfAViewportLeaveItsPictureAsItWouldBe) {
+    // In a viewport off the target's corner: a near red quad writes depth over the left part,
+    // then a blue quad tested at its origin, which lies behind the red near the viewport's
+    // bottom-left corner, and a green one without that test. Readying a textured pass tested at
+    // its origin between the draws must leave the framebuffer, viewport, matrices and the scene
+    // depth texture as the draws after it expect them.
+    target->removeAllViewports();
+    viewport = target->addViewport(nullptr, 0, 0.25f, 0.25f, 0.75f, 0.5f);
+    makeTexture("Prepared", 3, 5, PF_BYTE_RGBA, std::vector<uint8>(3 * 5 * 4, 200));
+    Pass* prepared = makePass("Prepared", SBT_TRANSPARENT_ALPHA);
+    prepared->setDepthCheckAtOrigin(true);
+    prepared->setDepthWriteEnabled(false);
+    Pass* nearPass = makePass("");
+    Pass* checked = makePass("");
+    checked->setDepthCheckAtOrigin(true);
+    Pass* plain = makePass("", SBT_TRANSPARENT_ALPHA);
+    const Rgba red = {255, 0, 0, 255}, blue = {0, 0, 255, 255}, green = {0, 255, 0, 255};
+    Geometry nearQuad = quad(-1, -1, 0.2f, 1, -0.5f, red);
+    Geometry hidden = quad(0.3f, 0.3f, 0.9f, 0.9f, -0.8f, blue);
+    Matrix4 toOrigin = Matrix4::IDENTITY;
+    toOrigin.setTrans(Vector3(-0.8f, -0.8f, 0));
+    Geometry open = quad(0.5f, -1, 1, 1, 0.9f, green);
+    auto draws = [&](bool prepare) {
+        frame([&] {
+            draw(nearPass, nearQuad);
+            if (prepare)
+                system->_prepareDraws(*prepared);
+            system->_render(*checked, hidden.op, toOrigin);
+            if (prepare)
+                system->_prepareDraws(*plain);
+            draw(plain, open);
+        });
+        return pixels;
+    };
+    const std::vector<uint8> plainFrame = draws(false);
+    EXPECT_TRUE(near(at(8, 9), red)) << "the blue quad's origin lies behind the red one";
+    EXPECT_TRUE(near(at(14, 8), green));
+    EXPECT_TRUE(near(at(2, 8), {0, 0, 0, 255})) << "outside the viewport";
+    EXPECT_TRUE(draws(true) == plainFrame) << "readying draws changed the picture";
+    EXPECT_EQ(system->getFrameStats().apiDrawCalls, 3u) << "readying draws counts no draw call";
+}
+
 TEST_F(GLPixelTest, BadVerticesThrowAndDrawNothing) {
     Pass* pass = makePass("");
     Geometry geometry = fullQuad({255, 0, 0, 255});
@@ -534,6 +576,21 @@ TEST(GLWindow, WithoutDisplayThrowsNoDisplay) {
     Root root("gl");
     try {
         root.createRenderWindow("Window", 64, 64, "no display");
+        ADD_FAILURE() << "a window opened without a display";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.getDescription().rfind("no display: ", 0), 0u) << e.getDescription();
+    }
+}
+
+TEST(GLWindow, MayFollowAHeadlessContextOnlyDrawsWerePreparedIn) {
+    // Readying draws opens a headless context before any frame; a window asked for afterwards
+    // takes its place (here it meets the missing display) instead of being refused.
+    ScopedEnvironment noDisplay({{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}});
+    Root root("gl");
+    MaterialPtr material = MaterialManager::getSingleton().create("Prepared", group());
+    root.getRenderSystem()->_prepareDraws(*material->getTechnique(0)->getPass(0));
+    try {
+        root.createRenderWindow("Window", 64, 64, "after preparing");
         ADD_FAILURE() << "a window opened without a display";
     } catch (const Exception& e) {
         EXPECT_EQ(e.getDescription().rfind("no display: ", 0), 0u) << e.getDescription();

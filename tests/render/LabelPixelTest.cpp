@@ -257,5 +257,66 @@ TEST_F(LabelPixels, ACommonDirectionKeepsLabelsUprightAsTheCameraRolls) {
     EXPECT_NEAR(r.height(), 10, 1);
 }
 
+/// The manager made before any frame, as a host does: the render system readies the label draws
+/// in a context nothing has drawn in yet, and the picture's draws as the picture is made.
+class LabelFirstFrame : public GLLabelFixture {
+protected:
+    void TearDown() override { delete manager; }
+};
+
+TEST_F(LabelFirstFrame, DrawsWhatTheFramesAfterItDraw) {
+    root = std::make_unique<Root>("gl");
+    scene = root->createSceneManager("scene");
+    camera = scene->createCamera("camera");
+    camera->setFOVy(2 * std::atan(0.0005f * float(H)));
+    camera->setAspectRatio(Real(W) / Real(H));
+    target = root->createOffscreenTarget("target", W, H);
+    target->addViewport(camera)->setBackgroundColour(ColourValue(0, 0, 0.5f));
+    manager = LabelManager::getSingletonPtr();
+    auto pointAt = [&](float x, float y, float distance) {
+        return camera->getCameraToViewportRay(x / W, y / H).getPoint(distance);
+    };
+    // Scene geometry over the right half, 250 units away: the depth-checked labels behind it are
+    // hidden, the ones in front drawn, text and picture alike.
+    ManualObject* wall = scene->createManualObject("wall");
+    wall->begin("", RenderOperation::OT_TRIANGLE_STRIP);
+    for (const Vector3& corner : {pointAt(100, H + 10, 250), pointAt(W + 10, H + 10, 250),
+                                  pointAt(100, -10, 250), pointAt(W + 10, -10, 250)}) {
+        wall->position(corner);
+        wall->colour(ColourValue(0.5f, 0.5f, 0.5f));
+    }
+    wall->end();
+    scene->getRootSceneNode()->attachObject(wall);
+    set = manager->createLabelSet("labels");
+    scene->getRootSceneNode()->attachObject(set);
+    set->setDepthCheck(true);
+    for (float x : {25, 75, 125, 175})
+        for (auto [y, distance] : {std::pair{40.0f, 150.0f}, std::pair{85.0f, 400.0f}}) {
+            LabelObject* object = set->createLabelObject(std::to_string(int(x)) + "/" +
+                                                         std::to_string(int(distance)));
+            object->setPosition(pointAt(x, y, distance));
+            ASSERT_NE(solid(object, "a", 10, 8, GREEN), nullptr);
+            LabelUnit* text =
+                object->createLabelUnitByString("b", "Word", "DejaVu Sans", 12, 0xFFFFFF);
+            text->setOffset(0, 14);
+            text->setEnableOffset(true);
+        }
+    const std::vector<uint8> first = frame();
+    // Whether the picture shows about pixel (x, y).
+    auto pictureAt = [&](int x, int y) {
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx) {
+                const uint8* p = &first[(std::size_t(y + dy) * W + std::size_t(x + dx)) * 4];
+                if (p[0] == 0 && p[1] == 255 && p[2] == 0)
+                    return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(pictureAt(25, 85)) << "beside the wall";
+    EXPECT_TRUE(pictureAt(125, 40)) << "in front of the wall";
+    EXPECT_FALSE(pictureAt(125, 85)) << "behind the wall";
+    EXPECT_TRUE(frame() == first) << "the first frame differs from the second";
+}
+
 } // namespace
 } // namespace Orv

@@ -11,6 +11,7 @@
 #include "scene/RenderSystems.h"
 
 #include "Orv/Exception.h"
+#include "Orv/Log.h"
 #include "Orv/RenderTarget.h"
 #include "Orv/Texture.h"
 #include "Orv/TextureManager.h"
@@ -25,6 +26,17 @@ namespace Orv {
 namespace {
 
 const String kName = "gl";
+
+/// Throws when GL has recorded an error; `what` is what was being done.
+void checkGLError(const char* what, const char* source) {
+    GLenum error = glGetError();
+    if (error == GL_NO_ERROR)
+        return;
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%04X", unsigned(error));
+    ORV_EXCEPT(Exception::ERR_RENDERINGAPI_ERROR,
+               String("GL reported error ") + code + " while " + what, source);
+}
 
 void applyBlend(SceneBlendType blend) {
     if (blend == SBT_REPLACE) {
@@ -61,15 +73,26 @@ std::unique_ptr<RenderSystem> createGLRenderSystem() {
 
 GLRenderSystem::GLRenderSystem() = default;
 
-// The GL objects go while their context is current; the context itself goes last.
 GLRenderSystem::~GLRenderSystem() {
-    if (mContext)
-        mContext->makeCurrent();
+    releaseContext();
+}
+
+// The GL objects go while their context is current; the context itself goes last.
+void GLRenderSystem::releaseContext() {
+    if (!mContext)
+        return;
+    mContext->makeCurrent();
     if (mSceneDepth)
         glDeleteTextures(1, &mSceneDepth);
+    mSceneDepth = 0;
+    mSceneDepthWidth = mSceneDepthHeight = 0;
+    mSceneDepthStale = true;
+    mPrimer.reset();
     mStream.reset();
     mAnchorShader.reset();
     mShader.reset();
+    mContext.reset();
+    mContextInUse = false;
 }
 
 const String& GLRenderSystem::getName() const {
@@ -78,6 +101,8 @@ const String& GLRenderSystem::getName() const {
 
 void GLRenderSystem::_initialiseTarget(OffscreenTarget* target) {
     target->_setRenderData(std::make_unique<GLFrameBuffer>());
+    mNewestTargetWidth = target->getWidth();
+    mNewestTargetHeight = target->getHeight();
 }
 
 std::unique_ptr<RenderWindow> GLRenderSystem::_createRenderWindow(const String& name,
@@ -88,15 +113,19 @@ std::unique_ptr<RenderWindow> GLRenderSystem::_createRenderWindow(const String& 
         ORV_EXCEPT(Exception::ERR_INVALID_STATE,
                    "window '" + name + "': the gl render system has a window already",
                    "GLRenderSystem::_createRenderWindow");
-    if (mContext)
+    if (mContextInUse)
         ORV_EXCEPT(Exception::ERR_INVALID_STATE,
                    "window '" + name +
                        "': windows must be made before the first drawing or read-back, which "
                        "opened a headless GL context",
                    "GLRenderSystem::_createRenderWindow");
+    // Textures prepared in the headless context are made again in the window's at first use.
+    releaseContext();
     mContext = GLContext::createWindowed(width, height, title);
     setUpContext();
     mHasWindow = true;
+    mNewestTargetWidth = width;
+    mNewestTargetHeight = height;
     return std::make_unique<GLWindow>(name, mContext);
 }
 
@@ -127,13 +156,7 @@ void GLRenderSystem::_render(const Pass& pass, const RenderOperation& op, const 
     if (!op.vertexData || op.vertexData->vertexCount == 0)
         return;
     makeCurrent();
-    GLDrawState state;
-    state.texture = passTexture(pass);
-    state.blend = pass.getSceneBlending();
-    state.depthCheck = pass.getDepthCheckEnabled();
-    state.depthWrite = pass.getDepthWriteEnabled();
-    state.depthCheckAtOrigin = pass.getDepthCheckAtOrigin();
-    state.diffuse = pass.getDiffuse();
+    GLDrawState state = drawStateOf(pass);
     state.mode = glBatchMode(op.operationType);
     if (state != mBatch.state)
         flush();
@@ -141,18 +164,86 @@ void GLRenderSystem::_render(const Pass& pass, const RenderOperation& op, const 
     mBatch.append(op, world);
 }
 
+GLDrawState GLRenderSystem::drawStateOf(const Pass& pass) {
+    GLDrawState state;
+    state.texture = passTexture(pass);
+    state.blend = pass.getSceneBlending();
+    state.depthCheck = pass.getDepthCheckEnabled();
+    state.depthWrite = pass.getDepthWriteEnabled();
+    state.depthCheckAtOrigin = pass.getDepthCheckAtOrigin();
+    state.diffuse = pass.getDiffuse();
+    return state;
+}
+
 void GLRenderSystem::_endViewport() {
     flush();
-    if (!mContext)
-        return;
-    GLenum error = glGetError();
-    if (error != GL_NO_ERROR) {
-        char code[16];
-        std::snprintf(code, sizeof code, "0x%04X", unsigned(error));
-        ORV_EXCEPT(Exception::ERR_RENDERINGAPI_ERROR,
-                   String("GL reported error ") + code + " while drawing a viewport",
-                   "GLRenderSystem::_endViewport");
+    if (mContext)
+        checkGLError("drawing a viewport", "GLRenderSystem::_endViewport");
+}
+
+void GLRenderSystem::_prepareDraws(const Pass& pass) {
+    if (!mContext) {
+        if (mNoHeadlessContext)
+            return;
+        try {
+            mContext = GLContext::createHeadless();
+        } catch (const Exception& e) {
+            mNoHeadlessContext = true;
+            Log::message(LL_WARNING, "no draws prepared: " + e.getDescription());
+            return;
+        }
+        setUpContext();
     }
+    mContext->makeCurrent();
+    flush();
+    const GLDrawState state = drawStateOf(pass);
+
+    // Whatever viewport is bound, with what the system knows of it, comes back afterwards.
+    GLint boundFramebuffer = 0, boundViewport[4], boundScissor[4];
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &boundFramebuffer);
+    glGetIntegerv(GL_VIEWPORT, boundViewport);
+    glGetIntegerv(GL_SCISSOR_BOX, boundScissor);
+    const bool scissored = glIsEnabled(GL_SCISSOR_TEST);
+    GLint knownViewport[4];
+    std::copy(mViewport, mViewport + 4, knownViewport);
+    const unsigned int knownWidth = mTargetWidth, knownHeight = mTargetHeight;
+    const Matrix4 knownViewProj = mViewProj;
+
+    if (!mPrimer)
+        mPrimer = std::make_unique<GLFrameBuffer>();
+    mPrimer->bind(mContext, kPrimerSize, kPrimerSize);
+    const GLint side = GLint(kPrimerSize);
+    glViewport(0, 0, side, side);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, side, side);
+    mViewport[0] = mViewport[1] = 0;
+    mViewport[2] = mViewport[3] = side;
+    // The scene depth texture is made as the first real draws will want it (sampled the same
+    // way, not made again then); the prepared target's depth fills its corner.
+    mTargetWidth = std::max(mNewestTargetWidth, kPrimerSize);
+    mTargetHeight = std::max(mNewestTargetHeight, kPrimerSize);
+    mViewProj = Matrix4::IDENTITY;
+    mSceneDepthStale = true;
+    // One triangle over the target, in clip space, its origin at the centre.
+    std::vector<GLVertex> triangle(3);
+    const float corners[3][2] = {{-1, -1}, {3, -1}, {-1, 3}};
+    for (int i = 0; i < 3; ++i)
+        triangle[i] = GLVertex{
+            {corners[i][0], corners[i][1], 0.5f}, {0, 0}, {255, 255, 255, 255}, {0, 0, 0.5f}};
+    drawVertices(state, triangle);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(boundFramebuffer));
+    glViewport(boundViewport[0], boundViewport[1], boundViewport[2], boundViewport[3]);
+    glScissor(boundScissor[0], boundScissor[1], boundScissor[2], boundScissor[3]);
+    if (!scissored)
+        glDisable(GL_SCISSOR_TEST);
+    std::copy(knownViewport, knownViewport + 4, mViewport);
+    mTargetWidth = knownWidth;
+    mTargetHeight = knownHeight;
+    mViewProj = knownViewProj;
+    // The scene depth texture holds the prepared target's depth.
+    mSceneDepthStale = true;
+    checkGLError("preparing draws", "GLRenderSystem::_prepareDraws");
 }
 
 void GLRenderSystem::_readPixels(const RenderTarget* target, std::vector<uint8>& rgba) {
@@ -179,12 +270,12 @@ void GLRenderSystem::_readPixels(const RenderTarget* target, std::vector<uint8>&
 }
 
 void GLRenderSystem::makeCurrent() {
-    if (mContext) {
-        mContext->makeCurrent();
-        return;
+    if (!mContext) {
+        mContext = GLContext::createHeadless();
+        setUpContext();
     }
-    mContext = GLContext::createHeadless();
-    setUpContext();
+    mContext->makeCurrent();
+    mContextInUse = true;
 }
 
 void GLRenderSystem::setUpContext() {
@@ -280,22 +371,26 @@ void GLRenderSystem::copySceneDepth() {
 void GLRenderSystem::flush() {
     if (mBatch.empty())
         return;
+    drawVertices(mBatch.state, mBatch.getVertices());
+    ++mStats.apiDrawCalls;
+    mBatch.clear();
+}
+
+void GLRenderSystem::drawVertices(const GLDrawState& state, const std::vector<GLVertex>& vertices) {
     // The program with the depth check at the origin is made on first use, so that a scene
     // without such draws never compiles it.
-    if (mBatch.state.depthCheckAtOrigin && !mAnchorShader)
+    if (state.depthCheckAtOrigin && !mAnchorShader)
         mAnchorShader = std::make_unique<GLShader>(true);
-    GLShader& shader = mBatch.state.depthCheckAtOrigin ? *mAnchorShader : *mShader;
+    GLShader& shader = state.depthCheckAtOrigin ? *mAnchorShader : *mShader;
     shader.use();
     shader.setViewProjection(mViewProj);
-    if (mBatch.state.depthCheckAtOrigin && mSceneDepthStale)
+    if (state.depthCheckAtOrigin && mSceneDepthStale)
         copySceneDepth();
-    applyState(mBatch.state, shader);
-    GLint first = mStream->upload(mBatch.getVertices());
-    glDrawArrays(mBatch.state.mode, first, GLsizei(mBatch.getVertices().size()));
-    ++mStats.apiDrawCalls;
-    if (mBatch.state.depthWrite)
+    applyState(state, shader);
+    GLint first = mStream->upload(vertices);
+    glDrawArrays(state.mode, first, GLsizei(vertices.size()));
+    if (state.depthWrite)
         mSceneDepthStale = true;
-    mBatch.clear();
 }
 
 } // namespace Orv

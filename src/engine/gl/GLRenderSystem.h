@@ -13,9 +13,10 @@ class GLShader;
 class GLStreamBuffer;
 
 /// OpenGL 3.3 core. The context is a window's when a window is made before any drawing,
-/// otherwise a headless EGL one opened at the first need. Draws are gathered on the CPU in world
-/// space and go out as one GL draw call per run of equal state; a state change, the end of a
-/// viewport, a texture upload or a read-back sends the run.
+/// otherwise a headless EGL one opened at the first need; one opened only to prepare draws gives
+/// way to a window made later. Draws are gathered on the CPU in world space and go out as one GL
+/// draw call per run of equal state; a state change, the end of a viewport, a texture upload or a
+/// read-back sends the run.
 class GLRenderSystem : public RenderSystem {
 public:
     GLRenderSystem();
@@ -32,11 +33,27 @@ public:
     void _render(const Pass& pass, const RenderOperation& op, const Matrix4& world) override;
     void _endViewport() override;
     void _readPixels(const RenderTarget* target, std::vector<uint8>& rgba) override;
+    /// Draws one triangle of the pass's state into a target of kPrimerSize pixels a side with
+    /// the formats of offscreen targets, so that Mesa's llvmpipe compiles the pipeline variant
+    /// then and not at the first real draw. With the depth check at the origin, the scene depth
+    /// texture is made at the size of the target made last. Opens the headless context when
+    /// there is none; where none can be opened, prepares nothing (the first drawing reports
+    /// why). Throws Exception when GL reports an error.
+    void _prepareDraws(const Pass& pass) override;
+    bool _preparesDraws() const override { return true; }
+
+    /// Pixels a side of the target draws are prepared in.
+    static constexpr unsigned int kPrimerSize = 6;
 
 private:
-    /// Opens the headless context on first use and makes the context current.
+    /// Opens the headless context on first use and makes the context current; from then on the
+    /// context is in use and stays.
     void makeCurrent();
     void setUpContext();
+    /// Deletes the system's GL objects, then lets go of the context.
+    void releaseContext();
+    /// The GL state of a draw with `pass`, its texture uploaded if out of date; mode triangles.
+    GLDrawState drawStateOf(const Pass& pass);
     /// Binds the viewport's target and pixel rectangle.
     void bindViewport(Viewport* viewport);
     GLFrameBuffer& frameBufferOf(const RenderTarget* target);
@@ -48,6 +65,8 @@ private:
     void copySceneDepth();
     /// Draws the gathered batch and empties it.
     void flush();
+    /// One GL draw call of `vertices` with `state` into the bound viewport.
+    void drawVertices(const GLDrawState& state, const std::vector<GLVertex>& vertices);
 
     std::shared_ptr<GLContext> mContext;
     std::unique_ptr<GLShader> mShader;
@@ -56,9 +75,14 @@ private:
     GLVertexBatch mBatch;
     Matrix4 mViewProj;
     bool mHasWindow = false;
-    GLint mViewport[4] = {0, 0, 0, 0}; ///< the bound viewport: x, y, width, height, GL's rows
-    unsigned int mTargetWidth = 0;     ///< pixels of the bound viewport's target
+    bool mContextInUse = false;             ///< something was drawn or read back in mContext
+    bool mNoHeadlessContext = false;        ///< preparing found that none can be opened
+    std::unique_ptr<GLFrameBuffer> mPrimer; ///< what draws are prepared in; made on first use
+    GLint mViewport[4] = {0, 0, 0, 0};      ///< the bound viewport: x, y, width, height, GL's rows
+    unsigned int mTargetWidth = 0;          ///< pixels of the bound viewport's target
     unsigned int mTargetHeight = 0;
+    unsigned int mNewestTargetWidth = 0; ///< pixels of the target made last; 0 before the first
+    unsigned int mNewestTargetHeight = 0;
     GLuint mSceneDepth = 0; ///< depth texture of the target's size; owned, 0 before the first use
     unsigned int mSceneDepthWidth = 0;
     unsigned int mSceneDepthHeight = 0;

@@ -1,4 +1,5 @@
-// RenderSystem: what both render systems share, the frame's draw statistics reset as it begins.
+// RenderSystem: what both render systems share: the frame's draw statistics reset as it begins,
+// and draws that need no readying.
 #include "Orv/RenderSystem.h"
 
 namespace Orv {
@@ -8,5 +9,7 @@ RenderSystem::~RenderSystem() = default;
 void RenderSystem::_beginFrame() {
     mStats = RenderStats();
 }
+
+void RenderSystem::_prepareDraws(const Pass&) {}
 
 } // namespace Orv
