@@ -28,7 +28,6 @@ constexpr std::size_t kIntakeAhead = 8;                 ///< objects prefetched 
 /// Sorts as the candidates are placed: higher priority first, then the objects to keep first,
 /// then nearer first. Depths are never negative, so the bits of the float sort as the float does
 /// and its sign bit is free for the flag.
-
 uint64_t placementKey(int priority, bool keptFirst, float viewDepth) {
     uint32 depthBits;
     std::memcpy(&depthBits, &viewDepth, sizeof depthBits);
