@@ -91,8 +91,8 @@ bool LabelRenderer::objectRect(LabelObject& object, bool measure, ScreenRect& bo
     return true;
 }
 
-void LabelRenderer::settleRect(bool seen, const ScreenRect& box, float padding,
-                               Candidate& placing) {
+inline void LabelRenderer::settleRect(bool seen, const ScreenRect& box, float padding,
+                                      Candidate& placing) {
     // Where a corner lies behind the camera the rectangle is unknown: the object cannot be kept
     // clear of others, so it is hidden. An object that shows nothing takes no room.
     placing.rect = kNowhere;
@@ -109,7 +109,7 @@ void LabelRenderer::settleRect(bool seen, const ScreenRect& box, float padding,
         placing.kind = PLACE_RECT;
 }
 
-float LabelRenderer::paddingAt(float viewDepth) const {
+inline float LabelRenderer::paddingAt(float viewDepth) const {
     return mPaddingFixed + mPaddingPerDepth * viewDepth;
 }
 
@@ -129,7 +129,7 @@ void LabelRenderer::beginPlacement() {
     mPaddingFixed = mPaddingPerDepth = 0;
     mCandidates.clear();
     mPlacementOrder.clear();
-    mFirstKey = mDifferingKeyBits = 0;
+    mDifferingKeyBits = 0;
     if (mSizeMode == LSM_SCREEN_PIXELS)
         mPaddingFixed = padding * mPixelRatio;
     else if (mCamera->getProjectionType() == PT_ORTHOGRAPHIC)
@@ -141,7 +141,6 @@ void LabelRenderer::beginPlacement() {
 void LabelRenderer::takeCandidates() {
     // The pass's constants as locals, so that they stay at hand across the stores below.
     const DistanceView view = mDistanceView;
-    const float paddingFixed = mPaddingFixed, paddingPerDepth = mPaddingPerDepth;
     const bool keepPlaced = mKeepPlaced;
     const uint64_t lastPass = mPassCount;
     // In distance mode without a common direction the placement needs no unit's quad.
@@ -151,7 +150,7 @@ void LabelRenderer::takeCandidates() {
     mPlacementOrder.resize(count);
     Candidate* const candidates = mCandidates.data();
     PlacementTurn* const turns = mPlacementOrder.data();
-    uint64_t firstKey = mFirstKey, differing = mDifferingKeyBits;
+    uint64_t differing = mDifferingKeyBits;
     for (std::size_t i = first; i < count; ++i) {
         // Objects lie apart in memory: fetch one a few steps ahead while this one is taken.
         if (i + kIntakeAhead < count) {
@@ -168,22 +167,18 @@ void LabelRenderer::takeCandidates() {
         const bool kept = object.mStandOut ||
                           (keepPlaced && state.placedPass != 0 && state.placedPass == lastPass);
         const uint64_t key = placementKey(object.mPriority, kept, selected.viewDepth);
-        if (i == 0)
-            firstKey = key;
-        differing |= key ^ firstKey;
         turns[i] = {key, static_cast<uint32>(i)};
+        differing |= key ^ turns[0].key;
 
         const LabelSet& set = *object.mParentSet;
         Candidate& placing = candidates[i];
         placing.allowOverlap = set.mAllowOverlap;
         placing.ignorePlacement = set.mIgnorePlacement;
         placing.lead = state.placementLead;
-        const float padding = paddingFixed + paddingPerDepth * selected.viewDepth;
         if (!(byExtent && !set.mEnableComDir &&
-              settleByExtent(view, object, state, selected.viewDepth, padding, placing)))
+              settleByExtent(view, object, state, selected.viewDepth, placing)))
             settleByUnits(static_cast<uint32>(i), false);
     }
-    mFirstKey = firstKey;
     mDifferingKeyBits = differing;
 }
 
@@ -223,7 +218,7 @@ inline ScreenRect LabelRenderer::extentRect(const DistanceView& dv, const Vector
 }
 
 inline bool LabelRenderer::settleByExtent(const DistanceView& view, LabelObject& object,
-                                          ObjectRenderState& state, float viewDepth, float padding,
+                                          ObjectRenderState& state, float viewDepth,
                                           Candidate& placing) {
     PlacementExtent& extent = state.extent;
     if (extent.kind == PlacementExtent::STALE || extent.standOut != object.mStandOut)
@@ -237,15 +232,9 @@ inline bool LabelRenderer::settleByExtent(const DistanceView& view, LabelObject&
         return false;
     const ScreenRect box =
         extentRect(view, state.derivedPosition, extent.growsWithDepth ? viewDepth : 1.0f, extent);
-    placing.rect = {box.left - padding, box.top - padding, box.right + padding,
-                    box.bottom + padding};
-    // A padded rectangle not finite: the box was not (behind the camera or extreme values, and
-    // the units themselves settle it, as always), or the padding took it beyond.
-    if (!isFinite(placing.rect)) {
-        placing.rect = kNowhere;
-        placing.kind = PLACE_UNKNOWN;
-        return isFinite(box);
-    }
+    // Behind the camera or extreme values: the units themselves settle it, as always.
+    if (!isFinite(box))
+        return false;
 #ifndef NDEBUG
     ScreenRect byUnits;
     bool unsized;
@@ -253,7 +242,7 @@ inline bool LabelRenderer::settleByExtent(const DistanceView& view, LabelObject&
     ORV_ASSERT(seen && !unsized && std::memcmp(&byUnits, &box, sizeof box) == 0,
                "an object's placement extent is that of its units");
 #endif
-    placing.kind = PLACE_RECT;
+    settleRect(true, box, paddingAt(viewDepth), placing);
     return true;
 }
 

@@ -382,7 +382,7 @@ private:
     std::vector<PlacementTurn> mKeptTurns, mOpenTurns; ///< of one priority: kept; may find room
     std::vector<PlacementTurn> mSortScratch;
     std::vector<uint32> mSortCounts;
-    uint64_t mFirstKey = 0, mDifferingKeyBits = 0; ///< this pass's keys: where any two differ
+    uint64_t mDifferingKeyBits = 0; ///< this pass's keys: the bits in which any two differ
     std::vector<SelectedObject> mPlaced;
     std::vector<bool> mPlacedNow; ///< per selected object: whether this pass placed it
     /// The screen rectangle covering the object's visible units, left infinite when no unit has
@@ -414,10 +414,9 @@ private:
     static ScreenRect extentRect(const DistanceView& view, const Vector3& anchor, float depth,
                                  const PlacementExtent& extent);
     /// Settles `placing` from the object's placement extent (taken anew when stale) where that
-    /// is a box or empty, padded by `padding` viewport pixels; false when the units must be
-    /// asked one by one.
+    /// is a box or empty; false when the units must be asked one by one.
     bool settleByExtent(const DistanceView& view, LabelObject& object, ObjectRenderState& state,
-                        float viewDepth, float padding, Candidate& placing);
+                        float viewDepth, Candidate& placing);
     /// Settles candidate `index` from its object's units; text without a size is measured when
     /// `measure`, else left out and the candidate marked unsized.
     void settleByUnits(uint32 index, bool measure);
