@@ -35,8 +35,7 @@ public:
         scene = root.createSceneManager("scene");
         camera = scene->createCamera("camera");
         target = root.createOffscreenTarget("target", WIDTH, HEIGHT);
-        // Passes run outside a frame here, so the camera is told its viewport.
-        camera->_notifyViewport(target->addViewport(camera));
+        viewport = target->addViewport(camera);
         camera->setAspectRatio(Real(WIDTH) / Real(HEIGHT));
         manager = LabelManager::getSingletonPtr();
         renderer = LabelTestAccess::renderer(manager);
@@ -54,7 +53,6 @@ public:
                     set = manager->createLabelSet(std::to_string(count) + "/" +
                                                   std::to_string(i / SET_SIZE));
                     group.node->attachObject(set);
-                    anySet = set;
                 }
                 LabelObject* object = set->createLabelObject("o" + std::to_string(i));
                 object->setPosition(group.positions.back());
@@ -74,10 +72,9 @@ public:
         for (auto& [size, group] : groups)
             group.node->setVisible(size == count);
     }
-    void pass() {
-        renderer->frameStarted(FrameEvent());
-        renderer->manualRender(anySet, camera, scene);
-    }
+    /// The label pass alone, without handing its list to the engine.
+    void pass() { renderer->renderView(view()); }
+    LabelView view() const { return LabelView::fromCamera(*camera, viewport); }
 
     struct Group {
         SceneNode* node;
@@ -88,9 +85,9 @@ public:
     SceneManager* scene;
     Camera* camera;
     OffscreenTarget* target;
+    Viewport* viewport;
     LabelManager* manager; ///< owned
     LabelRenderer* renderer;
-    LabelSet* anySet = nullptr; ///< the render callback's first argument, which it does not read
     std::map<std::size_t, Group> groups;
 };
 
@@ -117,7 +114,7 @@ void steadyFrames(benchmark::State& state, LabelWorld& labels, Frame frame) {
 void BM_Selection(benchmark::State& state) {
     LabelWorld& labels = world("null", std::size_t(state.range(0)));
     labels.pass();
-    steadyFrames(state, labels, [&] { labels.renderer->selectVisible(labels.camera); });
+    steadyFrames(state, labels, [&] { labels.renderer->selectVisible(labels.view()); });
     state.counters["drawn"] = double(labels.renderer->getCurrRendNum());
 }
 

@@ -2,9 +2,6 @@
 // of one material wherever no two reordered quads can share a pixel, so the picture stays the same.
 #include "render/LabelRenderer.h"
 
-#include "Orv/Camera.h"
-#include "Orv/Viewport.h"
-
 #include <algorithm>
 
 namespace Orv {
@@ -24,9 +21,7 @@ ScreenRect grown(const ScreenRect& r) {
 void LabelRenderer::groupPendingDraws() {
     // A draw joins the latest run of its material unless a draw it overlaps went into a later
     // run: it then moves ahead of no draw it covers or that covers it, and the picture stays.
-    const Viewport* viewport = mCamera ? mCamera->getViewport() : nullptr;
-    mGrid.reset(viewport ? float(viewport->getActualWidth()) : 0.0f,
-                viewport ? float(viewport->getActualHeight()) : 0.0f);
+    mGrid.reset(mView.hasViewport ? mView.width : 0.0f, mView.hasViewport ? mView.height : 0.0f);
     mGroupMaterials.clear();
     int barrier = -1; // the latest run holding a draw whose rectangle is unknown
     for (PendingDraw& draw : mPendingDraws) {

@@ -1,21 +1,23 @@
 // The build stage's driver: the drawn objects, farthest first, get their cells, then each
-// visible unit a quad that goes out at once or, with decluttering on, gathered and grouped.
+// visible unit a quad that goes into the draw list at once or, with decluttering on, gathered
+// and grouped first.
 #include "render/LabelRenderer.h"
 #include "render/TextPageSet.h"
 
-#include "Orv/HardwareBuffer.h"
 #include "Orv/Material.h"
-#include "Orv/SceneManager.h"
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
 #include "render/ObjectRenderState.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace Orv {
 
-bool LabelRenderer::drawLabels(SceneManager* sceneManager) {
+bool LabelRenderer::drawLabels() {
+    mDrawList.clear();
+    mDrawnObjectCount = 0;
     closeHoles();
     if (mRenderList.empty())
         return true;
@@ -29,36 +31,40 @@ bool LabelRenderer::drawLabels(SceneManager* sceneManager) {
     const bool gather = mDeclutter && mGroupDraws;
     mPendingDraws.clear();
     for (std::size_t i = 0; i < mDrawOrder.size(); ++i)
-        drawObjectUnits(i, gather, sceneManager);
+        mDrawnObjectCount += drawObjectUnits(i, gather);
     if (gather)
-        submitPendingDraws(sceneManager);
+        appendPendingDraws();
     return true;
 }
 
-void LabelRenderer::drawObjectUnits(std::size_t drawIndex, bool gather,
-                                    SceneManager* sceneManager) {
+bool LabelRenderer::drawObjectUnits(std::size_t drawIndex, bool gather) {
     const LabelObject* object = mDrawOrder[drawIndex];
     UnitQuad quad;
+    bool drew = false;
     for (auto& unitEntry : object->mLabelUnits) {
         LabelUnit* unit = unitEntry.second;
         if (!unit->mVisible)
             continue;
-        mRenderable.mWorldPosition = renderState(*object).derivedPosition;
-        mRenderable.mCurrentUnit = unit;
         if (unit == mWaitingUnit[drawIndex])
             break;
         if (!buildQuad(*object, *unit, quad))
             continue;
 
+        // A picture unit without a material, like a unit of an unknown kind, keeps its quad box
+        // for picking but draws nothing.
         Material* material = unitMaterial(*unit);
+        if (!material)
+            continue;
+        drew = true;
         if (!gather) {
-            submitDraw(*object, *unit, quad, material, sceneManager);
-        } else if (material) {
+            appendQuad(*object, *unit, quad, material);
+        } else {
             PendingDraw draw{object, unit, material, quad, ScreenRect(), false, 0};
             draw.onScreen = projectQuad(*object, quad, draw.rect) && isFinite(draw.rect);
             mPendingDraws.push_back(draw);
         }
     }
+    return drew;
 }
 
 Material* LabelRenderer::unitMaterial(const LabelUnit& unit) const {
@@ -70,11 +76,11 @@ Material* LabelRenderer::unitMaterial(const LabelUnit& unit) const {
     return nullptr;
 }
 
-void LabelRenderer::submitPendingDraws(SceneManager* sceneManager) {
+void LabelRenderer::appendPendingDraws() {
     groupPendingDraws();
     for (uint32 index : mDrawSequence) {
         const PendingDraw& draw = mPendingDraws[index];
-        submitDraw(*draw.object, *draw.unit, draw.quad, draw.material, sceneManager);
+        appendQuad(*draw.object, *draw.unit, draw.quad, draw.material);
     }
 }
 
@@ -91,33 +97,39 @@ void LabelRenderer::prepareCells() {
     }
 }
 
-void LabelRenderer::submitDraw(const LabelObject& object, const LabelUnit& unit,
-                               const UnitQuad& quad, Material* material,
-                               SceneManager* sceneManager) {
-    mRenderable.mWorldPosition = renderState(object).derivedPosition;
-    mRenderable.mCurrentUnit = const_cast<LabelUnit*>(&unit);
-    auto* positions =
-        static_cast<float*>(mRenderable.mPositionBuffer->lock(HardwareBuffer::HBL_DISCARD));
+void LabelRenderer::appendQuad(const LabelObject& object, const LabelUnit& unit,
+                               const UnitQuad& quad, Material* material) {
+    const LabelSet& set = *object.mParentSet;
+    Pass* pass = drawPass(*material, set);
+    const bool text = unit.mUnitType == 0;
+    const uint32 page = text ? renderState(unit).textPage : LabelDrawCommand::kNoPage;
+    std::vector<LabelDrawCommand>& commands = mDrawList.commands;
+    const uint32 index = mDrawList.quadCount();
+    if (!commands.empty() && commands.back().pass == pass && commands.back().page == page)
+        ++commands.back().count;
+    else
+        commands.push_back({pass, page, set.mDepthCheck, index, 1});
+
+    LabelVertex vertex;
+    vertex.anchor = renderState(object).derivedPosition;
+    vertex.colour[3] = static_cast<uint8>(std::lround(unit.mOpacity * 255.0f));
+    vertex.page = text ? page : 0;
+    const float us[4] = {quad.texLeft, quad.texRight, quad.texLeft, quad.texRight};
+    const float vs[4] = {quad.texBottom, quad.texBottom, quad.texTop, quad.texTop};
     for (int k = 0; k < 4; ++k) {
-        positions[3 * k] = quad.corners[k].x;
-        positions[3 * k + 1] = quad.corners[k].y;
-        positions[3 * k + 2] = quad.corners[k].z;
+        vertex.offset = quad.corners[k];
+        vertex.u = us[k];
+        vertex.v = vs[k];
+        mDrawList.vertices.push_back(vertex);
     }
-    mRenderable.mPositionBuffer->unlock();
-
-    auto* texCoords =
-        static_cast<float*>(mRenderable.mTexCoordBuffer->lock(HardwareBuffer::HBL_DISCARD));
-    const float uvs[8] = {quad.texLeft, quad.texBottom, quad.texRight, quad.texBottom,
-                          quad.texLeft, quad.texTop,    quad.texRight, quad.texTop};
-    std::copy(std::begin(uvs), std::end(uvs), texCoords);
-    mRenderable.mTexCoordBuffer->unlock();
-
-    // A picture unit without a material, like a unit of an unknown kind, keeps its quad box for
-    // picking but draws nothing.
-    if (!material)
-        return;
-    mRenderable.setOpacity(unit.mOpacity);
-    sceneManager->_injectRenderWithPass(drawPass(*material, *object.mParentSet), &mRenderable);
+    LabelDrawnQuad drawn;
+    drawn.object = &object;
+    drawn.unit = &unit;
+    // Quads built on whole pixels are picked by their rectangle, to the pixel.
+    drawn.onPixels = mSizeMode == LSM_SCREEN_PIXELS && !set.mEnableComDir;
+    drawn.pixels = quad.screen;
+    mDrawList.quads.push_back(drawn);
+    renderState(unit).drawnPass = mPassCount + 1;
 }
 
 } // namespace Orv

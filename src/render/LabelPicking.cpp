@@ -1,19 +1,66 @@
 // LabelRenderer's picking: the unit under a ray or a viewport pixel, found among the quad boxes
-// the last pass recorded (reads the tree, changes nothing).
+// the last pass built or among the quads it drew (changes nothing).
 #include "render/LabelRenderer.h"
 
 #include "engine/core/Assert.h"
 
 #include "Orv/AxisAlignedBox.h"
-#include "Orv/Camera.h"
 #include "Orv/Math.h"
-#include "Orv/Viewport.h"
 #include "OrvLabel/OrvLabelObject.h"
 #include "render/ObjectRenderState.h"
 
 namespace Orv {
 
+namespace {
+
+/// Whether the ray meets the parallelogram of strip corners c0 (bottom-left), c1 (bottom-right)
+/// and c2 (top-left), edges included. One with no area is never met.
+bool meetsQuad(const Ray& ray, const Vector3& c0, const Vector3& c1, const Vector3& c2) {
+    const Vector3 across = c1 - c0, upward = c2 - c0;
+    const Vector3 normal = across.crossProduct(upward);
+    const Real facing = normal.dotProduct(ray.getDirection());
+    if (!(facing != 0))
+        return false;
+    const Real t = normal.dotProduct(c0 - ray.getOrigin()) / facing;
+    if (!(t >= 0))
+        return false;
+    const Vector3 hit = ray.getPoint(t) - c0;
+    // Coordinates along the two edges, through the reciprocal edges in the plane.
+    const Vector3 toAcross = upward.crossProduct(normal), toUp = normal.crossProduct(across);
+    const Real s = hit.dotProduct(toAcross) / across.dotProduct(toAcross);
+    const Real r = hit.dotProduct(toUp) / upward.dotProduct(toUp);
+    return s >= 0 && s <= 1 && r >= 0 && r <= 1;
+}
+
+} // namespace
+
+LabelUnit* LabelRenderer::pickDrawn(const Ray& ray, const float* pixel) const {
+    // The last drawn lies on top: the list is read backwards.
+    for (uint32 i = mDrawList.quadCount(); i-- > 0;) {
+        const LabelDrawnQuad& quad = mDrawList.quads[i];
+        if (!quad.unit)
+            continue;
+        bool hit;
+        if (pixel && quad.onPixels) {
+            // Whole pixels: the pixel whose top-left corner is (x, y) is covered, to the pixel.
+            const ScreenRect& r = quad.pixels;
+            hit = r.left <= pixel[0] && pixel[0] < r.right && r.top <= pixel[1] &&
+                  pixel[1] < r.bottom;
+        } else {
+            const LabelVertex* v =
+                &mDrawList.vertices[std::size_t(i) * LabelDrawList::kQuadVertices];
+            hit = meetsQuad(ray, v[0].anchor + v[0].offset, v[1].anchor + v[1].offset,
+                            v[2].anchor + v[2].offset);
+        }
+        if (hit)
+            return const_cast<LabelUnit*>(quad.unit);
+    }
+    return nullptr;
+}
+
 LabelUnit* LabelRenderer::pickByRay(const Ray& ray) {
+    if (mPicksDrawn)
+        return pickDrawn(ray, nullptr);
     // Nearest object first, its units in name order; the first box the ray meets wins, whatever
     // its distance along the ray. A quad with no area (a box flat in two directions, as that of a
     // label at the camera's own position) is never hit.
@@ -38,14 +85,15 @@ LabelUnit* LabelRenderer::pickByRay(const Ray& ray) {
 }
 
 LabelUnit* LabelRenderer::pickAtScreen(int x, int y) {
-    if (!mCamera)
+    if (!mScreenPicks || !mView.hasViewport)
         return nullptr;
-    const Viewport* viewport = mCamera->getViewport();
-    if (!viewport)
-        return nullptr;
-    const Real u = static_cast<Real>(x) / static_cast<Real>(viewport->getActualWidth());
-    const Real v = static_cast<Real>(y) / static_cast<Real>(viewport->getActualHeight());
-    return pickByRay(mCamera->getCameraToViewportRay(u, v));
+    const Real u = static_cast<Real>(x) / static_cast<Real>(mView.width);
+    const Real v = static_cast<Real>(y) / static_cast<Real>(mView.height);
+    const Ray ray = mView.rayAt(u, v);
+    if (!mPicksDrawn)
+        return pickByRay(ray);
+    const float pixel[2] = {static_cast<float>(x), static_cast<float>(y)};
+    return pickDrawn(ray, pixel);
 }
 
 } // namespace Orv

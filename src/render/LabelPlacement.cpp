@@ -5,8 +5,6 @@
 
 #include "engine/core/Assert.h"
 
-#include "Orv/Camera.h"
-#include "Orv/Viewport.h"
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
 #include "render/ObjectRenderState.h"
@@ -114,10 +112,10 @@ inline float LabelRenderer::paddingAt(float viewDepth) const {
 }
 
 void LabelRenderer::beginPlacement() {
-    const Viewport* viewport = mCamera->getViewport();
-    const float height = viewport ? float(viewport->getActualHeight()) : 0.0f;
-    mGrid.reset(viewport ? float(viewport->getActualWidth()) : 0.0f, height);
-    mPlacementViewport = viewport != nullptr;
+    const bool viewport = mView.hasViewport;
+    const float height = viewport ? mView.height : 0.0f;
+    mGrid.reset(viewport ? mView.width : 0.0f, height);
+    mPlacementViewport = viewport;
     if (mSizeMode == LSM_SCREEN_PIXELS)
         takeScreenView();
     else
@@ -132,10 +130,10 @@ void LabelRenderer::beginPlacement() {
     mDifferingKeyBits = 0;
     if (mSizeMode == LSM_SCREEN_PIXELS)
         mPaddingFixed = padding * mPixelRatio;
-    else if (mCamera->getProjectionType() == PT_ORTHOGRAPHIC)
-        mPaddingPerDepth = padding * height / mCamera->getOrthoWindowHeight();
+    else if (mView.orthographic)
+        mPaddingPerDepth = padding * height / (2 * mView.halfY);
     else
-        mPaddingFixed = padding * mDepthScale * 0.5f * height / std::tan(mCamera->getFOVy() * 0.5f);
+        mPaddingFixed = padding * mDepthScale * 0.5f * height / mView.halfY;
 }
 
 void LabelRenderer::takeCandidates() {

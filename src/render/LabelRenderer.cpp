@@ -15,6 +15,7 @@
 #include "Orv/MaterialManager.h"
 #include "Orv/ResourceGroupManager.h"
 #include "Orv/Root.h"
+#include "Orv/SceneManager.h"
 #include "Orv/TextureManager.h"
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
@@ -75,12 +76,28 @@ LabelRenderer::~LabelRenderer() {
 void LabelRenderer::manualRender(MovableObject*, Camera* camera, SceneManager* sceneManager) {
     if (mRenderedThisFrame)
         return;
+    renderView(LabelView::fromCamera(*camera, camera->getViewport()));
     watchCamera(camera);
-    selectVisible(camera);
-    recycleCells();
-    drawLabels(sceneManager);
+    mScreenPicks = true;
+    submitDrawList(sceneManager);
     mRenderedThisFrame = true;
+}
+
+const LabelDrawList& LabelRenderer::renderView(const LabelView& view) {
+    mScreenPicks = true;
+    mPicksDrawn = mDeclutter || mCellMode == LCM_PACKED || mSizeMode == LSM_SCREEN_PIXELS;
+    selectVisible(view);
+    recycleCells();
+    drawLabels();
     ++mPassCount;
+    return mDrawList;
+}
+
+void LabelRenderer::submitDrawList(SceneManager* sceneManager) {
+    for (const LabelDrawCommand& command : mDrawList.commands) {
+        mRenderable.setQuads(mDrawList, command);
+        sceneManager->_injectRenderWithPass(command.pass, &mRenderable);
+    }
 }
 
 bool LabelRenderer::frameStarted(const FrameEvent&) {
@@ -105,8 +122,10 @@ void LabelRenderer::watchCamera(Camera* camera) {
 }
 
 void LabelRenderer::cameraDestroyed(Camera* camera) {
-    if (camera == mCamera)
-        mCamera = nullptr;
+    if (camera != mCamera)
+        return;
+    mCamera = nullptr;
+    mScreenPicks = false;
 }
 
 void LabelRenderer::setMaxRenderNum(unsigned short num) {
@@ -149,6 +168,8 @@ void LabelRenderer::forgetObject(LabelObject* object) {
         return;
     const uint32 slot = *listed;
     const uint32 drawnEnd = mRenderCount + mRenderHoles;
+    if (slot < drawnEnd)
+        forgetDrawnObject(object);
     if (slot >= drawnEnd) {
         // The undrawn objects are in no order.
         forgetUndrawn(slot);
@@ -223,15 +244,33 @@ void LabelRenderer::forgetObjects(const std::map<String, LabelObject*>& objects)
         if (!listed)
             continue;
         const uint32 slot = *listed;
-        if (slot < mRenderCount + mRenderHoles)
+        if (slot < mRenderCount + mRenderHoles) {
+            forgetDrawnObject(entry.second);
             leaveHole(slot);
-        else
+        } else
             forgetUndrawn(slot);
     }
     closeHoles();
 }
 
+void LabelRenderer::forgetDrawnObject(const LabelObject* object) {
+    for (LabelDrawnQuad& quad : mDrawList.quads)
+        if (quad.object == object)
+            quad = LabelDrawnQuad();
+}
+
+void LabelRenderer::forgetDrawnUnit(const LabelUnit* unit) {
+    // Only a unit the last pass drew has quads in the list.
+    if (renderState(*unit).drawnPass != mPassCount || mPassCount == 0)
+        return;
+    for (LabelDrawnQuad& quad : mDrawList.quads)
+        if (quad.unit == unit)
+            quad = LabelDrawnQuad();
+}
+
 void LabelRenderer::forgetAllObjects() {
+    mDrawList.quads.clear();
+    mDrawnObjectCount = 0;
     clearRenderList();
     mDrawOrder.clear();
     mRenderCount = 0;
@@ -337,6 +376,7 @@ bool LabelRenderer::allocCell(LabelUnit* unit) {
 }
 
 void LabelRenderer::freeUnitCell(LabelUnit* unit) {
+    forgetDrawnUnit(unit);
     mPages->release(unit);
     mWaitingSizes.erase(unit);
     auto held = mUnitCells.find(unit);

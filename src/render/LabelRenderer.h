@@ -1,7 +1,9 @@
 // The label renderer, the one class that turns the tree into pictures each frame; its stages live
 // in the Label*.cpp files beside it (selection, placement, quads, cells, drawing, picking).
 #pragma once
+#include "render/LabelDrawList.h"
 #include "render/LabelRenderable.h"
+#include "render/LabelView.h"
 #include "render/PlacementGrid.h"
 #include "render/TextRasteriser.h"
 #include "render/TextStyle.h"
@@ -26,8 +28,10 @@ class TextRasteriser;
 struct TextFrame;
 
 /// Turns the label tree into pictures. Owned by the manager; hooked on every set and registered
-/// with the Root as a frame listener. The render pass runs once per frame, in the first render
-/// callback: selection, cell recycling, then the build stage. Text units are drawn once into a
+/// with the Root as a frame listener. A label pass (renderView) takes a view and gives a draw
+/// list: selection, cell recycling, then the build stage. The engine's render callback is an
+/// adapter: the first of a frame runs the pass for its camera and hands the list to the render
+/// system, one draw a command. Text units are drawn once into a
 /// cell of the render buffer (1024 x 1024 texels, 272 cells of 128 x 30) and keep it while their
 /// object stays drawn. In the packed mode each holds instead a rectangle of its own size in one
 /// of the render buffer's pages (TextPageSet). A frame in which no pass ran leaves nothing drawn,
@@ -43,7 +47,18 @@ public:
     LabelRenderer(const LabelRenderer&) = delete;
     LabelRenderer& operator=(const LabelRenderer&) = delete;
 
+    /// The label pass for `view`: selects, places and builds every drawn quad into the draw list,
+    /// which it returns (valid until the next pass). Picking then answers for this pass.
+    const LabelDrawList& renderView(const LabelView& view);
+    /// Hands the last pass's draw list to the engine through `sceneManager`, one draw a command.
+    void submitDrawList(SceneManager* sceneManager);
+    /// The last pass's draw list.
+    const LabelDrawList& getDrawList() const { return mDrawList; }
+    /// The view of the last pass.
+    const LabelView& getView() const { return mView; }
+
     // Engine hooks.
+    /// The first call of a frame runs the pass with `camera` through its viewport and submits it.
     void manualRender(MovableObject* object, Camera* camera, SceneManager* sceneManager) override;
     bool frameStarted(const FrameEvent& evt) override;
     bool frameEnded(const FrameEvent& evt) override;
@@ -59,7 +74,12 @@ public:
     LabelSizeMode getSizeMode() const { return mSizeMode; }
     void setPixelRatio(float ratio);
     float getPixelRatio() const { return mPixelRatio; }
+    /// Objects the last pass chose to draw: the first this many of the render list. An object
+    /// whose text waits for a cell or room counts, as selection fixes the number before any text
+    /// is drawn; getDrawnObjectNum counts what drew.
     unsigned int getCurrRendNum() const { return mRenderCount; }
+    /// Objects of which the last pass drew at least one quad.
+    unsigned int getDrawnObjectNum() const { return mDrawnObjectCount; }
     void setDeclutter(bool declutter) { mDeclutter = declutter; }
     bool getDeclutter() const { return mDeclutter; }
     void setDeclutterPadding(float px) { mDeclutterPadding = px; }
@@ -80,7 +100,12 @@ public:
     void forgetObjects(const std::map<String, LabelObject*>& objects);
     /// Forgets every object at once, before the whole tree goes.
     void forgetAllObjects();
+    /// In the fixed cells without decluttering, at distance size: the boxes of the drawn objects'
+    /// units as last built, nearest object first, units in name order. Otherwise the quads the
+    /// last pass drew, the last drawn (topmost) first; a unit that drew nothing is not found.
     LabelUnit* pickByRay(const Ray& ray);
+    /// x and y in pixels of the last pass's viewport; null once its camera is gone. Where quads
+    /// were drawn on whole pixels, the pixel is taken from the drawn rectangle itself.
     LabelUnit* pickAtScreen(int x, int y);
     /// Writes the render buffer to `path` and hands the buffer's address to `notice`, which runs
     /// while the buffer is locked; the buffer is unlocked on every path. The handler may destroy
@@ -129,16 +154,15 @@ public:
     // The render pass.
     /// Billboard axes of every drawn set; the visible objects in range, nearest first, into the
     /// render list; mRenderCount.
-    bool selectVisible(Camera* camera);
+    bool selectVisible(const LabelView& view);
     /// With decluttering on, after the selection: places the visible objects by priority, then
     /// the ones placed in the last pass or standing out, then nearest first, then order met, and
     /// hides each whose padded screen rectangle meets one placed before it, until mMaxRenderNum
     /// are placed; the placed ones, nearest first, become the first mRenderCount of the render
     /// list. Without a viewport no rectangle is known and nothing is placed.
     void placeVisible();
-    /// Every unit of the first mRenderCount objects, farthest object first, drawn through
-    /// `sceneManager`.
-    bool drawLabels(SceneManager* sceneManager);
+    /// Every unit of the first mRenderCount objects, farthest object first, into the draw list.
+    bool drawLabels();
     /// The pass a unit of `set` is drawn with: the material's first, or for a set with the depth
     /// check the one tested at the anchor (made from the first on first use, in the material).
     Pass* drawPass(Material& material, const LabelSet& set);
@@ -200,6 +224,7 @@ public:
     /// leaves a null entry in its place until the list is read again (this call, a pick, a
     /// pass, a set that goes); any other leaves the list whole at once.
     const std::vector<LabelObject*>& getRenderList() const;
+    /// The camera of the last pass the engine ran; null for a pass a host ran, or once destroyed.
     Camera* getLastCamera() const { return mCamera; }
     const TexturePtr& getBufferTexture() const { return mBufferTexture; }
     const MaterialPtr& getBufferMaterial() const { return mBufferMaterial; }
@@ -278,6 +303,17 @@ private:
     } mDistanceView;
     std::unique_ptr<TextRasteriser> mRasteriser;
     bool mRenderedThisFrame = false;
+    LabelView mView;           ///< the pass's view; valid until the next pass
+    bool mScreenPicks = false; ///< whether pickAtScreen may use mView: a pass ran, its camera lives
+    bool mPicksDrawn = false;  ///< whether picking reads mDrawList (see pickByRay)
+    LabelDrawList mDrawList;   ///< the last pass's output
+    uint32 mDrawnObjectCount = 0;
+    /// The quads of the draw list showing `unit` or objects of `objects` are forgotten.
+    void forgetDrawnUnit(const LabelUnit* unit);
+    void forgetDrawnObject(const LabelObject* object);
+    /// The last drawn quad the ray meets, or the one covering pixel (x, y) where it lies on whole
+    /// pixels; null when none.
+    LabelUnit* pickDrawn(const Ray& ray, const float* pixel) const;
     /// Not owned. The drawn, nearest first, with mRenderHoles null entries among them, then the
     /// undrawn; mutable so that the const accessor can close the holes.
     mutable std::vector<LabelObject*> mRenderList;
@@ -329,16 +365,18 @@ private:
     /// Sorts mPendingDraws' draws into runs of one material where no reordered pair overlaps on
     /// screen; fills mDrawSequence.
     void groupPendingDraws();
-    void submitDraw(const LabelObject& object, const LabelUnit& unit, const UnitQuad& quad,
-                    Material* material, SceneManager* sceneManager);
+    /// Appends the quad to the draw list, extending the last command where it draws alike.
+    void appendQuad(const LabelObject& object, const LabelUnit& unit, const UnitQuad& quad,
+                    Material* material);
     /// The drawn object at `drawIndex` of mDrawOrder: each visible unit up to the first that
-    /// waits for a cell is built and submitted, or with `gather` added to mPendingDraws.
-    void drawObjectUnits(std::size_t drawIndex, bool gather, SceneManager* sceneManager);
+    /// waits for a cell is built and appended, or with `gather` added to mPendingDraws. True
+    /// when one was.
+    bool drawObjectUnits(std::size_t drawIndex, bool gather);
     /// What the unit draws with: its page's material for text (the render buffer's in the fixed
     /// mode), its own for a picture, none for an unknown kind. Not owned.
     Material* unitMaterial(const LabelUnit& unit) const;
-    /// mPendingDraws grouped, then submitted in mDrawSequence's order.
-    void submitPendingDraws(SceneManager* sceneManager);
+    /// mPendingDraws grouped, then appended in mDrawSequence's order.
+    void appendPendingDraws();
 
     // Working storage of the selection, reused from pass to pass.
     struct SelectedObject {
@@ -426,7 +464,7 @@ private:
     void prefetchUnits(std::size_t i) const;
     /// The padding this pass in viewport pixels: fixed, plus per unit of an object's view depth.
     float mPaddingFixed = 0, mPaddingPerDepth = 0;
-    bool mPlacementViewport = false; ///< whether this pass's camera has a viewport
+    bool mPlacementViewport = false; ///< whether this pass's view has a viewport
     PlacementGrid mGrid;
 
     /// One cell's pixels as the rasteriser draws them, B, G, R, A; sized on first use.

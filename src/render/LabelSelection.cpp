@@ -4,7 +4,6 @@
 
 #include "engine/core/Assert.h"
 
-#include "Orv/Camera.h"
 #include "Orv/SceneNode.h"
 #include "Orv/Sphere.h"
 #include "OrvLabel/OrvLabelObject.h"
@@ -23,18 +22,17 @@ constexpr std::size_t kIntakeBatch = 256;
 
 } // namespace
 
-bool LabelRenderer::selectVisible(Camera* camera) {
+bool LabelRenderer::selectVisible(const LabelView& view) {
     // The last pass's list goes first: the walk below gives objects their new keys to it.
+    mView = view;
     mSelected.clear();
     clearRenderList();
     mRenderCount = 0;
-    const Vector3& eye = camera->getDerivedPosition();
-    const Vector3 viewDirection = camera->getDerivedDirection();
-    const Real nearPlane = camera->getNearClipDistance();
-    if (mDeclutter) {
-        watchCamera(camera);
+    const Vector3& eye = view.eye;
+    const Vector3 viewDirection = view.direction;
+    const Real nearPlane = view.nearDistance;
+    if (mDeclutter)
         beginPlacement();
-    }
 
     for (auto& setEntry : mManager->mLabelSets) {
         LabelSet* set = setEntry.second;
@@ -48,12 +46,12 @@ bool LabelRenderer::selectVisible(Camera* camera) {
         SetRenderState& axes = renderState(*set);
         if (set->mEnableComDir) {
             axes.upAxis = node->_getDerivedOrientation() * set->mComDir;
-            axes.rightAxis = camera->getDerivedDirection().crossProduct(axes.upAxis);
+            axes.rightAxis = viewDirection.crossProduct(axes.upAxis);
             axes.rightAxis.normalise();
         } else {
-            const Quaternion& view = camera->getDerivedOrientation();
-            axes.rightAxis = view * Vector3::UNIT_X;
-            axes.upAxis = view * Vector3::UNIT_Y;
+            const Quaternion& turn = view.orientation;
+            axes.rightAxis = turn * Vector3::UNIT_X;
+            axes.upAxis = turn * Vector3::UNIT_Y;
         }
 
         const Matrix4& toWorld = node->_getFullTransform();
@@ -77,7 +75,7 @@ bool LabelRenderer::selectVisible(Camera* camera) {
             ObjectRenderState& state = renderState(*object);
             state.derivedPosition = toWorld * object->mPosition;
             sphere.setCenter(state.derivedPosition);
-            if (!camera->isVisible(sphere, nullptr))
+            if (!view.sees(sphere))
                 continue;
             // Nearer than the near plane the label is clipped from view: it is not drawn.
             if (!((state.derivedPosition - eye).dotProduct(viewDirection) >= nearPlane))

@@ -97,6 +97,7 @@ void LabelRenderer::drawIntoCell(LabelUnit* unit, uint32 cell) {
     for (uint32 line = 0; line < h; ++line, row += box.getRowPitchBytes())
         std::memcpy(row, mCellPixels.data() + line * cellRowBytes, std::size_t(w) * 4);
     buffer->unlock();
+    mDrawList.dirtyRects.push_back({0, x, y, w, h});
 
     placeText(unit, 0, x, y, w, h);
 }
@@ -158,6 +159,7 @@ bool LabelRenderer::genTextRect(LabelUnit* unit) {
             std::memset(pixels + line * pitch + std::size_t(w) * 4, 0, 4);
         std::memset(pixels + h * pitch, 0, std::size_t(w + 1) * 4);
         buffer->unlock();
+        mDrawList.dirtyRects.push_back({page, x, y, w + 1, h + 1});
     } catch (...) {
         mPages->release(unit);
         throw;

@@ -63,6 +63,9 @@ struct UnitRenderState {
     /// Text units: the unit's width and height are those of the current words, font and size
     /// (drawn or measured); cleared when the picture goes void.
     bool sizeKnown = false;
+    /// The number the pass that last drew a quad of it will have once done (the renderer's pass
+    /// count after it); 0 for none.
+    uint64_t drawnPass = 0;
 };
 
 /// Bytes from the start of an `Owner` to its `State` in their shared block.

@@ -7,14 +7,14 @@ class LabelQuadBuilder : public LabelPassTest {
 protected:
     /// A pass whose build stage sees the given axes and view depth in place of the camera's.
     void buildWith(const Vector3& right, const Vector3& up, float viewDepth) {
-        renderer->selectVisible(camera);
+        renderer->selectVisible(view());
         renderer->recycleCells();
         LabelTestAccess::rightAxis(set) = right;
         LabelTestAccess::upAxis(set) = up;
         for (LabelObject* object : renderer->getRenderList())
             LabelTestAccess::viewDepth(object) = viewDepth;
         nullSystem().clearDraws();
-        renderer->drawLabels(scene);
+        renderer->drawLabels();
     }
 
     std::vector<String> drawnMaterials() {

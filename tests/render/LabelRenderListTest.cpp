@@ -139,7 +139,7 @@ TEST_F(LabelRenderList, StagesReadTheDrawnListWithoutItsGaps) {
     release(objects[1]);
     release(objects[kDrawn / 2 + 1]);
     nullSystem().clearDraws();
-    renderer->drawLabels(scene);
+    renderer->drawLabels();
     std::vector<String> expected;
     for (auto object = drawn.rbegin(); object != drawn.rend(); ++object) {
         if (*object == objects[kDrawn - 1])

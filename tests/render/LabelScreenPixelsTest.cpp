@@ -19,7 +19,7 @@ protected:
     /// Where a recorded quad lands on the camera's viewport, from its vertices and the camera's
     /// projection.
     PixelRect drawnRect(const DrawRecord& draw) {
-        const Viewport* vp = camera->getViewport();
+        const Viewport* vp = viewport;
         PixelRect r{1e9f, 1e9f, -1e9f, -1e9f};
         for (const Vector3& corner : draw.positions) {
             Real u, v;
@@ -41,7 +41,7 @@ protected:
     }
     /// A world point that projects to viewport pixel (x, y), `distance` along the view ray.
     Vector3 pointAt(float x, float y, float distance) {
-        const Viewport* vp = camera->getViewport();
+        const Viewport* vp = viewport;
         return camera->getCameraToViewportRay(x / vp->getActualWidth(), y / vp->getActualHeight())
             .getPoint(distance);
     }
@@ -80,7 +80,7 @@ TEST_F(LabelScreenPixels, QuadsCoverTheirSizeInPixelsOnWholePixelsForAnyViewAndC
     for (const Size& size : viewports) {
         OffscreenTarget* frame =
             root.createOffscreenTarget("frame" + std::to_string(index++), size.width, size.height);
-        camera->_notifyViewport(frame->addViewport(camera));
+        viewport = frame->addViewport(camera);
         camera->setAspectRatio(float(size.width) / size.height);
         for (int kind = 0; kind < 2; ++kind) {
             camera->setProjectionType(kind ? PT_ORTHOGRAPHIC : PT_PERSPECTIVE);
