@@ -106,8 +106,12 @@ public:
     void setDeclutterPadding(float px);
     /// See setDeclutterPadding().
     float getDeclutterPadding() const;
-    /// Label objects drawn in the last pass.
+    /// Label objects the last pass chose to draw (at most getMaxRenderNum()), counted before any
+    /// text is drawn: an object whose text waits for a free cell, or for room in the packed
+    /// mode, counts. getDrawnObjectNum() counts the objects that drew.
     unsigned int getCurrRendNum();
+    /// Label objects of which the last pass drew at least one quad; at most getCurrRendNum().
+    unsigned int getDrawnObjectNum() const;
     /// Text cells held by units now (of 272); in the packed mode, units holding a rectangle,
     /// among them units of objects not drawn now whose pictures are kept until room is needed.
     unsigned int getCellsInUse() const;

@@ -160,6 +160,10 @@ unsigned int LabelManager::getCurrRendNum() {
     return mRenderer->getCurrRendNum();
 }
 
+unsigned int LabelManager::getDrawnObjectNum() const {
+    return mRenderer->getDrawnObjectNum();
+}
+
 unsigned int LabelManager::getCellsInUse() const {
     return mRenderer->getCellsInUse();
 }
