@@ -114,8 +114,8 @@ TEST_F(LabelDrawnPicking, DeclutteredObjectsWaitingForACellAreNotPicked) {
             EXPECT_EQ(manager->intersects(Ray(Vector3::ZERO, anchor.normalisedCopy())), nullptr);
         }
         EXPECT_EQ(waiting, 28);
-        expectPicksMatchTheDrawnQuads(3);
     }
+    expectPicksMatchTheDrawnQuads(5);
 }
 
 TEST_F(LabelDrawnPicking, PackedLabelsWaitingForRoomAreNotPicked) {
