@@ -18,11 +18,11 @@ namespace Orv {
 bool LabelRenderer::drawLabels() {
     mDrawList.clear();
     mDrawnObjectCount = 0;
-    closeHoles();
-    if (mRenderList.empty())
+    const std::vector<LabelObject*>& listed = mRenderList.objects();
+    if (listed.empty())
         return true;
-    mDrawOrder.assign(std::make_reverse_iterator(mRenderList.begin() + mRenderCount),
-                      std::make_reverse_iterator(mRenderList.begin()));
+    mDrawOrder.assign(std::make_reverse_iterator(listed.begin() + mRenderList.drawnCount()),
+                      std::make_reverse_iterator(listed.begin()));
     prepareCells();
     if (mSizeMode == LSM_SCREEN_PIXELS)
         takeScreenView();

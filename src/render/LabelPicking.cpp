@@ -64,11 +64,12 @@ LabelUnit* LabelRenderer::pickByRay(const Ray& ray) {
     // Nearest object first, its units in name order; the first box the ray meets wins, whatever
     // its distance along the ray. A quad with no area (a box flat in two directions, as that of a
     // label at the camera's own position) is never hit.
-    closeHoles();
-    ORV_ASSERT(mRenderCount <= mRenderList.size(), "the drawn objects lead the render list");
+    const std::vector<LabelObject*>& listed = mRenderList.objects();
+    const uint32 drawn = mRenderList.drawnCount();
+    ORV_ASSERT(drawn <= listed.size(), "the drawn objects lead the render list");
     AxisAlignedBox box;
-    for (uint32 i = 0; i < mRenderCount; ++i) {
-        const LabelObject* object = mRenderList[i];
+    for (uint32 i = 0; i < drawn; ++i) {
+        const LabelObject* object = listed[i];
         for (const auto& unitEntry : object->mLabelUnits) {
             const LabelUnit* unit = unitEntry.second;
             const UnitRenderState& state = renderState(*unit);

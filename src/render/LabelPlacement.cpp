@@ -363,14 +363,14 @@ void LabelRenderer::placeVisible() {
     std::sort(mPlaced.begin(), mPlaced.end(), [](const SelectedObject& a, const SelectedObject& b) {
         return SelectedObject::nearerFirst(a, b);
     });
-    mRenderCount = static_cast<uint32>(mPlaced.size());
-    mListSlots.resize(mSelected.size());
+    mRenderList.setDrawnCount(static_cast<uint32>(mPlaced.size()));
+    mRenderList.beginListing(mSelected.size());
     for (const SelectedObject& placed : mPlaced)
-        appendToRenderList(placed);
+        mRenderList.append(placed.object, placed.order);
     for (const SelectedObject& selected : mSelected)
         if (!mPlacedNow[selected.order])
-            appendToRenderList(selected);
-    ORV_ASSERT(mRenderList.size() == mSelected.size(), "every candidate is listed once");
+            mRenderList.append(selected.object, selected.order);
+    ORV_ASSERT(mRenderList.objects().size() == mSelected.size(), "every candidate is listed once");
 }
 
 } // namespace Orv

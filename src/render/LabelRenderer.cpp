@@ -162,95 +162,12 @@ void LabelRenderer::updateTextScale() {
 }
 
 void LabelRenderer::forgetObject(LabelObject* object) {
-    // Found through the slot the selection gave it, so a teardown costs no search of the list.
-    const uint32* listed = listSlotOf(*object);
-    if (!listed)
-        return;
-    const uint32 slot = *listed;
-    const uint32 drawnEnd = mRenderCount + mRenderHoles;
-    if (slot < drawnEnd)
+    if (mRenderList.forget(object))
         forgetDrawnObject(object);
-    if (slot >= drawnEnd) {
-        // The undrawn objects are in no order.
-        forgetUndrawn(slot);
-        return;
-    }
-    if (drawnEnd - slot - 1 > kShortMove) {
-        // Too far from the end to move the rest down now: a reader closes the gap later.
-        leaveHole(slot);
-        return;
-    }
-    // The drawn objects behind it, and any holes among them, move down a step in order.
-    --mRenderCount;
-    for (uint32 i = slot; i + 1 < drawnEnd; ++i) {
-        if (LabelObject* behind = mRenderList[i + 1])
-            moveInList(behind, i);
-        else
-            mRenderList[i] = nullptr;
-    }
-    if (mRenderHoles > 0 && mFirstRenderHole > slot)
-        --mFirstRenderHole;
-    forgetUndrawn(drawnEnd - 1);
-    ORV_ASSERT(mRenderCount <= mRenderList.size(), "the drawn objects lead the render list");
-}
-
-void LabelRenderer::leaveHole(uint32 slot) {
-    mRenderList[slot] = nullptr;
-    mFirstRenderHole = mRenderHoles++ == 0 ? slot : std::min(mFirstRenderHole, slot);
-    --mRenderCount;
-}
-
-uint32* LabelRenderer::listSlotOf(const LabelObject& object) const {
-    const uint32 order = renderState(object).renderSlot;
-    if (order >= mListSlots.size())
-        return nullptr;
-    uint32& slot = mListSlots[order];
-    return slot < mRenderList.size() && mRenderList[slot] == &object ? &slot : nullptr;
-}
-
-void LabelRenderer::moveInList(LabelObject* object, uint32 slot) const {
-    mRenderList[slot] = object;
-    mListSlots[renderState(*object).renderSlot] = slot;
-}
-
-void LabelRenderer::forgetUndrawn(uint32 slot) const {
-    if (slot + 1 < mRenderList.size())
-        moveInList(mRenderList.back(), slot);
-    mRenderList.pop_back();
-}
-
-void LabelRenderer::closeHoles() const {
-    if (mRenderHoles == 0)
-        return;
-    const uint32 drawnEnd = mRenderCount + mRenderHoles;
-    uint32 kept = mFirstRenderHole;
-    for (uint32 i = mFirstRenderHole; i < drawnEnd; ++i) {
-        if (LabelObject* object = mRenderList[i])
-            moveInList(object, kept++);
-    }
-    ORV_ASSERT(kept == mRenderCount, "every drawn object is counted once");
-    // The undrawn tail moves down over the rest of the holes, in no order.
-    const uint32 holes = mRenderHoles;
-    mRenderHoles = 0;
-    for (uint32 i = 0; i < holes; ++i)
-        forgetUndrawn(kept + holes - 1 - i);
-    ORV_ASSERT(mRenderCount <= mRenderList.size(), "the drawn objects lead the render list");
 }
 
 void LabelRenderer::forgetObjects(const std::map<String, LabelObject*>& objects) {
-    // Drawn objects leave holes that one sweep closes; the others leave at once.
-    for (const auto& entry : objects) {
-        const uint32* listed = listSlotOf(*entry.second);
-        if (!listed)
-            continue;
-        const uint32 slot = *listed;
-        if (slot < mRenderCount + mRenderHoles) {
-            forgetDrawnObject(entry.second);
-            leaveHole(slot);
-        } else
-            forgetUndrawn(slot);
-    }
-    closeHoles();
+    mRenderList.forgetAll(objects, [this](const LabelObject* drawn) { forgetDrawnObject(drawn); });
 }
 
 void LabelRenderer::forgetDrawnObject(const LabelObject* object) {
@@ -271,20 +188,8 @@ void LabelRenderer::forgetDrawnUnit(const LabelUnit* unit) {
 void LabelRenderer::forgetAllObjects() {
     mDrawList.quads.clear();
     mDrawnObjectCount = 0;
-    clearRenderList();
-    mDrawOrder.clear();
-    mRenderCount = 0;
-}
-
-void LabelRenderer::clearRenderList() {
     mRenderList.clear();
-    mListSlots.clear();
-    mRenderHoles = 0;
-}
-
-const std::vector<LabelObject*>& LabelRenderer::getRenderList() const {
-    closeHoles();
-    return mRenderList;
+    mDrawOrder.clear();
 }
 
 void LabelRenderer::saveRenderBuf(const String& path, const LabelManager::NoticeHandler& notice) {

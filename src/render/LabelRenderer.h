@@ -2,6 +2,7 @@
 // in the Label*.cpp files beside it (selection, placement, quads, cells, drawing, picking).
 #pragma once
 #include "render/LabelDrawList.h"
+#include "render/LabelRenderList.h"
 #include "render/LabelRenderable.h"
 #include "render/LabelView.h"
 #include "render/PlacementGrid.h"
@@ -77,7 +78,7 @@ public:
     /// Objects the last pass chose to draw: the first this many of the render list. An object
     /// whose text waits for a cell or room counts, as selection fixes the number before any text
     /// is drawn; getDrawnObjectNum counts what drew.
-    unsigned int getCurrRendNum() const { return mRenderCount; }
+    unsigned int getCurrRendNum() const { return mRenderList.drawnCount(); }
     /// Objects of which the last pass drew at least one quad.
     unsigned int getDrawnObjectNum() const { return mDrawnObjectCount; }
     void setDeclutter(bool declutter) { mDeclutter = declutter; }
@@ -91,9 +92,8 @@ public:
     /// Whether, with decluttering on, the draws of a pass go out grouped by material wherever
     /// that cannot change the picture (on at first; off only to compare).
     void setGroupDraws(bool group) { mGroupDraws = group; }
-    /// Forgets a destroyed object: it leaves the render list in constant time. A drawn one with
-    /// few drawn objects behind it closes its gap at once; else its entry is left null, and the
-    /// next reader of the list closes every such gap in one sweep. The drawn keep their order.
+    /// Forgets a destroyed object: it leaves the render list in constant time (LabelRenderList)
+    /// and the draw list's record of what was drawn.
     void forgetObject(LabelObject* object);
     /// Forgets objects about to be destroyed together (a set's): constant time per object plus
     /// one sweep of the drawn objects behind the nearest of them or the first earlier gap.
@@ -153,15 +153,15 @@ public:
 
     // The render pass.
     /// Billboard axes of every drawn set; the visible objects in range, nearest first, into the
-    /// render list; mRenderCount.
+    /// render list and its drawn count.
     bool selectVisible(const LabelView& view);
     /// With decluttering on, after the selection: places the visible objects by priority, then
     /// the ones placed in the last pass or standing out, then nearest first, then order met, and
     /// hides each whose padded screen rectangle meets one placed before it, until mMaxRenderNum
-    /// are placed; the placed ones, nearest first, become the first mRenderCount of the render
+    /// are placed; the placed ones, nearest first, become the drawn ones of the render
     /// list. Without a viewport no rectangle is known and nothing is placed.
     void placeVisible();
-    /// Every unit of the first mRenderCount objects, farthest object first, into the draw list.
+    /// Every unit of the drawn objects, farthest object first, into the draw list.
     bool drawLabels();
     /// The pass a unit of `set` is drawn with: the material's first, or for a set with the depth
     /// check the one tested at the anchor (made from the first on first use, in the material).
@@ -219,11 +219,8 @@ public:
     const std::vector<uint32>& getFreeCells() const { return mFreeCells; }
     const std::map<LabelUnit*, uint32>& getUnitCells() const { return mUnitCells; }
     /// Objects selected in the last pass; the first getCurrRendNum() are the drawn ones, nearest
-    /// first. Closes the gaps forgotten objects left before returning. Through a reference held
-    /// while objects are forgotten, a drawn one with more than kShortMove entries behind it
-    /// leaves a null entry in its place until the list is read again (this call, a pick, a
-    /// pass, a set that goes); any other leaves the list whole at once.
-    const std::vector<LabelObject*>& getRenderList() const;
+    /// first (see LabelRenderList::objects).
+    const std::vector<LabelObject*>& getRenderList() const { return mRenderList.objects(); }
     /// The camera of the last pass the engine ran; null for a pass a host ran, or once destroyed.
     Camera* getLastCamera() const { return mCamera; }
     const TexturePtr& getBufferTexture() const { return mBufferTexture; }
@@ -234,25 +231,12 @@ public:
     /// Render passes run since the renderer was made.
     uint64_t getPassCount() const { return mPassCount; }
 
-    /// The most entries behind a forgotten drawn object that move down at once to close its
-    /// gap; with more behind it the gap is left for the next reader.
-    static constexpr uint32 kShortMove = 64;
+    /// See LabelRenderList::kShortMove.
+    static constexpr uint32 kShortMove = LabelRenderList::kShortMove;
     static constexpr const char* kTextureName = "OrvLabelManualRenderTexture010";
     static constexpr const char* kMaterialName = "OrvLabelManualRenderMaterial010";
 
 private:
-    /// Where the render list holds `object`, or null when it holds it nowhere.
-    uint32* listSlotOf(const LabelObject& object) const;
-    /// Puts a listed object at `slot` of the render list.
-    void moveInList(LabelObject* object, uint32 slot) const;
-    /// Forgets the drawn object at `slot` by leaving a null entry there for closeHoles.
-    void leaveHole(uint32 slot);
-    /// Fills the hole at `slot` (in the undrawn part of the render list) with the last entry.
-    void forgetUndrawn(uint32 slot) const;
-    /// Closes every null entry among the drawn in one sweep from the first, keeping their order
-    /// and rewriting their slots; the undrawn tail moves down over what is left, in no order.
-    /// Every reader of the render list calls it first.
-    void closeHoles() const;
     /// buildQuad in LSM_SCREEN_PIXELS, after the origin factors and texture rectangle are set.
     bool buildScreenQuad(const LabelObject& object, LabelUnit& unit, UnitQuad& quad);
     /// mScreenView from the pass's camera and its viewport.
@@ -265,7 +249,6 @@ private:
     LabelRenderable mRenderable{true};
     MaterialPtr mBufferMaterial;
     TexturePtr mBufferTexture;
-    uint32 mRenderCount = 0;
     uint32 mBufferWidth = 1024;  ///< texels
     uint32 mBufferHeight = 1024; ///< texels
     uint32 mCellRows;            ///< 34
@@ -314,14 +297,7 @@ private:
     /// The last drawn quad the ray meets, or the one covering pixel (x, y) where it lies on whole
     /// pixels; null when none.
     LabelUnit* pickDrawn(const Ray& ray, const float* pixel) const;
-    /// Not owned. The drawn, nearest first, with mRenderHoles null entries among them, then the
-    /// undrawn; mutable so that the const accessor can close the holes.
-    mutable std::vector<LabelObject*> mRenderList;
-    /// Per order met in the last pass: where mRenderList holds that object. Written as the list
-    /// is, so that listing touches no object.
-    mutable std::vector<uint32> mListSlots;
-    mutable uint32 mRenderHoles = 0;     ///< null entries among the first drawn ones
-    mutable uint32 mFirstRenderHole = 0; ///< the lowest of them; meaningful while there are any
+    LabelRenderList mRenderList;
     std::map<LabelUnit*, uint32> mUnitCells;
     std::map<LabelUnit*, uint32> mPrevUnitCells; ///< used only inside recycleCells
     std::vector<uint32> mFreeCells;              ///< used front first
@@ -390,10 +366,6 @@ private:
         }
     };
     std::vector<SelectedObject> mSelected;
-    /// Empties the render list, holes and all.
-    void clearRenderList();
-    /// Puts the object at the end of the render list, its place recorded for forgetting it.
-    void appendToRenderList(const SelectedObject& selected);
 
     /// What is known of a candidate's room on screen.
     enum PlaceKind : uint8 {

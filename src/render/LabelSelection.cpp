@@ -26,8 +26,7 @@ bool LabelRenderer::selectVisible(const LabelView& view) {
     // The last pass's list goes first: the walk below gives objects their new keys to it.
     mView = view;
     mSelected.clear();
-    clearRenderList();
-    mRenderCount = 0;
+    mRenderList.clear();
     const Vector3& eye = view.eye;
     const Vector3 viewDirection = view.direction;
     const Real nearPlane = view.nearDistance;
@@ -103,26 +102,22 @@ bool LabelRenderer::selectVisible(const LabelView& view) {
     const auto nearerFirst = [](const SelectedObject& a, const SelectedObject& b) {
         return SelectedObject::nearerFirst(a, b);
     };
-    mRenderCount = std::min(static_cast<uint32>(mSelected.size()), mMaxRenderNum);
+    const uint32 drawn = std::min(static_cast<uint32>(mSelected.size()), mMaxRenderNum);
+    mRenderList.setDrawnCount(drawn);
     // Only the drawn prefix needs its order; the rest of the list is never read in order.
-    auto drawnEnd = mSelected.begin() + mRenderCount;
-    if (mRenderCount < mSelected.size())
+    auto drawnEnd = mSelected.begin() + drawn;
+    if (drawn < mSelected.size())
         std::nth_element(mSelected.begin(), drawnEnd, mSelected.end(), nearerFirst);
     std::sort(mSelected.begin(), drawnEnd, nearerFirst);
 
-    mListSlots.resize(mSelected.size());
+    mRenderList.beginListing(mSelected.size());
     for (const SelectedObject& selected : mSelected)
-        appendToRenderList(selected);
+        mRenderList.append(selected.object, selected.order);
     return true;
 }
 
-void LabelRenderer::appendToRenderList(const SelectedObject& selected) {
-    mListSlots[selected.order] = static_cast<uint32>(mRenderList.size());
-    mRenderList.push_back(selected.object);
-}
-
 void LabelRenderer::recycleCells() {
-    closeHoles();
+    const std::vector<LabelObject*>& listed = mRenderList.objects();
     if (mCellMode == LCM_PACKED) {
         keepDrawnRects();
         return;
@@ -130,8 +125,8 @@ void LabelRenderer::recycleCells() {
     std::swap(mUnitCells, mPrevUnitCells);
     mUnitCells.clear();
     // Entries move between the maps as nodes, so a steady scene allocates nothing here.
-    for (uint32 i = 0; i < mRenderCount; ++i) {
-        for (auto& unitEntry : mRenderList[i]->mLabelUnits) {
+    for (uint32 i = 0; i < mRenderList.drawnCount(); ++i) {
+        for (auto& unitEntry : listed[i]->mLabelUnits) {
             auto held = mPrevUnitCells.find(unitEntry.second);
             if (held != mPrevUnitCells.end())
                 mUnitCells.insert(mPrevUnitCells.extract(held));

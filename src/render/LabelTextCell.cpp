@@ -170,8 +170,9 @@ bool LabelRenderer::genTextRect(LabelUnit* unit) {
 }
 
 void LabelRenderer::keepDrawnRects() {
-    for (uint32 i = 0; i < mRenderCount; ++i)
-        for (auto& unitEntry : mRenderList[i]->mLabelUnits)
+    const std::vector<LabelObject*>& listed = mRenderList.objects();
+    for (uint32 i = 0; i < mRenderList.drawnCount(); ++i)
+        for (auto& unitEntry : listed[i]->mLabelUnits)
             if (TextPageSet::Held* held = mPages->find(unitEntry.second))
                 held->lastPass = mPassCount;
 }
