@@ -21,7 +21,8 @@ ScreenRect grown(const ScreenRect& r) {
 void LabelRenderer::groupPendingDraws() {
     // A draw joins the latest run of its material unless a draw it overlaps went into a later
     // run: it then moves ahead of no draw it covers or that covers it, and the picture stays.
-    mGrid.reset(mView.hasViewport ? mView.width : 0.0f, mView.hasViewport ? mView.height : 0.0f);
+    mGrid.reset(mRecord.view.hasViewport ? mRecord.view.width : 0.0f,
+                mRecord.view.hasViewport ? mRecord.view.height : 0.0f);
     mGroupMaterials.clear();
     int barrier = -1; // the latest run holding a draw whose rectangle is unknown
     for (PendingDraw& draw : mPendingDraws) {

@@ -16,12 +16,12 @@
 namespace Orv {
 
 bool LabelRenderer::drawLabels() {
-    mDrawList.clear();
-    mDrawnObjectCount = 0;
-    const std::vector<LabelObject*>& listed = mRenderList.objects();
+    mRecord.drawList.clear();
+    mRecord.drawnObjects = 0;
+    const std::vector<LabelObject*>& listed = mRecord.renderList.objects();
     if (listed.empty())
         return true;
-    mDrawOrder.assign(std::make_reverse_iterator(listed.begin() + mRenderList.drawnCount()),
+    mDrawOrder.assign(std::make_reverse_iterator(listed.begin() + mRecord.renderList.drawnCount()),
                       std::make_reverse_iterator(listed.begin()));
     prepareCells();
     if (mSizeMode == LSM_SCREEN_PIXELS)
@@ -31,7 +31,7 @@ bool LabelRenderer::drawLabels() {
     const bool gather = mDeclutter && mGroupDraws;
     mPendingDraws.clear();
     for (std::size_t i = 0; i < mDrawOrder.size(); ++i)
-        mDrawnObjectCount += drawObjectUnits(i, gather);
+        mRecord.drawnObjects += drawObjectUnits(i, gather);
     if (gather)
         appendPendingDraws();
     return true;
@@ -103,8 +103,8 @@ void LabelRenderer::appendQuad(const LabelObject& object, const LabelUnit& unit,
     Pass* pass = drawPass(*material, set);
     const bool text = unit.mUnitType == 0;
     const uint32 page = text ? renderState(unit).textPage : LabelDrawCommand::kNoPage;
-    std::vector<LabelDrawCommand>& commands = mDrawList.commands;
-    const uint32 index = mDrawList.quadCount();
+    std::vector<LabelDrawCommand>& commands = mRecord.drawList.commands;
+    const uint32 index = mRecord.drawList.quadCount();
     if (!commands.empty() && commands.back().pass == pass && commands.back().page == page)
         ++commands.back().count;
     else
@@ -120,7 +120,7 @@ void LabelRenderer::appendQuad(const LabelObject& object, const LabelUnit& unit,
         vertex.offset = quad.corners[k];
         vertex.u = us[k];
         vertex.v = vs[k];
-        mDrawList.vertices.push_back(vertex);
+        mRecord.drawList.vertices.push_back(vertex);
     }
     LabelDrawnQuad drawn;
     drawn.object = &object;
@@ -128,7 +128,7 @@ void LabelRenderer::appendQuad(const LabelObject& object, const LabelUnit& unit,
     // Quads built on whole pixels are picked by their rectangle, to the pixel.
     drawn.onPixels = mSizeMode == LSM_SCREEN_PIXELS && !set.mEnableComDir;
     drawn.pixels = quad.screen;
-    mDrawList.quads.push_back(drawn);
+    mRecord.drawList.quads.push_back(drawn);
     renderState(unit).drawnPass = mPassCount + 1;
 }
 

@@ -1,6 +1,6 @@
-// LabelRenderer's picking: the unit under a ray or a viewport pixel, found among the quad boxes
-// the last pass built or among the quads it drew (changes nothing).
-#include "render/LabelRenderer.h"
+// Picking in a view's record: among the quad boxes the last pass built or the quads it drew.
+#include "render/LabelPicking.h"
+#include "render/LabelViewRecord.h"
 
 #include "engine/core/Assert.h"
 
@@ -32,12 +32,12 @@ bool meetsQuad(const Ray& ray, const Vector3& c0, const Vector3& c1, const Vecto
     return s >= 0 && s <= 1 && r >= 0 && r <= 1;
 }
 
-} // namespace
-
-LabelUnit* LabelRenderer::pickDrawn(const Ray& ray, const float* pixel) const {
+/// The last drawn quad the ray meets, or the one covering pixel (x, y) where it lies on whole
+/// pixels; null when none.
+LabelUnit* pickDrawn(const LabelDrawList& list, const Ray& ray, const float* pixel) {
     // The last drawn lies on top: the list is read backwards.
-    for (uint32 i = mDrawList.quadCount(); i-- > 0;) {
-        const LabelDrawnQuad& quad = mDrawList.quads[i];
+    for (uint32 i = list.quadCount(); i-- > 0;) {
+        const LabelDrawnQuad& quad = list.quads[i];
         if (!quad.unit)
             continue;
         bool hit;
@@ -47,8 +47,7 @@ LabelUnit* LabelRenderer::pickDrawn(const Ray& ray, const float* pixel) const {
             hit = r.left <= pixel[0] && pixel[0] < r.right && r.top <= pixel[1] &&
                   pixel[1] < r.bottom;
         } else {
-            const LabelVertex* v =
-                &mDrawList.vertices[std::size_t(i) * LabelDrawList::kQuadVertices];
+            const LabelVertex* v = &list.vertices[std::size_t(i) * LabelDrawList::kQuadVertices];
             hit = meetsQuad(ray, v[0].anchor + v[0].offset, v[1].anchor + v[1].offset,
                             v[2].anchor + v[2].offset);
         }
@@ -58,20 +57,23 @@ LabelUnit* LabelRenderer::pickDrawn(const Ray& ray, const float* pixel) const {
     return nullptr;
 }
 
-LabelUnit* LabelRenderer::pickByRay(const Ray& ray) {
-    if (mPicksDrawn)
-        return pickDrawn(ray, nullptr);
+} // namespace
+
+LabelUnit* pickByRay(const LabelViewRecord& record, const Ray& ray) {
+    if (record.picksDrawn)
+        return pickDrawn(record.drawList, ray, nullptr);
     // Nearest object first, its units in name order; the first box the ray meets wins, whatever
     // its distance along the ray. A quad with no area (a box flat in two directions, as that of a
     // label at the camera's own position) is never hit.
-    const std::vector<LabelObject*>& listed = mRenderList.objects();
-    const uint32 drawn = mRenderList.drawnCount();
+    const std::vector<LabelObject*>& listed = record.renderList.objects();
+    const uint32 drawn = record.renderList.drawnCount();
     ORV_ASSERT(drawn <= listed.size(), "the drawn objects lead the render list");
     AxisAlignedBox box;
     for (uint32 i = 0; i < drawn; ++i) {
-        const LabelObject* object = listed[i];
-        for (const auto& unitEntry : object->mLabelUnits) {
-            const LabelUnit* unit = unitEntry.second;
+        LabelObject* object = listed[i];
+        for (auto units = object->getLabelUnitIterator(); units.hasMoreElements();
+             units.moveNext()) {
+            LabelUnit* unit = units.peekNextValue();
             const UnitRenderState& state = renderState(*unit);
             const Vector3 size = state.quadMax - state.quadMin;
             if (int(size.x != 0) + int(size.y != 0) + int(size.z != 0) < 2)
@@ -79,22 +81,23 @@ LabelUnit* LabelRenderer::pickByRay(const Ray& ray) {
             const Vector3& anchor = renderState(*object).derivedPosition;
             box.setExtents(state.quadMin + anchor, state.quadMax + anchor);
             if (Math::intersects(ray, box).first)
-                return unitEntry.second;
+                return unit;
         }
     }
     return nullptr;
 }
 
-LabelUnit* LabelRenderer::pickAtScreen(int x, int y) {
-    if (!mScreenPicks || !mView.hasViewport)
+LabelUnit* pickAtScreen(const LabelViewRecord& record, int x, int y) {
+    const LabelView& view = record.view;
+    if (!record.screenPicks || !view.hasViewport)
         return nullptr;
-    const Real u = static_cast<Real>(x) / static_cast<Real>(mView.width);
-    const Real v = static_cast<Real>(y) / static_cast<Real>(mView.height);
-    const Ray ray = mView.rayAt(u, v);
-    if (!mPicksDrawn)
-        return pickByRay(ray);
+    const Real u = static_cast<Real>(x) / static_cast<Real>(view.width);
+    const Real v = static_cast<Real>(y) / static_cast<Real>(view.height);
+    const Ray ray = view.rayAt(u, v);
+    if (!record.picksDrawn)
+        return pickByRay(record, ray);
     const float pixel[2] = {static_cast<float>(x), static_cast<float>(y)};
-    return pickDrawn(ray, pixel);
+    return pickDrawn(record.drawList, ray, pixel);
 }
 
 } // namespace Orv

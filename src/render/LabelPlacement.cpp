@@ -112,9 +112,9 @@ inline float LabelRenderer::paddingAt(float viewDepth) const {
 }
 
 void LabelRenderer::beginPlacement() {
-    const bool viewport = mView.hasViewport;
-    const float height = viewport ? mView.height : 0.0f;
-    mGrid.reset(viewport ? mView.width : 0.0f, height);
+    const bool viewport = mRecord.view.hasViewport;
+    const float height = viewport ? mRecord.view.height : 0.0f;
+    mGrid.reset(viewport ? mRecord.view.width : 0.0f, height);
     mPlacementViewport = viewport;
     if (mSizeMode == LSM_SCREEN_PIXELS)
         takeScreenView();
@@ -130,10 +130,10 @@ void LabelRenderer::beginPlacement() {
     mDifferingKeyBits = 0;
     if (mSizeMode == LSM_SCREEN_PIXELS)
         mPaddingFixed = padding * mPixelRatio;
-    else if (mView.orthographic)
-        mPaddingPerDepth = padding * height / (2 * mView.halfY);
+    else if (mRecord.view.orthographic)
+        mPaddingPerDepth = padding * height / (2 * mRecord.view.halfY);
     else
-        mPaddingFixed = padding * mDepthScale * 0.5f * height / mView.halfY;
+        mPaddingFixed = padding * mDepthScale * 0.5f * height / mRecord.view.halfY;
 }
 
 void LabelRenderer::takeCandidates() {
@@ -363,14 +363,15 @@ void LabelRenderer::placeVisible() {
     std::sort(mPlaced.begin(), mPlaced.end(), [](const SelectedObject& a, const SelectedObject& b) {
         return SelectedObject::nearerFirst(a, b);
     });
-    mRenderList.setDrawnCount(static_cast<uint32>(mPlaced.size()));
-    mRenderList.beginListing(mSelected.size());
+    mRecord.renderList.setDrawnCount(static_cast<uint32>(mPlaced.size()));
+    mRecord.renderList.beginListing(mSelected.size());
     for (const SelectedObject& placed : mPlaced)
-        mRenderList.append(placed.object, placed.order);
+        mRecord.renderList.append(placed.object, placed.order);
     for (const SelectedObject& selected : mSelected)
         if (!mPlacedNow[selected.order])
-            mRenderList.append(selected.object, selected.order);
-    ORV_ASSERT(mRenderList.objects().size() == mSelected.size(), "every candidate is listed once");
+            mRecord.renderList.append(selected.object, selected.order);
+    ORV_ASSERT(mRecord.renderList.objects().size() == mSelected.size(),
+               "every candidate is listed once");
 }
 
 } // namespace Orv

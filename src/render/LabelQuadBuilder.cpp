@@ -196,14 +196,14 @@ bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit, 
 
 void LabelRenderer::takeScreenView() {
     ScreenView& sv = mScreenView;
-    sv.valid = mView.hasViewport && mView.width > 0 && mView.height > 0;
+    sv.valid = mRecord.view.hasViewport && mRecord.view.width > 0 && mRecord.view.height > 0;
     if (!sv.valid)
         return;
-    const Matrix4& view = mView.view;
-    const Matrix4& projection = mView.projection;
+    const Matrix4& view = mRecord.view.view;
+    const Matrix4& projection = mRecord.view.projection;
     const Matrix4 toClip = projection * view;
-    const float width = mView.width;
-    const float height = mView.height;
+    const float width = mRecord.view.width;
+    const float height = mRecord.view.height;
     // Clip x and y already scaled to half the viewport, so that x / w + centre is the pixel.
     sv.toX = Vector3(toClip[0][0], toClip[0][1], toClip[0][2]) * (0.5f * width);
     sv.toX0 = toClip[0][3] * 0.5f * width;
@@ -224,20 +224,20 @@ void LabelRenderer::takeScreenView() {
 
 bool LabelRenderer::projectQuad(const LabelObject& object, const UnitQuad& quad,
                                 ScreenRect& rect) const {
-    if (!mView.hasViewport)
+    if (!mRecord.view.hasViewport)
         return false;
     if (mSizeMode == LSM_SCREEN_PIXELS) {
         rect = quad.screen;
         return true;
     }
-    const float width = mView.width;
-    const float height = mView.height;
+    const float width = mRecord.view.width;
+    const float height = mRecord.view.height;
     rect = ScreenRect::nowhere();
     Vector3 points[4];
     for (int k = 0; k < 4; ++k)
         points[k] = renderState(object).derivedPosition + quad.corners[k];
     Real u[4], v[4];
-    if (!mView.project(points, 4, u, v))
+    if (!mRecord.view.project(points, 4, u, v))
         return false;
     for (int k = 0; k < 4; ++k)
         rect.extend(u[k] * width, v[k] * height);
@@ -246,22 +246,22 @@ bool LabelRenderer::projectQuad(const LabelObject& object, const UnitQuad& quad,
 
 void LabelRenderer::takeDistanceView() {
     DistanceView& dv = mDistanceView;
-    dv.valid = mView.hasViewport;
+    dv.valid = mRecord.view.hasViewport;
     if (!dv.valid)
         return;
-    const Matrix4& view = mView.view;
-    const Matrix4& projection = mView.projection;
+    const Matrix4& view = mRecord.view.view;
+    const Matrix4& projection = mRecord.view.projection;
     dv.toEyeX = Vector3(view[0][0], view[0][1], view[0][2]);
     dv.toEyeY = Vector3(view[1][0], view[1][1], view[1][2]);
     dv.toEyeZ = Vector3(view[2][0], view[2][1], view[2][2]);
     dv.eyeX0 = view[0][3];
     dv.eyeY0 = view[1][3];
     dv.eyeZ0 = view[2][3];
-    dv.centreX = 0.5f * mView.width;
-    dv.centreY = 0.5f * mView.height;
+    dv.centreX = 0.5f * mRecord.view.width;
+    dv.centreY = 0.5f * mRecord.view.height;
     dv.pixelsX = dv.centreX * projection[0][0];
     dv.pixelsY = dv.centreY * projection[1][1];
-    dv.perspective = !mView.orthographic;
+    dv.perspective = !mRecord.view.orthographic;
 }
 
 LabelRenderer::AxisBox LabelRenderer::axisBox(const LabelObject& object, const LabelUnit& unit,

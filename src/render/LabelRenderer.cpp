@@ -78,24 +78,24 @@ void LabelRenderer::manualRender(MovableObject*, Camera* camera, SceneManager* s
         return;
     renderView(LabelView::fromCamera(*camera, camera->getViewport()));
     watchCamera(camera);
-    mScreenPicks = true;
+    mRecord.screenPicks = true;
     submitDrawList(sceneManager);
     mRenderedThisFrame = true;
 }
 
 const LabelDrawList& LabelRenderer::renderView(const LabelView& view) {
-    mScreenPicks = true;
-    mPicksDrawn = mDeclutter || mCellMode == LCM_PACKED || mSizeMode == LSM_SCREEN_PIXELS;
+    mRecord.screenPicks = true;
+    mRecord.picksDrawn = mDeclutter || mCellMode == LCM_PACKED || mSizeMode == LSM_SCREEN_PIXELS;
     selectVisible(view);
     recycleCells();
     drawLabels();
     ++mPassCount;
-    return mDrawList;
+    return mRecord.drawList;
 }
 
 void LabelRenderer::submitDrawList(SceneManager* sceneManager) {
-    for (const LabelDrawCommand& command : mDrawList.commands) {
-        mRenderable.setQuads(mDrawList, command);
+    for (const LabelDrawCommand& command : mRecord.drawList.commands) {
+        mRenderable.setQuads(mRecord.drawList, command);
         sceneManager->_injectRenderWithPass(command.pass, &mRenderable);
     }
 }
@@ -125,7 +125,7 @@ void LabelRenderer::cameraDestroyed(Camera* camera) {
     if (camera != mCamera)
         return;
     mCamera = nullptr;
-    mScreenPicks = false;
+    mRecord.screenPicks = false;
 }
 
 void LabelRenderer::setMaxRenderNum(unsigned short num) {
@@ -162,16 +162,17 @@ void LabelRenderer::updateTextScale() {
 }
 
 void LabelRenderer::forgetObject(LabelObject* object) {
-    if (mRenderList.forget(object))
+    if (mRecord.renderList.forget(object))
         forgetDrawnObject(object);
 }
 
 void LabelRenderer::forgetObjects(const std::map<String, LabelObject*>& objects) {
-    mRenderList.forgetAll(objects, [this](const LabelObject* drawn) { forgetDrawnObject(drawn); });
+    mRecord.renderList.forgetAll(objects,
+                                 [this](const LabelObject* drawn) { forgetDrawnObject(drawn); });
 }
 
 void LabelRenderer::forgetDrawnObject(const LabelObject* object) {
-    for (LabelDrawnQuad& quad : mDrawList.quads)
+    for (LabelDrawnQuad& quad : mRecord.drawList.quads)
         if (quad.object == object)
             quad = LabelDrawnQuad();
 }
@@ -180,15 +181,15 @@ void LabelRenderer::forgetDrawnUnit(const LabelUnit* unit) {
     // Only a unit the last pass drew has quads in the list.
     if (renderState(*unit).drawnPass != mPassCount || mPassCount == 0)
         return;
-    for (LabelDrawnQuad& quad : mDrawList.quads)
+    for (LabelDrawnQuad& quad : mRecord.drawList.quads)
         if (quad.unit == unit)
             quad = LabelDrawnQuad();
 }
 
 void LabelRenderer::forgetAllObjects() {
-    mDrawList.quads.clear();
-    mDrawnObjectCount = 0;
-    mRenderList.clear();
+    mRecord.drawList.quads.clear();
+    mRecord.drawnObjects = 0;
+    mRecord.renderList.clear();
     mDrawOrder.clear();
 }
 

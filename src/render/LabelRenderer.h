@@ -1,10 +1,9 @@
 // The label renderer, the one class that turns the tree into pictures each frame; its stages live
 // in the Label*.cpp files beside it (selection, placement, quads, cells, drawing, picking).
 #pragma once
-#include "render/LabelDrawList.h"
-#include "render/LabelRenderList.h"
+#include "render/LabelPicking.h"
 #include "render/LabelRenderable.h"
-#include "render/LabelView.h"
+#include "render/LabelViewRecord.h"
 #include "render/PlacementGrid.h"
 #include "render/TextRasteriser.h"
 #include "render/TextStyle.h"
@@ -54,9 +53,9 @@ public:
     /// Hands the last pass's draw list to the engine through `sceneManager`, one draw a command.
     void submitDrawList(SceneManager* sceneManager);
     /// The last pass's draw list.
-    const LabelDrawList& getDrawList() const { return mDrawList; }
+    const LabelDrawList& getDrawList() const { return mRecord.drawList; }
     /// The view of the last pass.
-    const LabelView& getView() const { return mView; }
+    const LabelView& getView() const { return mRecord.view; }
 
     // Engine hooks.
     /// The first call of a frame runs the pass with `camera` through its viewport and submits it.
@@ -78,9 +77,9 @@ public:
     /// Objects the last pass chose to draw: the first this many of the render list. An object
     /// whose text waits for a cell or room counts, as selection fixes the number before any text
     /// is drawn; getDrawnObjectNum counts what drew.
-    unsigned int getCurrRendNum() const { return mRenderList.drawnCount(); }
+    unsigned int getCurrRendNum() const { return mRecord.renderList.drawnCount(); }
     /// Objects of which the last pass drew at least one quad.
-    unsigned int getDrawnObjectNum() const { return mDrawnObjectCount; }
+    unsigned int getDrawnObjectNum() const { return mRecord.drawnObjects; }
     void setDeclutter(bool declutter) { mDeclutter = declutter; }
     bool getDeclutter() const { return mDeclutter; }
     void setDeclutterPadding(float px) { mDeclutterPadding = px; }
@@ -100,13 +99,12 @@ public:
     void forgetObjects(const std::map<String, LabelObject*>& objects);
     /// Forgets every object at once, before the whole tree goes.
     void forgetAllObjects();
-    /// In the fixed cells without decluttering, at distance size: the boxes of the drawn objects'
-    /// units as last built, nearest object first, units in name order. Otherwise the quads the
-    /// last pass drew, the last drawn (topmost) first; a unit that drew nothing is not found.
-    LabelUnit* pickByRay(const Ray& ray);
-    /// x and y in pixels of the last pass's viewport; null once its camera is gone. Where quads
-    /// were drawn on whole pixels, the pixel is taken from the drawn rectangle itself.
-    LabelUnit* pickAtScreen(int x, int y);
+    /// See pickByRay(const LabelViewRecord&, const Ray&).
+    LabelUnit* pickByRay(const Ray& ray) const { return Orv::pickByRay(mRecord, ray); }
+    /// See pickAtScreen(const LabelViewRecord&, int, int).
+    LabelUnit* pickAtScreen(int x, int y) const { return Orv::pickAtScreen(mRecord, x, y); }
+    /// The last pass's record.
+    const LabelViewRecord& getRecord() const { return mRecord; }
     /// Writes the render buffer to `path` and hands the buffer's address to `notice`, which runs
     /// while the buffer is locked; the buffer is unlocked on every path. The handler may destroy
     /// the manager (nothing of the renderer is touched after it returns); a frame it draws throws
@@ -220,7 +218,7 @@ public:
     const std::map<LabelUnit*, uint32>& getUnitCells() const { return mUnitCells; }
     /// Objects selected in the last pass; the first getCurrRendNum() are the drawn ones, nearest
     /// first (see LabelRenderList::objects).
-    const std::vector<LabelObject*>& getRenderList() const { return mRenderList.objects(); }
+    const std::vector<LabelObject*>& getRenderList() const { return mRecord.renderList.objects(); }
     /// The camera of the last pass the engine ran; null for a pass a host ran, or once destroyed.
     Camera* getLastCamera() const { return mCamera; }
     const TexturePtr& getBufferTexture() const { return mBufferTexture; }
@@ -286,18 +284,11 @@ private:
     } mDistanceView;
     std::unique_ptr<TextRasteriser> mRasteriser;
     bool mRenderedThisFrame = false;
-    LabelView mView;           ///< the pass's view; valid until the next pass
-    bool mScreenPicks = false; ///< whether pickAtScreen may use mView: a pass ran, its camera lives
-    bool mPicksDrawn = false;  ///< whether picking reads mDrawList (see pickByRay)
-    LabelDrawList mDrawList;   ///< the last pass's output
-    uint32 mDrawnObjectCount = 0;
+    /// The one labelled view's last pass: what picking reads.
+    LabelViewRecord mRecord;
     /// The quads of the draw list showing `unit` or objects of `objects` are forgotten.
     void forgetDrawnUnit(const LabelUnit* unit);
     void forgetDrawnObject(const LabelObject* object);
-    /// The last drawn quad the ray meets, or the one covering pixel (x, y) where it lies on whole
-    /// pixels; null when none.
-    LabelUnit* pickDrawn(const Ray& ray, const float* pixel) const;
-    LabelRenderList mRenderList;
     std::map<LabelUnit*, uint32> mUnitCells;
     std::map<LabelUnit*, uint32> mPrevUnitCells; ///< used only inside recycleCells
     std::vector<uint32> mFreeCells;              ///< used front first

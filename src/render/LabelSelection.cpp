@@ -24,9 +24,9 @@ constexpr std::size_t kIntakeBatch = 256;
 
 bool LabelRenderer::selectVisible(const LabelView& view) {
     // The last pass's list goes first: the walk below gives objects their new keys to it.
-    mView = view;
+    mRecord.view = view;
     mSelected.clear();
-    mRenderList.clear();
+    mRecord.renderList.clear();
     const Vector3& eye = view.eye;
     const Vector3 viewDirection = view.direction;
     const Real nearPlane = view.nearDistance;
@@ -103,21 +103,21 @@ bool LabelRenderer::selectVisible(const LabelView& view) {
         return SelectedObject::nearerFirst(a, b);
     };
     const uint32 drawn = std::min(static_cast<uint32>(mSelected.size()), mMaxRenderNum);
-    mRenderList.setDrawnCount(drawn);
+    mRecord.renderList.setDrawnCount(drawn);
     // Only the drawn prefix needs its order; the rest of the list is never read in order.
     auto drawnEnd = mSelected.begin() + drawn;
     if (drawn < mSelected.size())
         std::nth_element(mSelected.begin(), drawnEnd, mSelected.end(), nearerFirst);
     std::sort(mSelected.begin(), drawnEnd, nearerFirst);
 
-    mRenderList.beginListing(mSelected.size());
+    mRecord.renderList.beginListing(mSelected.size());
     for (const SelectedObject& selected : mSelected)
-        mRenderList.append(selected.object, selected.order);
+        mRecord.renderList.append(selected.object, selected.order);
     return true;
 }
 
 void LabelRenderer::recycleCells() {
-    const std::vector<LabelObject*>& listed = mRenderList.objects();
+    const std::vector<LabelObject*>& listed = mRecord.renderList.objects();
     if (mCellMode == LCM_PACKED) {
         keepDrawnRects();
         return;
@@ -125,7 +125,7 @@ void LabelRenderer::recycleCells() {
     std::swap(mUnitCells, mPrevUnitCells);
     mUnitCells.clear();
     // Entries move between the maps as nodes, so a steady scene allocates nothing here.
-    for (uint32 i = 0; i < mRenderList.drawnCount(); ++i) {
+    for (uint32 i = 0; i < mRecord.renderList.drawnCount(); ++i) {
         for (auto& unitEntry : listed[i]->mLabelUnits) {
             auto held = mPrevUnitCells.find(unitEntry.second);
             if (held != mPrevUnitCells.end())

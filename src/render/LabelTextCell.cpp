@@ -97,7 +97,7 @@ void LabelRenderer::drawIntoCell(LabelUnit* unit, uint32 cell) {
     for (uint32 line = 0; line < h; ++line, row += box.getRowPitchBytes())
         std::memcpy(row, mCellPixels.data() + line * cellRowBytes, std::size_t(w) * 4);
     buffer->unlock();
-    mDrawList.dirtyRects.push_back({0, x, y, w, h});
+    mRecord.drawList.dirtyRects.push_back({0, x, y, w, h});
 
     placeText(unit, 0, x, y, w, h);
 }
@@ -159,7 +159,7 @@ bool LabelRenderer::genTextRect(LabelUnit* unit) {
             std::memset(pixels + line * pitch + std::size_t(w) * 4, 0, 4);
         std::memset(pixels + h * pitch, 0, std::size_t(w + 1) * 4);
         buffer->unlock();
-        mDrawList.dirtyRects.push_back({page, x, y, w + 1, h + 1});
+        mRecord.drawList.dirtyRects.push_back({page, x, y, w + 1, h + 1});
     } catch (...) {
         mPages->release(unit);
         throw;
@@ -170,8 +170,8 @@ bool LabelRenderer::genTextRect(LabelUnit* unit) {
 }
 
 void LabelRenderer::keepDrawnRects() {
-    const std::vector<LabelObject*>& listed = mRenderList.objects();
-    for (uint32 i = 0; i < mRenderList.drawnCount(); ++i)
+    const std::vector<LabelObject*>& listed = mRecord.renderList.objects();
+    for (uint32 i = 0; i < mRecord.renderList.drawnCount(); ++i)
         for (auto& unitEntry : listed[i]->mLabelUnits)
             if (TextPageSet::Held* held = mPages->find(unitEntry.second))
                 held->lastPass = mPassCount;
