@@ -28,16 +28,16 @@ bool LabelRenderer::drawLabels() {
         takeScreenView();
 
     // With decluttering on the draws are gathered first, to go out grouped by material.
-    const bool gather = mDeclutter && mGroupDraws;
-    mPendingDraws.clear();
+    const LabelView& view = mRecord.view;
+    mBuilder.begin(mRecord.drawList, mDeclutter && mGroupDraws, view.hasViewport ? view.width : 0,
+                   view.hasViewport ? view.height : 0);
     for (std::size_t i = 0; i < mDrawOrder.size(); ++i)
-        mRecord.drawnObjects += drawObjectUnits(i, gather);
-    if (gather)
-        appendPendingDraws();
+        mRecord.drawnObjects += drawObjectUnits(i);
+    mBuilder.finish();
     return true;
 }
 
-bool LabelRenderer::drawObjectUnits(std::size_t drawIndex, bool gather) {
+bool LabelRenderer::drawObjectUnits(std::size_t drawIndex) {
     const LabelObject* object = mDrawOrder[drawIndex];
     UnitQuad quad;
     bool drew = false;
@@ -56,13 +56,7 @@ bool LabelRenderer::drawObjectUnits(std::size_t drawIndex, bool gather) {
         if (!material)
             continue;
         drew = true;
-        if (!gather) {
-            appendQuad(*object, *unit, quad, material);
-        } else {
-            PendingDraw draw{object, unit, material, quad, ScreenRect(), false, 0};
-            draw.onScreen = projectQuad(*object, quad, draw.rect) && isFinite(draw.rect);
-            mPendingDraws.push_back(draw);
-        }
+        addQuad(*object, *unit, quad, material);
     }
     return drew;
 }
@@ -74,14 +68,6 @@ Material* LabelRenderer::unitMaterial(const LabelUnit& unit) const {
     if (unit.mUnitType == 1)
         return unit.mMaterial.get();
     return nullptr;
-}
-
-void LabelRenderer::appendPendingDraws() {
-    groupPendingDraws();
-    for (uint32 index : mDrawSequence) {
-        const PendingDraw& draw = mPendingDraws[index];
-        appendQuad(*draw.object, *draw.unit, draw.quad, draw.material);
-    }
 }
 
 void LabelRenderer::prepareCells() {
@@ -97,38 +83,24 @@ void LabelRenderer::prepareCells() {
     }
 }
 
-void LabelRenderer::appendQuad(const LabelObject& object, const LabelUnit& unit,
-                               const UnitQuad& quad, Material* material) {
+void LabelRenderer::addQuad(const LabelObject& object, const LabelUnit& unit, const UnitQuad& quad,
+                            Material* material) {
     const LabelSet& set = *object.mParentSet;
-    Pass* pass = drawPass(*material, set);
-    const bool text = unit.mUnitType == 0;
-    const uint32 page = text ? renderState(unit).textPage : LabelDrawCommand::kNoPage;
-    std::vector<LabelDrawCommand>& commands = mRecord.drawList.commands;
-    const uint32 index = mRecord.drawList.quadCount();
-    if (!commands.empty() && commands.back().pass == pass && commands.back().page == page)
-        ++commands.back().count;
-    else
-        commands.push_back({pass, page, set.mDepthCheck, index, 1});
-
-    LabelVertex vertex;
-    vertex.anchor = renderState(object).derivedPosition;
-    vertex.colour[3] = static_cast<uint8>(std::lround(unit.mOpacity * 255.0f));
-    vertex.page = text ? page : 0;
-    const float us[4] = {quad.texLeft, quad.texRight, quad.texLeft, quad.texRight};
-    const float vs[4] = {quad.texBottom, quad.texBottom, quad.texTop, quad.texTop};
-    for (int k = 0; k < 4; ++k) {
-        vertex.offset = quad.corners[k];
-        vertex.u = us[k];
-        vertex.v = vs[k];
-        mRecord.drawList.vertices.push_back(vertex);
-    }
-    LabelDrawnQuad drawn;
-    drawn.object = &object;
-    drawn.unit = &unit;
+    LabelQuadDraw draw;
+    draw.object = &object;
+    draw.unit = &unit;
+    draw.material = material;
+    draw.pass = drawPass(*material, set);
+    draw.page = unit.mUnitType == 0 ? renderState(unit).textPage : LabelDrawCommand::kNoPage;
+    draw.depthCheck = set.mDepthCheck;
+    draw.anchor = renderState(object).derivedPosition;
+    draw.quad = quad;
+    draw.alpha = static_cast<uint8>(std::lround(unit.mOpacity * 255.0f));
     // Quads built on whole pixels are picked by their rectangle, to the pixel.
-    drawn.onPixels = mSizeMode == LSM_SCREEN_PIXELS && !set.mEnableComDir;
-    drawn.pixels = quad.screen;
-    mRecord.drawList.quads.push_back(drawn);
+    draw.onPixels = mSizeMode == LSM_SCREEN_PIXELS && !set.mEnableComDir;
+    if (mGroupDraws && mDeclutter)
+        draw.onScreen = projectQuad(object, quad, draw.rect) && isFinite(draw.rect);
+    mBuilder.add(draw);
     renderState(unit).drawnPass = mPassCount + 1;
 }
 

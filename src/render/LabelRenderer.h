@@ -1,6 +1,7 @@
 // The label renderer, the one class that turns the tree into pictures each frame; its stages live
 // in the Label*.cpp files beside it (selection, placement, quads, cells, drawing, picking).
 #pragma once
+#include "render/LabelDrawListBuilder.h"
 #include "render/LabelPicking.h"
 #include "render/LabelRenderable.h"
 #include "render/LabelViewRecord.h"
@@ -314,36 +315,16 @@ private:
     bool mKeepPlaced = true;
     bool mGroupDraws = true;
 
-    /// The draws of a pass with decluttering on, gathered before any goes out.
-    struct PendingDraw {
-        const LabelObject* object; ///< not owned
-        const LabelUnit* unit;     ///< not owned
-        Material* material;        ///< not owned, never null
-        UnitQuad quad;
-        ScreenRect rect; ///< viewport pixels
-        bool onScreen;   ///< whether a finite rect could be had
-        int group;       ///< where it goes out: groups in order, draws in order within one
-    };
-    std::vector<PendingDraw> mPendingDraws;
-    std::vector<uint32> mDrawSequence;      ///< indices into mPendingDraws, as they go out
-    std::vector<Material*> mGroupMaterials; ///< not owned: each run's material, in order
-    std::vector<uint32> mGroupStarts;       ///< where each run begins in mDrawSequence
-    std::vector<int> mRunTarget;            ///< the run each first-pass run's draws end in
-    /// Sorts mPendingDraws' draws into runs of one material where no reordered pair overlaps on
-    /// screen; fills mDrawSequence.
-    void groupPendingDraws();
-    /// Appends the quad to the draw list, extending the last command where it draws alike.
-    void appendQuad(const LabelObject& object, const LabelUnit& unit, const UnitQuad& quad,
-                    Material* material);
+    LabelDrawListBuilder mBuilder;
+    /// Hands the quad to the builder.
+    void addQuad(const LabelObject& object, const LabelUnit& unit, const UnitQuad& quad,
+                 Material* material);
     /// The drawn object at `drawIndex` of mDrawOrder: each visible unit up to the first that
-    /// waits for a cell is built and appended, or with `gather` added to mPendingDraws. True
-    /// when one was.
-    bool drawObjectUnits(std::size_t drawIndex, bool gather);
+    /// waits for a cell is built and handed to the builder; true when one was.
+    bool drawObjectUnits(std::size_t drawIndex);
     /// What the unit draws with: its page's material for text (the render buffer's in the fixed
     /// mode), its own for a picture, none for an unknown kind. Not owned.
     Material* unitMaterial(const LabelUnit& unit) const;
-    /// mPendingDraws grouped, then appended in mDrawSequence's order.
-    void appendPendingDraws();
 
     // Working storage of the selection, reused from pass to pass.
     struct SelectedObject {
