@@ -90,7 +90,7 @@ void LabelRenderer::addQuad(const LabelObject& object, const LabelUnit& unit, co
     draw.object = &object;
     draw.unit = &unit;
     draw.material = material;
-    draw.pass = drawPass(*material, set);
+    draw.pass = materialPass(*material, set);
     draw.page = unit.mUnitType == 0 ? renderState(unit).textPage : LabelDrawCommand::kNoPage;
     draw.depthCheck = set.mDepthCheck;
     draw.anchor = renderState(object).derivedPosition;

@@ -1,5 +1,6 @@
-// The label renderer, the one class that turns the tree into pictures each frame; its stages live
-// in the Label*.cpp files beside it (selection, placement, quads, cells, drawing, picking).
+// The label renderer: runs a label pass for a view and keeps that view's record, the draw list
+// builder and the text pictures; its selection, placement, quad geometry and text cell stages
+// are its own methods, in the Label*.cpp files beside it.
 #pragma once
 #include "render/LabelDrawListBuilder.h"
 #include "render/LabelPicking.h"
@@ -164,9 +165,9 @@ public:
     bool drawLabels();
     /// The pass a unit of `set` is drawn with: the material's first, or for a set with the depth
     /// check the one tested at the anchor (made from the first on first use, in the material).
-    Pass* drawPass(Material& material, const LabelSet& set);
+    Pass* materialPass(Material& material, const LabelSet& set);
     /// Readies the render system for draws with the material's first pass and with the pass
-    /// drawPass would make from it for a set with the depth check, before any frame draws them
+    /// materialPass would make from it for a set with the depth check, before any frame draws them
     /// (nothing on the null system). Failures are left for the draws to meet.
     static void prepareDraws(const Material& material);
     /// Gives every visible text unit of the drawn objects its cell, in draw order, before the
@@ -232,6 +233,12 @@ public:
 
     /// See LabelRenderList::kShortMove.
     static constexpr uint32 kShortMove = LabelRenderList::kShortMove;
+    static constexpr uint32 kBufferWidth = 1024;  ///< texels
+    static constexpr uint32 kBufferHeight = 1024; ///< texels
+    static constexpr uint32 kCellsPerRow = kBufferWidth / TextRasteriser::kCellWidth;
+    static constexpr uint32 kCellRows = kBufferHeight / TextRasteriser::kCellHeight;
+    static constexpr uint32 kCellCount = kCellsPerRow * kCellRows;
+    static_assert(kCellsPerRow == 8 && kCellRows == 34 && kCellCount == 272, "the buffer's cells");
     static constexpr const char* kTextureName = "OrvLabelManualRenderTexture010";
     static constexpr const char* kMaterialName = "OrvLabelManualRenderMaterial010";
 
@@ -248,10 +255,6 @@ private:
     LabelRenderable mRenderable{true};
     MaterialPtr mBufferMaterial;
     TexturePtr mBufferTexture;
-    uint32 mBufferWidth = 1024;  ///< texels
-    uint32 mBufferHeight = 1024; ///< texels
-    uint32 mCellRows;            ///< 34
-    uint32 mCellsPerRow;         ///< 8
     uint32 mMaxRenderNum = 300;
     /// The last built unit's origin factors; LUO_CENTER's before the first.
     float mOriginLeft = -0.5f, mOriginRight = 0.5f, mOriginTop = 0.5f, mOriginBottom = -0.5f;
@@ -293,7 +296,6 @@ private:
     std::map<LabelUnit*, uint32> mUnitCells;
     std::map<LabelUnit*, uint32> mPrevUnitCells; ///< used only inside recycleCells
     std::vector<uint32> mFreeCells;              ///< used front first
-    uint32 mCellCount;                           ///< 272
     /// Not owned, farthest first; room for mMaxRenderNum. Read only inside drawLabels, which
     /// fills it first, so a destroyed object never has to leave it.
     std::vector<LabelObject*> mDrawOrder;

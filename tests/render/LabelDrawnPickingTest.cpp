@@ -164,7 +164,7 @@ TEST_F(LabelDrawnPicking, ScreenPixelPicksKeepToTheDrawnRectangle) {
 
 TEST_F(LabelDrawnPicking, AHostsPassNeedsNoEngineCallback) {
     // A view from a host's own matrices: the same list as the engine camera's view gives.
-    picture(objectAt("o", Vector3(0, 0, -100)), "u");
+    quadWithoutFile(objectAt("o", Vector3(0, 0, -100)), "u");
     const LabelView fromCamera = view();
     const LabelView fromHost =
         LabelView::fromMatrices(camera->getViewMatrix(), camera->getProjectionMatrix(), 800, 600);

@@ -74,8 +74,10 @@ protected:
     LabelUnit* text(LabelObject* object, const String& name, const String& words = "Label") {
         return object->createLabelUnitByString(name, words, kFont, 20, 0xFFFFFF);
     }
-    /// A unit drawn with a material of its own and no cell, like a picture, w x h label pixels.
-    LabelUnit* picture(LabelObject* object, const String& name, uint32 w = 32, uint32 h = 32) {
+    /// A quad without a file: a text unit turned by hand into a picture unit with a material of
+    /// its own and no image behind it, w x h label pixels.
+    LabelUnit* quadWithoutFile(LabelObject* object, const String& name, uint32 w = 32,
+                               uint32 h = 32) {
         LabelUnit* unit = text(object, name);
         LabelTestAccess::unitType(unit) = 1;
         LabelTestAccess::material(unit) = MaterialManager::getSingleton().create(
