@@ -184,7 +184,7 @@ void LabelRenderer::forgetDrawnUnit(const LabelUnit* unit) {
 }
 
 void LabelRenderer::forgetAllObjects() {
-    mRecord.drawList.quads.clear();
+    mRecord.drawList.clear();
     mRecord.drawnObjects = 0;
     mRecord.renderList.clear();
     mDrawOrder.clear();

@@ -162,6 +162,32 @@ TEST_F(LabelDrawnPicking, ScreenPixelPicksKeepToTheDrawnRectangle) {
     expectPicksMatchTheDrawnQuads(1);
 }
 
+// Run under AddressSanitizer: the record must not name what was destroyed since the pass.
+TEST_F(LabelDrawnPicking, DestroyedUnitsAndObjectsLeaveTheDrawnRecord) {
+    manager->setDeclutter(true);
+    LabelObject* near = objectAt("near", Vector3(0, 0, -100));
+    quadWithoutFile(near, "a");
+    quadWithoutFile(near, "b", 8, 8);
+    LabelUnit* farUnit = quadWithoutFile(objectAt("far", Vector3(40, 0, -200)), "u");
+    LabelSet* other = manager->createLabelSet("other");
+    node->attachObject(other);
+    quadWithoutFile(objectAt("other", Vector3(-40, 0, -100), other), "u");
+    pass();
+    ASSERT_EQ(renderer->getDrawList().quadCount(), 4u);
+    const Ray toNear(Vector3::ZERO, Vector3::NEGATIVE_UNIT_Z);
+    ASSERT_EQ(manager->intersects(toNear), near->getLabelUnit("b")) << "the topmost";
+
+    near->removeLabelUnit("b");
+    EXPECT_EQ(manager->intersects(toNear), near->getLabelUnit("a"));
+    set->removeLabelObject("near");
+    EXPECT_EQ(manager->intersects(toNear), nullptr);
+    manager->removeLabelSet(other);
+    EXPECT_EQ(manager->intersects(Ray(Vector3::ZERO, Vector3(-40, 0, -100).normalisedCopy())),
+              nullptr);
+    EXPECT_EQ(manager->intersects(Ray(Vector3::ZERO, Vector3(40, 0, -200).normalisedCopy())),
+              farUnit);
+}
+
 TEST_F(LabelDrawnPicking, AHostsPassNeedsNoEngineCallback) {
     // A view from a host's own matrices: the same list as the engine camera's view gives.
     quadWithoutFile(objectAt("o", Vector3(0, 0, -100)), "u");
