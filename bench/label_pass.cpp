@@ -163,6 +163,17 @@ void BM_Pass(benchmark::State& state) {
     state.counters["drawn"] = double(labels.renderer->getCurrRendNum());
 }
 
+/// BM_Pass with its draw list handed to the null system, one draw a command, as the engine's
+/// render callback hands it.
+void BM_PassSubmitted(benchmark::State& state) {
+    LabelWorld& labels = world("null", std::size_t(state.range(0)));
+    steadyFrames(state, labels, [&] {
+        labels.pass();
+        labels.renderer->submitDrawList(labels.scene);
+    });
+    state.counters["drawn"] = double(labels.renderer->getCurrRendNum());
+}
+
 /// The same pass with decluttering on: every visible object is a candidate, placed through the
 /// screen grid until 300 are placed or none is left.
 void BM_PassDeclutter(benchmark::State& state) {
@@ -202,6 +213,7 @@ void BM_GLFrame(benchmark::State& state) {
 BENCHMARK(BM_Selection)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Reference)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Pass)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PassSubmitted)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PassDeclutter)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PassScreenPixels)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GLFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
