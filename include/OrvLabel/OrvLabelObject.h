@@ -99,9 +99,9 @@ protected:
     friend struct LabelTestAccess;
 
     LabelObject(const String& name, LabelSet* parent);
-    /// Copies share the original's units: only one of the two may ever be destroyed.
-    LabelObject(const LabelObject&) = default;
-    LabelObject& operator=(const LabelObject&) = default;
+    /// A copy would have no render state behind it and would share the original's units.
+    LabelObject(const LabelObject&) = delete;
+    LabelObject& operator=(const LabelObject&) = delete;
     virtual ~LabelObject();
 
     /// Enters a new unit when `made`, else destroys it; returns the unit or null.

@@ -6,6 +6,7 @@
 #include "render/TextRasteriser.h"
 #include "render/TextStyle.h"
 #include "render/UnitQuad.h"
+#include "tree/LabelTreeListener.h"
 
 #include "Orv/Camera.h"
 #include "Orv/FrameListener.h"
@@ -34,7 +35,8 @@ struct TextFrame;
 /// so picking answers for what that frame shows.
 class LabelRenderer : public MovableObjectManualRender,
                       public FrameListener,
-                      public Camera::Listener {
+                      public Camera::Listener,
+                      public LabelTreeListener {
 public:
     /// `manager` is the owner; its sets are the ones drawn.
     explicit LabelRenderer(LabelManager* manager);
@@ -50,6 +52,15 @@ public:
     void cameraDestroyed(Camera* camera) override;
     /// Makes `camera` the last pass's camera, heard from until it goes or another takes over.
     void watchCamera(Camera* camera);
+
+    // The tree's listener, as the manager makes it.
+    void unitPictureVoid(LabelUnit* unit) override { freeUnitCell(unit); }
+    void objectDestroyed(LabelObject* object) override { forgetObject(object); }
+    void objectsDestroyed(const std::map<String, LabelObject*>& objects) override {
+        forgetObjects(objects);
+    }
+    void allObjectsDestroyed() override { forgetAllObjects(); }
+    void pictureMade(const Material& material) override { prepareDraws(material); }
 
     // Behind the manager's members.
     unsigned short getMaxRenderNum() const { return static_cast<unsigned short>(mMaxRenderNum); }
