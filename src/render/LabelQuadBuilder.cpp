@@ -221,8 +221,8 @@ void LabelRenderer::takeScreenView() {
     // The view matrix's rows are the camera's right and up axes in world space.
     sv.right = Vector3(view[0][0], view[0][1], view[0][2]);
     sv.up = Vector3(view[1][0], view[1][1], view[1][2]);
-    sv.halfTexelU = 0.5f / static_cast<float>(mBufferWidth);
-    sv.halfTexelV = 0.5f / static_cast<float>(mBufferHeight);
+    sv.halfTexelU = 0.5f / static_cast<float>(kBufferWidth);
+    sv.halfTexelV = 0.5f / static_cast<float>(kBufferHeight);
 }
 
 bool LabelRenderer::projectQuad(const LabelObject& object, const UnitQuad& quad,

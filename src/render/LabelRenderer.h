@@ -225,6 +225,13 @@ public:
     static constexpr uint32 kShortMove = 64;
     static constexpr const char* kTextureName = "OrvLabelManualRenderTexture010";
     static constexpr const char* kMaterialName = "OrvLabelManualRenderMaterial010";
+    static constexpr uint32 kBufferWidth = 1024;  ///< texels
+    static constexpr uint32 kBufferHeight = 1024; ///< texels
+    static constexpr uint32 kCellsPerRow = kBufferWidth / TextRasteriser::kCellWidth;
+    static constexpr uint32 kCellRows = kBufferHeight / TextRasteriser::kCellHeight;
+    static constexpr uint32 kCellCount = kCellsPerRow * kCellRows;
+    static_assert(kCellsPerRow == 8 && kCellRows == 34 && kCellCount == 272,
+                  "the render buffer holds 272 cells, 8 to a row");
 
 private:
     /// Where the render list holds `object`, or null when it holds it nowhere.
@@ -252,10 +259,6 @@ private:
     MaterialPtr mBufferMaterial;
     TexturePtr mBufferTexture;
     uint32 mRenderCount = 0;
-    uint32 mBufferWidth = 1024;  ///< texels
-    uint32 mBufferHeight = 1024; ///< texels
-    uint32 mCellRows;            ///< 34
-    uint32 mCellsPerRow;         ///< 8
     uint32 mMaxRenderNum = 300;
     /// The last built unit's origin factors; LUO_CENTER's before the first.
     float mOriginLeft = -0.5f, mOriginRight = 0.5f, mOriginTop = 0.5f, mOriginBottom = -0.5f;
@@ -300,7 +303,6 @@ private:
     std::map<LabelUnit*, uint32> mUnitCells;
     std::map<LabelUnit*, uint32> mPrevUnitCells; ///< used only inside recycleCells
     std::vector<uint32> mFreeCells;              ///< used front first
-    uint32 mCellCount;                           ///< 272
     /// Not owned, farthest first; room for mMaxRenderNum. Read only inside drawLabels, which
     /// fills it first, so a destroyed object never has to leave it.
     std::vector<LabelObject*> mDrawOrder;
