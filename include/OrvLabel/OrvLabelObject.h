@@ -25,7 +25,8 @@ public:
                                        unsigned long color);
     /// A new picture unit showing cell `index` of the image's grid of width × height cells (32 ×
     /// 32 unless useSize), or the existing unit of that name unchanged; null when the image
-    /// cannot be read.
+    /// cannot be read (the engine logs what was looked for and where). The path is absolute or
+    /// relative to the working directory or to a location of the default resource group.
     LabelUnit* createLabelUnitByImgFile(const String& name, const String& imagePath,
                                         unsigned int index = 0, bool useSize = false,
                                         unsigned int width = 0, unsigned int height = 0);

@@ -116,7 +116,8 @@ public:
     /// The picture's material, shared by every unit showing that file and kept by the material
     /// manager after the unit goes; null for text units.
     const MaterialPtr& getMaterial() const { return mMaterial; }
-    /// The picture material's name; empty for text units.
+    /// The picture material's name, which its texture has too: the path the file's first unit
+    /// was made with (a later spelling of the same file shares them); empty for text units.
     const String& getMaterialName() const;
     /// Has no effect.
     void setMaterialName(const String& name);
