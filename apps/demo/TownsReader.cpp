@@ -142,20 +142,37 @@ private:
     std::int64_t& mLatitude;
 };
 
-/// Gives each town its key and region; the regions by country, each looked up once.
-void nameTowns(std::vector<City>& towns) {
-    std::unordered_map<std::string, unsigned int> seen;
-    std::unordered_map<std::string, std::string> regions;
-    seen.reserve(towns.size());
-    for (City& town : towns) {
-        std::string key = town.country + "/" + town.name;
-        unsigned int times = ++seen[key];
-        town.zone = times == 1 ? std::move(key) : key + " #" + std::to_string(times);
-        auto region = regions.find(town.country);
-        if (region == regions.end())
-            region = regions.emplace(town.country, countryRegion(town.country)).first;
-        town.region = region->second;
+/// Puts the towns in key order and gives each its key and region: same names of one country
+/// numbered in the file's order, the regions looked up once a country.
+std::vector<City> nameTowns(std::vector<City>& read) {
+    std::vector<std::uint32_t> order(read.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const City &x = read[a], &y = read[b];
+        const int country = x.country.compare(y.country);
+        return country < 0 || (country == 0 && x.name < y.name);
+    });
+    std::vector<City> towns;
+    towns.reserve(read.size());
+    std::string lastCountry = "\n", region;
+    unsigned int times = 0;
+    for (std::uint32_t i : order) {
+        City& town = read[i];
+        if (town.country != lastCountry) {
+            lastCountry = town.country;
+            region = countryRegion(town.country);
+            times = 0;
+        } else if (towns.back().name != town.name) {
+            times = 0;
+        }
+        town.zone = town.country + "/" + town.name;
+        if (++times > 1)
+            town.zone += " #" + std::to_string(times);
+        town.region = region;
+        towns.push_back(std::move(town));
     }
+    return towns;
 }
 
 } // namespace
@@ -191,8 +208,7 @@ std::vector<City> parseTowns(const std::string& bytes, const std::string& path) 
         throw std::runtime_error("the towns file '" + path + "' is damaged at byte " +
                                  std::to_string(damage.offset) + ": " + damage.reason);
     }
-    nameTowns(towns);
-    return towns;
+    return nameTowns(towns);
 }
 
 std::vector<City> readTowns(const std::string& path) {
