@@ -22,6 +22,19 @@ enum Field : protozero::pbf_tag_type {
 };
 // clang-format on
 
+/// What protozero found wrong, in words.
+std::string describe(const protozero::exception& e) {
+    if (dynamic_cast<const protozero::end_of_buffer_exception*>(&e))
+        return "the town ends inside a field";
+    if (dynamic_cast<const protozero::unknown_pbf_wire_type_exception*>(&e))
+        return "an unknown wire type";
+    if (dynamic_cast<const protozero::invalid_tag_exception*>(&e))
+        return "a field number of 0 or from 19000 to 19999";
+    if (dynamic_cast<const protozero::varint_too_long_exception*>(&e))
+        return "a varint of more than 10 bytes";
+    return e.what();
+}
+
 /// A fault of the file at one byte.
 struct Damage {
     std::size_t offset; ///< bytes from the start of the file
@@ -104,7 +117,7 @@ public:
                 field = message.data().data();
             }
         } catch (const protozero::exception& e) {
-            throw Damage{offset(field), std::string("protocol buffers: ") + e.what()};
+            throw Damage{offset(field), describe(e)};
         }
         if (!haveName || !haveLongitude || !haveLatitude)
             throw Damage{offset(begin), !haveName ? "a town without a name"
@@ -192,8 +205,7 @@ std::vector<City> parseTowns(const std::string& bytes, const std::string& path) 
             try {
                 size = protozero::decode_varint(&at, end);
             } catch (const protozero::exception& e) {
-                throw Damage{std::size_t(record - start),
-                             std::string("a town's length: protocol buffers: ") + e.what()};
+                throw Damage{std::size_t(record - start), "a town's length: " + describe(e)};
             }
             if (size > std::uint64_t(end - at))
                 throw Damage{std::size_t(record - start),
