@@ -66,8 +66,12 @@ void BM_TownsToFirstFrame(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ReadTowns)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TownsToFirstFrame)->ArgName("sorted")->Arg(0)->Arg(1)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_TownsToFirstFrame)
+    ->ArgName("sorted")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -20,9 +20,11 @@ struct DemoOptions {
     bool overlap = false;
     std::string markers; ///< marker grid image; empty for the shipped one
     std::string places;  ///< "towns", "gweather" or "tzdata"; empty for the default
-    std::string towns;   ///< the towns file; empty for the fetched one (demoTownsPath)
     std::string lang;    ///< language of the names, a catalogue name or "mixed"; empty for as-is
-    bool listDrawn = false; ///< print the name of every label drawn in the last frame
+    /// The towns file; empty for the fetched one (demoTownsPath).
+    std::string towns;
+    /// Print the name of every label drawn in the last frame.
+    bool listDrawn = false;
     /// Render the last frame's pose once more and count the labels that changed between the two.
     bool still = false;
     bool help = false;

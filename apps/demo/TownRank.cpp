@@ -21,9 +21,8 @@ bool isSovereignState(const std::string& country) {
         "TC", "TF", "TK", "UM", "VG", "VI", "WF", "YT",
     };
     // clang-format on
-    return !std::binary_search(
-        std::begin(notSovereign), std::end(notSovereign), country.c_str(),
-        [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+    return !std::binary_search(std::begin(notSovereign), std::end(notSovereign), country.c_str(),
+                               [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
 }
 
 int cityPriority(const City& city) {

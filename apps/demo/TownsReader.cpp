@@ -101,8 +101,8 @@ public:
                 }
                 case LONGITUDE:
                     expect(message, protozero::pbf_wire_type::varint, field);
-                    mLongitude = step(mLongitude, message.get_sint64(), MAX_LONGITUDE,
-                                      "longitude", field);
+                    mLongitude =
+                        step(mLongitude, message.get_sint64(), MAX_LONGITUDE, "longitude", field);
                     haveLongitude = true;
                     break;
                 case LATITUDE:
@@ -120,8 +120,8 @@ public:
             throw Damage{offset(field), describe(e)};
         }
         if (!haveName || !haveLongitude || !haveLatitude)
-            throw Damage{offset(begin), !haveName ? "a town without a name"
-                                                  : "a town without coordinates"};
+            throw Damage{offset(begin),
+                         !haveName ? "a town without a name" : "a town without coordinates"};
         town.longitude = double(mLongitude) * 1e-5;
         town.latitude = double(mLatitude) * 1e-5;
         return town;

@@ -110,8 +110,9 @@ TEST(TownsReader, NamesTheByteWhereAFileIsDamaged) {
         {"a name that is a varint", london + record(nameAsVarint), body,
          "field 2 holds a varint, not a length-prefixed string"},
         {"a name past its town", london + record(nameTooLong), body, "ends inside a field"},
-        {"a latitude past the pole", london + record(townMessage("Nord", "GL", "PPL", 0, 0, 4000000)),
-         0, "latitude delta of 4000000"},
+        {"a latitude past the pole",
+         london + record(townMessage("Nord", "GL", "PPL", 0, 0, 4000000)), 0,
+         "latitude delta of 4000000"},
         {"a longitude delta far out",
          london + record(townMessage("X", "GB", "PPL", 0, INT64_MIN, 0)), 0, "longitude delta"},
         {"a town without a name", london + record(noName), london.size() + 1, "without a name"},
@@ -185,8 +186,7 @@ TEST(TownRank, CapitalsOfStatesFirstThenTheLargest) {
         {"a state's capital over a larger town", town("LI", true, 5000),
          town("DE", false, 3000000)},
         {"the larger capital", town("GB", true, 7556900), town("FR", true, 2138551)},
-        {"a dependency's capital by its size", town("GB", false, 83652),
-         town("IM", true, 26218)},
+        {"a dependency's capital by its size", town("GB", false, 83652), town("IM", true, 26218)},
         {"a capital without a population (the location database)", town("JP", true, 0),
          town("JP", false, 0)},
     };
@@ -210,11 +210,10 @@ TEST(TownMessages, TownsTakeTheMessageOfTheNearestCityOfTheirName) {
         return c;
     };
     std::vector<City> towns = {
-        town("GB", "London", 51.5, -0.13),
-        town("US", "Springfield", 39.8, -89.6),  // Illinois
-        town("US", "Springfield", 39.9, -83.8),  // Ohio
-        town("CA", "London", 42.98, -81.25),     // no London of Canada in the database
-        town("RU", "Kigali", -1.9, 30.0),        // a name the catalogue does not hold
+        town("GB", "London", 51.5, -0.13),      town("US", "Springfield", 39.8, -89.6), // Illinois
+        town("US", "Springfield", 39.9, -83.8),                                         // Ohio
+        town("CA", "London", 42.98, -81.25), // no London of Canada in the database
+        town("RU", "Kigali", -1.9, 30.0),    // a name the catalogue does not hold
     };
     adoptPlaceMessages(towns, places);
     EXPECT_TRUE(towns[0].translatable);
