@@ -41,10 +41,6 @@ GlobeScene::GlobeScene(Root& root, RenderTarget* target, const std::vector<City>
     mCamera->setFOVy(Math::degreesToRadians(40));
     // Labels keep their pixel size at any window size, on whole pixels.
     LabelManager::getSingleton().setSizeMode(LSM_SCREEN_PIXELS);
-    // Towns lie closer than their labels are tall: London and Paris are 19 pixels apart when the
-    // globe fills the picture, and with any padding London's name hides Paris. The markers' dark
-    // rims keep labels that touch apart.
-    LabelManager::getSingleton().setDeclutterPadding(0);
     Viewport* viewport = target->addViewport(mCamera);
     viewport->setBackgroundColour(ColourValue(0.02f, 0.03f, 0.07f));
     buildGlobe();

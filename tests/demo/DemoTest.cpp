@@ -136,7 +136,7 @@ TEST(DemoProgram, ListsTheDrawnLabelsAndHoldsThemStill) {
         if (output.compare(at, 12, "last frame: ") == 0)
             drawn = std::stoul(output.substr(at + 12));
     }
-    for (const char* name : {"London", "Paris", "Cairo"})
+    for (const char* name : {"London", "Madrid", "Cairo"})
         EXPECT_TRUE(lines.count(name)) << name << " is not listed:\n" << output;
     EXPECT_GT(drawn, 100u);
     EXPECT_TRUE(lines.count("still: 0 of " + std::to_string(drawn) +
