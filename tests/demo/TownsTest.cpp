@@ -89,6 +89,7 @@ TEST(TownsReader, ReadsTownsInKeyOrderWithTheirDeltas) {
 TEST(TownsReader, NamesTheByteWhereAFileIsDamaged) {
     const std::string london = record(townMessage("London", "GB", "PPLC", 7556900, 0, 5150853));
     const std::size_t body = london.size() + 1; // the second town's first field
+    const std::size_t FIELD_IN_SECOND_TOWN = SIZE_MAX;
     std::string wireType7, nameAsVarint, nameTooLong, noName;
     protozero::add_varint_to_buffer(&wireType7, (2u << 3) | 7u);
     protozero::pbf_writer(nameAsVarint).add_uint32(2, 5);
@@ -111,10 +112,11 @@ TEST(TownsReader, NamesTheByteWhereAFileIsDamaged) {
          "field 2 holds a varint, not a length-prefixed string"},
         {"a name past its town", london + record(nameTooLong), body, "ends inside a field"},
         {"a latitude past the pole",
-         london + record(townMessage("Nord", "GL", "PPL", 0, 0, 4000000)), 0,
+         london + record(townMessage("Nord", "GL", "PPL", 0, 0, 4000000)), FIELD_IN_SECOND_TOWN,
          "latitude delta of 4000000"},
         {"a longitude delta far out",
-         london + record(townMessage("X", "GB", "PPL", 0, INT64_MIN, 0)), 0, "longitude delta"},
+         london + record(townMessage("X", "GB", "PPL", 0, INT64_MIN, 0)), FIELD_IN_SECOND_TOWN,
+         "longitude delta"},
         {"a town without a name", london + record(noName), london.size() + 1, "without a name"},
     };
     for (const Case& c : cases) {
@@ -125,14 +127,14 @@ TEST(TownsReader, NamesTheByteWhereAFileIsDamaged) {
             const std::string message = e.what();
             EXPECT_NE(message.find("'/data/cities.pbf'"), std::string::npos) << message;
             EXPECT_NE(message.find(c.reason), std::string::npos) << c.what << ": " << message;
+            const std::size_t at = std::stoul(message.substr(message.find("at byte ") + 8));
             // Coordinate faults are at their field, somewhere in the second town.
-            if (c.offset)
-                EXPECT_NE(message.find("at byte " + std::to_string(c.offset) + ":"),
-                          std::string::npos)
-                    << c.what << ": " << message;
-            else if (!c.file.empty())
-                EXPECT_GT(std::stoul(message.substr(message.find("at byte ") + 8)), body)
-                    << c.what << ": " << message;
+            if (c.offset == FIELD_IN_SECOND_TOWN) {
+                EXPECT_GT(at, body) << c.what << ": " << message;
+                EXPECT_LT(at, c.file.size()) << c.what << ": " << message;
+            } else {
+                EXPECT_EQ(at, c.offset) << c.what << ": " << message;
+            }
         }
     }
 }
