@@ -37,7 +37,7 @@ std::string demoUsage() {
            "  --max N         label objects drawn per frame (0 to 65535, default 250)\n"
            "  --pick X,Y      print the label under pixel X,Y of the last frame\n"
            "  --markers PATH  marker grid image (default: the shipped one)\n"
-           "  --places P      towns (the world's 138,398 towns of 1,000 people or more, from\n"
+           "  --places P      towns (the world's 135,233 towns of 1,000 people or more, from\n"
            "                  GeoNames, CC BY 4.0, www.geonames.org: the default where\n"
            "                  scripts/setup.sh could fetch them), gweather (the world location\n"
            "                  database, the default where it is installed) or tzdata (the\n"

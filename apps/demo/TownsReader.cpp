@@ -194,7 +194,7 @@ std::vector<City> parseTowns(const std::string& bytes, const std::string& path) 
     const char* const start = bytes.data();
     const char* const end = start + bytes.size();
     std::vector<City> towns;
-    // The package's file holds 138,398 towns in 6.4 MB.
+    // The package's file holds 135,233 towns in 6,407,845 bytes.
     towns.reserve(bytes.size() / 46);
     std::int64_t longitude = 0, latitude = 0;
     TownParser parser(start, longitude, latitude);
