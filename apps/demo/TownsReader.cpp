@@ -9,7 +9,6 @@
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
-#include <unordered_map>
 
 namespace {
 
@@ -56,12 +55,12 @@ const char* wireTypeName(protozero::pbf_wire_type type) {
     }
 }
 
-/// Reads the fields of one town's message, the coordinates as deltas from `longitude` and
-/// `latitude` (1e-5 degrees), which it advances.
+/// Reads the fields of one town's message after another, the coordinates as deltas from the
+/// town before.
 class TownParser {
 public:
-    TownParser(const char* fileStart, std::int64_t& longitude, std::int64_t& latitude)
-        : mFileStart(fileStart), mLongitude(longitude), mLatitude(latitude) {}
+    /// `fileStart` is not owned; offsets in faults count from it.
+    explicit TownParser(const char* fileStart) : mFileStart(fileStart) {}
 
     /// Throws Damage.
     City parse(const char* begin, std::size_t size) {
@@ -151,8 +150,8 @@ private:
     }
 
     const char* mFileStart;
-    std::int64_t& mLongitude;
-    std::int64_t& mLatitude;
+    std::int64_t mLongitude = 0; ///< of the town before, 1e-5 degrees
+    std::int64_t mLatitude = 0;  ///< of the town before, 1e-5 degrees
 };
 
 /// Puts the towns in key order and gives each its key and region: same names of one country
@@ -196,8 +195,7 @@ std::vector<City> parseTowns(const std::string& bytes, const std::string& path) 
     std::vector<City> towns;
     // The package's file holds 135,233 towns in 6,407,845 bytes.
     towns.reserve(bytes.size() / 46);
-    std::int64_t longitude = 0, latitude = 0;
-    TownParser parser(start, longitude, latitude);
+    TownParser parser(start);
     try {
         for (const char* at = start; at != end;) {
             const char* record = at;
