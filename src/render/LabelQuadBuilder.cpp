@@ -120,7 +120,7 @@ bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit, 
 
     // Text cells hold their texels at the ratio already; pictures are scaled to it here. Scale
     // stretches along the screen's axes; offsets are label pixels at any ratio.
-    const float sizeScale = unit.mUnitType == 0 ? 1.0f : mPixelRatio;
+    const float sizeScale = unit.mUnitType == LabelUnit::UT_TEXT ? 1.0f : mPixelRatio;
     float scaleX = unit.mScale.x * sizeScale, scaleY = unit.mScale.y * sizeScale;
     if (object.mStandOut) {
         scaleX *= kStandOutScale.x;
@@ -181,7 +181,7 @@ bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit, 
 
     // Text shows the whole drawn box of its cell, one texel a pixel at scale 1: the rectangle
     // about the cell's centre, widened to the unit's size in texels.
-    if (unit.mUnitType == 0) {
+    if (unit.mUnitType == LabelUnit::UT_TEXT) {
         const float centreU = (drawn.texLeft + drawn.texRight) * 0.5f;
         const float centreV = (drawn.texTop + drawn.texBottom) * 0.5f;
         const float halfU = static_cast<float>(unit.mWidth) * sv.halfTexelU;
@@ -331,8 +331,9 @@ void LabelRenderer::takeExtent(const LabelObject& object, PlacementExtent& exten
         const bool sameRule =
             extent.kind == PlacementExtent::EMPTY || unit.mFixedScreenSize == extent.growsWithDepth;
         const auto origin = static_cast<unsigned int>(unit.mOriginType);
-        if ((unit.mUnitType == 0 && !renderState(unit).sizeKnown) || scale.x != scale.y ||
-            scale.x != scale.z || !sameRule || origin > LabelUnit::LUO_BOTTOM_RIGHT) {
+        if ((unit.mUnitType == LabelUnit::UT_TEXT && !renderState(unit).sizeKnown) ||
+            scale.x != scale.y || scale.x != scale.z || !sameRule ||
+            origin > LabelUnit::LUO_BOTTOM_RIGHT) {
             extent.kind = PlacementExtent::PER_UNIT;
             return;
         }

@@ -231,7 +231,7 @@ void LabelRenderer::forgetTextSizes() {
         for (LabelObject* object : setEntry.second->objectsInNameOrder()) {
             unitsChanged(*object);
             for (auto& unitEntry : object->mLabelUnits)
-                if (unitEntry.second->mUnitType == 0)
+                if (unitEntry.second->mUnitType == LabelUnit::UT_TEXT)
                     renderState(*unitEntry.second).sizeKnown = false;
         }
 }

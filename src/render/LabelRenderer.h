@@ -10,6 +10,7 @@
 #include "render/TextRasteriser.h"
 #include "render/TextStyle.h"
 #include "render/UnitQuad.h"
+#include "tree/LabelTreeListener.h"
 
 #include "Orv/Camera.h"
 #include "Orv/FrameListener.h"
@@ -40,7 +41,8 @@ struct TextFrame;
 /// so picking answers for what that frame shows.
 class LabelRenderer : public MovableObjectManualRender,
                       public FrameListener,
-                      public Camera::Listener {
+                      public Camera::Listener,
+                      public LabelTreeListener {
 public:
     /// `manager` is the owner; its sets are the ones drawn.
     explicit LabelRenderer(LabelManager* manager);
@@ -67,6 +69,15 @@ public:
     void cameraDestroyed(Camera* camera) override;
     /// Makes `camera` the last pass's camera, heard from until it goes or another takes over.
     void watchCamera(Camera* camera);
+
+    // The tree's listener, as the manager makes it.
+    void unitPictureVoid(LabelUnit* unit) override { freeUnitCell(unit); }
+    void objectDestroyed(LabelObject* object) override { forgetObject(object); }
+    void objectsDestroyed(const std::map<String, LabelObject*>& objects) override {
+        forgetObjects(objects);
+    }
+    void allObjectsDestroyed() override { forgetAllObjects(); }
+    void pictureMade(const Material& material) override { prepareDraws(material); }
 
     // Behind the manager's members.
     unsigned short getMaxRenderNum() const { return static_cast<unsigned short>(mMaxRenderNum); }
@@ -233,14 +244,15 @@ public:
 
     /// See LabelRenderList::kShortMove.
     static constexpr uint32 kShortMove = LabelRenderList::kShortMove;
+    static constexpr const char* kTextureName = "OrvLabelManualRenderTexture010";
+    static constexpr const char* kMaterialName = "OrvLabelManualRenderMaterial010";
     static constexpr uint32 kBufferWidth = 1024;  ///< texels
     static constexpr uint32 kBufferHeight = 1024; ///< texels
     static constexpr uint32 kCellsPerRow = kBufferWidth / TextRasteriser::kCellWidth;
     static constexpr uint32 kCellRows = kBufferHeight / TextRasteriser::kCellHeight;
     static constexpr uint32 kCellCount = kCellsPerRow * kCellRows;
-    static_assert(kCellsPerRow == 8 && kCellRows == 34 && kCellCount == 272, "the buffer's cells");
-    static constexpr const char* kTextureName = "OrvLabelManualRenderTexture010";
-    static constexpr const char* kMaterialName = "OrvLabelManualRenderMaterial010";
+    static_assert(kCellsPerRow == 8 && kCellRows == 34 && kCellCount == 272,
+                  "the render buffer holds 272 cells, 8 to a row");
 
 private:
     /// buildQuad in LSM_SCREEN_PIXELS, after the origin factors and texture rectangle are set.

@@ -79,7 +79,7 @@ protected:
     LabelUnit* quadWithoutFile(LabelObject* object, const String& name, uint32 w = 32,
                                uint32 h = 32) {
         LabelUnit* unit = text(object, name);
-        LabelTestAccess::unitType(unit) = 1;
+        LabelTestAccess::setUnitType(unit, 1);
         LabelTestAccess::material(unit) = MaterialManager::getSingleton().create(
             "picture/" + object->getName() + "/" + name,
             ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
