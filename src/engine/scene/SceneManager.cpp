@@ -27,7 +27,10 @@ SceneManager::SceneManager(const String& name, RenderSystem* renderSystem)
 // Objects go before the nodes they hang on, nodes before the root.
 SceneManager::~SceneManager() {
     mManualObjects.clear();
-    mCameras.clear();
+    // One at a time, each out of the map before it goes: a camera's listener may look up or
+    // destroy the others.
+    while (!mCameras.empty())
+        mCameras.erase(mCameras.begin());
     mNodes.clear();
     mRootNode.reset();
 }
