@@ -22,8 +22,9 @@ enum LabelCellMode : int {
     LCM_PACKED = 1,
 };
 
-/// How many screen pixels a label pixel covers.
-enum LabelSizeMode {
+/// How many screen pixels a label pixel covers. Any int converts to it; only the two values below
+/// are modes (setSizeMode refuses the others).
+enum LabelSizeMode : int {
     /// 0.001 x the camera distance world units: the on-screen size follows the viewport's height
     /// and the camera's field of view (the default).
     LSM_DISTANCE = 0,
