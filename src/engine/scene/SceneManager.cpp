@@ -27,10 +27,8 @@ SceneManager::SceneManager(const String& name, RenderSystem* renderSystem)
 // Objects go before the nodes they hang on, nodes before the root.
 SceneManager::~SceneManager() {
     mManualObjects.clear();
-    // One at a time, each out of the map before it goes: a camera's listener may look up or
-    // destroy the others.
     while (!mCameras.empty())
-        mCameras.erase(mCameras.begin());
+        destroyCamera(mCameras.begin()->second.get());
     mNodes.clear();
     mRootNode.reset();
 }
@@ -92,7 +90,8 @@ void SceneManager::destroyCamera(Camera* camera) {
         ORV_EXCEPT(Exception::ERR_ITEM_NOT_FOUND,
                    "Scene manager '" + mName + "' did not make that camera",
                    "SceneManager::destroyCamera");
-    mCameras.erase(it);
+    // Out of the map before it goes: its listeners may look up or destroy the other cameras.
+    const auto destroyed = mCameras.extract(it);
 }
 
 ManualObject* SceneManager::createManualObject(const String& name) {
