@@ -436,15 +436,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const String unitName = in.byte() & 1 ? name(in) : String();
                 const String text = words(in);
                 const unsigned long colour = in.u32();
-                // A taken name returns its unit, whatever the size.
-                const bool taken = !unitName.empty() && object->getLabelUnit(unitName);
-                refusedUnlessValid(validFontSize(size) || taken, [&] {
+                // A taken name (the automatic ones too) returns its unit, whatever the size; a
+                // size out of range makes no unit.
+                const unsigned units = object->numLabelUnits();
+                try {
                     if (!unitName.empty())
                         object->createLabelUnitByString(unitName, text, "DejaVu Sans", size,
                                                         colour);
                     else
                         object->createLabelUnitByString(text, "DejaVu Sans", size, colour);
-                });
+                } catch (const Exception& e) {
+                    if (e.getNumber() != Exception::ERR_INVALIDPARAMS || validFontSize(size))
+                        fail("a valid font size was refused");
+                }
+                if (!validFontSize(size) && object->numLabelUnits() != units)
+                    fail("a unit of an invalid font size was made");
             }
             break;
         case 15:
