@@ -135,6 +135,7 @@ struct FontFiles {
     static constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     std::vector<String> paths;
     std::size_t mayLoad = 0; ///< paths from here on are refused; before, fonts cut late
+    std::size_t made = 0;    ///< the first paths are files made here, removed at exit
     int realAdditions = 0;
 
     FontFiles() {
@@ -154,9 +155,14 @@ struct FontFiles {
         ::unlink(fifo.c_str());
         if (::mkfifo(fifo.c_str(), 0600) == 0)
             paths.push_back(fifo);
+        made = paths.size();
         paths.push_back("/dev/zero");
         paths.push_back("/tmp");
         paths.push_back("/nonexistent/font.ttf");
+    }
+    ~FontFiles() {
+        for (std::size_t i = 0; i < made; ++i)
+            ::unlink(paths[i].c_str());
     }
 
     void add(FuzzInput& in, LabelManager* manager) {
