@@ -74,6 +74,7 @@ void LabelRenderer::manualRender(MovableObject*, Camera* camera, SceneManager* s
     if (mRenderedThisFrame)
         return;
     renderView(LabelView::fromCamera(*camera, camera->getViewport()));
+    mEnginePass = true;
     watchCamera(camera);
     mRecord.screenPicks = true;
     submitDrawList(sceneManager);
@@ -81,6 +82,7 @@ void LabelRenderer::manualRender(MovableObject*, Camera* camera, SceneManager* s
 }
 
 const LabelDrawList& LabelRenderer::renderView(const LabelView& view) {
+    mEnginePass = false;
     mRecord.screenPicks = true;
     mRecord.picksDrawn = mDeclutter || mCellMode == LCM_PACKED || mSizeMode == LSM_SCREEN_PIXELS;
     selectVisible(view);
@@ -88,6 +90,13 @@ const LabelDrawList& LabelRenderer::renderView(const LabelView& view) {
     drawLabels();
     ++mPassCount;
     return mRecord.drawList;
+}
+
+LabelUnit* LabelRenderer::pickAtScreen(int x, int y) const {
+    // The viewport the engine's pass drew through must still be there to be pointed at.
+    if (mEnginePass && !(mCamera && mCamera->getViewport()))
+        return nullptr;
+    return Orv::pickAtScreen(mRecord, x, y);
 }
 
 void LabelRenderer::submitDrawList(SceneManager* sceneManager) {

@@ -19,6 +19,7 @@
 #include "OrvLabel/OrvLabelManager.h"
 #include "OrvLabel/OrvLabelUnit.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace Orv {
@@ -95,7 +96,13 @@ public:
     unsigned int getDrawnObjectNum() const { return mRecord.drawnObjects; }
     void setDeclutter(bool declutter) { mDeclutter = declutter; }
     bool getDeclutter() const { return mDeclutter; }
-    void setDeclutterPadding(float px) { mDeclutterPadding = px; }
+    /// Label pixels, and viewport pixels once scaled: a larger padding already keeps any two
+    /// objects of the largest viewport apart.
+    static constexpr float kMaxDeclutterPadding = 16384;
+    /// Stored within [0, kMaxDeclutterPadding]; NaN as 0.
+    void setDeclutterPadding(float px) {
+        mDeclutterPadding = px > 0 ? std::min(px, kMaxDeclutterPadding) : 0;
+    }
     float getDeclutterPadding() const { return mDeclutterPadding; }
     /// Whether, with decluttering on, the objects placed in the last pass are placed before the
     /// newcomers of their priority, so that they keep their places (on at first; off only to
@@ -114,8 +121,9 @@ public:
     void forgetAllObjects();
     /// See pickByRay(const LabelViewRecord&, const Ray&).
     LabelUnit* pickByRay(const Ray& ray) const { return Orv::pickByRay(mRecord, ray); }
-    /// See pickAtScreen(const LabelViewRecord&, int, int).
-    LabelUnit* pickAtScreen(int x, int y) const { return Orv::pickAtScreen(mRecord, x, y); }
+    /// See pickAtScreen(const LabelViewRecord&, int, int); after a pass the engine ran, null too
+    /// once its camera has left every viewport.
+    LabelUnit* pickAtScreen(int x, int y) const;
     /// The last pass's record.
     const LabelViewRecord& getRecord() const { return mRecord; }
     /// Writes the render buffer to `path` and hands the buffer's address to `notice`, which runs
@@ -302,6 +310,7 @@ private:
     bool mRenderedThisFrame = false;
     /// The one labelled view's last pass: what picking reads.
     LabelViewRecord mRecord;
+    bool mEnginePass = false; ///< whether the engine's render callback ran the last pass
     /// The quads of the draw list showing `unit` or objects of `objects` are forgotten.
     void forgetDrawnUnit(const LabelUnit* unit);
     void forgetDrawnObject(const LabelObject* object);
