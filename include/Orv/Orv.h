@@ -28,6 +28,7 @@
 #include "Orv/RenderOperation.h"
 #include "Orv/RenderQueue.h"
 #include "Orv/RenderSystem.h"
+#include "Orv/HostTarget.h"
 #include "Orv/RenderTarget.h"
 #include "Orv/Renderable.h"
 #include "Orv/ResourceGroupManager.h"
