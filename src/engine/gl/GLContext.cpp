@@ -187,8 +187,7 @@ std::shared_ptr<GLContext> GLContext::adoptCurrent() {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     if (!version)
         ORV_EXCEPT(Exception::ERR_RENDERINGAPI_ERROR,
-                   "no OpenGL context is current on the calling thread",
-                   "GLContext::adoptCurrent");
+                   "no OpenGL context is current on the calling thread", "GLContext::adoptCurrent");
     std::shared_ptr<GLContext> context(new GLContext);
     context->mHost = true;
     context->mHostEgl = eglGetCurrentContext();

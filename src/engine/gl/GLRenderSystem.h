@@ -17,9 +17,9 @@ class GLStreamBuffer;
 /// host's when a host target is made before any context opens, otherwise a headless EGL one
 /// opened at the first need; one opened only to prepare draws gives way to a window made later.
 /// In the host's context every viewport, preparation and read-back puts the host's GL state
-/// back as it found it (GLStateSnapshot). Draws are gathered on the CPU in world space and go out as one GL
-/// draw call per run of equal state; a state change, the end of a viewport, a texture upload or a
-/// read-back sends the run.
+/// back as it found it (GLStateSnapshot). Draws are gathered on the CPU in world space and go out
+/// as one GL draw call per run of equal state; a state change, the end of a viewport, a texture
+/// upload or a read-back sends the run.
 class GLRenderSystem : public RenderSystem {
 public:
     GLRenderSystem();

@@ -6,8 +6,8 @@
 
 #include "Orv/ColourValue.h"
 #include "Orv/Exception.h"
-#include "Orv/HostTarget.h"
 #include "Orv/HardwareBuffer.h"
+#include "Orv/HostTarget.h"
 #include "Orv/Material.h"
 #include "Orv/RenderTarget.h"
 #include "Orv/VertexData.h"

@@ -222,8 +222,8 @@ void Camera::setCustomViewMatrix(bool enable, const Matrix4& view) {
     mCustomOrientation = Quaternion::fromAxes(axes[0], axes[1], axes[2]);
     mCustomOrientation.normalise();
     const Vector3 translation = view.getTrans();
-    mCustomPosition = -(axes[0] * translation.x + axes[1] * translation.y +
-                        axes[2] * translation.z);
+    mCustomPosition =
+        -(axes[0] * translation.x + axes[1] * translation.y + axes[2] * translation.z);
 }
 
 void Camera::setCustomProjectionMatrix(bool enable, const Matrix4& projection) {
@@ -405,8 +405,8 @@ void Camera::_updateRenderQueue(RenderQueue*) {}
 void Camera::updateView() const {
     // Checked on every use, since the parent node may move without telling the camera; rebuilt
     // only when something it depends on changed.
-    const ViewKey key{getDerivedPosition(), getDerivedOrientation(), getFOVy(),
-                      getNearClipDistance(), getFarClipDistance(), getAspectRatio(),
+    const ViewKey key{getDerivedPosition(),   getDerivedOrientation(), getFOVy(),
+                      getNearClipDistance(),  getFarClipDistance(),    getAspectRatio(),
                       getOrthoWindowHeight(), getProjectionType()};
     if (mViewValid && key == mViewKey)
         return;
@@ -430,7 +430,8 @@ void Camera::updateView() const {
             mProjMatrix[2][3] = -1;
         } else {
             mProjMatrix[2][2] = 2 / (key.nearDistance - key.farDistance);
-            mProjMatrix[2][3] = (key.farDistance + key.nearDistance) / (key.nearDistance - key.farDistance);
+            mProjMatrix[2][3] =
+                (key.farDistance + key.nearDistance) / (key.nearDistance - key.farDistance);
         }
         // Side planes are parallel to the view direction, halfW and halfH from its axis.
         const Vector3 normals[4] = {Vector3::UNIT_X, Vector3::NEGATIVE_UNIT_X,
@@ -453,8 +454,10 @@ void Camera::updateView() const {
             mProjMatrix[2][2] = -1;
             mProjMatrix[2][3] = -2 * key.nearDistance;
         } else {
-            mProjMatrix[2][2] = (key.farDistance + key.nearDistance) / (key.nearDistance - key.farDistance);
-            mProjMatrix[2][3] = 2 * key.farDistance * key.nearDistance / (key.nearDistance - key.farDistance);
+            mProjMatrix[2][2] =
+                (key.farDistance + key.nearDistance) / (key.nearDistance - key.farDistance);
+            mProjMatrix[2][3] =
+                2 * key.farDistance * key.nearDistance / (key.nearDistance - key.farDistance);
         }
         // Side planes pass through the eye; their inward normals in camera space, made unit
         // length.

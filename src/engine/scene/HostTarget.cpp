@@ -10,8 +10,7 @@ namespace Orv {
 HostTarget::HostTarget(const String& name, unsigned int width, unsigned int height)
     : RenderTarget(name, width, height) {}
 
-void HostTarget::setFramebuffer(unsigned int framebuffer, unsigned int width,
-                                unsigned int height) {
+void HostTarget::setFramebuffer(unsigned int framebuffer, unsigned int width, unsigned int height) {
     if (width < 1 || height < 1 || width > Image::MAX_DIMENSION || height > Image::MAX_DIMENSION)
         ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
                    "Host target '" + mName + "': framebuffer " + std::to_string(framebuffer) +
