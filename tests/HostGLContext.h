@@ -12,8 +12,8 @@ class HostGLContext {
 public:
     /// Desktop OpenGL 3.3 core, or OpenGL ES 3 with `es`. `ok()` says whether it was made.
     explicit HostGLContext(bool es = false) {
-        mDisplay = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY,
-                                            nullptr);
+        mDisplay =
+            eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         if (mDisplay == EGL_NO_DISPLAY || !eglInitialize(mDisplay, nullptr, nullptr))
             return;
         eglBindAPI(es ? EGL_OPENGL_ES_API : EGL_OPENGL_API);
@@ -25,8 +25,8 @@ public:
                                   EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT_KHR,
                                   EGL_NONE};
         const EGLint embedded[] = {EGL_CONTEXT_MAJOR_VERSION_KHR, 3, EGL_NONE};
-        mContext = eglCreateContext(mDisplay, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT,
-                                    es ? embedded : desktop);
+        mContext =
+            eglCreateContext(mDisplay, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, es ? embedded : desktop);
         if (mContext == EGL_NO_CONTEXT)
             return;
         mCurrent = eglMakeCurrent(mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, mContext);

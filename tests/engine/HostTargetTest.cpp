@@ -26,8 +26,9 @@ TEST(HostTarget, RefusesWithoutACurrentContextOrWithOneThatIsNotDesktopGL33) {
     {
         Root root("gl");
         ASSERT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
-        EXPECT_NE(failureOf([&] { root.createHostTarget("host", 8, 8); })
-                      .find("no OpenGL context is current on the calling thread"),
+        EXPECT_NE(failureOf([&] {
+                      root.createHostTarget("host", 8, 8);
+                  }).find("no OpenGL context is current on the calling thread"),
                   String::npos);
     }
     HostGLContext es(true);
@@ -35,7 +36,7 @@ TEST(HostTarget, RefusesWithoutACurrentContextOrWithOneThatIsNotDesktopGL33) {
         GTEST_SKIP() << "no OpenGL ES context";
     Root root("gl");
     const String failure = failureOf([&] { root.createHostTarget("host", 8, 8); });
-    EXPECT_NE(failure.find("not desktop OpenGL 3.3 or later (") , String::npos) << failure;
+    EXPECT_NE(failure.find("not desktop OpenGL 3.3 or later ("), String::npos) << failure;
     EXPECT_NE(failure.find("OpenGL ES"), String::npos) << failure;
 }
 
@@ -47,8 +48,9 @@ TEST(HostTarget, ComesBeforeTheSystemsOwnContextAndNotBesideIt) {
         OffscreenTarget* own = root.createOffscreenTarget("own", 4, 4);
         std::vector<uint8> rgba;
         own->readPixels(rgba); // opens the headless context
-        EXPECT_NE(failureOf([&] { root.createHostTarget("host", 8, 8); })
-                      .find("opened a context of its own already"),
+        EXPECT_NE(failureOf([&] {
+                      root.createHostTarget("host", 8, 8);
+                  }).find("opened a context of its own already"),
                   String::npos);
     }
 }

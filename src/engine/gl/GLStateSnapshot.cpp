@@ -38,6 +38,8 @@ void GLStateSnapshot::capture() {
     glGetIntegerv(GL_BLEND_EQUATION_RGB, &mBlendEquationRgb);
     glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &mBlendEquationAlpha);
     glGetFloatv(GL_BLEND_COLOR, mBlendColour);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, mClearColour);
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &mClearDepth);
     mDepthTest = glIsEnabled(GL_DEPTH_TEST);
     glGetBooleanv(GL_DEPTH_WRITEMASK, &mDepthMask);
     glGetIntegerv(GL_DEPTH_FUNC, &mDepthFunc);
@@ -101,6 +103,8 @@ void GLStateSnapshot::restore() const {
                         GLenum(mBlendDstAlpha));
     glBlendEquationSeparate(GLenum(mBlendEquationRgb), GLenum(mBlendEquationAlpha));
     glBlendColor(mBlendColour[0], mBlendColour[1], mBlendColour[2], mBlendColour[3]);
+    glClearColor(mClearColour[0], mClearColour[1], mClearColour[2], mClearColour[3]);
+    glClearDepth(mClearDepth);
     setEnabled(GL_DEPTH_TEST, mDepthTest);
     glDepthMask(mDepthMask);
     glDepthFunc(GLenum(mDepthFunc));

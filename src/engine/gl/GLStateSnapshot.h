@@ -26,6 +26,8 @@ private:
     GLint mBlendSrcRgb = 0, mBlendDstRgb = 0, mBlendSrcAlpha = 0, mBlendDstAlpha = 0;
     GLint mBlendEquationRgb = 0, mBlendEquationAlpha = 0;
     GLfloat mBlendColour[4] = {};
+    GLfloat mClearColour[4] = {};
+    GLfloat mClearDepth = 1;
     GLboolean mDepthTest = GL_FALSE, mDepthMask = GL_TRUE;
     GLint mDepthFunc = 0;
     GLboolean mStencilTest = GL_FALSE, mCullFace = GL_FALSE, mScissorTest = GL_FALSE;
