@@ -9,7 +9,14 @@ namespace Orv {
 /// must be current whenever the engine draws, makes a texture or a picture, or is destroyed.
 /// Its viewports clear nothing at first: they draw over what the host drew, and the depth check
 /// of label sets tests against the framebuffer's depth buffer as the host left it. Every piece
-/// of GL state a draw touches is put back as the host had it when the draw ends. Owned by Root.
+/// of GL state a draw touches is put back as the host had it when the draw ends (GL errors the
+/// host left pending are taken then). Owned by Root.
+///
+/// Order of ending: delete the LabelManager, then the Root, then end the context. A host that
+/// ends its context first loses the engine's GL objects with it: the label tree, picking of the
+/// last frame, new pictures (their GL side is not prepared) and the CPU copies of textures still
+/// work, and destroying the manager and the Root deletes nothing in GL (no other context is
+/// touched); drawing and reading back throw Exception ("... is not current ...").
 class ORV_EXPORT HostTarget : public RenderTarget {
 public:
     /// See Root::createHostTarget; the default framebuffer (0) at first.
