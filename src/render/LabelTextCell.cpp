@@ -15,9 +15,7 @@
 
 namespace Orv {
 
-TextStyle LabelRenderer::textStyleOf(const LabelUnit& unit) {
-    // Lengths are texels of the picture, like the plain rim's: the pixel ratio scales the em
-    // size only.
+TextStyle LabelRenderer::textStyleOf(const LabelUnit& unit) const {
     TextStyle style;
     style.outlineColour = unit.mOutlineColour;
     style.outlineWidthPx = unit.mOutlineWidth;
@@ -25,6 +23,13 @@ TextStyle LabelRenderer::textStyleOf(const LabelUnit& unit) {
     style.backgroundColour = unit.mBackgroundColour;
     style.paddingPx = unit.mBackgroundPadding;
     style.cornerRadiusPx = unit.mBackgroundCornerRadius;
+    // A styled unit's lengths are label pixels, drawn at the pixel ratio like its em size; the
+    // plain look keeps its 1-texel rim.
+    if (!style.isPlain()) {
+        style.outlineWidthPx *= mTextScale;
+        style.paddingPx *= mTextScale;
+        style.cornerRadiusPx *= mTextScale;
+    }
     return style;
 }
 
@@ -32,7 +37,7 @@ TextFrame LabelRenderer::textFrame(const LabelUnit& unit) const {
     if (mCellMode != LCM_PACKED)
         return TextFrame::cell();
     // A picture and its gutter fill at most a page.
-    return TextFrame::fitted(mBufferWidth - 1, mBufferHeight - 1, unit.mWrapWidth);
+    return TextFrame::fitted(mBufferWidth - 1, mBufferHeight - 1, unit.mWrapWidth * mTextScale);
 }
 
 TextCellSize LabelRenderer::measureText(const LabelUnit& unit) {

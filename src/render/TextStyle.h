@@ -26,8 +26,9 @@ struct TextStyle {
     double inkMarginPx() const { return outlineWidthPx + (background ? paddingPx : 0.0f); }
 };
 
-/// Outlines wider than this are drawn at this width (label pixels).
-constexpr float kMaxOutlineWidthPx = 8.0f;
+/// Outlines wider than this are drawn at this width (texels): a unit's widest, 8 label pixels, at
+/// the largest pixel ratio, 8.
+constexpr float kMaxOutlineWidthPx = 64.0f;
 
 /// The picture of a styled text from the glyphs cairo drew: fill over outline over background.
 /// The glyph layer is premultiplied ARGB32 as cairo draws it, already in the fill colour (colour
