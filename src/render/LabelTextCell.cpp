@@ -6,6 +6,7 @@
 #include "render/TextRasteriser.h"
 
 #include "Orv/HardwarePixelBuffer.h"
+#include "Orv/Log.h"
 #include "Orv/Texture.h"
 #include "OrvLabel/OrvLabelObject.h"
 #include "render/ObjectRenderState.h"
@@ -94,6 +95,18 @@ void LabelRenderer::drawIntoCell(LabelUnit* unit, uint32 cell) {
         mCellPixels.data(), cellRowBytes, TextFrame::cell(), textStyleOf(*unit));
     const uint32 w = std::min<uint32>(size.width, TextRasteriser::kCellWidth);
     const uint32 h = std::min<uint32>(size.height, TextRasteriser::kCellHeight);
+    const TextCellSize whole = mRasteriser->laidOutSize();
+    bool& reported = renderState(*unit).cutReported;
+    if (!reported && (whole.width > w || whole.height > h)) {
+        reported = true;
+        Log::message(LL_WARNING, "text of unit '" + unit->mName + "' of object '" +
+                                     unit->mParentObject->getName() + "' is " +
+                                     std::to_string(whole.width) + " \u00d7 " +
+                                     std::to_string(whole.height) + " px, cut to its " +
+                                     std::to_string(TextRasteriser::kCellWidth) + " \u00d7 " +
+                                     std::to_string(TextRasteriser::kCellHeight) +
+                                     " cell; the packed cell mode draws it whole");
+    }
 
     HardwarePixelBufferSharedPtr buffer = mBufferTexture->getBuffer(0, 0);
     const PixelBox& box =

@@ -237,6 +237,7 @@ void LabelUnit::setWords(const String& words) {
     mWords = words;
     delete[] mUnicodeWords;
     mUnicodeWords = char2Unicode(words);
+    renderState(*this).cutReported = false;
     requestRedraw();
 }
 
