@@ -88,6 +88,13 @@ public:
     /// See setPriority().
     int getPriority() const { return mPriority; }
 
+    /// A value of the host's (its own record of the place, say), kept with the object and never
+    /// read by the library; null at first. A pick leads back to it:
+    /// `labels.intersects(x, y)->getParentObject()->getUserData()`.
+    void setUserData(void* data) { mUserData = data; }
+    /// See setUserData(); not owned.
+    void* getUserData() const { return mUserData; }
+
     /// Live label objects.
     static unsigned int getCount() { return msLabelObjectCount; }
 
@@ -118,6 +125,7 @@ protected:
     uint32 mNonameIndex = 0;
     bool mStandOut = false;
     int mPriority = 0;
+    void* mUserData = nullptr; ///< the host's, not owned
 
     static uint32 msLabelObjectCount;
     /// \endcond
