@@ -33,6 +33,10 @@ public:
     LabelUnit* createLabelUnitByImgFile(const String& imagePath, unsigned int index = 0,
                                         bool useSize = false, unsigned int width = 0,
                                         unsigned int height = 0);
+    /// A new picture unit showing the whole image at its own size (one label pixel a pixel of
+    /// the image), or the existing unit of that name unchanged; null when the image cannot be
+    /// read. The picture factory above shows a 32 x 32 cell of it unless given the size.
+    LabelUnit* createLabelUnitByPicture(const String& name, const String& imagePath);
     /// Pictures from memory are not supported: creates nothing and returns null.
     LabelUnit* createLabelUnitByStream(const String& name, const unsigned char* data, bool useSize,
                                        unsigned int width, unsigned int height);

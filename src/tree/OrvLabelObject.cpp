@@ -6,6 +6,8 @@
 #include "OrvLabel/OrvLabelSet.h"
 #include "OrvLabel/OrvLabelUnit.h"
 
+#include "Orv/Material.h"
+#include "Orv/TextureManager.h"
 #include "render/ObjectRenderState.h"
 #include "tree/ChildRegistry.h"
 #include "tree/LabelBlocks.h"
@@ -65,6 +67,22 @@ LabelUnit* LabelObject::createLabelUnitByImgFile(const String& name, const Strin
     } catch (...) {
         LabelBlocks::destroyUnit(unit);
         throw;
+    }
+    return adopt(unit, made);
+}
+
+LabelUnit* LabelObject::createLabelUnitByPicture(const String& name, const String& imagePath) {
+    if (LabelUnit* existing = getLabelUnit(name))
+        return existing;
+    LabelUnit* unit = LabelBlocks::makeUnit(name, this);
+    // Loaded at the first cell's size, then shown whole at the size of the texture it made.
+    bool made = unit->create(imagePath, 0, false, 0, 0);
+    if (made) {
+        const TextureUnitState* state =
+            unit->mMaterial->getTechnique(0)->getPass(0)->getTextureUnitState(0);
+        const TexturePtr texture = TextureManager::getSingleton().getByName(state->getTextureName());
+        made = unit->genFileMaterial(imagePath, 0, true, uint32(texture->getWidth()),
+                                     uint32(texture->getHeight()));
     }
     return adopt(unit, made);
 }
