@@ -4,6 +4,7 @@
 
 namespace Orv {
 
+class ColourValue;
 class LabelSet;
 class LabelUnit;
 
@@ -20,6 +21,11 @@ public:
     /// byte, then green, then blue; the top byte is not used. Size: em size in label pixels.
     LabelUnit* createLabelUnitByString(const String& name, const String& words,
                                        const String& fontName, float size, unsigned long color);
+    /// The same with a fill colour of components and alpha (see LabelUnit::setColor()); a colour
+    /// out of range throws Exception (ERR_INVALIDPARAMS) and makes no unit.
+    LabelUnit* createLabelUnitByString(const String& name, const String& words,
+                                       const String& fontName, float size,
+                                       const ColourValue& colour);
     /// The same under the name "Noname_" + the object's next number (which advances on every call).
     LabelUnit* createLabelUnitByString(const String& words, const String& fontName, float size,
                                        unsigned long color);

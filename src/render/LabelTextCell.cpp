@@ -24,6 +24,9 @@ TextStyle LabelRenderer::textStyleOf(const LabelUnit& unit) const {
     style.backgroundColour = unit.mBackgroundColour;
     style.paddingPx = unit.mBackgroundPadding;
     style.cornerRadiusPx = unit.mBackgroundCornerRadius;
+    style.fillAlpha = unit.mColorAlpha;
+    style.outlineAlpha = unit.mOutlineAlpha;
+    style.backgroundAlpha = unit.mBackgroundAlpha;
     // A styled unit's lengths are label pixels, drawn at the pixel ratio like its em size; the
     // plain look keeps its 1-texel rim.
     if (!style.isPlain()) {

@@ -142,9 +142,9 @@ private:
     PangoFontDescription* mFont;
     /// Installed family names, keyed by their folded form and sorted by it.
     std::vector<std::pair<std::string, std::string>> mFamilies;
-    std::string mRequestedFamily; // UTF-8, as last asked for
+    std::string mRequestedFamily;            // UTF-8, as last asked for
     std::set<std::string> mReportedFamilies; // folded names the log has called unknown
-    const std::string* mFamily;   // its installed name in mFamilies; null when unknown
+    const std::string* mFamily;              // its installed name in mFamilies; null when unknown
     // Pango's weight, style, stretch and variant the name asked for (normal for a family alone).
     int mWeight = 400, mSlant = 0, mStretch = 4, mVariant = 0;
     float mSizePx;                  // em size the layout's font has now; 0 before the first

@@ -9,9 +9,13 @@
 namespace Orv {
 
 /// How a text picture is dressed around its glyphs. Colours have red in the low byte, then
-/// green and blue; the top byte is ignored and every layer is opaque (a unit's opacity is
-/// applied when it is drawn). The default is the plain look: a black rim of 1 pixel, no box.
+/// green and blue; the top byte is ignored. Each layer has an alpha of its own, opaque at first
+/// (a unit's opacity is applied when it is drawn). The default is the plain look: a black rim
+/// of 1 pixel, no box.
 struct TextStyle {
+    /// 0 (clear) to 255 (opaque) for the fill, the outline and the box. The fill replaces the
+    /// outline where the glyphs cover it; the box shows through both by their alpha.
+    uint8_t fillAlpha = 255, outlineAlpha = 255, backgroundAlpha = 255;
     unsigned long outlineColour = 0;
     float outlineWidthPx = 1.0f; ///< label pixels the outline reaches beyond the glyphs; 0: none
     bool background = false;
@@ -20,7 +24,8 @@ struct TextStyle {
     float cornerRadiusPx = 0.0f; ///< of the box's corners, at most half its shorter side
 
     bool isPlain() const {
-        return (outlineColour & 0xFFFFFF) == 0 && outlineWidthPx == 1.0f && !background;
+        return (outlineColour & 0xFFFFFF) == 0 && outlineWidthPx == 1.0f && !background &&
+               fillAlpha == 255 && outlineAlpha == 255;
     }
     /// How far the picture reaches beyond the glyphs' ink on every side (label pixels).
     double inkMarginPx() const { return outlineWidthPx + (background ? paddingPx : 0.0f); }

@@ -50,6 +50,19 @@ LabelUnit* LabelObject::createLabelUnitByString(const String& name, const String
     return adopt(unit, unit->create(words, fontName, size, color));
 }
 
+LabelUnit* LabelObject::createLabelUnitByString(const String& name, const String& words,
+                                                const String& fontName, float size,
+                                                const ColourValue& colour) {
+    if (LabelUnit* existing = getLabelUnit(name))
+        return existing;
+    uint8 alpha;
+    const unsigned long bytes =
+        LabelUnit::colourBytes(colour, alpha, name, "LabelObject::createLabelUnitByString");
+    LabelUnit* unit = createLabelUnitByString(name, words, fontName, size, bytes);
+    unit->mColorAlpha = alpha;
+    return unit;
+}
+
 LabelUnit* LabelObject::createLabelUnitByString(const String& words, const String& fontName,
                                                 float size, unsigned long color) {
     return createLabelUnitByString(nextNoname(), words, fontName, size, color);
@@ -80,7 +93,8 @@ LabelUnit* LabelObject::createLabelUnitByPicture(const String& name, const Strin
     if (made) {
         const TextureUnitState* state =
             unit->mMaterial->getTechnique(0)->getPass(0)->getTextureUnitState(0);
-        const TexturePtr texture = TextureManager::getSingleton().getByName(state->getTextureName());
+        const TexturePtr texture =
+            TextureManager::getSingleton().getByName(state->getTextureName());
         made = unit->genFileMaterial(imagePath, 0, true, uint32(texture->getWidth()),
                                      uint32(texture->getHeight()));
     }

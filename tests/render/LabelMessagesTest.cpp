@@ -31,8 +31,8 @@ protected:
 
 TEST_F(LabelMessages, TextCutAtItsCellIsSaidOncePerUnitAndWords) {
     LabelObject* city = objectAt("Obregon", Vector3(0, 0, -100));
-    LabelUnit* name = city->createLabelUnitByString("name", "Ciudad Obregon, Sonora", kFont, 20,
-                                                    0xFFFFFF);
+    LabelUnit* name =
+        city->createLabelUnitByString("name", "Ciudad Obregon, Sonora", kFont, 20, 0xFFFFFF);
     text(objectAt("short", Vector3(0, 20, -100)), "name", "Short");
     pass();
     ASSERT_EQ(name->getWidth(), 128u);
