@@ -36,13 +36,17 @@ std::string demoUsage() {
            "  --every K       also write every K-th frame, numbered, beside PATH\n"
            "  --max N         label objects drawn per frame (0 to 65535, default 250)\n"
            "  --pick X,Y      print the label under pixel X,Y of the last frame\n"
-           "  --markers PATH  marker grid image (default: the shipped one)\n"
+           "  --markers PATH  marker grid image (default: the shipped one): 64x48 pixels, cells "
+           "of\n"
+           "                  16x16, 4 across, one per region in this order: Africa, America,\n"
+           "                  Antarctica, Asia, Atlantic, Australia, Europe, Indian, Pacific,\n"
+           "                  Arctic, any other\n"
            "  --places P      gweather (the world location database, the default where it is\n"
            "                  installed) or tzdata (the time-zone cities)\n"
            "  --lang CODE     names in a language of the location database (ja, ar, pt_BR, ...),\n"
            "                  or mixed: each city in the language of its country\n"
-           "  --packed        text in pages of rectangles of its own size, not 272 cells (on when\n"
-           "                  --max is above 272)\n"
+           "  --fixed         text in the 272 fixed cells of 128x30 pixels, which cut longer\n"
+           "                  names (default: the packed mode, every name whole)\n"
            "  --window        interactive window: drag to orbit, wheel to zoom, hover to make a\n"
            "                  label stand out, click to print it; Esc or q quits\n"
            "  --overlap       draw every label, over one another (default: no two meet)\n"
@@ -65,8 +69,10 @@ bool parseDemoOptions(int argc, char** argv, DemoOptions& o, std::string& error)
             o.help = true;
         } else if (arg == "--window") {
             o.window = true;
+        } else if (arg == "--fixed") {
+            o.packed = false;
         } else if (arg == "--packed") {
-            o.packed = true;
+            o.packed = true; // the default; kept for command lines written before
         } else if (arg == "--overlap") {
             o.overlap = true;
         } else if (arg == "--frames") {

@@ -97,6 +97,20 @@ void GlobeScene::buildGlobe() {
 }
 
 void GlobeScene::addCityLabels(const std::vector<City>& cities, const std::string& markerPath) {
+    Image grid;
+    try {
+        grid.load(markerPath);
+    } catch (const Exception& e) {
+        throw std::runtime_error("cannot read the marker image: " + e.getDescription());
+    }
+    const std::size_t width = MARKER_CELL * MARKER_COLUMNS, height = MARKER_CELL * MARKER_ROWS;
+    if (grid.getWidth() != width || grid.getHeight() != height)
+        throw std::runtime_error(
+            "the marker image '" + markerPath + "' is " + std::to_string(grid.getWidth()) + "x" +
+            std::to_string(grid.getHeight()) + " pixels; it must be " + std::to_string(width) +
+            "x" + std::to_string(height) + ": cells of " + std::to_string(MARKER_CELL) + "x" +
+            std::to_string(MARKER_CELL) + ", " + std::to_string(MARKER_COLUMNS) +
+            " across, one per region (see --help)");
     LabelManager& labels = LabelManager::getSingleton();
     mCities = labels.createLabelSet("cities");
     mScene->getRootSceneNode()->attachObject(mCities);
@@ -107,7 +121,8 @@ void GlobeScene::addCityLabels(const std::vector<City>& cities, const std::strin
         object->setPriority(city.capital ? 1 : 0);
         unsigned int region = regionIndex(city.region);
         // Units draw in name order: the marker first, the name over it.
-        if (!object->createLabelUnitByImgFile("marker", markerPath, region, true, 16, 16))
+        if (!object->createLabelUnitByImgFile("marker", markerPath, region, true, MARKER_CELL,
+                                              MARKER_CELL))
             throw std::runtime_error("cannot read the marker image '" + markerPath + "'");
         LabelUnit* name = object->createLabelUnitByString("name", city.name, "DejaVu Sans", 14,
                                                           regionColour(region));

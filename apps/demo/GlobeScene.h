@@ -20,8 +20,11 @@ class LabelUnit;
 class GlobeScene {
 public:
     static constexpr float RADIUS = 100.0f; ///< world units
+    /// The marker image: cells of MARKER_CELL x MARKER_CELL pixels, MARKER_COLUMNS across, one
+    /// per region of regionIndex (11), row by row.
+    static constexpr unsigned MARKER_CELL = 16, MARKER_COLUMNS = 4, MARKER_ROWS = 3;
 
-    /// Throws std::runtime_error when the marker image cannot be read.
+    /// Throws std::runtime_error when the marker image cannot be read or is not the grid's size.
     GlobeScene(Orv::Root& root, Orv::RenderTarget* target, const std::vector<City>& cities,
                const std::string& markerPath);
     ~GlobeScene();

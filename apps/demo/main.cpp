@@ -151,6 +151,8 @@ private:
 };
 
 int runWindow(const DemoOptions& o, const std::string& markers) {
+    // The data is read before the window opens: from then on every frame reads the keys.
+    std::vector<City> cities = loadDemoCities(o.places, o.lang);
     Root root("gl");
     RenderWindow* window = nullptr;
     try {
@@ -159,7 +161,6 @@ int runWindow(const DemoOptions& o, const std::string& markers) {
         std::cerr << "orvlabel-demo: cannot open a window: " << e.getDescription() << "\n";
         return 2;
     }
-    std::vector<City> cities = loadDemoCities(o.places, o.lang);
     GlobeScene scene(root, window, cities, markers);
     LabelManager& labels = configureLabels(o);
     OrbitControl control;
@@ -200,9 +201,6 @@ int main(int argc, char** argv) {
     }
     if (options.places.empty())
         options.places = defaultPlaces();
-    // More objects than the render buffer's 272 fixed cells can name.
-    if (options.maxRender > 272)
-        options.packed = true;
     error = checkPlacesAndLanguage(options.places, options.lang);
     if (!error.empty()) {
         std::cerr << "orvlabel-demo: " << error << "\n";

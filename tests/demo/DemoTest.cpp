@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +21,27 @@ int runDemo(const std::string& arguments) {
     std::string command = std::string(ORV_DEMO_BINARY) + " " + arguments + " >/dev/null 2>&1";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/// What the demo writes to stderr, and its exit code in `code`.
+std::string demoErrors(const std::string& arguments, int& code) {
+    const std::string command = std::string(ORV_DEMO_BINARY) + " " + arguments + " 2>&1 >/dev/null";
+    std::string text;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    char buffer[4096];
+    for (std::size_t n; pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        text.append(buffer, n);
+    const int status = pipe ? ::pclose(pipe) : -1;
+    code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return text;
+}
+
+/// Lines of `text` that hold `part`.
+std::size_t linesHolding(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
 }
 
 TEST(DemoOptions, RefusesBadArguments) {
@@ -58,6 +80,41 @@ TEST(DemoProgram, ExitCodes) {
     EXPECT_EQ(runDemo("--frames 1 --size 64x48 --out /tmp/orvlabel_demo_test.png "
                       "--markers /nonexistent.png"),
               1);
+}
+
+TEST(DemoProgram, DrawsEveryNameWholeUnlessToldToUseTheFixedCells) {
+    const std::string frame = "--frames 1 --max 2000 --overlap --out /tmp/orvlabel_demo_test.png";
+    int code = 0;
+    const std::string fixed = demoErrors(frame + " --fixed", code);
+    ASSERT_EQ(code, 0) << fixed;
+    if (linesHolding(fixed, "cut to its 128 \u00d7 30 cell") == 0)
+        GTEST_SKIP() << "no name of this machine's place database is longer than a fixed cell";
+    const std::string packed = demoErrors(frame, code);
+    ASSERT_EQ(code, 0) << packed;
+    EXPECT_EQ(linesHolding(packed, "cut to its"), 0u) << packed;
+}
+
+TEST(DemoProgram, RefusesAMarkerGridOfAnotherSize) {
+    const std::string path = "/tmp/orvlabel_demo_markers_" + std::to_string(::getpid()) + ".png";
+    for (auto [w, h] : {std::pair{32, 32}, {64, 64}, {48, 64}}) {
+        std::vector<uint8> pixels(std::size_t(w) * h * 4, 0xFF);
+        Image image;
+        image.loadDynamicImage(pixels.data(), w, h, PF_BYTE_RGBA);
+        image.save(path);
+        int code = 0;
+        const std::string errors =
+            demoErrors("--frames 1 --size 64x48 --places tzdata --out /tmp/orvlabel_demo_test.png "
+                       "--markers " +
+                           path,
+                       code);
+        EXPECT_EQ(code, 1);
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        EXPECT_NE(errors.find("the marker image '" + path + "' is " + size +
+                              " pixels; it must be 64x48: cells of 16x16, 4 across"),
+                  std::string::npos)
+            << errors;
+    }
+    ::unlink(path.c_str());
 }
 
 TEST(DemoProgram, OutputToAFifoFailsAtOnce) {
