@@ -1,5 +1,5 @@
 // Text to pixels for the renderer's cells: layout and drawing through Pango/cairo, no engine
-// objects; owned by the renderer.
+// objects but the log; owned by the renderer.
 #pragma once
 
 #include "render/TextStyle.h"
