@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,17 +27,18 @@ int runDemo(const std::string& arguments) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-/// What the demo writes to stderr, and its exit code in `code`.
-std::string demoErrors(const std::string& arguments, int& code) {
-    const std::string command = std::string(ORV_DEMO_BINARY) + " " + arguments + " 2>&1 >/dev/null";
-    std::string text;
+/// Runs the demo; its exit code, and what it printed to both streams in `output`.
+int runDemo(const std::string& arguments, std::string& output) {
+    std::string command = std::string(ORV_DEMO_BINARY) + " " + arguments + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    output.clear();
     char buffer[4096];
-    for (std::size_t n; pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        text.append(buffer, n);
-    const int status = pipe ? ::pclose(pipe) : -1;
-    code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return text;
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 /// Lines of `text` that hold `part`.
@@ -50,6 +55,7 @@ TEST(DemoOptions, RefusesBadArguments) {
         {"--size", "0x100", "--size"}, {"--size", "100000x100", "--size"},
         {"--size", "640", "--size"},   {"--max", "70000", "--max"},
         {"--pick", "3", "--pick"},     {"--bogus", "", "unknown argument"},
+        {"--towns", "", "--towns"},    {"--places", "cities", "towns, gweather or tzdata"},
     };
     for (const auto& c : cases) {
         std::vector<char*> argv = {const_cast<char*>("demo"), const_cast<char*>(c[0])};
@@ -84,13 +90,11 @@ TEST(DemoProgram, ExitCodes) {
 
 TEST(DemoProgram, DrawsEveryNameWholeUnlessToldToUseTheFixedCells) {
     const std::string frame = "--frames 1 --max 2000 --overlap --out /tmp/orvlabel_demo_test.png";
-    int code = 0;
-    const std::string fixed = demoErrors(frame + " --fixed", code);
-    ASSERT_EQ(code, 0) << fixed;
+    std::string fixed, packed;
+    ASSERT_EQ(runDemo(frame + " --fixed", fixed), 0) << fixed;
     if (linesHolding(fixed, "cut to its 128 \u00d7 30 cell") == 0)
         GTEST_SKIP() << "no name of this machine's place database is longer than a fixed cell";
-    const std::string packed = demoErrors(frame, code);
-    ASSERT_EQ(code, 0) << packed;
+    ASSERT_EQ(runDemo(frame, packed), 0) << packed;
     EXPECT_EQ(linesHolding(packed, "cut to its"), 0u) << packed;
 }
 
@@ -101,13 +105,12 @@ TEST(DemoProgram, RefusesAMarkerGridOfAnotherSize) {
         Image image;
         image.loadDynamicImage(pixels.data(), w, h, PF_BYTE_RGBA);
         image.save(path);
-        int code = 0;
-        const std::string errors =
-            demoErrors("--frames 1 --size 64x48 --places tzdata --out /tmp/orvlabel_demo_test.png "
-                       "--markers " +
-                           path,
-                       code);
-        EXPECT_EQ(code, 1);
+        std::string errors;
+        EXPECT_EQ(runDemo("--frames 1 --size 64x48 --places tzdata --out "
+                          "/tmp/orvlabel_demo_test.png --markers " +
+                              path,
+                          errors),
+                  1);
         const std::string size = std::to_string(w) + "x" + std::to_string(h);
         EXPECT_NE(errors.find("the marker image '" + path + "' is " + size +
                               " pixels; it must be 64x48: cells of 16x16, 4 across"),
@@ -135,6 +138,50 @@ TEST(DemoProgram, RefusesUnknownPlacesAndLanguages) {
     EXPECT_EQ(runDemo("--places tzdata --lang ru"), 2);
     EXPECT_EQ(runDemo("--frames 1 --size 64x48 --places tzdata --out /tmp/orvlabel_demo_test.png"),
               0);
+}
+
+// A damaged towns file: the demo names it and the byte, and draws nothing.
+TEST(DemoProgram, NamesTheByteOfADamagedTownsFile) {
+    const std::string bad = "/tmp/orvlabel_demo_bad_towns_" + std::to_string(::getpid()) + ".pbf";
+    const std::string png = bad + ".png";
+    // One town of 9 bytes announced, 3 there.
+    std::ofstream(bad, std::ios::binary) << "\x09\x12\x01X";
+    std::string output;
+    EXPECT_EQ(runDemo("--frames 1 --size 64x48 --towns " + bad + " --out " + png, output), 1);
+    EXPECT_NE(output.find("'" + bad + "' is damaged at byte 0"), std::string::npos) << output;
+    EXPECT_FALSE(std::filesystem::exists(png));
+    EXPECT_EQ(
+        runDemo("--frames 1 --size 64x48 --places towns --towns /nonexistent.pbf --out " + png,
+                output),
+        1);
+    EXPECT_NE(output.find("/nonexistent.pbf"), std::string::npos) << output;
+    std::filesystem::remove(bad);
+}
+
+// The names drawn in the last frame, one a line, and the same frame drawn again without a change.
+TEST(DemoProgram, ListsTheDrawnLabelsAndHoldsThemStill) {
+    if (!std::filesystem::is_regular_file(ORV_DEMO_TOWNS))
+        GTEST_SKIP() << ORV_DEMO_TOWNS << " is absent (bash scripts/setup.sh fetches it with npm)";
+    std::string output;
+    ASSERT_EQ(runDemo("--frames 3 --list-drawn --still --out /tmp/orvlabel_demo_test.png", output),
+              0)
+        << output;
+    std::set<std::string> lines;
+    std::size_t drawn = 0;
+    for (std::size_t at = 0, end; at < output.size(); at = end + 1) {
+        end = output.find('\n', at);
+        if (end == std::string::npos)
+            end = output.size();
+        lines.insert(output.substr(at, end - at));
+        if (output.compare(at, 12, "last frame: ") == 0)
+            drawn = std::stoul(output.substr(at + 12));
+    }
+    for (const char* name : {"London", "Madrid", "Cairo"})
+        EXPECT_TRUE(lines.count(name)) << name << " is not listed:\n" << output;
+    EXPECT_GT(drawn, 100u);
+    EXPECT_TRUE(lines.count("still: 0 of " + std::to_string(drawn) +
+                            " labels changed visibility; anchor changes not known"))
+        << output;
 }
 
 TEST(CityTable, ReadsZoneTableLines) {
