@@ -34,18 +34,26 @@ unsigned long regionColour(unsigned int region) {
 } // namespace
 
 GlobeScene::GlobeScene(Root& root, RenderTarget* target, const std::vector<City>& cities,
-                       const std::string& markerPath) {
+                       const std::string& markerPath)
+    : GlobeScene(root, cities, markerPath) {
+    showIn(target);
+}
+
+GlobeScene::GlobeScene(Root& root, const std::vector<City>& cities, const std::string& markerPath) {
     mScene = root.createSceneManager("globe");
     mCamera = mScene->createCamera("orbit");
     mCamera->setNearClipDistance(1);
     mCamera->setFOVy(Math::degreesToRadians(40));
     // Labels keep their pixel size at any window size, on whole pixels.
     LabelManager::getSingleton().setSizeMode(LSM_SCREEN_PIXELS);
-    Viewport* viewport = target->addViewport(mCamera);
-    viewport->setBackgroundColour(ColourValue(0.02f, 0.03f, 0.07f));
     buildGlobe();
     addCityLabels(cities, markerPath);
     addNativeLabels(cities);
+}
+
+void GlobeScene::showIn(RenderTarget* target) {
+    Viewport* viewport = target->addViewport(mCamera);
+    viewport->setBackgroundColour(ColourValue(0.02f, 0.03f, 0.07f));
 }
 
 GlobeScene::~GlobeScene() {
