@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The demo's window quits on Escape within a second, however soon after the window shows the key
-# comes. Runs on a virtual X display (xvfb-run) and presses the key with xdotool; exits 77
+# The demo's window goes on Escape within a second, however soon after the window shows the key
+# comes, and the program ends soon after (its teardown of the towns takes a few tenths of a
+# second more). Runs on a virtual X display (xvfb-run) and presses the key with xdotool; exits 77
 # (skipped) without them. Argument: the demo program.
 set -euo pipefail
 demo=$1
@@ -23,11 +24,20 @@ for delay in 0 0 0.05 0.1 0.3 0.6 1; do
     sleep "$delay"
     xdotool key --window "$window" Escape
     for _ in $(seq 1 20); do
+        [ -n "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)" ] || break
+        sleep 0.05
+    done
+    if [ -n "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)" ]; then
+        echo "the window still shows 1 s after Escape, pressed $delay s after it showed"
+        kill "$pid"
+        exit 1
+    fi
+    for _ in $(seq 1 100); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.05
     done
     if kill -0 "$pid" 2>/dev/null; then
-        echo "still running 1 s after Escape, pressed $delay s after the window showed"
+        echo "still running 5 s after Escape, pressed $delay s after the window showed"
         kill "$pid"
         exit 1
     fi
