@@ -126,10 +126,10 @@ private:
                 mResult.text += value;
                 return;
             }
-        if (name.size() < 2 || name[0] != '#')
+        if (name.empty() || name[0] != '#')
             return fail(at, "unknown entity &" + name + ";");
         uint32_t cp = 0;
-        const bool hex = name[1] == 'x' || name[1] == 'X';
+        const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
         const std::size_t first = hex ? 2 : 1;
         if (first == name.size())
             return fail(at, "character reference &" + name + "; has no digits");

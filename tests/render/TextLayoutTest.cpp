@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -256,6 +257,133 @@ TEST_F(TextLayoutTest, LinesSitWherePangosOwnLayoutPutsThem) {
         } while (pango_layout_iter_next_line(line));
         pango_layout_iter_free(line);
     }
+}
+
+/// Rows [top, bottom) of a picture hold ink left of, right of, or on both sides of column x.
+struct Sides {
+    bool left = false, right = false;
+};
+Sides inkSides(const Picture& picture, unsigned top, unsigned bottom, unsigned x) {
+    Sides sides;
+    for (unsigned y = top; y < bottom; ++y)
+        for (unsigned column = 0; column < picture.size.width; ++column)
+            if (picture.lit(column, y))
+                (column < x ? sides.left : sides.right) = true;
+    return sides;
+}
+
+TEST_F(TextLayoutTest, CentredLinesShareTheirInksCentre) {
+    TextLayout centred;
+    centred.align = TextAlign::Centre;
+    for (const TextFrame& frame : {TextFrame::cell(), TextFrame::fitted(kPage, kPage, 0)}) {
+        const Picture picture =
+            draw(*sRasteriser, "Wellington\nNZ", "DejaVu Sans", 11.0f, frame, &centred);
+        const unsigned half = picture.size.height / 2;
+        const auto name = inkColumns(int(picture.size.width), 0, int(half), [&](int x, int y) {
+            return picture.lit(unsigned(x), unsigned(y));
+        });
+        const auto country =
+            inkColumns(int(picture.size.width), int(half), int(picture.size.height),
+                       [&](int x, int y) { return picture.lit(unsigned(x), unsigned(y)); });
+        ASSERT_GE(country.first, 0);
+        EXPECT_NEAR((name.first + name.second) / 2.0, (country.first + country.second) / 2.0, 1.0)
+            << "frame " << frame.maxWidth;
+        EXPECT_GT(country.first, name.first + 10);
+    }
+}
+
+TEST_F(TextLayoutTest, SpansColourTheirGlyphsAndScaleThem) {
+    const ParsedMarkup markup = parseTextMarkup(
+        "<span color='#FF0000'>HHH</span> HHH <span size='0.75' color='#0000FF80'>HHH</span>");
+    ASSERT_TRUE(markup.ok) << markup.reason;
+    TextLayout layout;
+    layout.spans = markup.spans;
+    const TextFrame page = TextFrame::fitted(kPage, kPage, 0);
+    const Picture picture =
+        draw(*sRasteriser, markup.text, "DejaVu Sans", 24.0f, page, &layout, 0xFFFFFF);
+    const Picture plain = draw(*sRasteriser, "HHH HHH HHH", "DejaVu Sans", 24.0f, page, nullptr);
+    EXPECT_LT(picture.size.width, plain.size.width) << "the last word is smaller";
+    // Opaque pure red in the first word, white in the second, and in the third blue at half
+    // alpha over the black rim.
+    const unsigned word = draw(*sRasteriser, "HHH", "DejaVu Sans", 24.0f, page, nullptr).size.width;
+    unsigned red = 0, white = 0, halfBlue = 0, fullBlue = 0;
+    for (unsigned y = 0; y < picture.size.height; ++y)
+        for (unsigned x = 0; x < picture.size.width; ++x) {
+            const unsigned r = picture.red(x, y), g = picture.green(x, y), b = picture.blue(x, y);
+            const unsigned a = picture.alpha(x, y);
+            if (r == 255 && g == 0 && b == 0 && a == 255) {
+                ++red;
+                EXPECT_LT(x, word) << "red beyond the first word";
+            }
+            if (r == 255 && g == 255 && b == 255 && a == 255)
+                ++white;
+            if (b > 0 && r == 0 && g == 0 && a == 255) {
+                EXPECT_GT(x, 2 * word) << "blue before the last word";
+                halfBlue += b >= 120 && b <= 136;
+                fullBlue += b == 255;
+            }
+        }
+    EXPECT_GT(red, 50u);
+    EXPECT_GT(white, 50u);
+    EXPECT_GT(halfBlue, 10u);
+    EXPECT_EQ(fullBlue, 0u) << "the blue has alpha 0x80";
+}
+
+TEST_F(TextLayoutTest, VerticalLinesRunDownAndFollowEachOtherLeftwards) {
+    if (!fontFamilyInstalled(kCjkFont))
+        GTEST_SKIP() << kCjkFont << " is not installed";
+    TextLayout vertical;
+    vertical.vertical = true;
+    const TextFrame page = TextFrame::fitted(kPage, kPage, 0);
+    // A long first line and a short second one: the first is the right column.
+    const Picture two =
+        draw(*sRasteriser, "\u6771\u4eac\u90fd\u5e81\n\u5927", kCjkFont, 20.0f, page, &vertical);
+    EXPECT_GT(two.size.height, 70u);
+    EXPECT_LT(two.size.width, 60u);
+    const unsigned middle = two.size.width / 2;
+    const Sides top = inkSides(two, 0, two.size.height / 4, middle);
+    const Sides bottom = inkSides(two, two.size.height * 3 / 4, two.size.height, middle);
+    EXPECT_TRUE(top.left && top.right) << "both columns start at the top";
+    EXPECT_TRUE(bottom.right) << "the first line is the right column";
+    EXPECT_FALSE(bottom.left) << "the short second line ends high in the left column";
+
+    // Ideographs stand upright: one drawn vertically is the one drawn across.
+    const Picture across = draw(*sRasteriser, "\u5927", kCjkFont, 20.0f, page, nullptr);
+    const Picture down = draw(*sRasteriser, "\u5927", kCjkFont, 20.0f, page, &vertical);
+    auto inkBox = [](const Picture& p) {
+        unsigned left = p.size.width, top = p.size.height, right = 0, bottom = 0;
+        for (unsigned y = 0; y < p.size.height; ++y)
+            for (unsigned x = 0; x < p.size.width; ++x)
+                if (p.lit(x, y)) {
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                    right = std::max(right, x);
+                    bottom = std::max(bottom, y);
+                }
+        return std::array<unsigned, 4>{left, top, right, bottom};
+    };
+    const auto a = inkBox(across), d = inkBox(down);
+    unsigned same = 0, differ = 0, turnedSame = 0;
+    const unsigned w = a[2] - a[0] + 1, h = a[3] - a[1] + 1;
+    for (unsigned y = 0; y < h; ++y)
+        for (unsigned x = 0; x < w; ++x) {
+            const bool lit = across.lit(a[0] + x, a[1] + y);
+            const bool litDown = d[0] + x < down.size.width && d[1] + y < down.size.height &&
+                                 down.lit(d[0] + x, d[1] + y);
+            // The same glyph turned a quarter clockwise, for contrast.
+            const bool litTurned = x < h && y < w && across.lit(a[0] + y, a[3] - x);
+            same += lit == litDown;
+            differ += lit != litDown;
+            turnedSame += lit == litTurned;
+        }
+    EXPECT_GT(same, 9 * differ) << "upright";
+    EXPECT_GT(same, turnedSame + w * h / 10) << "not turned";
+
+    // Latin letters turn with the line: a word is taller than wide.
+    const Picture latin = draw(*sRasteriser, "Tokyo", kCjkFont, 20.0f, page, &vertical);
+    const Picture flat = draw(*sRasteriser, "Tokyo", kCjkFont, 20.0f, page, nullptr);
+    EXPECT_NEAR(double(latin.size.height), double(flat.size.width), 2.0);
+    EXPECT_NEAR(double(latin.size.width), double(flat.size.height), 2.0);
 }
 
 } // namespace
