@@ -318,7 +318,7 @@ void TextRasteriser::layout(const uint16_t* words, const uint16_t* fontName, flo
     placement.colourGlyphs = usesColourFont();
     if (choices)
         for (const TextSpan& span : choices->spans)
-            placement.colourGlyphs |= (span.fields & TextSpan::Colour) != 0;
+            placement.spanColours |= (span.fields & TextSpan::Colour) != 0;
 }
 
 void TextRasteriser::setVertical(bool vertical) {
@@ -518,10 +518,11 @@ void TextRasteriser::drawLaidOut(unsigned long colour, uint8_t* dst, size_t dstR
         for (unsigned y = 0; y < placement.readHeight; ++y)
             std::memset(pixels + y * stride, 0, rowBytes);
     cairo_surface_mark_dirty(mSurface);
-    // The plain look composes the fill from the glyphs' coverage; any other draws the glyphs
-    // in the fill colour, so that colour glyphs keep theirs, and dresses them.
+    // The plain look composes the fill from the glyphs' coverage, or takes it from glyphs drawn
+    // in their spans' colours; any other draws the glyphs in the fill colour, so that colour
+    // glyphs keep theirs, and dresses them.
     const bool plain = mStyle.isPlain() && !placement.colourGlyphs;
-    if (!plain)
+    if (!plain || placement.spanColours)
         cairo_set_source_rgb(mCairo, (colour & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
                              ((colour >> 16) & 0xFF) / 255.0);
     if (placement.vertical) {
@@ -536,17 +537,18 @@ void TextRasteriser::drawLaidOut(unsigned long colour, uint8_t* dst, size_t dstR
         pango_cairo_show_layout(mCairo, mLayout);
     }
     cairo_surface_flush(mSurface);
-    if (!plain)
+    if (!plain || placement.spanColours)
         cairo_set_source_rgb(mCairo, 1.0, 1.0, 1.0);
     if (plain) {
-        compose(colour, dst, dstRowBytes);
+        compose(colour, placement.spanColours, dst, dstRowBytes);
         return;
     }
     mComposer.compose(mStyle, pixels, stride, placement.readWidth, placement.readHeight,
                       placement.size.width, placement.size.height, dst, dstRowBytes);
 }
 
-void TextRasteriser::compose(unsigned long colour, uint8_t* dst, size_t dstRowBytes) {
+void TextRasteriser::compose(unsigned long colour, bool drawnInColour, uint8_t* dst,
+                             size_t dstRowBytes) {
     const unsigned width = mPlacement.size.width, height = mPlacement.size.height;
     const unsigned readWidth = mPlacement.readWidth, readHeight = mPlacement.readHeight;
     // Coverage of the pixels the w x h block and its one-pixel ring read; the ring beyond the
@@ -600,6 +602,17 @@ void TextRasteriser::compose(unsigned long colour, uint8_t* dst, size_t dstRowBy
                     side, static_cast<uint8_t>(std::max(corner, kDiagonalDrop) - kDiagonalDrop));
             }
             const unsigned end = std::min(width - block, kBlock);
+            if (drawnInColour) {
+                // The glyphs' premultiplied colour is the fill over the opaque rim.
+                const auto* drawn = reinterpret_cast<const uint32_t*>(pixels + y * stride) + block;
+                for (unsigned x = 0; x < end; ++x) {
+                    const uint32_t inside = h[x] ? ~0u : 0u;
+                    const uint32_t value =
+                        ((drawn[x] | 255u << 24) & inside) | (uint32_t{rim[x]} << 24 & ~inside);
+                    std::memcpy(out + 4 * (block + x), &value, 4);
+                }
+                continue;
+            }
             for (unsigned x = 0; x < end; ++x) {
                 const uint32_t outside = h[x] ? 0u : ~0u;
                 const uint32_t value = filled[h[x]] | (uint32_t{rim[x]} << 24 & outside);

@@ -110,7 +110,8 @@ private:
         TextCellSize size;
         unsigned readWidth, readHeight;
         bool drawn;        ///< false: nothing to draw, a transparent 1 x 1
-        bool colourGlyphs; ///< some glyphs come from a colour font or a span's colour
+        bool colourGlyphs; ///< some glyphs come from a colour font
+        bool spanColours;  ///< some spans have colours of their own
         bool vertical;     ///< the laid-out lines are turned a quarter clockwise
     };
     /// Lays the words out into mPlacement; the one place text is laid out.
@@ -142,7 +143,8 @@ private:
     /// Makes the surface and the coverage hold at least `width` x `height` pixels.
     void reserve(unsigned width, unsigned height);
     /// The one place pixels are made: rim and fill from the surface's glyph coverage.
-    void compose(unsigned long colour, uint8_t* dst, size_t dstRowBytes);
+    /// `drawnInColour`: the surface holds the glyphs in their colours, not in white.
+    void compose(unsigned long colour, bool drawnInColour, uint8_t* dst, size_t dstRowBytes);
 
     cairo_surface_t* mSurface; // premultiplied ARGB32, glyph coverage only; grows, never shrinks
     cairo_t* mCairo;
