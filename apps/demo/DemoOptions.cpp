@@ -43,6 +43,7 @@ std::string demoUsage() {
            "                  or mixed: each city in the language of its country\n"
            "  --packed        text in pages of rectangles of its own size, not 272 cells (on when\n"
            "                  --max is above 272)\n"
+           "  --vertical      names in vertical lines, for Chinese, Japanese and Korean (packed)\n"
            "  --window        interactive window: drag to orbit, wheel to zoom, hover to make a\n"
            "                  label stand out, click to print it; Esc or q quits\n"
            "  --overlap       draw every label, over one another (default: no two meet)\n"
@@ -67,6 +68,8 @@ bool parseDemoOptions(int argc, char** argv, DemoOptions& o, std::string& error)
             o.window = true;
         } else if (arg == "--packed") {
             o.packed = true;
+        } else if (arg == "--vertical") {
+            o.vertical = true;
         } else if (arg == "--overlap") {
             o.overlap = true;
         } else if (arg == "--frames") {

@@ -15,7 +15,8 @@ struct DemoOptions {
     bool pick = false;
     int pickX = 0, pickY = 0; ///< pixel of the last frame
     bool window = false;
-    bool packed = false; ///< text in the packed render buffer: whole names, more than 272
+    bool packed = false;   ///< text in the packed render buffer: whole names, more than 272
+    bool vertical = false; ///< names in vertical lines (packed: a cell is too short for them)
     /// Draw every selected label, over one another, instead of decluttering.
     bool overlap = false;
     std::string markers; ///< marker grid image; empty for the shipped one

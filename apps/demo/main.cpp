@@ -4,6 +4,7 @@
 #include "DemoData.h"
 #include "DemoOptions.h"
 #include "GlobeScene.h"
+#include "NameLayouts.h"
 
 #include "Orv/Orv.h"
 #include "OrvLabel/OrvLabel.h"
@@ -55,6 +56,14 @@ LabelManager& configureLabels(const DemoOptions& o) {
     return labels;
 }
 
+/// Capitals over their countries, and vertical names when asked for.
+void layOutNames(const DemoOptions& o, const std::vector<City>& cities) {
+    LabelSet& set = *LabelManager::getSingleton().getLabelSet("cities");
+    showCapitalsWithCountry(set, cities, o.lang);
+    if (o.vertical)
+        writeNamesVertically(set);
+}
+
 int runHeadless(const DemoOptions& o, const std::string& markers) {
     fs::path outDir = fs::path(o.out).parent_path();
     if (!outDir.empty() && !fs::is_directory(outDir)) {
@@ -67,6 +76,7 @@ int runHeadless(const DemoOptions& o, const std::string& markers) {
     std::vector<City> cities = loadDemoCities(o.places, o.lang);
     GlobeScene scene(root, target, cities, markers);
     LabelManager& labels = configureLabels(o);
+    layOutNames(o, cities);
 
     std::vector<double> passTimes;
     for (int frame = 1; frame <= o.frames; ++frame) {
@@ -162,6 +172,7 @@ int runWindow(const DemoOptions& o, const std::string& markers) {
     std::vector<City> cities = loadDemoCities(o.places, o.lang);
     GlobeScene scene(root, window, cities, markers);
     LabelManager& labels = configureLabels(o);
+    layOutNames(o, cities);
     OrbitControl control;
     control.distance = scene.fittingDistance();
     window->setInputListener(&control);
@@ -201,7 +212,7 @@ int main(int argc, char** argv) {
     if (options.places.empty())
         options.places = defaultPlaces();
     // More objects than the render buffer's 272 fixed cells can name.
-    if (options.maxRender > 272)
+    if (options.maxRender > 272 || options.vertical)
         options.packed = true;
     error = checkPlacesAndLanguage(options.places, options.lang);
     if (!error.empty()) {
