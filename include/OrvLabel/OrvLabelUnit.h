@@ -77,14 +77,15 @@ public:
     void setWrapWidth(float px);
     /// Label pixels; 0 for no wrapping.
     float getWrapWidth() const { return mWrapWidth; }
-    /// Words given as markup: <b>, <i>, <u> (underline), <s> (strike-through), <sup>, <sub> and
-    /// <span> with weight ("bold", 100 to 1000, ...), style ("italic"), font (a family), size
-    /// (a factor of the unit's size, 0.25 to 4, or "70%"), color ("#RRGGBB" or "#RRGGBBAA"),
-    /// underline and strikethrough ("true"/"false"); the entities &lt; &gt; &amp; &quot;
-    /// &apos; and &#N; (see the README). The words drawn are the text without its tags, and
-    /// getWords returns them. Malformed markup throws Exception (ERR_INVALIDPARAMS) naming the
-    /// byte where it goes wrong and why, and leaves the unit as it was. Words given any other
-    /// way (the factories, setWords) are drawn as they are, never read as markup.
+    /// Words given as markup: `<b>`, `<i>`, `<u>` (underline), `<s>` (strike-through), `<sup>`,
+    /// `<sub>` and `<span>` with weight ("bold", 100 to 1000, ...), style ("italic"), font (a
+    /// family), size (a factor of the unit's size, 0.25 to 4, or "70%"), color ("#RRGGBB" or
+    /// "#RRGGBBAA"), underline and strikethrough ("true"/"false"); the entities `&lt;` `&gt;`
+    /// `&amp;` `&quot;` `&apos;` and `&#N;` (see the README). The words drawn are the text
+    /// without its tags, and getWords returns them. Malformed markup throws Exception
+    /// (ERR_INVALIDPARAMS) naming the byte where it goes wrong and why, and leaves the unit as it
+    /// was. Words given any other way (the factories, setWords) are drawn as they are, never
+    /// read as markup.
     void setMarkup(const String& markup);
     /// The markup last given, while the words come from it; empty after setWords.
     const String& getMarkup() const { return mMarkup; }
