@@ -32,8 +32,9 @@ public:
                         ///< right-to-left text (the default)
         LTA_CENTER = 1, ///< centred
         LTA_END = 2,    ///< at the end of each paragraph's direction
-        LTA_LEFT = 3,   ///< at the left, in the direction of the text's first paragraph
-        LTA_RIGHT = 4,  ///< at the right, in the direction of the text's first paragraph
+        LTA_LEFT = 3,   ///< at the left (paragraphs whose direction differs from the first
+                        ///< paragraph's go to the right)
+        LTA_RIGHT = 4,  ///< at the right (the same exception)
     };
 
     /// Text (UTF-8; invalid bytes show as U+FFFD), font, colour, outline and background changes

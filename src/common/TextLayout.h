@@ -11,7 +11,8 @@ namespace Orv {
 
 /// Where the lines of a block sit across its width. Start and end follow each paragraph's
 /// direction (start is left for left-to-right text, right for right-to-left); left and right
-/// are the same for every text.
+/// are sides of the picture for the first paragraph's direction, and swap for paragraphs of
+/// the other.
 enum class TextAlign : uint8_t { Start, Centre, End, Left, Right };
 
 /// One marked-up stretch of a unit's words, over the UTF-8 bytes [begin, end) of the text drawn.
