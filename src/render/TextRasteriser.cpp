@@ -540,15 +540,18 @@ void TextRasteriser::drawLaidOut(unsigned long colour, uint8_t* dst, size_t dstR
     if (!plain || placement.spanColours)
         cairo_set_source_rgb(mCairo, 1.0, 1.0, 1.0);
     if (plain) {
-        compose(colour, placement.spanColours, dst, dstRowBytes);
+        if (placement.spanColours)
+            compose<true>(colour, dst, dstRowBytes);
+        else
+            compose<false>(colour, dst, dstRowBytes);
         return;
     }
     mComposer.compose(mStyle, pixels, stride, placement.readWidth, placement.readHeight,
                       placement.size.width, placement.size.height, dst, dstRowBytes);
 }
 
-void TextRasteriser::compose(unsigned long colour, bool drawnInColour, uint8_t* dst,
-                             size_t dstRowBytes) {
+template <bool drawnInColour>
+void TextRasteriser::compose(unsigned long colour, uint8_t* dst, size_t dstRowBytes) {
     const unsigned width = mPlacement.size.width, height = mPlacement.size.height;
     const unsigned readWidth = mPlacement.readWidth, readHeight = mPlacement.readHeight;
     // Coverage of the pixels the w x h block and its one-pixel ring read; the ring beyond the
@@ -602,7 +605,7 @@ void TextRasteriser::compose(unsigned long colour, bool drawnInColour, uint8_t* 
                     side, static_cast<uint8_t>(std::max(corner, kDiagonalDrop) - kDiagonalDrop));
             }
             const unsigned end = std::min(width - block, kBlock);
-            if (drawnInColour) {
+            if constexpr (drawnInColour) {
                 // The glyphs' premultiplied colour is the fill over the opaque rim.
                 const auto* drawn = reinterpret_cast<const uint32_t*>(pixels + y * stride) + block;
                 for (unsigned x = 0; x < end; ++x) {
@@ -611,12 +614,12 @@ void TextRasteriser::compose(unsigned long colour, bool drawnInColour, uint8_t* 
                         ((drawn[x] | 255u << 24) & inside) | (uint32_t{rim[x]} << 24 & ~inside);
                     std::memcpy(out + 4 * (block + x), &value, 4);
                 }
-                continue;
-            }
-            for (unsigned x = 0; x < end; ++x) {
-                const uint32_t outside = h[x] ? 0u : ~0u;
-                const uint32_t value = filled[h[x]] | (uint32_t{rim[x]} << 24 & outside);
-                std::memcpy(out + 4 * (block + x), &value, 4);
+            } else {
+                for (unsigned x = 0; x < end; ++x) {
+                    const uint32_t outside = h[x] ? 0u : ~0u;
+                    const uint32_t value = filled[h[x]] | (uint32_t{rim[x]} << 24 & outside);
+                    std::memcpy(out + 4 * (block + x), &value, 4);
+                }
             }
         }
     }

@@ -144,7 +144,8 @@ private:
     void reserve(unsigned width, unsigned height);
     /// The one place pixels are made: rim and fill from the surface's glyph coverage.
     /// `drawnInColour`: the surface holds the glyphs in their colours, not in white.
-    void compose(unsigned long colour, bool drawnInColour, uint8_t* dst, size_t dstRowBytes);
+    template <bool drawnInColour>
+    void compose(unsigned long colour, uint8_t* dst, size_t dstRowBytes);
 
     cairo_surface_t* mSurface; // premultiplied ARGB32, glyph coverage only; grows, never shrinks
     cairo_t* mCairo;
