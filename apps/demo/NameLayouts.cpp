@@ -52,9 +52,10 @@ void showCapitalsWithCountry(Orv::LabelSet& set, const std::vector<City>& cities
         const std::string country = countryName(city.country, lang);
         if (!name || country.empty())
             continue;
-        name->setMarkup("<b>" + escaped(name->getWords()) + "</b>\n<span size='0.8' " +
+        name->setMarkup("<b>" + escaped(name->getWords()) + "</b>\n<span size='0.75' " +
                         "color='#C8C8C8'>" + escaped(country) + "</span>");
         name->setTextAlign(Orv::LabelUnit::LTA_CENTER);
+        name->setLineSpacing(0.8f);
     }
 }
 
