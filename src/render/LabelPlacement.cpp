@@ -76,7 +76,7 @@ bool LabelRenderer::objectRect(LabelObject& object, bool measure, ScreenRect& bo
         LabelUnit* unit = unitEntry.second;
         if (!unit->mVisible)
             continue;
-        if (unit->mUnitType == 0 && !renderState(*unit).sizeKnown) {
+        if (unit->mUnitType == LabelUnit::UT_TEXT && !renderState(*unit).sizeKnown) {
             unsized = !measure;
             if (!measure)
                 continue;

@@ -475,6 +475,8 @@ TEST_F(LabelPlacement, ChangedUnitsTakeNewRoomAtTheNextPass) {
         {"origin moved", none,
          [](LabelObject*, LabelUnit* u) { u->setOriginType(LabelUnit::LUO_MIDDLE_LEFT); }, false},
         {"standing out", none, [](LabelObject* o, LabelUnit*) { o->setStandOut(true); }, false},
+        {"sized in the world", none,
+         [](LabelObject*, LabelUnit* u) { u->setFixedScreenSize(false); }, false},
         {"a unit added", none, [this](LabelObject* o, LabelUnit*) { picture(o, "wide", 100, 20); },
          false},
         {"a wide unit removed", [this](LabelObject* o, LabelUnit*) { picture(o, "wide", 100, 20); },
