@@ -25,6 +25,7 @@ public:
 
     /// A viewport owned by the target, placed in fractions of the target from its top-left
     /// corner; a z order already in use throws Exception. Valid until removed or the target goes.
+    /// It clears every frame at first, except on a HostTarget.
     Viewport* addViewport(Camera* camera, int zOrder = 0, Real left = 0, Real top = 0,
                           Real width = 1, Real height = 1);
     /// Viewports on the target.
@@ -53,6 +54,8 @@ public:
 protected:
     /// \cond internal
     void resize(unsigned int width, unsigned int height);
+    /// What addViewport gives a new viewport's setClearEveryFrame().
+    virtual bool clearsNewViewports() const { return true; }
 
     String mName;
     unsigned int mWidth;

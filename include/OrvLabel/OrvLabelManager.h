@@ -24,8 +24,9 @@ enum LabelCellMode : int {
     LCM_PACKED = 1,
 };
 
-/// How many screen pixels a label pixel covers.
-enum LabelSizeMode {
+/// How many screen pixels a label pixel covers. Any int converts to it; only the two values below
+/// are modes (setSizeMode refuses the others).
+enum LabelSizeMode : int {
     /// 0.001 x the camera distance world units: the on-screen size follows the viewport's height
     /// and the camera's field of view (the default).
     LSM_DISTANCE = 0,
@@ -103,8 +104,10 @@ public:
     void setDeclutter(bool declutter);
     /// See setDeclutter().
     bool getDeclutter() const;
-    /// Label pixels kept clear around each placed object's rectangle (2 at first); a value that
-    /// is not a number counts as 0.
+    /// Label pixels kept clear around each placed object's rectangle (2 at first), from 0 to
+    /// 16384: a negative value or one that is not a number is stored as 0, a larger one
+    /// (+infinity too) as 16384. In viewport pixels the padding is at most 16384 as well, so an
+    /// object that meets no placed one is always drawn (the first placed in a pass among them).
     void setDeclutterPadding(float px);
     /// See setDeclutterPadding().
     float getDeclutterPadding() const;
@@ -139,11 +142,18 @@ public:
     /// The same for the ray through pixel (x, y), counted from the top-left corner of the
     /// viewport the last pass drew through (not of the window); null before the first pass.
     LabelUnit* intersects(int x, int y);
+    /// Draws the label sets of `camera`'s scene through `camera` into `viewport`, over what its
+    /// target holds: one engine frame of that viewport alone (Root::renderViewport), the
+    /// viewport's camera set to `camera` first. For hosts that draw their own scene into a
+    /// HostTarget: each call is one label pass, so two calls draw two views, and picking reads
+    /// the last. A null camera or viewport, or a Root other than the manager's, throws Exception.
+    void renderView(Camera* camera, Viewport* viewport);
     /// Frees every text cell: each text unit is drawn anew when it is next shown.
     void refleshAll();
     /// Makes the families of a TrueType/OpenType file usable by name for the rest of the process
-    /// and draws every text unit anew. A file that cannot be read or holds no font: false, with
-    /// an engine log line (warning) naming the file.
+    /// and draws every text unit anew. A path that names no regular file (a folder, a device or
+    /// a FIFO, refused at once and unread), a file that cannot be read or one that holds no font:
+    /// false, with an engine log line (warning) naming the file and why.
     bool addFontFile(const String& path);
 
     /// Pixels one picture may have (Image::MAX_PIXELS, 64 Mi, at first and at most); a larger

@@ -16,8 +16,11 @@ public:
     /// Walks the units in name order; invalidated when a unit is created or removed.
     using LabelUnitIterator = MapIterator<LabelUnitMap>;
 
-    /// A new text unit, or the existing unit of that name unchanged. Colour: red in the lowest
-    /// byte, then green, then blue; the top byte is not used. Size: em size in label pixels.
+    /// A new text unit, or the existing unit of that name unchanged (whatever the other
+    /// arguments). Colour: red in the lowest byte, then green, then blue; the top byte is not
+    /// used. Size: em size in label pixels, finite, above 0 and at most
+    /// LabelUnit::kMaxFontSize; another size throws Exception (ERR_INVALIDPARAMS) naming it, and
+    /// no unit is made. See LabelUnit::setFontSize for how the size is drawn.
     LabelUnit* createLabelUnitByString(const String& name, const String& words,
                                        const String& fontName, float size, unsigned long color);
     /// The same under the name "Noname_" + the object's next number (which advances on every call).

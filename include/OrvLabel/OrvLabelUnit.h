@@ -52,6 +52,17 @@ public:
     const String& getFontName() const { return mFontName; }
     /// Red in the lowest byte, then green, then blue; the top byte is not used (text is opaque).
     void setColor(unsigned long color);
+    /// The largest em size of a text unit, label pixels: a render page's side.
+    static constexpr float kMaxFontSize = 1024.0f;
+    /// The em size of a text unit's glyphs in label pixels, under the rule of the text factory:
+    /// finite, above 0 and at most kMaxFontSize; another size throws Exception
+    /// (ERR_INVALIDPARAMS) naming it and leaves the unit as it was. The text is drawn at the size
+    /// times the pixel ratio (in LSM_SCREEN_PIXELS), held to 1 to 128 texels, and cut to its
+    /// cell. Like a change of words, every call gives the unit's cell back.
+    void setFontSize(float size);
+    /// The em size in label pixels, as the factory or setFontSize took it (20 for a picture
+    /// unit).
+    float getFontSize() const { return mFontSize; }
     /// The outline around a text unit's glyphs: colour as setColor's, width in label pixels from
     /// 0 (none) to 8. A black outline of 1 pixel at first. A width that is not finite or lies
     /// outside [0, 8] throws Exception (ERR_INVALIDPARAMS) and leaves the unit as it was.
@@ -228,6 +239,8 @@ protected:
     TextLayout& textLayout();
     /// The manager that owns the unit's set.
     LabelManager& owner() const;
+    /// Throws Exception (ERR_INVALIDPARAMS, from `source`) unless `size` is a valid em size.
+    static void checkFontSize(const String& unitName, float size, const char* source);
 
     bool mFixedScreenSize = true;
     String mName;

@@ -15,6 +15,7 @@
 #include "OrvLabel/OrvLabelManager.h"
 #include "OrvLabel/OrvLabelUnit.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace Orv {
@@ -73,7 +74,13 @@ public:
     unsigned int getCurrRendNum() const { return mRenderCount; }
     void setDeclutter(bool declutter) { mDeclutter = declutter; }
     bool getDeclutter() const { return mDeclutter; }
-    void setDeclutterPadding(float px) { mDeclutterPadding = px; }
+    /// Label pixels, and viewport pixels once scaled: a larger padding already keeps any two
+    /// objects of the largest viewport apart.
+    static constexpr float kMaxDeclutterPadding = 16384;
+    /// Stored within [0, kMaxDeclutterPadding]; NaN as 0.
+    void setDeclutterPadding(float px) {
+        mDeclutterPadding = px > 0 ? std::min(px, kMaxDeclutterPadding) : 0;
+    }
     float getDeclutterPadding() const { return mDeclutterPadding; }
     /// Whether, with decluttering on, the objects placed in the last pass are placed before the
     /// newcomers of their priority, so that they keep their places (on at first; off only to

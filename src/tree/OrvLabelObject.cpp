@@ -44,7 +44,14 @@ LabelUnit* LabelObject::createLabelUnitByString(const String& name, const String
     if (LabelUnit* existing = getLabelUnit(name))
         return existing;
     LabelUnit* unit = LabelBlocks::makeUnit(name, this);
-    return adopt(unit, unit->create(words, fontName, size, color));
+    bool made;
+    try {
+        made = unit->create(words, fontName, size, color);
+    } catch (...) {
+        LabelBlocks::destroyUnit(unit);
+        throw;
+    }
+    return adopt(unit, made);
 }
 
 LabelUnit* LabelObject::createLabelUnitByString(const String& words, const String& fontName,

@@ -45,6 +45,7 @@ LabelManager& LabelUnit::owner() const {
 
 bool LabelUnit::create(const String& words, const String& fontName, float size,
                        unsigned long color) {
+    checkFontSize(mName, size, "LabelObject::createLabelUnitByString");
     mUnicodeWords = char2Unicode(words);
     mUnicodeFontName = char2Unicode(fontName);
     mWords = words;
@@ -194,6 +195,24 @@ void LabelUnit::setFontName(const String& fontName) {
 void LabelUnit::setColor(unsigned long color) {
     mColor = color;
     requestRedraw();
+}
+
+void LabelUnit::setFontSize(float size) {
+    checkFontSize(mName, size, "LabelUnit::setFontSize");
+    mFontSize = size;
+    requestRedraw();
+}
+
+void LabelUnit::checkFontSize(const String& unitName, float size, const char* source) {
+    if (size > 0.0f && size <= kMaxFontSize)
+        return;
+    char value[32];
+    std::snprintf(value, sizeof value, "%g", double(size));
+    ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
+               "label unit '" + unitName + "': font size " + value +
+                   " is not a finite value above 0 and at most " +
+                   std::to_string(int(kMaxFontSize)),
+               source);
 }
 
 namespace {
