@@ -46,7 +46,8 @@ TextFrame LabelRenderer::textFrame(const LabelUnit& unit) const {
 
 TextCellSize LabelRenderer::measureText(const LabelUnit& unit) {
     return mRasteriser->measure(unit.mUnicodeWords, unit.mUnicodeFontName,
-                                unit.mFontSize * mTextScale, textFrame(unit), textStyleOf(unit));
+                                unit.mFontSize * mTextScale, textFrame(unit), textStyleOf(unit),
+                                unit.mTextLayout);
 }
 
 void LabelRenderer::placeText(LabelUnit* unit, uint32 page, uint32 x, uint32 y, uint32 w,
@@ -95,7 +96,7 @@ void LabelRenderer::drawIntoCell(LabelUnit* unit, uint32 cell) {
     const float emSizeInTexels = unit->mFontSize * mTextScale; // the pixel ratio drawn in
     const TextCellSize size = mRasteriser->rasterise(
         unit->mUnicodeWords, unit->mUnicodeFontName, emSizeInTexels, unit->mColor,
-        mCellPixels.data(), cellRowBytes, TextFrame::cell(), textStyleOf(*unit));
+        mCellPixels.data(), cellRowBytes, TextFrame::cell(), textStyleOf(*unit), unit->mTextLayout);
     const uint32 w = std::min<uint32>(size.width, TextRasteriser::kCellWidth);
     const uint32 h = std::min<uint32>(size.height, TextRasteriser::kCellHeight);
     const TextCellSize whole = mRasteriser->laidOutSize();
