@@ -80,6 +80,10 @@ void LabelRenderer::submitPendingDraws(SceneManager* sceneManager) {
 
 void LabelRenderer::prepareCells() {
     mWaitingUnit.assign(mDrawOrder.size(), nullptr);
+    if (mTextPool && mCellMode == LCM_PACKED) {
+        prepareCellsInPool();
+        return;
+    }
     for (std::size_t i = 0; i < mDrawOrder.size(); ++i) {
         for (auto& unitEntry : mDrawOrder[i]->mLabelUnits) {
             LabelUnit* unit = unitEntry.second;

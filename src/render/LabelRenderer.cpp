@@ -269,6 +269,21 @@ void LabelRenderer::saveRenderBuf(const String& path, const LabelManager::Notice
 
 void LabelRenderer::reloadFonts() {
     mRasteriser->reloadFamilies();
+    if (mTextPool)
+        mTextPool->reloadFamilies();
+}
+
+void LabelRenderer::setTextThreads(unsigned int threads) {
+    threads = std::min(threads, 64u);
+    if (threads == getTextThreads())
+        return;
+    mTextPool.reset();
+    if (threads > 0)
+        mTextPool = std::make_unique<TextDrawPool>(threads);
+}
+
+unsigned int LabelRenderer::getTextThreads() const {
+    return mTextPool ? mTextPool->getThreadCount() : 0;
 }
 
 void LabelRenderer::setCellMode(LabelCellMode mode) {

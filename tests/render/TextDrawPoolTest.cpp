@@ -160,8 +160,9 @@ TEST(TextDrawPoolTest, JobThatThrowsKeepsItsErrorAndTheOthersTheirPictures) {
     EXPECT_THROW(std::rethrow_exception(jobs[3].error), std::bad_alloc);
     EXPECT_TRUE(jobs[3].pixels.empty());
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-        if (i != 3)
+        if (i != 3) {
             EXPECT_FALSE(jobs[i].error) << i;
+        }
     }
     EXPECT_GT(jobs[4].size.width, 1u);
 }
