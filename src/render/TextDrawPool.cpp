@@ -32,7 +32,8 @@ void TextDrawPool::draw(std::vector<TextDrawJob>& jobs) {
     mFinished = 0;
     ++mBatch;
     mWake.notify_all();
-    mDone.wait(lock, [&] { return mFinished == jobs.size(); });
+    // Until no worker still holds the batch, so that none takes a job of the next one for it.
+    mDone.wait(lock, [&] { return mActive == 0 && mFinished == jobs.size(); });
     mJobs = nullptr;
 }
 
@@ -62,9 +63,10 @@ void TextDrawPool::work() {
             lock.lock();
         }
         std::vector<TextDrawJob>& jobs = *mJobs;
-        while (mNext < jobs.size()) {
-            TextDrawJob& job = jobs[mNext++];
-            lock.unlock();
+        ++mActive;
+        lock.unlock();
+        for (std::size_t next; (next = mNext.fetch_add(1)) < jobs.size();) {
+            TextDrawJob& job = jobs[next];
             try {
                 job.error = nullptr;
                 job.pixels.clear();
@@ -77,10 +79,11 @@ void TextDrawPool::work() {
                 job.pixels.clear();
                 job.error = std::current_exception();
             }
-            lock.lock();
-            if (++mFinished == jobs.size())
-                mDone.notify_one();
+            mFinished.fetch_add(1);
         }
+        lock.lock();
+        if (--mActive == 0)
+            mDone.notify_one();
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "render/TextRasteriser.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -64,10 +65,13 @@ private:
     std::condition_variable mWake;             // a batch began, or the pool is closing
     std::condition_variable mDone;             // the last job of a batch finished
     std::vector<TextDrawJob>* mJobs = nullptr; // the batch drawn now; not owned; null between
-    std::size_t mNext = 0;                     // first job of mJobs no worker has taken
-    std::size_t mFinished = 0;                 // jobs of mJobs drawn
-    unsigned mBatch = 0;                       // batches begun; a worker waits for the next
-    unsigned mFontGeneration = 0;              // reloadFamilies calls
+    // Taken and finished without the mutex: a job costs some 20 us, and a lock a job would
+    // keep the workers waiting on one another.
+    std::atomic<std::size_t> mNext{0};     // first job of mJobs no worker has taken
+    std::atomic<std::size_t> mFinished{0}; // jobs of mJobs drawn
+    unsigned mActive = 0;                  // workers taking jobs of mJobs now
+    unsigned mBatch = 0;                   // batches begun; a worker waits for the next
+    unsigned mFontGeneration = 0;          // reloadFamilies calls
     bool mClosing = false;
 };
 
