@@ -38,7 +38,9 @@ struct TextDrawJob {
 /// with any other thread. Fontconfig has been thread-safe since 2.10.91 for lookups on one
 /// configuration; only changing the configuration (adding a font file) must not overlap them,
 /// and draw blocks the calling thread, which is the one that adds fonts. Cairo's image surfaces
-/// are per rasteriser; its font caches are locked internally.
+/// are per rasteriser; its font caches are locked internally, and its image compositor puts
+/// glyphs down under one process-wide lock (pixman's glyph cache), so that this step of every
+/// picture runs one thread at a time: layout, shaping and the rim run in parallel.
 class TextDrawPool {
 public:
     /// Starts `threads` workers (at least one); each makes its rasteriser when it starts.
