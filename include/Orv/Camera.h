@@ -30,15 +30,16 @@ public:
     class ORV_EXPORT Listener {
     public:
         virtual ~Listener();
-        /// Called once from the camera's destructor; the camera is still readable.
+        /// Called once from the camera's destructor; the camera is still readable, but it is out
+        /// of every viewport already and no viewport takes it again.
         virtual void cameraDestroyed(Camera* camera) = 0;
     };
 
     /// Made by SceneManager::createCamera, which owns it: at the origin looking along -Z, 45
     /// degrees vertical field of view, near 0.1, far 100,000.
     Camera(const String& name, SceneManager* creator);
-    /// Tells its listeners, detaches itself from every viewport of the Root's targets and from
-    /// its node.
+    /// Detaches itself from every viewport of the Root's targets, tells its listeners, then
+    /// leaves its node.
     ~Camera() override;
 
     /// Listeners are not owned; one added twice hears once.
@@ -157,6 +158,8 @@ public:
     Viewport* getViewport() const { return mLastViewport; }
     /// Told by the viewport as it renders through the camera; not owned.
     void _notifyViewport(Viewport* viewport) { mLastViewport = viewport; }
+    /// True from the start of the destructor: a viewport given the camera then gets none.
+    bool _isBeingDestroyed() const { return mDestroying; }
 
     /// Null: a camera bounds nothing.
     const AxisAlignedBox& getBoundingBox() const override;
@@ -180,6 +183,7 @@ private:
     bool mAutoAspect = true;
     Viewport* mLastViewport = nullptr; ///< not owned; cleared when that viewport goes
     std::vector<Listener*> mListeners; ///< not owned
+    bool mDestroying = false;
 
     mutable Vector3 mDerivedPosition;
     mutable Quaternion mDerivedOrientation;

@@ -16,8 +16,11 @@ public:
     /// Walks the units in name order; invalidated when a unit is created or removed.
     using LabelUnitIterator = MapIterator<LabelUnitMap>;
 
-    /// A new text unit, or the existing unit of that name unchanged. Colour: red in the lowest
-    /// byte, then green, then blue; the top byte is not used. Size: em size in label pixels.
+    /// A new text unit, or the existing unit of that name unchanged (whatever the other
+    /// arguments). Colour: red in the lowest byte, then green, then blue; the top byte is not
+    /// used. Size: em size in label pixels, finite, above 0 and at most
+    /// LabelUnit::kMaxFontSize; another size throws Exception (ERR_INVALIDPARAMS) naming it, and
+    /// no unit is made. See LabelUnit::setFontSize for how the size is drawn.
     LabelUnit* createLabelUnitByString(const String& name, const String& words,
                                        const String& fontName, float size, unsigned long color);
     /// The same under the name "Noname_" + the object's next number (which advances on every call).
@@ -25,7 +28,8 @@ public:
                                        unsigned long color);
     /// A new picture unit showing cell `index` of the image's grid of width × height cells (32 ×
     /// 32 unless useSize), or the existing unit of that name unchanged; null when the image
-    /// cannot be read.
+    /// cannot be read (the engine logs what was looked for and where). The path is absolute or
+    /// relative to the working directory or to a location of the default resource group.
     LabelUnit* createLabelUnitByImgFile(const String& name, const String& imagePath,
                                         unsigned int index = 0, bool useSize = false,
                                         unsigned int width = 0, unsigned int height = 0);
@@ -99,9 +103,9 @@ protected:
     friend struct LabelTestAccess;
 
     LabelObject(const String& name, LabelSet* parent);
-    /// Copies share the original's units: only one of the two may ever be destroyed.
-    LabelObject(const LabelObject&) = default;
-    LabelObject& operator=(const LabelObject&) = default;
+    /// A copy would have no render state behind it and would share the original's units.
+    LabelObject(const LabelObject&) = delete;
+    LabelObject& operator=(const LabelObject&) = delete;
     virtual ~LabelObject();
 
     /// Enters a new unit when `made`, else destroys it; returns the unit or null.

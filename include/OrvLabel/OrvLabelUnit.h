@@ -4,6 +4,7 @@
 
 namespace Orv {
 
+class LabelManager;
 class LabelObject;
 
 /// One label hung on an object: a line of text drawn into a cell of the shared render buffer, or
@@ -39,6 +40,17 @@ public:
     const String& getFontName() const { return mFontName; }
     /// Red in the lowest byte, then green, then blue; the top byte is not used (text is opaque).
     void setColor(unsigned long color);
+    /// The largest em size of a text unit, label pixels: a render page's side.
+    static constexpr float kMaxFontSize = 1024.0f;
+    /// The em size of a text unit's glyphs in label pixels, under the rule of the text factory:
+    /// finite, above 0 and at most kMaxFontSize; another size throws Exception
+    /// (ERR_INVALIDPARAMS) naming it and leaves the unit as it was. The text is drawn at the size
+    /// times the pixel ratio (in LSM_SCREEN_PIXELS), held to 1 to 128 texels, and cut to its
+    /// cell. Like a change of words, every call gives the unit's cell back.
+    void setFontSize(float size);
+    /// The em size in label pixels, as the factory or setFontSize took it (20 for a picture
+    /// unit).
+    float getFontSize() const { return mFontSize; }
     /// The outline around a text unit's glyphs: colour as setColor's, width in label pixels from
     /// 0 (none) to 8. A black outline of 1 pixel at first. A width that is not finite or lies
     /// outside [0, 8] throws Exception (ERR_INVALIDPARAMS) and leaves the unit as it was.
@@ -98,6 +110,13 @@ public:
     void setVisible(bool visible);
     /// True at first (the spelling is the API's).
     bool isVisble() const { return mVisible; }
+    /// In LSM_DISTANCE, whether the quad keeps its size on screen (true at first): its label
+    /// pixels are 0.001 x the camera distance world units. False makes a label pixel one world
+    /// unit along the set's billboard axes, so that the label shrinks and grows with distance
+    /// like the scene around it. LSM_SCREEN_PIXELS keeps every label's screen size.
+    void setFixedScreenSize(bool fixed);
+    /// See setFixedScreenSize().
+    bool isFixedScreenSize() const { return mFixedScreenSize; }
 
     /// Quad width in label pixels: the drawn text's (up to 128), or one image cell's.
     unsigned int getWidth() const { return mWidth; }
@@ -108,7 +127,8 @@ public:
     /// The picture's material, shared by every unit showing that file and kept by the material
     /// manager after the unit goes; null for text units.
     const MaterialPtr& getMaterial() const { return mMaterial; }
-    /// The picture material's name; empty for text units.
+    /// The picture material's name, which its texture has too: the path the file's first unit
+    /// was made with (a later spelling of the same file shares them); empty for text units.
     const String& getMaterialName() const;
     /// Has no effect.
     void setMaterialName(const String& name);
@@ -127,6 +147,10 @@ public:
 
     /// Live label units.
     static unsigned int getCount() { return msLabelUnitCount; }
+    /// A new random 128-bit identifier, formatted as {XXXXXXXX-XXXX-xxxx-XXXX-XXXXXXXXXXXX} (38
+    /// characters, the third group in lower case): a name for a set, object or unit that no
+    /// other name the host makes this way will meet.
+    static void genGuid(String& guid);
 
 protected:
     /// \cond internal
@@ -135,10 +159,17 @@ protected:
     friend struct LabelBlocks;
     friend struct LabelTestAccess;
 
+    /// What a unit shows. The underlying type is fixed, so every int32 is a valid value; the
+    /// renderer draws nothing for the others.
+    enum UnitType : int32 {
+        UT_TEXT = 0,    ///< a line of text in a render-buffer cell
+        UT_PICTURE = 1, ///< a cell of an image file
+    };
+
     LabelUnit(const String& name, LabelObject* parent);
-    /// Copies share the original's buffers: only one of the two may ever be destroyed.
-    LabelUnit(const LabelUnit&) = default;
-    LabelUnit& operator=(const LabelUnit&) = default;
+    /// A copy would have no render state behind it and would share the original's buffers.
+    LabelUnit(const LabelUnit&) = delete;
+    LabelUnit& operator=(const LabelUnit&) = delete;
     virtual ~LabelUnit();
 
     /// Makes this a text unit; always true.
@@ -152,10 +183,12 @@ protected:
     /// A null-terminated UTF-16 copy of UTF-8 text (invalid bytes and embedded NULs become
     /// U+FFFD), owned by the caller (delete[]); null when no memory could be had.
     static uint16* char2Unicode(const String& text);
-    /// A new random identifier formatted as {XXXXXXXX-XXXX-xxxx-XXXX-XXXXXXXXXXXX}.
-    void genGuid(String& guid);
-    /// Tells the renderer the picture is void.
+    /// Tells whoever listens to the tree that the picture is void.
     void requestRedraw();
+    /// The manager that owns the unit's set.
+    LabelManager& owner() const;
+    /// Throws Exception (ERR_INVALIDPARAMS, from `source`) unless `size` is a valid em size.
+    static void checkFontSize(const String& unitName, float size, const char* source);
 
     bool mFixedScreenSize = true;
     String mName;
@@ -183,7 +216,7 @@ protected:
     float mBackgroundCornerRadius = 0.0f; ///< label pixels
 
     float mWrapWidth = 0; ///< label pixels; 0 for no wrapping
-    int32 mUnitType = 0;  ///< 0 text, 1 picture
+    UnitType mUnitType = UT_TEXT;
     LabelUnitOrigin mOriginType = LUO_CENTER;
 
     static uint32 msLabelUnitCount;

@@ -32,7 +32,7 @@ TextFrame LabelRenderer::textFrame(const LabelUnit& unit) const {
     if (mCellMode != LCM_PACKED)
         return TextFrame::cell();
     // A picture and its gutter fill at most a page.
-    return TextFrame::fitted(mBufferWidth - 1, mBufferHeight - 1, unit.mWrapWidth);
+    return TextFrame::fitted(kBufferWidth - 1, kBufferHeight - 1, unit.mWrapWidth);
 }
 
 TextCellSize LabelRenderer::measureText(const LabelUnit& unit) {
@@ -43,7 +43,7 @@ TextCellSize LabelRenderer::measureText(const LabelUnit& unit) {
 void LabelRenderer::placeText(LabelUnit* unit, uint32 page, uint32 x, uint32 y, uint32 w,
                               uint32 h) {
     // The rectangle leaves out the outermost texel ring of the drawn box.
-    const float s = 1.0f / static_cast<float>(mBufferWidth);
+    const float s = 1.0f / static_cast<float>(kBufferWidth);
     renderState(*unit).texLeft = static_cast<float>(x + 1) * s;
     renderState(*unit).texTop = static_cast<float>(y + 1) * s;
     renderState(*unit).texRight = static_cast<float>(x + w - 1) * s;

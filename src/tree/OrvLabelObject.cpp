@@ -1,5 +1,5 @@
 // LabelObject: a point of the scene with its units by name, made in a block of its own with its
-// render state; tells the manager when it goes so that the renderer forgets it.
+// render state; tells its set's manager when it goes so that the renderer forgets it.
 #include "OrvLabel/OrvLabelObject.h"
 
 #include "OrvLabel/OrvLabelManager.h"
@@ -21,8 +21,7 @@ LabelObject::LabelObject(const String& name, LabelSet* parent) : mName(name), mP
 LabelObject::~LabelObject() {
     removeAllLabelUnit();
     --msLabelObjectCount;
-    if (LabelManager* manager = LabelManager::existingSingleton())
-        manager->notifyObjectDel(this);
+    mParentSet->mManager->notifyObjectDel(this);
 }
 
 LabelUnit* LabelObject::adopt(LabelUnit* unit, bool made) {
@@ -45,7 +44,14 @@ LabelUnit* LabelObject::createLabelUnitByString(const String& name, const String
     if (LabelUnit* existing = getLabelUnit(name))
         return existing;
     LabelUnit* unit = LabelBlocks::makeUnit(name, this);
-    return adopt(unit, unit->create(words, fontName, size, color));
+    bool made;
+    try {
+        made = unit->create(words, fontName, size, color);
+    } catch (...) {
+        LabelBlocks::destroyUnit(unit);
+        throw;
+    }
+    return adopt(unit, made);
 }
 
 LabelUnit* LabelObject::createLabelUnitByString(const String& words, const String& fontName,

@@ -1,4 +1,5 @@
-// Outline, background, opacity and the depth check as the label tree hands them to the renderer.
+// Font size, outline, background, opacity and the depth check as the label tree hands them to the
+// renderer.
 #include "LabelFixture.h"
 
 #include "Orv/Exception.h"
@@ -64,6 +65,67 @@ TEST_F(LabelStyleTest, BadValuesAreRefusedAndLeaveTheUnitAsItWas) {
         EXPECT_EQ(unit->getBackgroundCornerRadius(), 4.0f);
         EXPECT_EQ(unit->getOpacity(), 0.25f);
     }
+}
+
+TEST_F(LabelStyleTest, OneFontSizeRuleForTheFactoryAndTheSetter) {
+    frame();
+    const unsigned long long drawn = manager->getRasterisedCount();
+    LabelObject* object = unit->getParentObject();
+    const float nan = std::nanf(""), inf = INFINITY;
+    const struct {
+        float size;
+        const char* shown; ///< in the message
+    } refused[] = {{nan, "nan"},    {-1, "-1"},       {0, "0"},
+                   {-0.0f, "-0"},   {inf, "inf"},     {-inf, "-inf"},
+                   {1e6f, "1e+06"}, {1e38f, "1e+38"}, {1024.5f, "1024.5"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.shown);
+        const unsigned units = LabelUnit::getCount();
+        for (int how = 0; how < 3; ++how) {
+            try {
+                if (how == 0)
+                    object->createLabelUnitByString("v", "Sized", "DejaVu Sans", c.size, 0);
+                else if (how == 1)
+                    object->createLabelUnitByString("Sized", "DejaVu Sans", c.size, 0);
+                else
+                    unit->setFontSize(c.size);
+                ADD_FAILURE() << "accepted by way " << how;
+            } catch (const Exception& e) {
+                EXPECT_EQ(e.getNumber(), Exception::ERR_INVALIDPARAMS);
+                EXPECT_NE(e.getDescription().find(String("font size ") + c.shown + " "),
+                          String::npos)
+                    << e.getDescription();
+            }
+        }
+        EXPECT_EQ(LabelUnit::getCount(), units) << "no unit made";
+        EXPECT_EQ(object->numLabelUnits(), 1u);
+        EXPECT_EQ(unit->getFontSize(), 12.0f);
+    }
+    frame();
+    EXPECT_EQ(manager->getRasterisedCount(), drawn) << "a refused size redraws nothing";
+    // A taken name returns its unit whatever the size; the limits themselves are sizes.
+    EXPECT_EQ(object->createLabelUnitByString("u", "w", "DejaVu Sans", nan, 0), unit);
+    EXPECT_EQ(object->createLabelUnitByString("tiny", "w", "f", 1e-3f, 0)->getFontSize(), 1e-3f);
+    unit->setFontSize(LabelUnit::kMaxFontSize);
+    EXPECT_EQ(unit->getFontSize(), LabelUnit::kMaxFontSize);
+}
+
+TEST_F(LabelStyleTest, ANewFontSizeRedrawsTheUnitAsNewWordsDo) {
+    frame();
+    const unsigned smallWidth = unit->getWidth(), smallHeight = unit->getHeight();
+    const unsigned long long drawn = manager->getRasterisedCount();
+    unit->setFontSize(20);
+    EXPECT_EQ(LabelTestAccess::renderer(manager)->getUnitCells().count(unit), 0u)
+        << "the cell is given back at once";
+    frame();
+    EXPECT_EQ(manager->getRasterisedCount(), drawn + 1);
+    EXPECT_GT(unit->getWidth(), smallWidth + 10);
+    EXPECT_GT(unit->getHeight(), smallHeight + 4);
+    const unsigned width = unit->getWidth();
+    unit->setFontSize(20);
+    frame();
+    EXPECT_EQ(manager->getRasterisedCount(), drawn + 2) << "the same size draws anew too";
+    EXPECT_EQ(unit->getWidth(), width);
 }
 
 TEST_F(LabelStyleTest, OutlineAndBackgroundRedrawTheUnitAndSizeItsQuad) {

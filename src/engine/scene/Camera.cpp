@@ -38,13 +38,16 @@ Camera::Camera(const String& name, SceneManager* creator)
 Camera::Listener::~Listener() = default;
 
 Camera::~Camera() {
+    // Out of every viewport before anyone hears, and no viewport takes it again: a listener that
+    // draws a frame draws nothing through it, and nothing drawn keeps it.
+    mDestroying = true;
+    if (Root* root = Root::getSingletonPtr())
+        root->_notifyCameraDestroyed(this);
     // A listener may remove itself (or another) while it hears: walk a copy.
     const std::vector<Listener*> listeners = mListeners;
     for (Listener* listener : listeners)
         if (std::find(mListeners.begin(), mListeners.end(), listener) != mListeners.end())
             listener->cameraDestroyed(this);
-    if (Root* root = Root::getSingletonPtr())
-        root->_notifyCameraDestroyed(this);
 }
 
 void Camera::addListener(Listener* listener) {
