@@ -133,7 +133,8 @@ public:
     /// Threads that lay out and draw new text pictures in the packed mode, each frame's new ones
     /// together before they are placed and uploaded in order on the calling thread; the pictures
     /// are the same, byte for byte. 0 (at first) draws them one by one on the calling thread.
-    /// Values above 64 count as 64.
+    /// Values above 64 count as 64. Threads the system does not give throw Exception
+    /// ERR_INTERNAL_ERROR, the setting unchanged.
     void setTextThreads(unsigned int threads);
     /// Text threads in use; 0 when pictures are drawn on the calling thread.
     unsigned int getTextThreads() const;

@@ -274,9 +274,11 @@ void LabelRenderer::setTextThreads(unsigned int threads) {
     threads = std::min(threads, 64u);
     if (threads == getTextThreads())
         return;
-    mTextPool.reset();
+    // Made before the old pool goes, so that a failure leaves the setting as it was.
+    std::unique_ptr<TextDrawPool> pool;
     if (threads > 0)
-        mTextPool = std::make_unique<TextDrawPool>(threads);
+        pool = std::make_unique<TextDrawPool>(threads);
+    mTextPool = std::move(pool);
 }
 
 unsigned int LabelRenderer::getTextThreads() const {

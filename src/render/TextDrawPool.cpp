@@ -3,17 +3,34 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include "Orv/Exception.h"
+
 #include <algorithm>
+#include <string>
 
 namespace Orv {
 
 TextDrawPool::TextDrawPool(unsigned threads) {
-    mWorkers.reserve(std::max(threads, 1u));
-    for (unsigned i = 0; i < std::max(threads, 1u); ++i)
-        mWorkers.emplace_back([this] { work(); });
+    threads = std::max(threads, 1u);
+    try {
+        mWorkers.reserve(threads);
+        for (unsigned i = 0; i < threads; ++i)
+            mWorkers.emplace_back([this] { work(); });
+    } catch (const std::exception& e) {
+        const std::string started = std::to_string(mWorkers.size());
+        close();
+        ORV_EXCEPT(Exception::ERR_INTERNAL_ERROR,
+                   "Text threads: " + started + " of " + std::to_string(threads) +
+                       " started, the next failed: " + e.what(),
+                   "LabelManager::setTextThreads");
+    }
 }
 
 TextDrawPool::~TextDrawPool() {
+    close();
+}
+
+void TextDrawPool::close() {
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mClosing = true;
@@ -21,6 +38,7 @@ TextDrawPool::~TextDrawPool() {
     mWake.notify_all();
     for (std::thread& worker : mWorkers)
         worker.join();
+    mWorkers.clear();
 }
 
 void TextDrawPool::draw(std::vector<TextDrawJob>& jobs) {

@@ -43,7 +43,8 @@ struct TextDrawJob {
 /// picture runs one thread at a time: layout, shaping and the rim run in parallel.
 class TextDrawPool {
 public:
-    /// Starts `threads` workers (at least one); each makes its rasteriser when it starts.
+    /// Starts `threads` workers (at least one); each makes its rasteriser when it starts. A
+    /// thread the system does not give throws Exception ERR_INTERNAL_ERROR, none left running.
     explicit TextDrawPool(unsigned threads);
     ~TextDrawPool();
     TextDrawPool(const TextDrawPool&) = delete;
@@ -61,6 +62,8 @@ public:
 
 private:
     void work();
+    /// Stops and joins the workers.
+    void close();
 
     std::vector<std::thread> mWorkers;
     std::mutex mMutex;
