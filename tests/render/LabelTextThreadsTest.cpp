@@ -135,6 +135,30 @@ TEST_F(LabelTextThreads, PicturesPlacesAndPagesAreTheSingleThreadedOnes) {
     }
 }
 
+TEST_F(LabelTextThreads, AFailedUploadAmongDrawnPicturesLeavesTheUnitsAsTheyWere) {
+    manager->setCellMode(LCM_PACKED);
+    manager->setTextThreads(3);
+    LabelUnit* first = text(objectAt("a", Vector3(0, 0, -100)), "u", "First");
+    pass();
+    std::vector<LabelUnit*> later;
+    for (int i = 0; i < 20; ++i)
+        later.push_back(text(objectAt("b" + std::to_string(i), Vector3(0, 0, -90.0f + float(i))),
+                             "u", "Later " + std::to_string(i)));
+    const uint64_t used = renderer->getPages().getPage(0).allocator.usedArea();
+    // The page is locked by someone else: writing the first of the drawn pictures fails.
+    HardwarePixelBufferSharedPtr buffer = renderer->getBufferTexture()->getBuffer(0, 0);
+    buffer->lock(HardwareBuffer::HBL_NORMAL);
+    EXPECT_THROW(pass(), Exception);
+    buffer->unlock();
+    EXPECT_EQ(renderer->getPages().getPage(0).allocator.usedArea(), used);
+    EXPECT_EQ(manager->getCellsInUse(), 1u);
+    pass();
+    EXPECT_EQ(manager->getCellsInUse(), 21u);
+    EXPECT_EQ(renderer->getPages().getHeld().count(first), 1u);
+    for (LabelUnit* unit : later)
+        EXPECT_GT(unit->getWidth(), 1u);
+}
+
 TEST_F(LabelTextThreads, ThreadsChangeAndFallBack) {
     manager->setTextThreads(1000);
     EXPECT_EQ(manager->getTextThreads(), 64u);
