@@ -13,6 +13,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -155,6 +156,18 @@ void keepSizes(const Crowd& crowd) {
         }
 }
 
+/// One label drawn and thrown away, so that what is timed after it leaves out what a process
+/// does once: fontconfig's and Pango's font lists, the GL system's shaders.
+void warmUp(Scene& scene) {
+    LabelManager* manager = LabelManager::getSingletonPtr();
+    manager->setCellMode(LCM_PACKED);
+    LabelSet* set = manager->createLabelSet("warm");
+    scene.scene->getRootSceneNode()->attachObject(set);
+    set->createLabelObject("o")->createLabelUnitByString("u", "Warm", "DejaVu Sans", 20, 0xFFFFFF);
+    scene.root.renderOneFrame();
+    delete manager;
+}
+
 /// Create and first frame timed once, then steady frames along the orbit, each read back so
 /// that llvmpipe has drawn it.
 void BM_Labels(benchmark::State& state) {
@@ -162,6 +175,7 @@ void BM_Labels(benchmark::State& state) {
     if (!scene)
         return;
     orbit(scene->camera, 0);
+    warmUp(*scene);
     const auto start = std::chrono::steady_clock::now();
     auto crowd = std::make_unique<Crowd>(*scene, 0);
     scene->root.renderOneFrame();
@@ -171,20 +185,26 @@ void BM_Labels(benchmark::State& state) {
 
     std::vector<uint8> rgba;
     int frame = 0;
+    std::size_t drawCalls = 0, mostDrawCalls = 0; // over the timed frames
     for (auto _ : state) {
         orbit(scene->camera, ++frame);
         scene->root.renderOneFrame();
         scene->target->readPixels(rgba);
+        const std::size_t calls = scene->root.getRenderSystem()->getFrameStats().apiDrawCalls;
+        drawCalls += calls;
+        mostDrawCalls = std::max(mostDrawCalls, calls);
     }
-    const RenderStats& stats = scene->root.getRenderSystem()->getFrameStats();
     state.counters["labels"] = double(gLabels);
     state.counters["drawn"] = double(crowd->manager->getCurrRendNum());
     state.counters["pages"] = double(crowd->manager->getRenderPageCount());
     state.counters["create+first ms"] = first.count();
-    state.counters["gl draw calls"] = double(stats.apiDrawCalls);
+    state.counters["gl draw calls"] = double(drawCalls) / double(std::max(frame, 1));
+    state.counters["gl draw calls, most"] = double(mostDrawCalls);
     state.counters["peak RSS MB"] = peakResidentMB();
 }
-BENCHMARK(BM_Labels)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A fixed count of frames: the library would otherwise run it again with more, and the crowd
+// would be made (and the peak memory reached) once a run.
+BENCHMARK(BM_Labels)->Iterations(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /// Creating the crowd and its first frame with state.range(0) text threads.
 void BM_CreateAndFirstFrame(benchmark::State& state) {
@@ -192,6 +212,7 @@ void BM_CreateAndFirstFrame(benchmark::State& state) {
     if (!scene)
         return;
     orbit(scene->camera, 0);
+    warmUp(*scene);
     for (auto _ : state) {
         auto crowd = std::make_unique<Crowd>(*scene, unsigned(state.range(0)));
         scene->root.renderOneFrame();
@@ -338,7 +359,7 @@ void BM_Limit(benchmark::State& state) {
     if (glGetError() != GL_NO_ERROR)
         state.SkipWithError("the limit loop met a GL error");
 }
-BENCHMARK(BM_Limit)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Limit)->Iterations(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
