@@ -199,7 +199,7 @@ void BM_Labels(benchmark::State& state) {
     state.counters["pages"] = double(crowd->manager->getRenderPageCount());
     state.counters["create+first ms"] = first.count();
     state.counters["gl draw calls"] = double(drawCalls) / double(std::max(frame, 1));
-    state.counters["gl draw calls, most"] = double(mostDrawCalls);
+    state.counters["most gl draw calls"] = double(mostDrawCalls);
     state.counters["peak RSS MB"] = peakResidentMB();
 }
 // A fixed count of frames: the library would otherwise run it again with more, and the crowd

@@ -14,7 +14,7 @@ for n in 1000 10000 50000 100000; do
     echo "$out" | awk -F, -v n=$n '
         /^name/ { for (i = 1; i <= NF; ++i) col[$i] = i; next }
         /BM_Labels/ { frame = $3; first = $col["\"create+first ms\""]; draws = $col["\"gl draw calls\""];
-                      most = $col["\"gl draw calls, most\""];
+                      most = $col["\"most gl draw calls\""];
                       rss = $col["\"peak RSS MB\""]; drawn = $col["\"drawn\""] }
         /BM_Limit/ { limit = $3 }
         END { printf "%-8d %8d %10.1f %10.1f %7.2f %14.0f %9.0f %7d %8.0f\n", n, drawn, frame, limit,
