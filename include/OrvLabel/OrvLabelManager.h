@@ -150,6 +150,12 @@ public:
     /// The same for the ray through pixel (x, y), counted from the top-left corner of the
     /// viewport the last pass drew through (not of the window); null before the first pass.
     LabelUnit* intersects(int x, int y);
+    /// Draws the label sets of `camera`'s scene through `camera` into `viewport`, over what its
+    /// target holds: one engine frame of that viewport alone (Root::renderViewport), the
+    /// viewport's camera set to `camera` first. For hosts that draw their own scene into a
+    /// HostTarget: each call is one label pass, so two calls draw two views, and picking reads
+    /// the last. A null camera or viewport, or a Root other than the manager's, throws Exception.
+    void renderView(Camera* camera, Viewport* viewport);
     /// Frees every text cell: each text unit is drawn anew when it is next shown.
     void refleshAll();
     /// Makes the families of a TrueType/OpenType file usable by name for the rest of the process

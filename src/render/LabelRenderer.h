@@ -174,8 +174,8 @@ public:
     /// prepareCells with the text pool: the new pictures of a run of objects drawn together,
     /// then placed one by one in the same order.
     void prepareCellsInPool();
-    /// How the unit's text is dressed: its outline and background.
-    static TextStyle textStyleOf(const LabelUnit& unit);
+    /// How the unit's text is dressed: its outline and background, in texels of its picture.
+    TextStyle textStyleOf(const LabelUnit& unit) const;
     /// Draws a text unit into a free cell (a rectangle of its page set in the packed mode)
     /// unless it holds one; false when no room is found. A failure after the cell or rectangle
     /// is taken gives it back, the unit left as it was.

@@ -9,6 +9,7 @@
 #include "Orv/Exception.h"
 #include "Orv/Log.h"
 #include "Orv/Root.h"
+#include "Orv/Viewport.h"
 
 #include <iostream>
 #include <unistd.h>
@@ -214,6 +215,17 @@ LabelUnit* LabelManager::intersects(const Ray& ray) {
 
 LabelUnit* LabelManager::intersects(int x, int y) {
     return mRenderer->pickAtScreen(x, y);
+}
+
+void LabelManager::renderView(Camera* camera, Viewport* viewport) {
+    checkRoot("LabelManager::renderView");
+    if (!camera || !viewport)
+        ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
+                   String("renderView needs a camera and a viewport; the ") +
+                       (camera ? "viewport" : "camera") + " is null",
+                   "LabelManager::renderView");
+    viewport->setCamera(camera);
+    Root::getSingleton().renderViewport(viewport);
 }
 
 void LabelManager::refleshAll() {

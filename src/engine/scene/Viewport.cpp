@@ -61,7 +61,12 @@ void Viewport::update() {
     SceneManager* scene = mCamera->getSceneManager();
     RenderSystem* renderSystem = scene->getRenderSystem();
     renderSystem->_beginViewport(this);
-    scene->_renderScene(mCamera, this);
+    try {
+        scene->_renderScene(mCamera, this);
+    } catch (...) {
+        renderSystem->_abandonViewport();
+        throw;
+    }
     renderSystem->_endViewport();
 }
 
