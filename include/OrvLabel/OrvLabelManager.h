@@ -134,6 +134,14 @@ public:
     void setMaxRenderPages(unsigned int pages);
     /// The most pages the packed mode may use.
     unsigned int getMaxRenderPages() const;
+    /// Threads that lay out and draw new text pictures in the packed mode, each frame's new ones
+    /// together before they are placed and uploaded in order on the calling thread; the pictures
+    /// are the same, byte for byte. 0 (at first) draws them one by one on the calling thread.
+    /// Values above 64 count as 64. Threads the system does not give throw Exception
+    /// ERR_INTERNAL_ERROR, the setting unchanged.
+    void setTextThreads(unsigned int threads);
+    /// Text threads in use; 0 when pictures are drawn on the calling thread.
+    unsigned int getTextThreads() const;
     /// Pages the packed mode has made so far, the render buffer included; 1 in the fixed mode.
     unsigned int getRenderPageCount() const;
     /// Fraction of a page's texels held by units' rectangles (0 to 1); 0 for pages not made.

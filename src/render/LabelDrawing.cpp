@@ -72,6 +72,10 @@ Material* LabelRenderer::unitMaterial(const LabelUnit& unit) const {
 
 void LabelRenderer::prepareCells() {
     mWaitingUnit.assign(mDrawOrder.size(), nullptr);
+    if (mTextPool && mCellMode == LCM_PACKED) {
+        prepareCellsInPool();
+        return;
+    }
     for (std::size_t i = 0; i < mDrawOrder.size(); ++i) {
         for (auto& unitEntry : mDrawOrder[i]->mLabelUnits) {
             LabelUnit* unit = unitEntry.second;

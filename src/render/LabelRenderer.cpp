@@ -220,6 +220,23 @@ void LabelRenderer::saveRenderBuf(const String& path, const LabelManager::Notice
 
 void LabelRenderer::reloadFonts() {
     mRasteriser->reloadFamilies();
+    if (mTextPool)
+        mTextPool->reloadFamilies();
+}
+
+void LabelRenderer::setTextThreads(unsigned int threads) {
+    threads = std::min(threads, 64u);
+    if (threads == getTextThreads())
+        return;
+    // Made before the old pool goes, so that a failure leaves the setting as it was.
+    std::unique_ptr<TextDrawPool> pool;
+    if (threads > 0)
+        pool = std::make_unique<TextDrawPool>(threads);
+    mTextPool = std::move(pool);
+}
+
+unsigned int LabelRenderer::getTextThreads() const {
+    return mTextPool ? mTextPool->getThreadCount() : 0;
 }
 
 void LabelRenderer::setCellMode(LabelCellMode mode) {

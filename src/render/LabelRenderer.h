@@ -7,6 +7,7 @@
 #include "render/LabelRenderable.h"
 #include "render/LabelViewRecord.h"
 #include "render/PlacementGrid.h"
+#include "render/TextDrawPool.h"
 #include "render/TextRasteriser.h"
 #include "render/TextStyle.h"
 #include "render/UnitQuad.h"
@@ -140,6 +141,8 @@ public:
     LabelCellMode getCellMode() const { return mCellMode; }
     void setMaxRenderPages(unsigned int pages);
     unsigned int getMaxRenderPages() const;
+    void setTextThreads(unsigned int threads);
+    unsigned int getTextThreads() const;
     /// Text units holding a cell (fixed mode) or a rectangle (packed mode).
     unsigned int getCellsInUse() const;
     /// The packed mode's pages and rectangles; page 0 is the render buffer.
@@ -193,6 +196,9 @@ public:
     /// first draw, so that the render buffer changes once a pass. An object whose unit finds no
     /// cell stops there: that unit and the ones after it wait for a later pass.
     void prepareCells();
+    /// prepareCells with the text pool: the new pictures of a run of objects drawn together,
+    /// then placed one by one in the same order.
+    void prepareCellsInPool();
     /// How the unit's text is dressed: its outline and background, in texels of its picture.
     TextStyle textStyleOf(const LabelUnit& unit) const;
     /// Draws a text unit into a free cell (a rectangle of its page set in the packed mode)
@@ -307,6 +313,10 @@ private:
         bool valid = false; ///< false before the first such pass or without a viewport
     } mDistanceView;
     std::unique_ptr<TextRasteriser> mRasteriser;
+    std::unique_ptr<TextDrawPool> mTextPool;     // null: pictures drawn by mRasteriser alone
+    std::vector<TextDrawJob> mTextJobs;          // a run's new pictures; valid until the next run
+    std::vector<const LabelUnit*> mTextJobUnits; // whose picture each of mTextJobs is
+    std::vector<std::size_t> mFirstTextJob;      // of each object of the run, into mTextJobs
     bool mRenderedThisFrame = false;
     /// The one labelled view's last pass: what picking reads.
     LabelViewRecord mRecord;
@@ -437,7 +447,9 @@ private:
     /// One cell's pixels as the rasteriser draws them, B, G, R, A; sized on first use.
     std::vector<uint8> mCellPixels;
 
-    bool genTextRect(LabelUnit* unit);
+    /// With `drawn` (the unit's picture, drawn by the pool) its size and pixels are used rather
+    /// than laid out and drawn here.
+    bool genTextRect(LabelUnit* unit, const TextDrawJob* drawn = nullptr);
     /// The packed mode's recycling: the drawn objects' units mark their rectangles as drawn.
     void keepDrawnRects();
     /// Every text unit's size is to be measured anew: the rule that gives it has changed.

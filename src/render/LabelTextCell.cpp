@@ -124,7 +124,7 @@ void LabelRenderer::drawIntoCell(LabelUnit* unit, uint32 cell) {
     placeText(unit, 0, x, y, w, h);
 }
 
-bool LabelRenderer::genTextRect(LabelUnit* unit) {
+bool LabelRenderer::genTextRect(LabelUnit* unit, const TextDrawJob* drawn) {
     if (TextPageSet::Held* held = mPages->find(unit)) {
         held->lastPass = mPassCount;
         return true;
@@ -132,7 +132,9 @@ bool LabelRenderer::genTextRect(LabelUnit* unit) {
     // A unit that waits for room keeps its measured size, so that waiting costs no layout.
     const auto waiting = mWaitingSizes.find(unit);
     const bool laidOut = waiting == mWaitingSizes.end();
-    const TextCellSize size = laidOut ? measureText(*unit) : waiting->second;
+    if (!laidOut)
+        drawn = nullptr;
+    const TextCellSize size = drawn ? drawn->size : laidOut ? measureText(*unit) : waiting->second;
     const uint32 w = size.width, h = size.height;
     // Pictures a repack moved take their new places, whether or not this unit gets room.
     auto placeMoved = [this] {
@@ -171,7 +173,13 @@ bool LabelRenderer::genTextRect(LabelUnit* unit) {
         auto* pixels = static_cast<uint8*>(box.data);
         const std::size_t pitch = box.getRowPitchBytes();
         try {
-            mRasteriser->drawLaidOut(unit->mColor, pixels, pitch);
+            if (drawn) {
+                for (uint32 line = 0; line < h; ++line)
+                    std::memcpy(pixels + line * pitch, drawn->pixels.data() + line * w * 4,
+                                std::size_t(w) * 4);
+            } else {
+                mRasteriser->drawLaidOut(unit->mColor, pixels, pitch);
+            }
         } catch (...) {
             buffer->unlock();
             throw;

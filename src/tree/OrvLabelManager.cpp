@@ -193,6 +193,14 @@ unsigned int LabelManager::getMaxRenderPages() const {
     return mRenderer->getMaxRenderPages();
 }
 
+void LabelManager::setTextThreads(unsigned int threads) {
+    mRenderer->setTextThreads(threads);
+}
+
+unsigned int LabelManager::getTextThreads() const {
+    return mRenderer->getTextThreads();
+}
+
 unsigned int LabelManager::getRenderPageCount() const {
     return mRenderer->getPageCount();
 }
