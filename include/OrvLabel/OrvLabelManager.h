@@ -198,6 +198,7 @@ protected:
     friend class LabelObject;
     friend class LabelSet;
     friend class LabelRenderer;
+    friend struct LabelTreeAccess;
     friend struct LabelTestAccess;
 
     /// The unit's picture is void (destroyed, or its text changed): the renderer frees its cell.

@@ -219,6 +219,7 @@ protected:
     /// \cond internal
     friend class LabelObject;
     friend class LabelRenderer;
+    friend struct LabelTreeAccess;
     friend struct LabelBlocks;
     friend struct LabelTestAccess;
 
