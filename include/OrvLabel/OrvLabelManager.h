@@ -106,6 +106,24 @@ public:
     void setDeclutterPadding(float px);
     /// See setDeclutterPadding().
     float getDeclutterPadding() const;
+    /// With decluttering on, seconds over which a label that gets placed fades in from 0 to its
+    /// opacity, and one that loses its place fades out; a label fading out keeps its rectangle
+    /// (nothing else is placed there until it is gone), counts towards the maximum, is drawn but
+    /// not picked, and is not counted by getCurrRendNum. 0 at first: labels appear and vanish at
+    /// once. Time comes from the frames' FrameEvent::timeSinceLastFrame, at most 0.1 s a frame:
+    /// a paused host, or one that writes frames one by one, sees each fade over the frames it
+    /// draws. A value that is not finite or is negative throws Exception (ERR_INVALIDPARAMS)
+    /// naming it, with the time unchanged.
+    void setFadeTime(float seconds);
+    /// See setFadeTime().
+    float getFadeTime() const;
+    /// Off at first: an object is chosen only while a sphere of radius 1 at its position is in
+    /// view, so a label whose position has just left the view vanishes. On: it stays chosen while
+    /// any part of its visible units' quads lies inside the viewport (its position still in
+    /// front of the camera and within its clip distances); decluttering and picking see it so.
+    void setKeepPartlyInView(bool keep);
+    /// See setKeepPartlyInView().
+    bool getKeepPartlyInView() const;
     /// Label objects drawn in the last pass.
     unsigned int getCurrRendNum();
     /// Text cells held by units now (of 272); in the packed mode, units holding a rectangle,

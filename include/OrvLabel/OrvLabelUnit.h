@@ -134,6 +134,7 @@ protected:
     friend class LabelRenderer;
     friend struct LabelBlocks;
     friend struct LabelTestAccess;
+    friend struct TextAnchors;
 
     LabelUnit(const String& name, LabelObject* parent);
     /// Copies share the original's buffers: only one of the two may ever be destroyed.

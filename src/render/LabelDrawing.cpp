@@ -19,8 +19,14 @@ bool LabelRenderer::drawLabels(SceneManager* sceneManager) {
     closeHoles();
     if (mRenderList.empty())
         return true;
-    mDrawOrder.assign(std::make_reverse_iterator(mRenderList.begin() + mRenderCount),
+    // The placed, then the ones fading out: all drawn farthest first.
+    mDrawOrder.assign(std::make_reverse_iterator(mRenderList.begin() + mRenderCount + mFadingCount),
                       std::make_reverse_iterator(mRenderList.begin()));
+    if (mFadingCount > 0)
+        std::stable_sort(mDrawOrder.begin(), mDrawOrder.end(),
+                         [](const LabelObject* a, const LabelObject* b) {
+                             return renderState(*a).viewDepth > renderState(*b).viewDepth;
+                         });
     prepareCells();
     if (mSizeMode == LSM_SCREEN_PIXELS)
         takeScreenView();
@@ -116,7 +122,7 @@ void LabelRenderer::submitDraw(const LabelObject& object, const LabelUnit& unit,
     // picking but draws nothing.
     if (!material)
         return;
-    mRenderable.setOpacity(unit.mOpacity);
+    mRenderable.setOpacity(unit.mOpacity * renderState(object).opacity);
     sceneManager->_injectRenderWithPass(drawPass(*material, *object.mParentSet), &mRenderable);
 }
 

@@ -10,6 +10,7 @@
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
 #include "render/ObjectRenderState.h"
+#include "render/TextAnchors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,6 +130,7 @@ void LabelRenderer::beginPlacement() {
     mPaddingFixed = mPaddingPerDepth = 0;
     mCandidates.clear();
     mPlacementOrder.clear();
+    mShownBefore.clear();
     mDifferingKeyBits = 0;
     if (mSizeMode == LSM_SCREEN_PIXELS)
         mPaddingFixed = padding * mPixelRatio;
@@ -142,6 +144,7 @@ void LabelRenderer::takeCandidates() {
     // The pass's constants as locals, so that they stay at hand across the stores below.
     const DistanceView view = mDistanceView;
     const bool keepPlaced = mKeepPlaced;
+    const bool fading = mFades.on();
     const uint64_t lastPass = mPassCount;
     // In distance mode without a common direction the placement needs no unit's quad.
     const bool byExtent = mSizeMode == LSM_DISTANCE && view.valid && mPlacementViewport;
@@ -175,7 +178,18 @@ void LabelRenderer::takeCandidates() {
         placing.allowOverlap = set.mAllowOverlap;
         placing.ignorePlacement = set.mIgnorePlacement;
         placing.lead = state.placementLead;
-        if (!(byExtent && !set.mEnableComDir &&
+        // Text anchors: the rectangle at the place tried first (TextAnchors::firstTried).
+        const std::size_t anchors = TextAnchors::of(object).size();
+        placing.anchors = static_cast<uint8>(std::min<std::size_t>(anchors, 255));
+        placing.fadingOut = false;
+        if (fading && state.fadePass != 0 && state.fadePass == lastPass && state.fade > 0) {
+            placing.fadingOut = !(state.placedPass != 0 && state.placedPass == lastPass);
+            mShownBefore.push_back(static_cast<uint32>(i));
+        }
+        // One fading out stays where it was drawn.
+        state.anchor =
+            placing.fadingOut ? state.anchorUsed : TextAnchors::firstTried(state, lastPass);
+        if (!(byExtent && !set.mEnableComDir && anchors == 0 &&
               settleByExtent(view, object, state, selected.viewDepth, placing)))
             settleByUnits(static_cast<uint32>(i), false);
     }
@@ -231,7 +245,8 @@ inline bool LabelRenderer::settleByExtent(const DistanceView& view, LabelObject&
     if (extent.kind != PlacementExtent::BOX)
         return false;
     const ScreenRect box =
-        extentRect(view, state.derivedPosition, extent.growsWithDepth ? viewDepth : 1.0f, extent);
+        extentRect(view, state.derivedPosition,
+                   (extent.growsWithDepth ? viewDepth : 1.0f) * state.distanceScale, extent);
     // Behind the camera or extreme values: the units themselves settle it, as always.
     if (!isFinite(box))
         return false;
@@ -266,7 +281,7 @@ void LabelRenderer::prefetchUnits(std::size_t i) const {
     }
 }
 
-inline bool LabelRenderer::meetsPlaced(uint32 index) {
+bool LabelRenderer::meetsPlaced(uint32 index) {
     Candidate& placing = mCandidates[index];
     const uint32 lead = placing.lead;
     if (!mGrid.meets(placing.rect, placing.lead))
@@ -278,8 +293,11 @@ inline bool LabelRenderer::meetsPlaced(uint32 index) {
 
 void LabelRenderer::placeTurn(uint32 index) {
     Candidate& placing = mCandidates[index];
+    if (placing.fadingOut)
+        return;
     if (placing.kind == PLACE_UNSIZED) {
-        const bool partial = placing.rect.left != kNowhere.left;
+        // With text anchors the measured part may move too: it is measured first.
+        const bool partial = placing.rect.left != kNowhere.left && placing.anchors < 2;
         if (partial && !placing.allowOverlap && meetsPlaced(index))
             return;
         settleByUnits(index, true);
@@ -287,13 +305,20 @@ void LabelRenderer::placeTurn(uint32 index) {
     if (placing.kind == PLACE_UNKNOWN)
         return;
     if (placing.kind == PLACE_RECT) {
-        if (!placing.allowOverlap && meetsPlaced(index))
+        if (!placing.allowOverlap && meetsPlaced(index) && !placeAtOtherAnchor(index)) {
+            // Placed in the last pass: with fading on it fades out from here, holding its room.
+            const ObjectRenderState& state = renderState(*mSelected[index].object);
+            if (mFades.on() && state.placedPass != 0 && state.placedPass == mPassCount)
+                startFadingOut(index, true);
             return;
+        }
         if (!placing.ignorePlacement)
             mGrid.insert(placing.rect);
     }
     const SelectedObject& selected = mSelected[index];
-    renderState(*selected.object).placedPass = mPassCount + 1;
+    ObjectRenderState& placedState = renderState(*selected.object);
+    placedState.placedPass = mPassCount + 1;
+    placedState.anchorUsed = placedState.anchor;
     mPlacedNow[index] = true;
     mPlaced.push_back(selected);
 }
@@ -311,12 +336,13 @@ bool LabelRenderer::placeTurns(std::vector<PlacementTurn>& turns) {
             differing |= turn.key ^ turns.front().key;
         sortByKey(turns, differing, mSortScratch, mSortCounts);
     }
+    // Labels fading out are drawn too: they count.
     for (const PlacementTurn& turn : turns) {
-        if (mPlaced.size() >= mMaxRenderNum)
+        if (mPlaced.size() + mFading.size() >= mMaxRenderNum)
             return false;
         placeTurn(turn.index);
     }
-    return mPlaced.size() < mMaxRenderNum;
+    return mPlaced.size() + mFading.size() < mMaxRenderNum;
 }
 
 bool LabelRenderer::placeLevel(const PlacementTurn* first, const PlacementTurn* last) {
@@ -334,10 +360,14 @@ bool LabelRenderer::placeLevel(const PlacementTurn* first, const PlacementTurn* 
         if (!(turn->key & kNotKeptBit))
             continue;
         const Candidate& placing = mCandidates[turn->index];
-        const bool blocked = placing.kind == PLACE_UNKNOWN ||
-                             (!placing.allowOverlap && placing.rect.left != kNowhere.left &&
-                              (placing.kind == PLACE_RECT || placing.kind == PLACE_UNSIZED) &&
-                              meetsPlaced(turn->index));
+        // With text anchors, one that meets a placed rectangle may find room at another.
+        const bool blocked =
+            placing.kind == PLACE_UNKNOWN || placing.fadingOut ||
+            (!placing.allowOverlap && placing.rect.left != kNowhere.left &&
+             (placing.kind == PLACE_RECT || placing.kind == PLACE_UNSIZED) &&
+             meetsPlaced(turn->index) &&
+             !(placing.anchors > 1 &&
+               (placing.kind == PLACE_UNSIZED || placeAtOtherAnchor(turn->index))));
         if (!blocked)
             mOpenTurns.push_back(*turn);
     }
@@ -350,6 +380,7 @@ void LabelRenderer::placeVisible() {
     sortByKey(mPlacementOrder, mDifferingKeyBits & kPriorityBits, mSortScratch, mSortCounts);
     mPlaced.clear();
     mPlacedNow.assign(mSelected.size(), false);
+    beginFades();
     const PlacementTurn* turns = mPlacementOrder.data();
     for (std::size_t begin = 0, end; begin < mPlacementOrder.size(); begin = end) {
         const uint64_t priority = turns[begin].key & kPriorityBits;
@@ -359,6 +390,7 @@ void LabelRenderer::placeVisible() {
         if (!placeLevel(turns + begin, turns + end))
             break;
     }
+    endFades();
 
     // The placed objects are drawn farthest first and picked nearest first, as without
     // decluttering; the hidden ones follow in no order.
@@ -366,11 +398,14 @@ void LabelRenderer::placeVisible() {
         return SelectedObject::nearerFirst(a, b);
     });
     mRenderCount = static_cast<uint32>(mPlaced.size());
+    mFadingCount = static_cast<uint32>(mFading.size());
     mListSlots.resize(mSelected.size());
     for (const SelectedObject& placed : mPlaced)
         appendToRenderList(placed);
+    for (const SelectedObject& fading : mFading)
+        appendToRenderList(fading);
     for (const SelectedObject& selected : mSelected)
-        if (!mPlacedNow[selected.order])
+        if (!mPlacedNow[selected.order] && !mFadingNow[selected.order])
             appendToRenderList(selected);
     ORV_ASSERT(mRenderList.size() == mSelected.size(), "every candidate is listed once");
 }

@@ -10,6 +10,7 @@
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
 #include "render/ObjectRenderState.h"
+#include "render/TextAnchors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,8 +59,14 @@ void LabelRenderer::getOriginFactors(LabelUnit::LabelUnitOrigin origin, float& l
     bottom = table[index].bottom;
 }
 
+UnitPlacement LabelRenderer::placementOf(const LabelObject& object, const LabelUnit& unit) const {
+    return TextAnchors::placement(unit, TextAnchors::of(object),
+                                  mDeclutter ? renderState(object).anchor : 0);
+}
+
 bool LabelRenderer::buildQuad(const LabelObject& object, LabelUnit& unit, UnitQuad& quad) {
-    getOriginFactors(unit.mOriginType, mOriginLeft, mOriginRight, mOriginTop, mOriginBottom);
+    const UnitPlacement place = placementOf(object, unit);
+    getOriginFactors(place.origin, mOriginLeft, mOriginRight, mOriginTop, mOriginBottom);
     UnitRenderState& drawn = renderState(unit);
     quad.texLeft = drawn.texLeft;
     quad.texTop = drawn.texTop;
@@ -68,7 +75,7 @@ bool LabelRenderer::buildQuad(const LabelObject& object, LabelUnit& unit, UnitQu
     drawn.quadMin = Vector3::ZERO;
     drawn.quadMax = Vector3::ZERO;
     if (mSizeMode == LSM_SCREEN_PIXELS)
-        return buildScreenQuad(object, unit, quad);
+        return buildScreenQuad(object, unit, place, quad);
 
     const LabelSet* set = object.mParentSet;
     const SetRenderState& axes = renderState(*set);
@@ -85,22 +92,26 @@ bool LabelRenderer::buildQuad(const LabelObject& object, LabelUnit& unit, UnitQu
     corners[3] = mRightEdge + mTopEdge;
 
     const float viewDepth = renderState(object).viewDepth;
+    const float grow = renderState(object).distanceScale;
     for (int k = 0; k < 4; ++k) {
         Vector3& corner = corners[k];
         corner = corner * unit.mScale;
         if (object.mStandOut)
             corner = corner * kStandOutScale;
-        if (unit.mEnableOffset)
-            corner = corner + (axes.rightAxis * unit.mOffset.x + axes.upAxis * unit.mOffset.y);
+        if (place.offsetOn)
+            corner = corner + (axes.rightAxis * place.offset.x + axes.upAxis * place.offset.y);
         if (unit.mFixedScreenSize)
-            corner = corner * viewDepth;
+            corner = corner * (viewDepth * grow);
+        else if (grow != 1)
+            corner = corner * grow;
         drawn.quadMin.makeFloor(corner);
         drawn.quadMax.makeCeil(corner);
     }
     return true;
 }
 
-bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit, UnitQuad& quad) {
+bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit,
+                                    const UnitPlacement& place, UnitQuad& quad) {
     for (Vector3& corner : quad.corners)
         corner = Vector3::ZERO;
     quad.screen = ScreenRect();
@@ -122,8 +133,10 @@ bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit, 
 
     // Text cells hold their texels at the ratio already; pictures are scaled to it here. Scale
     // stretches along the screen's axes; offsets are label pixels at any ratio.
+    // The scale by distance multiplies the pixel size, offsets included.
+    const float grow = renderState(object).distanceScale;
     const float sizeScale = unit.mUnitType == 0 ? 1.0f : mPixelRatio;
-    float scaleX = unit.mScale.x * sizeScale, scaleY = unit.mScale.y * sizeScale;
+    float scaleX = unit.mScale.x * sizeScale * grow, scaleY = unit.mScale.y * sizeScale * grow;
     if (object.mStandOut) {
         scaleX *= kStandOutScale.x;
         scaleY *= kStandOutScale.y;
@@ -131,9 +144,9 @@ bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit, 
     const float width = static_cast<float>(unit.mWidth) * scaleX;
     const float height = static_cast<float>(unit.mHeight) * scaleY;
     float left = anchorX + width * mOriginLeft, top = anchorY - height * mOriginTop;
-    if (unit.mEnableOffset) {
-        left += unit.mOffset.x * mPixelRatio;
-        top -= unit.mOffset.y * mPixelRatio;
+    if (place.offsetOn) {
+        left += place.offset.x * mPixelRatio * grow;
+        top -= place.offset.y * mPixelRatio * grow;
     }
     ScreenRect& rect = quad.screen;
     const LabelSet* set = object.mParentSet;
@@ -270,18 +283,19 @@ void LabelRenderer::takeDistanceView() {
 }
 
 LabelRenderer::AxisBox LabelRenderer::axisBox(const LabelObject& object, const LabelUnit& unit,
-                                              float originLeft, float originRight, float originTop,
+                                              const UnitPlacement& place, float originLeft,
+                                              float originRight, float originTop,
                                               float originBottom) {
     // The corners as buildQuad makes them, for a unit scaled alike on every axis.
     const float grow = unit.mScale.x * (object.mStandOut ? kStandOutScale.x : 1.0f);
     const float width = static_cast<float>(unit.mWidth) * grow;
     const float height = static_cast<float>(unit.mHeight) * grow;
     AxisBox box{width * originLeft, width * originRight, height * originTop, height * originBottom};
-    if (unit.mEnableOffset) {
-        box.left += unit.mOffset.x;
-        box.right += unit.mOffset.x;
-        box.top += unit.mOffset.y;
-        box.bottom += unit.mOffset.y;
+    if (place.offsetOn) {
+        box.left += place.offset.x;
+        box.right += place.offset.x;
+        box.top += place.offset.y;
+        box.bottom += place.offset.y;
     }
     return box;
 }
@@ -311,9 +325,12 @@ bool LabelRenderer::unitRect(const LabelObject& object, LabelUnit& unit, ScreenR
     const float perW = 1 / w;
     const float perX = dv.pixelsX * perW, perY = dv.pixelsY * perW;
 
-    getOriginFactors(unit.mOriginType, mOriginLeft, mOriginRight, mOriginTop, mOriginBottom);
-    const AxisBox box = axisBox(object, unit, mOriginLeft, mOriginRight, mOriginTop, mOriginBottom);
-    const float depth = unit.mFixedScreenSize ? renderState(object).viewDepth : 1.0f;
+    const UnitPlacement place = placementOf(object, unit);
+    getOriginFactors(place.origin, mOriginLeft, mOriginRight, mOriginTop, mOriginBottom);
+    const AxisBox box =
+        axisBox(object, unit, place, mOriginLeft, mOriginRight, mOriginTop, mOriginBottom);
+    const ObjectRenderState& state = renderState(object);
+    const float depth = (unit.mFixedScreenSize ? state.viewDepth : 1.0f) * state.distanceScale;
     const float x0 = dv.centreX + (eyeX + box.left * depth) * perX;
     const float x1 = dv.centreX + (eyeX + box.right * depth) * perX;
     const float y0 = dv.centreY - (eyeY + box.top * depth) * perY;
@@ -343,7 +360,8 @@ void LabelRenderer::takeExtent(const LabelObject& object, PlacementExtent& exten
         }
         float originLeft, originRight, originTop, originBottom;
         getOriginFactors(unit.mOriginType, originLeft, originRight, originTop, originBottom);
-        const AxisBox box = axisBox(object, unit, originLeft, originRight, originTop, originBottom);
+        const AxisBox box = axisBox(object, unit, TextAnchors::own(unit), originLeft, originRight,
+                                    originTop, originBottom);
         const float l = box.left, r = box.right, t = box.top, b = box.bottom;
         if (!(std::isfinite(l) && std::isfinite(r) && std::isfinite(t) && std::isfinite(b))) {
             extent.kind = PlacementExtent::PER_UNIT;

@@ -83,8 +83,9 @@ void LabelRenderer::manualRender(MovableObject*, Camera* camera, SceneManager* s
     ++mPassCount;
 }
 
-bool LabelRenderer::frameStarted(const FrameEvent&) {
+bool LabelRenderer::frameStarted(const FrameEvent& evt) {
     mRenderedThisFrame = false;
+    mFades.frameStarted(evt.timeSinceLastFrame);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The label renderer, the one class that turns the tree into pictures each frame; its stages live
 // in the Label*.cpp files beside it (selection, placement, quads, cells, drawing, picking).
 #pragma once
+#include "render/FadeTracker.h"
 #include "render/LabelRenderable.h"
 #include "render/PlacementGrid.h"
 #include "render/TextRasteriser.h"
@@ -24,6 +25,7 @@ struct PlacementExtent;
 class TextPageSet;
 class TextRasteriser;
 struct TextFrame;
+struct UnitPlacement;
 
 /// Turns the label tree into pictures. Owned by the manager; hooked on every set and registered
 /// with the Root as a frame listener. The render pass runs once per frame, in the first render
@@ -64,6 +66,13 @@ public:
     bool getDeclutter() const { return mDeclutter; }
     void setDeclutterPadding(float px) { mDeclutterPadding = px; }
     float getDeclutterPadding() const { return mDeclutterPadding; }
+    /// Seconds labels fade in and out over with decluttering on; 0 for none. See FadeTracker.
+    void setFadeTime(float seconds) { mFades.setFadeTime(seconds); }
+    float getFadeTime() const { return mFades.getFadeTime(); }
+    /// Whether an object whose position's unit sphere has left the view stays selected while
+    /// any part of its quads lies inside the viewport (partlyInView).
+    void setKeepPartlyInView(bool keep) { mKeepPartlyInView = keep; }
+    bool getKeepPartlyInView() const { return mKeepPartlyInView; }
     /// Whether, with decluttering on, the objects placed in the last pass are placed before the
     /// newcomers of their priority, so that they keep their places (on at first; off only to
     /// measure what it saves).
@@ -181,8 +190,9 @@ public:
     struct AxisBox {
         float left, right, top, bottom;
     };
-    static AxisBox axisBox(const LabelObject& object, const LabelUnit& unit, float originLeft,
-                           float originRight, float originTop, float originBottom);
+    static AxisBox axisBox(const LabelObject& object, const LabelUnit& unit,
+                           const UnitPlacement& place, float originLeft, float originRight,
+                           float originTop, float originBottom);
     /// The box the object's visible units cover about its anchor, taken from the units as they
     /// are now from their axisBox, so that extentRect finds what unitRect would.
     static void takeExtent(const LabelObject& object, PlacementExtent& extent);
@@ -229,7 +239,11 @@ private:
     /// Every reader of the render list calls it first.
     void closeHoles() const;
     /// buildQuad in LSM_SCREEN_PIXELS, after the origin factors and texture rectangle are set.
-    bool buildScreenQuad(const LabelObject& object, LabelUnit& unit, UnitQuad& quad);
+    bool buildScreenQuad(const LabelObject& object, LabelUnit& unit, const UnitPlacement& place,
+                         UnitQuad& quad);
+    /// Where the unit hangs in this pass: at its object's text anchor in use with decluttering
+    /// on, at the first without.
+    UnitPlacement placementOf(const LabelObject& object, const LabelUnit& unit) const;
     /// mScreenView from the pass's camera and its viewport.
     void takeScreenView();
     /// mDistanceView from the pass's camera and its viewport.
@@ -310,6 +324,12 @@ private:
     float mDeclutterPadding = 2; ///< label pixels
     bool mKeepPlaced = true;
     bool mGroupDraws = true;
+    FadeTracker mFades;
+    bool mKeepPartlyInView = false;
+    /// Objects fading out this pass, drawn but not picked: in the render list right after the
+    /// first mRenderCount. Set by the placement, read by the recycling and the build stage of the
+    /// same pass; 0 in a pass without decluttering.
+    uint32 mFadingCount = 0;
 
     /// The draws of a pass with decluttering on, gathered before any goes out.
     struct PendingDraw {
@@ -370,7 +390,9 @@ private:
         ScreenRect rect;
         PlaceKind kind;
         bool allowOverlap, ignorePlacement;
-        uint32 lead; ///< the filing number the grid tests first: see placementLead
+        uint8 anchors;  ///< text anchors in force: the places its text may take
+        bool fadingOut; ///< fading out since an earlier pass: holds its room, is not placed
+        uint32 lead;    ///< the filing number the grid tests first: see placementLead
     };
     std::vector<Candidate> mCandidates;
     /// A candidate's place in the placement order.
@@ -385,6 +407,22 @@ private:
     uint64_t mDifferingKeyBits = 0; ///< this pass's keys: the bits in which any two differ
     std::vector<SelectedObject> mPlaced;
     std::vector<bool> mPlacedNow; ///< per selected object: whether this pass placed it
+    std::vector<bool> mFadingNow; ///< per selected object: whether it fades out this pass
+    std::vector<SelectedObject> mFading;  ///< fading out this pass
+    std::vector<uint32> mShownBefore;     ///< candidates the last pass drew, with fading on
+    /// Tries the candidate's other text anchors after the one it was settled at met a placed
+    /// rectangle, in TextAnchors::firstFitting's order; true with the candidate settled at the
+    /// first that finds room, else false with it as it was.
+    bool placeAtOtherAnchor(uint32 index);
+    /// Before the placement: every candidate fading out since an earlier pass holds its room.
+    void beginFades();
+    /// A candidate `index` starts fading out this pass, holding its room from now on.
+    void startFadingOut(uint32 index, bool holdRoom);
+    /// After the placement: the placed fade in, the ones the last pass drew and this one did not
+    /// place fade out; their opacity this pass takes the fade.
+    void endFades();
+    /// Whether any part of the object's visible units' quads lies inside the pass's viewport.
+    bool partlyInView(LabelObject& object);
     /// The screen rectangle covering the object's visible units, left infinite when no unit has
     /// a quad; false where a corner lies behind the camera. Text that has no size yet is
     /// measured when `measure`, else left out and reported in `unsized`.

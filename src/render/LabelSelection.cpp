@@ -9,7 +9,9 @@
 #include "Orv/Sphere.h"
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
+#include "render/DistanceRules.h"
 #include "render/ObjectRenderState.h"
+#include "render/TextAnchors.h"
 
 #include <algorithm>
 
@@ -28,12 +30,20 @@ bool LabelRenderer::selectVisible(Camera* camera) {
     mSelected.clear();
     clearRenderList();
     mRenderCount = 0;
+    mFadingCount = 0;
     const Vector3& eye = camera->getDerivedPosition();
     const Vector3 viewDirection = camera->getDerivedDirection();
     const Real nearPlane = camera->getNearClipDistance();
     if (mDeclutter) {
         watchCamera(camera);
         beginPlacement();
+    } else if (mKeepPartlyInView) {
+        // partlyInView finds rectangles against the pass's view.
+        watchCamera(camera);
+        if (mSizeMode == LSM_SCREEN_PIXELS)
+            takeScreenView();
+        else
+            takeDistanceView();
     }
 
     for (auto& setEntry : mManager->mLabelSets) {
@@ -77,7 +87,8 @@ bool LabelRenderer::selectVisible(Camera* camera) {
             ObjectRenderState& state = renderState(*object);
             state.derivedPosition = toWorld * object->mPosition;
             sphere.setCenter(state.derivedPosition);
-            if (!camera->isVisible(sphere, nullptr))
+            const bool anchorSeen = camera->isVisible(sphere, nullptr);
+            if (!anchorSeen && !mKeepPartlyInView)
                 continue;
             // Nearer than the near plane the label is clipped from view: it is not drawn.
             if (!((state.derivedPosition - eye).dotProduct(viewDirection) >= nearPlane))
@@ -87,6 +98,15 @@ bool LabelRenderer::selectVisible(Camera* camera) {
             if (!(distance >= object->mNearClipDist && distance <= object->mFarClipDist))
                 continue;
             state.viewDepth = distance * mDepthScale;
+            state.distanceScale = 1;
+            state.opacity = 1;
+            if (DistanceRules::any(*object, *set))
+                DistanceRules::apply(*object, *set, distance, state);
+            if (!anchorSeen) {
+                state.anchor = mDeclutter ? TextAnchors::firstTried(state, mPassCount) : 0;
+                if (!partlyInView(*object))
+                    continue;
+            }
             const auto order = static_cast<uint32>(mSelected.size());
             state.renderSlot = order;
             mSelected.push_back({state.viewDepth, order, object});
@@ -132,7 +152,7 @@ void LabelRenderer::recycleCells() {
     std::swap(mUnitCells, mPrevUnitCells);
     mUnitCells.clear();
     // Entries move between the maps as nodes, so a steady scene allocates nothing here.
-    for (uint32 i = 0; i < mRenderCount; ++i) {
+    for (uint32 i = 0; i < mRenderCount + mFadingCount; ++i) {
         for (auto& unitEntry : mRenderList[i]->mLabelUnits) {
             auto held = mPrevUnitCells.find(unitEntry.second);
             if (held != mPrevUnitCells.end())

@@ -168,7 +168,7 @@ bool LabelRenderer::genTextRect(LabelUnit* unit) {
 }
 
 void LabelRenderer::keepDrawnRects() {
-    for (uint32 i = 0; i < mRenderCount; ++i)
+    for (uint32 i = 0; i < mRenderCount + mFadingCount; ++i)
         for (auto& unitEntry : mRenderList[i]->mLabelUnits)
             if (TextPageSet::Held* held = mPages->find(unitEntry.second))
                 held->lastPass = mPassCount;

@@ -48,6 +48,14 @@ struct ObjectRenderState {
     /// guess at what hides it in the next pass. Any value is safe.
     uint32 placementLead = 0;
     PlacementExtent extent;
+    /// The place in the list of text anchors in force that its text units hang at in this pass
+    /// (TextAnchors), and the one its last placement chose.
+    uint8 anchor = 0, anchorUsed = 0;
+    float distanceScale = 1; ///< this pass's scale by distance (DistanceRules)
+    /// This pass's factor of its units' opacity: the distance rules', times its fade.
+    float opacity = 1;
+    float fade = 0;          ///< 0 to 1 with fading on: how far it has faded in (FadeTracker)
+    uint64_t fadePass = 0;   ///< the last pass that drew it with fading on; 0 for none
 };
 
 /// A unit's picture and quad as the renderer last saw them.

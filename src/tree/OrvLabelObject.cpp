@@ -6,8 +6,12 @@
 #include "OrvLabel/OrvLabelSet.h"
 #include "OrvLabel/OrvLabelUnit.h"
 
+#include "Orv/Math.h"
+
+#include "render/LabelRenderer.h"
 #include "render/ObjectRenderState.h"
 #include "tree/ChildRegistry.h"
+#include "tree/DistanceRuleCheck.h"
 #include "tree/LabelBlocks.h"
 
 namespace Orv {
@@ -114,6 +118,33 @@ void LabelObject::setPosition(const Vector3& pos) {
 
 void LabelObject::setPosition(float x, float y, float z) {
     setPosition(Vector3(x, y, z));
+}
+
+int LabelObject::getAnchorUsed() const {
+    const LabelManager* manager = LabelManager::existingSingleton();
+    const ObjectRenderState& state = renderState(*this);
+    const bool listed = !mTextAnchors.empty() || !mParentSet->getTextAnchors().empty();
+    if (!manager || !listed || state.placedPass == 0 ||
+        state.placedPass != manager->mRenderer->getPassCount())
+        return -1;
+    return state.anchorUsed;
+}
+
+void LabelObject::setScaleByDistance(float nearDistance, float nearScale, float farDistance,
+                                     float farScale) {
+    mScaleByDistance = checkedDistanceRule(nearDistance, nearScale, farDistance, farScale,
+                                           Math::POS_INFINITY, "LabelObject::setScaleByDistance");
+}
+
+void LabelObject::setOpacityByDistance(float nearDistance, float nearOpacity, float farDistance,
+                                       float farOpacity) {
+    mOpacityByDistance = checkedDistanceRule(nearDistance, nearOpacity, farDistance, farOpacity,
+                                             1.0f, "LabelObject::setOpacityByDistance");
+}
+
+void LabelObject::setClipFadeBand(float worldUnits) {
+    mClipFadeBand = checkedLength(worldUnits, "Clip fade band", "LabelObject::setClipFadeBand");
+    mOwnClipFadeBand = true;
 }
 
 void LabelObject::release() {

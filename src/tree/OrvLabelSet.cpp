@@ -11,6 +11,7 @@
 
 #include "render/ObjectRenderState.h"
 #include "tree/ChildRegistry.h"
+#include "tree/DistanceRuleCheck.h"
 #include "tree/LabelBlocks.h"
 
 namespace Orv {
@@ -165,6 +166,22 @@ void LabelSet::setComDir(const Vector3& dir) {
 
 void LabelSet::setComDir(float x, float y, float z) {
     mComDir = Vector3(x, y, z);
+}
+
+void LabelSet::setScaleByDistance(float nearDistance, float nearScale, float farDistance,
+                                  float farScale) {
+    mScaleByDistance = checkedDistanceRule(nearDistance, nearScale, farDistance, farScale,
+                                           Math::POS_INFINITY, "LabelSet::setScaleByDistance");
+}
+
+void LabelSet::setOpacityByDistance(float nearDistance, float nearOpacity, float farDistance,
+                                    float farOpacity) {
+    mOpacityByDistance = checkedDistanceRule(nearDistance, nearOpacity, farDistance, farOpacity,
+                                             1.0f, "LabelSet::setOpacityByDistance");
+}
+
+void LabelSet::setClipFadeBand(float worldUnits) {
+    mClipFadeBand = checkedLength(worldUnits, "Clip fade band", "LabelSet::setClipFadeBand");
 }
 
 const String& LabelSet::getName() const {

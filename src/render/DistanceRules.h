@@ -1,0 +1,26 @@
+#pragma once
+// The scale and opacity an object takes from its camera distance: its own rules or its set's,
+// and the fade inside its clip distances.
+#include "OrvLabel/OrvLabelObject.h"
+#include "OrvLabel/OrvLabelSet.h"
+#include "render/ObjectRenderState.h"
+
+namespace Orv {
+
+struct DistanceRules {
+    /// Whether the object or its set has any rule: without, the state keeps scale and opacity 1.
+    static bool any(const LabelObject& object, const LabelSet& set) {
+        return object.mScaleByDistance.enabled | object.mOpacityByDistance.enabled |
+               object.mOwnClipFadeBand | set.mScaleByDistance.enabled |
+               set.mOpacityByDistance.enabled | (set.mClipFadeBand > 0);
+    }
+    /// The state's distanceScale and opacity for the object at `distance` (world units, within
+    /// its clip distances).
+    static void apply(const LabelObject& object, const LabelSet& set, float distance,
+                      ObjectRenderState& state);
+    /// 0 at the clip distances, rising to 1 over `band` world units inside them; 1 for a band
+    /// of 0.
+    static float clipFade(float distance, float nearClip, float farClip, float band);
+};
+
+} // namespace Orv
