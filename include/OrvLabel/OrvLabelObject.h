@@ -111,8 +111,7 @@ public:
     /// at `farDistance` and farther, linear between. In LSM_SCREEN_PIXELS it multiplies the
     /// pixel size. Distances and scales finite and not negative, far above near; others throw
     /// Exception (ERR_INVALIDPARAMS) naming the value, with the rule unchanged.
-    void setScaleByDistance(float nearDistance, float nearScale, float farDistance,
-                            float farScale);
+    void setScaleByDistance(float nearDistance, float nearScale, float farDistance, float farScale);
     /// Back to the set's rule.
     void clearScaleByDistance() { mScaleByDistance.enabled = false; }
     /// The object's own rule; off when it follows the set's.

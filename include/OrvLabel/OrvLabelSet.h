@@ -84,8 +84,7 @@ public:
     const std::vector<LabelAnchor>& getTextAnchors() const { return mTextAnchors; }
     /// The scale by camera distance of the set's objects without a rule of their own (see
     /// LabelObject::setScaleByDistance, which also says what throws). Off at first.
-    void setScaleByDistance(float nearDistance, float nearScale, float farDistance,
-                            float farScale);
+    void setScaleByDistance(float nearDistance, float nearScale, float farDistance, float farScale);
     /// Turns the set's scale rule off.
     void clearScaleByDistance() { mScaleByDistance.enabled = false; }
     /// See setScaleByDistance().

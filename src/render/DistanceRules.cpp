@@ -20,8 +20,8 @@ void DistanceRules::apply(const LabelObject& object, const LabelSet& set, float 
         object.mOpacityByDistance.enabled ? object.mOpacityByDistance : set.mOpacityByDistance;
     const float band = object.mOwnClipFadeBand ? object.mClipFadeBand : set.mClipFadeBand;
     state.distanceScale = scale.at(distance);
-    state.opacity = opacity.at(distance) *
-                    clipFade(distance, object.mNearClipDist, object.mFarClipDist, band);
+    state.opacity =
+        opacity.at(distance) * clipFade(distance, object.mNearClipDist, object.mFarClipDist, band);
 }
 
 } // namespace Orv

@@ -44,8 +44,8 @@ void LabelRenderer::endFades() {
     // Drawn by the last pass and neither placed nor fading now: placed then (one fading then
     // was held above), it starts fading out after the placement, so it holds no room this pass.
     for (uint32 index : mShownBefore)
-        if (!mPlacedNow[index] && !mFadingNow[index] && mPlaced.size() + mFading.size() <
-                                                            mMaxRenderNum)
+        if (!mPlacedNow[index] && !mFadingNow[index] &&
+            mPlaced.size() + mFading.size() < mMaxRenderNum)
             startFadingOut(index, false);
     for (const SelectedObject& placed : mPlaced) {
         ObjectRenderState& state = renderState(*placed.object);

@@ -361,13 +361,12 @@ bool LabelRenderer::placeLevel(const PlacementTurn* first, const PlacementTurn* 
             continue;
         const Candidate& placing = mCandidates[turn->index];
         // With text anchors, one that meets a placed rectangle may find room at another.
-        const bool blocked =
-            placing.kind == PLACE_UNKNOWN || placing.fadingOut ||
-            (!placing.allowOverlap && placing.rect.left != kNowhere.left &&
-             (placing.kind == PLACE_RECT || placing.kind == PLACE_UNSIZED) &&
-             meetsPlaced(turn->index) &&
-             !(placing.anchors > 1 &&
-               (placing.kind == PLACE_UNSIZED || placeAtOtherAnchor(turn->index))));
+        const bool blocked = placing.kind == PLACE_UNKNOWN || placing.fadingOut ||
+                             (!placing.allowOverlap && placing.rect.left != kNowhere.left &&
+                              (placing.kind == PLACE_RECT || placing.kind == PLACE_UNSIZED) &&
+                              meetsPlaced(turn->index) &&
+                              !(placing.anchors > 1 && (placing.kind == PLACE_UNSIZED ||
+                                                        placeAtOtherAnchor(turn->index))));
         if (!blocked)
             mOpenTurns.push_back(*turn);
     }

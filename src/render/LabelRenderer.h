@@ -406,10 +406,10 @@ private:
     std::vector<uint32> mSortCounts;
     uint64_t mDifferingKeyBits = 0; ///< this pass's keys: the bits in which any two differ
     std::vector<SelectedObject> mPlaced;
-    std::vector<bool> mPlacedNow; ///< per selected object: whether this pass placed it
-    std::vector<bool> mFadingNow; ///< per selected object: whether it fades out this pass
-    std::vector<SelectedObject> mFading;  ///< fading out this pass
-    std::vector<uint32> mShownBefore;     ///< candidates the last pass drew, with fading on
+    std::vector<bool> mPlacedNow;        ///< per selected object: whether this pass placed it
+    std::vector<bool> mFadingNow;        ///< per selected object: whether it fades out this pass
+    std::vector<SelectedObject> mFading; ///< fading out this pass
+    std::vector<uint32> mShownBefore;    ///< candidates the last pass drew, with fading on
     /// Tries the candidate's other text anchors after the one it was settled at met a placed
     /// rectangle, in TextAnchors::firstFitting's order; true with the candidate settled at the
     /// first that finds room, else false with it as it was.

@@ -54,8 +54,8 @@ struct ObjectRenderState {
     float distanceScale = 1; ///< this pass's scale by distance (DistanceRules)
     /// This pass's factor of its units' opacity: the distance rules', times its fade.
     float opacity = 1;
-    float fade = 0;          ///< 0 to 1 with fading on: how far it has faded in (FadeTracker)
-    uint64_t fadePass = 0;   ///< the last pass that drew it with fading on; 0 for none
+    float fade = 0;        ///< 0 to 1 with fading on: how far it has faded in (FadeTracker)
+    uint64_t fadePass = 0; ///< the last pass that drew it with fading on; 0 for none
 };
 
 /// A unit's picture and quad as the renderer last saw them.
