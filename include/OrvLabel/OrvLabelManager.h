@@ -108,8 +108,9 @@ public:
     float getDeclutterPadding() const;
     /// With decluttering on, seconds over which a label that gets placed fades in from 0 to its
     /// opacity, and one that loses its place fades out; a label fading out keeps its rectangle
-    /// (nothing else is placed there until it is gone), counts towards the maximum, is drawn but
-    /// not picked, and is not counted by getCurrRendNum. 0 at first: labels appear and vanish at
+    /// (no label placed after it is placed there until it is gone), is drawn but not picked, and
+    /// is not counted by the maximum or getCurrRendNum. A label that leaves the view or its clip
+    /// distances, or that the host hides, vanishes at once. 0 at first: labels appear and vanish at
     /// once. Time comes from the frames' FrameEvent::timeSinceLastFrame, at most 0.1 s a frame:
     /// a paused host, or one that writes frames one by one, sees each fade over the frames it
     /// draws. A value that is not finite or is negative throws Exception (ERR_INVALIDPARAMS)

@@ -23,14 +23,23 @@ void LabelRenderer::beginFades() {
     }
 }
 
+bool LabelRenderer::meetsFadingRoom(const ScreenRect& rect) const {
+    uint32 lead = 0;
+    return mFadingGrid.meets(rect, lead);
+}
+
 void LabelRenderer::startFadingOut(uint32 index, bool holdRoom) {
     ObjectRenderState& state = renderState(*mSelected[index].object);
     const float fade = mFades.fadeOut(state.fade);
     if (!(fade > 0))
         return;
     const Candidate& placing = mCandidates[index];
-    if (holdRoom && placing.kind == PLACE_RECT && !placing.ignorePlacement)
-        mGrid.insert(placing.rect);
+    if (holdRoom && placing.kind == PLACE_RECT && !placing.ignorePlacement) {
+        if (!mFadingRooms)
+            mFadingGrid.reset(mGrid.getWidth(), mGrid.getHeight());
+        mFadingRooms = true;
+        mFadingGrid.insert(placing.rect);
+    }
     state.fade = fade;
     state.fadePass = mPassCount + 1;
     state.opacity *= fade;
@@ -44,8 +53,7 @@ void LabelRenderer::endFades() {
     // Drawn by the last pass and neither placed nor fading now: placed then (one fading then
     // was held above), it starts fading out after the placement, so it holds no room this pass.
     for (uint32 index : mShownBefore)
-        if (!mPlacedNow[index] && !mFadingNow[index] &&
-            mPlaced.size() + mFading.size() < mMaxRenderNum)
+        if (!mPlacedNow[index] && !mFadingNow[index])
             startFadingOut(index, false);
     for (const SelectedObject& placed : mPlaced) {
         ObjectRenderState& state = renderState(*placed.object);

@@ -118,6 +118,7 @@ void LabelRenderer::beginPlacement() {
     const Viewport* viewport = mCamera->getViewport();
     const float height = viewport ? float(viewport->getActualHeight()) : 0.0f;
     mGrid.reset(viewport ? float(viewport->getActualWidth()) : 0.0f, height);
+    mFadingRooms = false;
     mPlacementViewport = viewport != nullptr;
     if (mSizeMode == LSM_SCREEN_PIXELS)
         takeScreenView();
@@ -181,9 +182,10 @@ void LabelRenderer::takeCandidates() {
         // Text anchors: the rectangle at the place tried first (TextAnchors::firstTried).
         const std::size_t anchors = TextAnchors::of(object).size();
         placing.anchors = static_cast<uint8>(std::min<std::size_t>(anchors, 255));
+        placing.wasPlaced = state.placedPass != 0 && state.placedPass == lastPass;
         placing.fadingOut = false;
         if (fading && state.fadePass != 0 && state.fadePass == lastPass && state.fade > 0) {
-            placing.fadingOut = !(state.placedPass != 0 && state.placedPass == lastPass);
+            placing.fadingOut = !placing.wasPlaced;
             mShownBefore.push_back(static_cast<uint32>(i));
         }
         // One fading out stays where it was drawn.
@@ -285,7 +287,7 @@ bool LabelRenderer::meetsPlaced(uint32 index) {
     Candidate& placing = mCandidates[index];
     const uint32 lead = placing.lead;
     if (!mGrid.meets(placing.rect, placing.lead))
-        return false;
+        return mFadingRooms && !placing.wasPlaced && meetsFadingRoom(placing.rect);
     if (placing.lead != lead)
         renderState(*mSelected[index].object).placementLead = placing.lead;
     return true;
@@ -336,13 +338,12 @@ bool LabelRenderer::placeTurns(std::vector<PlacementTurn>& turns) {
             differing |= turn.key ^ turns.front().key;
         sortByKey(turns, differing, mSortScratch, mSortCounts);
     }
-    // Labels fading out are drawn too: they count.
     for (const PlacementTurn& turn : turns) {
-        if (mPlaced.size() + mFading.size() >= mMaxRenderNum)
+        if (mPlaced.size() >= mMaxRenderNum)
             return false;
         placeTurn(turn.index);
     }
-    return mPlaced.size() + mFading.size() < mMaxRenderNum;
+    return mPlaced.size() < mMaxRenderNum;
 }
 
 bool LabelRenderer::placeLevel(const PlacementTurn* first, const PlacementTurn* last) {

@@ -391,6 +391,7 @@ private:
         PlaceKind kind;
         bool allowOverlap, ignorePlacement;
         uint8 anchors;  ///< text anchors in force: the places its text may take
+        bool wasPlaced; ///< placed by the last pass
         bool fadingOut; ///< fading out since an earlier pass: holds its room, is not placed
         uint32 lead;    ///< the filing number the grid tests first: see placementLead
     };
@@ -416,6 +417,11 @@ private:
     bool placeAtOtherAnchor(uint32 index);
     /// Before the placement: every candidate fading out since an earlier pass holds its room.
     void beginFades();
+    /// Whether `rect` meets the room of a label fading out, which keeps newcomers away (those
+    /// placed in the last pass were placed beside it).
+    bool meetsFadingRoom(const ScreenRect& rect) const;
+    PlacementGrid mFadingGrid; ///< the rooms held by labels fading out this pass
+    bool mFadingRooms = false; ///< whether mFadingGrid holds any this pass
     /// A candidate `index` starts fading out this pass, holding its room from now on.
     void startFadingOut(uint32 index, bool holdRoom);
     /// After the placement: the placed fade in, the ones the last pass drew and this one did not
