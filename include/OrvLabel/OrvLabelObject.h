@@ -98,7 +98,7 @@ public:
     /// rectangle finds room is used (quads and picking follow it); none: the object is hidden.
     /// So a label changes place only where it would otherwise be hidden. Empty (at first) uses
     /// the set's list, and without one the units' own placements. Stored as given.
-    void setTextAnchors(const std::vector<LabelAnchor>& anchors) { mTextAnchors = anchors; }
+    void setTextAnchors(const std::vector<LabelAnchor>& anchors);
     /// The object's own list; empty when it uses its set's.
     const std::vector<LabelAnchor>& getTextAnchors() const { return mTextAnchors; }
     /// The index, in the list in force (the object's or its set's), of the place the last

@@ -79,7 +79,7 @@ public:
 
     /// The places the text of this set's objects may hang at, for every object without a list
     /// of its own (see LabelObject::setTextAnchors); empty (at first) for none. Stored as given.
-    void setTextAnchors(const std::vector<LabelAnchor>& anchors) { mTextAnchors = anchors; }
+    void setTextAnchors(const std::vector<LabelAnchor>& anchors);
     /// See setTextAnchors().
     const std::vector<LabelAnchor>& getTextAnchors() const { return mTextAnchors; }
     /// The scale by camera distance of the set's objects without a rule of their own (see

@@ -191,7 +191,7 @@ void LabelRenderer::takeCandidates() {
         // One fading out stays where it was drawn.
         state.anchor =
             placing.fadingOut ? state.anchorUsed : TextAnchors::firstTried(state, lastPass);
-        if (!(byExtent && !set.mEnableComDir && anchors == 0 &&
+        if (!(byExtent && !set.mEnableComDir &&
               settleByExtent(view, object, state, selected.viewDepth, placing)))
             settleByUnits(static_cast<uint32>(i), false);
     }
@@ -233,7 +233,7 @@ inline ScreenRect LabelRenderer::extentRect(const DistanceView& dv, const Vector
     return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
 }
 
-inline bool LabelRenderer::settleByExtent(const DistanceView& view, LabelObject& object,
+bool LabelRenderer::settleByExtent(const DistanceView& view, LabelObject& object,
                                           ObjectRenderState& state, float viewDepth,
                                           Candidate& placing) {
     PlacementExtent& extent = state.extent;
@@ -246,9 +246,18 @@ inline bool LabelRenderer::settleByExtent(const DistanceView& view, LabelObject&
     }
     if (extent.kind != PlacementExtent::BOX)
         return false;
+    PlacementExtent atAnchor;
+    if (extent.anchored &&
+        !anchoredExtent(
+            extent,
+            TextAnchors::of(
+                object)[std::min<std::size_t>(state.anchor, TextAnchors::of(object).size() - 1)],
+            atAnchor))
+        return false;
     const ScreenRect box =
         extentRect(view, state.derivedPosition,
-                   (extent.growsWithDepth ? viewDepth : 1.0f) * state.distanceScale, extent);
+                   (extent.growsWithDepth ? viewDepth : 1.0f) * state.distanceScale,
+                   extent.anchored ? atAnchor : extent);
     // Behind the camera or extreme values: the units themselves settle it, as always.
     if (!isFinite(box))
         return false;

@@ -339,15 +339,43 @@ bool LabelRenderer::unitRect(const LabelObject& object, LabelUnit& unit, ScreenR
     return true;
 }
 
+bool LabelRenderer::takeAnchoredText(const LabelObject& object, const LabelUnit& unit,
+                                     PlacementExtent& extent) {
+    const Vector3& scale = unit.mScale;
+    const float grow = scale.x * (object.mStandOut ? kStandOutScale.x : 1.0f);
+    const float width = static_cast<float>(unit.mWidth) * grow;
+    const float height = static_cast<float>(unit.mHeight) * grow;
+    const bool sameRule =
+        extent.kind == PlacementExtent::EMPTY || unit.mFixedScreenSize == extent.growsWithDepth;
+    // A negative scale turns the box over: the units are asked one by one then.
+    if (!renderState(unit).sizeKnown || scale.x != scale.y || scale.x != scale.z || !sameRule ||
+        !(grow >= 0 && std::isfinite(width) && std::isfinite(height)))
+        return false;
+    extent.textWidth = std::max(extent.textWidth, width);
+    extent.textHeight = std::max(extent.textHeight, height);
+    extent.hasText = true;
+    extent.kind = PlacementExtent::BOX;
+    extent.growsWithDepth = unit.mFixedScreenSize;
+    return true;
+}
+
 void LabelRenderer::takeExtent(const LabelObject& object, PlacementExtent& extent) {
     constexpr float inf = std::numeric_limits<float>::infinity();
     extent = PlacementExtent();
     extent.standOut = object.mStandOut;
     extent.kind = PlacementExtent::EMPTY;
+    // Under text anchors the text is kept apart: see PlacementExtent::anchored.
+    extent.anchored = !TextAnchors::of(object).empty();
     float left = inf, right = -inf, bottom = inf, top = -inf;
     for (const auto& unitEntry : object.mLabelUnits) {
         const LabelUnit& unit = *unitEntry.second;
         if (!unit.mVisible)
+            continue;
+        if (extent.anchored && unit.mUnitType == 0 && !takeAnchoredText(object, unit, extent)) {
+            extent.kind = PlacementExtent::PER_UNIT;
+            return;
+        }
+        if (extent.anchored && unit.mUnitType == 0)
             continue;
         const Vector3& scale = unit.mScale;
         const bool sameRule =

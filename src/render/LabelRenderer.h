@@ -26,6 +26,7 @@ class TextPageSet;
 class TextRasteriser;
 struct TextFrame;
 struct UnitPlacement;
+struct LabelAnchor;
 
 /// Turns the label tree into pictures. Owned by the manager; hooked on every set and registered
 /// with the Root as a frame listener. The render pass runs once per frame, in the first render
@@ -196,6 +197,14 @@ public:
     /// The box the object's visible units cover about its anchor, taken from the units as they
     /// are now from their axisBox, so that extentRect finds what unitRect would.
     static void takeExtent(const LabelObject& object, PlacementExtent& extent);
+    /// Takes a text unit of an object under text anchors into its extent; false when the units
+    /// must be asked one by one.
+    static bool takeAnchoredText(const LabelObject& object, const LabelUnit& unit,
+                                 PlacementExtent& extent);
+    /// An anchored extent with its text hung at `anchor`: the box that unitRect's rectangles
+    /// join to. False for an origin outside the enumeration.
+    static bool anchoredExtent(const PlacementExtent& extent, const LabelAnchor& anchor,
+                               PlacementExtent& at);
     /// Fractions of width (left, right) and height (top, bottom) of the quad's edges from the
     /// anchor; values outside the enumeration leave them as they are.
     static void getOriginFactors(LabelUnit::LabelUnitOrigin origin, float& left, float& right,
@@ -415,6 +424,9 @@ private:
     /// rectangle, in TextAnchors::firstFitting's order; true with the candidate settled at the
     /// first that finds room, else false with it as it was.
     bool placeAtOtherAnchor(uint32 index);
+    /// Settles candidate `index` at its object's anchor in use, from the extent where that
+    /// serves (as takeCandidates does), else from the units, measuring text without a size.
+    void settleAtAnchor(uint32 index);
     /// Before the placement: every candidate fading out since an earlier pass holds its room.
     void beginFades();
     /// Whether `rect` meets the room of a label fading out, which keeps newcomers away (those

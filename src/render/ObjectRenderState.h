@@ -34,6 +34,12 @@ struct PlacementExtent {
     Kind kind = STALE;
     bool standOut = false;       ///< the object's stand-out flag the box was taken with
     bool growsWithDepth = false; ///< the units keep their screen size: times the view depth
+    /// Text anchors are in force: the box holds the other units alone, and the text units (all
+    /// hung at the same place) span at most textWidth x textHeight, scaled; see
+    /// LabelRenderer::anchoredExtent.
+    bool anchored = false;
+    bool hasText = false;
+    float textWidth = 0, textHeight = 0;
 };
 
 /// An object's state in the render pass.
@@ -51,6 +57,9 @@ struct ObjectRenderState {
     /// The place in the list of text anchors in force that its text units hang at in this pass
     /// (TextAnchors), and the one its last placement chose.
     uint8 anchor = 0, anchorUsed = 0;
+    /// Filing numbers in the placement grid of what last hid the text at places 1 to 4 (the
+    /// place tried first uses placementLead), by place modulo 4; any value is safe.
+    uint32 anchorLeads[4] = {};
     float distanceScale = 1; ///< this pass's scale by distance (DistanceRules)
     /// This pass's factor of its units' opacity: the distance rules', times its fade.
     float opacity = 1;

@@ -120,6 +120,11 @@ void LabelObject::setPosition(float x, float y, float z) {
     setPosition(Vector3(x, y, z));
 }
 
+void LabelObject::setTextAnchors(const std::vector<LabelAnchor>& anchors) {
+    mTextAnchors = anchors;
+    unitsChanged(*this);
+}
+
 int LabelObject::getAnchorUsed() const {
     const LabelManager* manager = LabelManager::existingSingleton();
     const ObjectRenderState& state = renderState(*this);

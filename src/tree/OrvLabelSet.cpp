@@ -168,6 +168,12 @@ void LabelSet::setComDir(float x, float y, float z) {
     mComDir = Vector3(x, y, z);
 }
 
+void LabelSet::setTextAnchors(const std::vector<LabelAnchor>& anchors) {
+    mTextAnchors = anchors;
+    for (auto& entry : mLabelObjects)
+        unitsChanged(*entry.second);
+}
+
 void LabelSet::setScaleByDistance(float nearDistance, float nearScale, float farDistance,
                                   float farScale) {
     mScaleByDistance = checkedDistanceRule(nearDistance, nearScale, farDistance, farScale,
