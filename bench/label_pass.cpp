@@ -191,8 +191,12 @@ void BM_PassDeclutterFourAnchors(benchmark::State& state) {
                                         {O::LUO_BOTTOM_CENTER, {0, 4}},
                                         {O::LUO_TOP_CENTER, {0, -4}}};
     auto useAnchors = [&](bool on) {
-        for (auto it = labels.manager->getLabelSetIterator(); it.hasMoreElements();)
-            it.getNext()->setTextAnchors(on ? four : std::vector<LabelAnchor>());
+        const String shown = std::to_string(state.range(0)) + "/";
+        for (auto it = labels.manager->getLabelSetIterator(); it.hasMoreElements();) {
+            LabelSet* set = it.getNext();
+            if (set->getName().compare(0, shown.size(), shown) == 0)
+                set->setTextAnchors(on ? four : std::vector<LabelAnchor>());
+        }
     };
     std::vector<double> withFour, withOne;
     unsigned int drawnFour = 0, drawnOne = 0;

@@ -2,49 +2,145 @@
 // placed rectangle tries the other places its object lists before it is hidden.
 #include "render/LabelRenderer.h"
 
+#include "engine/core/Assert.h"
+
 #include "OrvLabel/OrvLabelSet.h"
+#include "render/ExtentRect.h"
 #include "render/ObjectRenderState.h"
+#include "render/OriginFactors.h"
 #include "render/TextAnchors.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Orv {
 
-bool LabelRenderer::anchoredExtent(const PlacementExtent& extent, const LabelAnchor& anchor,
-                                   PlacementExtent& at) {
-    at = extent;
-    if (!extent.hasText)
+bool LabelRenderer::rectAtPlace(const AnchoredCandidate& entry, uint32 place,
+                                ScreenRect& rect) const {
+    float left = entry.left, right = entry.right, top = entry.top, bottom = entry.bottom;
+    if (entry.hasText) {
+        const LabelAnchor& anchor = entry.anchors[std::min(place, entry.count - 1)];
+        const OriginFactors* factors = originFactors(anchor.origin);
+        if (!factors)
+            return false;
+        // As axisBox: the widest and the tallest text give the joined box's edges.
+        left = std::min(left, entry.textWidth * factors->left + anchor.offset.x);
+        right = std::max(right, entry.textWidth * factors->right + anchor.offset.x);
+        top = std::max(top, entry.textHeight * factors->top + anchor.offset.y);
+        bottom = std::min(bottom, entry.textHeight * factors->bottom + anchor.offset.y);
+    }
+    rect = rectAbout(mDistanceView, entry.at, entry.depth, left, right, top, bottom);
+    return isFinite(rect);
+}
+
+bool LabelRenderer::settleAnchored(LabelObject& object, ObjectRenderState& state, float viewDepth,
+                                   uint32 index) {
+    PlacementExtent& extent = state.extent;
+    if (extent.kind == PlacementExtent::STALE || extent.standOut != object.mStandOut)
+        takeExtent(object, extent);
+    Candidate& placing = mCandidates[index];
+    if (extent.kind == PlacementExtent::EMPTY) {
+        placing.rect = ScreenRect::nowhere();
+        placing.kind = PLACE_EMPTY;
         return true;
-    if (static_cast<unsigned int>(anchor.origin) > LabelUnit::LUO_BOTTOM_RIGHT)
+    }
+    if (extent.kind != PlacementExtent::BOX || !extent.anchored)
         return false;
-    float originLeft, originRight, originTop, originBottom;
-    getOriginFactors(anchor.origin, originLeft, originRight, originTop, originBottom);
-    // As axisBox: the widest and the tallest text give the joined box's edges.
-    const float left = extent.textWidth * originLeft + anchor.offset.x;
-    const float right = extent.textWidth * originRight + anchor.offset.x;
-    const float top = extent.textHeight * originTop + anchor.offset.y;
-    const float bottom = extent.textHeight * originBottom + anchor.offset.y;
-    at.left = std::min(at.left, left);
-    at.right = std::max(at.right, right);
-    at.bottom = std::min(at.bottom, bottom);
-    at.top = std::max(at.top, top);
+    const std::vector<LabelAnchor>& anchors = TextAnchors::of(object);
+    AnchoredCandidate entry;
+    entry.at = viewOfAnchor(mDistanceView, state.derivedPosition);
+    entry.depth = (extent.growsWithDepth ? viewDepth : 1.0f) * state.distanceScale;
+    entry.padding = paddingAt(viewDepth);
+    entry.left = extent.left;
+    entry.right = extent.right;
+    entry.bottom = extent.bottom;
+    entry.top = extent.top;
+    entry.textWidth = extent.textWidth;
+    entry.textHeight = extent.textHeight;
+    entry.hasText = extent.hasText;
+    entry.tried = state.anchor;
+    entry.count = static_cast<uint32>(anchors.size());
+    entry.anchors = anchors.data();
+    std::copy(std::begin(state.anchorLeads), std::end(state.anchorLeads), entry.leads);
+    ScreenRect rect;
+    if (!rectAtPlace(entry, state.anchor, rect))
+        return false;
+#ifndef NDEBUG
+    ScreenRect byUnits;
+    bool unsized;
+    const bool seen = objectRect(object, false, byUnits, unsized);
+    ORV_ASSERT(seen && !unsized && std::memcmp(&byUnits, &rect, sizeof rect) == 0,
+               "an object's placement extent at a text anchor is that of its units");
+#endif
+    settleRect(true, rect, entry.padding, placing);
+    if (placing.anchors > 1) {
+        placing.anchored = static_cast<uint32>(mAnchored.size());
+        mAnchored.push_back(entry);
+    }
     return true;
 }
 
-void LabelRenderer::settleAtAnchor(uint32 index) {
-    const SelectedObject& selected = mSelected[index];
-    LabelObject& object = *selected.object;
-    const bool byExtent = mSizeMode == LSM_DISTANCE && mDistanceView.valid && mPlacementViewport &&
-                          !object.mParentSet->mEnableComDir;
-    if (!(byExtent && settleByExtent(mDistanceView, object, renderState(object), selected.viewDepth,
-                                     mCandidates[index])))
-        settleByUnits(index, true);
+bool LabelRenderer::placeAnchored(uint32 index) {
+    Candidate& placing = mCandidates[index];
+    AnchoredCandidate& entry = mAnchored[placing.anchored];
+    // rectAbout in fewer steps: the same rectangle to within rounding, which no placement can
+    // tell from it (the place tried first is settled exactly, for the debug builds' check).
+    const DistanceView& dv = mDistanceView;
+    const float perX = entry.depth * entry.at.perX, perY = entry.depth * entry.at.perY;
+    const float baseX = dv.centreX + entry.at.eyeX * entry.at.perX;
+    const float baseY = dv.centreY - entry.at.eyeY * entry.at.perY;
+    const float pad = entry.padding;
+    const ScreenRect first = placing.rect;
+    bool leadsMoved = false;
+    const int found = TextAnchors::firstFitting(placing.anchors, entry.tried, [&](uint32 place) {
+        if (place == entry.tried)
+            return false;
+        float left = entry.left, right = entry.right, top = entry.top, bottom = entry.bottom;
+        if (entry.hasText) {
+            const LabelAnchor& anchor = entry.anchors[std::min(place, entry.count - 1)];
+            const OriginFactors* factors = originFactors(anchor.origin);
+            if (!factors)
+                return false;
+            left = std::min(left, entry.textWidth * factors->left + anchor.offset.x);
+            right = std::max(right, entry.textWidth * factors->right + anchor.offset.x);
+            top = std::max(top, entry.textHeight * factors->top + anchor.offset.y);
+            bottom = std::min(bottom, entry.textHeight * factors->bottom + anchor.offset.y);
+        }
+        // The axes are the camera's: right grows x, up shrinks y.
+        const ScreenRect padded{baseX + left * perX - pad, baseY - top * perY - pad,
+                                baseX + right * perX + pad, baseY - bottom * perY + pad};
+        // Not finite: as settleRect, the place is unknown and cannot be kept clear.
+        if (!isFinite(padded))
+            return false;
+        // Each place starts its test at what hid it last.
+        uint32& lead = entry.leads[place % 4];
+        const uint32 was = lead;
+        const bool meets = mGrid.meets(padded, lead) ||
+                           (mFadingRooms && !placing.wasPlaced && meetsFadingRoom(padded));
+        leadsMoved |= lead != was;
+        if (meets)
+            return false;
+        placing.rect = padded;
+        return true;
+    });
+    // The object is read only when something changed.
+    if (leadsMoved || found >= 0) {
+        ObjectRenderState& state = renderState(*mSelected[index].object);
+        std::copy(std::begin(entry.leads), std::end(entry.leads), state.anchorLeads);
+        if (found >= 0)
+            state.anchor = static_cast<uint8>(found);
+    }
+    if (found < 0)
+        placing.rect = first;
+    return found >= 0;
 }
 
 bool LabelRenderer::placeAtOtherAnchor(uint32 index) {
     Candidate& placing = mCandidates[index];
     if (placing.anchors < 2)
         return false;
+    if (placing.anchored != kNotAnchored && placing.kind == PLACE_RECT)
+        return placeAnchored(index);
     ObjectRenderState& state = renderState(*mSelected[index].object);
     const Candidate before = placing;
     const uint8 tried = state.anchor;
@@ -52,10 +148,9 @@ bool LabelRenderer::placeAtOtherAnchor(uint32 index) {
         if (place == tried)
             return false;
         state.anchor = static_cast<uint8>(place);
-        settleAtAnchor(index);
+        settleByUnits(index, true);
         if (placing.kind != PLACE_RECT)
             return false;
-        // Each place starts its test at what hid it last.
         uint32& lead = state.anchorLeads[place % 4];
         return !mGrid.meets(placing.rect, lead) &&
                !(mFadingRooms && !placing.wasPlaced && meetsFadingRoom(placing.rect));

@@ -9,6 +9,7 @@
 #include "Orv/Viewport.h"
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
+#include "render/ExtentRect.h"
 #include "render/ObjectRenderState.h"
 #include "render/TextAnchors.h"
 
@@ -92,8 +93,8 @@ bool LabelRenderer::objectRect(LabelObject& object, bool measure, ScreenRect& bo
     return true;
 }
 
-inline void LabelRenderer::settleRect(bool seen, const ScreenRect& box, float padding,
-                                      Candidate& placing) {
+void LabelRenderer::settleRect(bool seen, const ScreenRect& box, float padding,
+                               Candidate& placing) {
     // Where a corner lies behind the camera the rectangle is unknown: the object cannot be kept
     // clear of others, so it is hidden. An object that shows nothing takes no room.
     placing.rect = kNowhere;
@@ -110,7 +111,7 @@ inline void LabelRenderer::settleRect(bool seen, const ScreenRect& box, float pa
         placing.kind = PLACE_RECT;
 }
 
-inline float LabelRenderer::paddingAt(float viewDepth) const {
+float LabelRenderer::paddingAt(float viewDepth) const {
     return mPaddingFixed + mPaddingPerDepth * viewDepth;
 }
 
@@ -132,6 +133,7 @@ void LabelRenderer::beginPlacement() {
     mCandidates.clear();
     mPlacementOrder.clear();
     mShownBefore.clear();
+    mAnchored.clear();
     mDifferingKeyBits = 0;
     if (mSizeMode == LSM_SCREEN_PIXELS)
         mPaddingFixed = padding * mPixelRatio;
@@ -191,8 +193,12 @@ void LabelRenderer::takeCandidates() {
         // One fading out stays where it was drawn.
         state.anchor =
             placing.fadingOut ? state.anchorUsed : TextAnchors::firstTried(state, lastPass);
-        if (!(byExtent && !set.mEnableComDir &&
-              settleByExtent(view, object, state, selected.viewDepth, placing)))
+        placing.anchored = kNotAnchored;
+        const bool settled =
+            byExtent && !set.mEnableComDir &&
+            (anchors > 0 ? settleAnchored(object, state, selected.viewDepth, uint32(i))
+                         : settleByExtent(view, object, state, selected.viewDepth, placing));
+        if (!settled)
             settleByUnits(static_cast<uint32>(i), false);
     }
     mDifferingKeyBits = differing;
@@ -213,29 +219,8 @@ void LabelRenderer::settleByUnits(uint32 index, bool measure) {
     }
 }
 
-inline ScreenRect LabelRenderer::extentRect(const DistanceView& dv, const Vector3& anchor,
-                                            float depth, const PlacementExtent& extent) {
-    // As unitRect: x and y change monotonically with the offsets along the axes, so the box's
-    // edges give the union's edges. Without a branch: the answers follow no pattern.
-    const Vector3& p = anchor;
-    const float eyeZ = dv.toEyeZ.x * p.x + dv.toEyeZ.y * p.y + dv.toEyeZ.z * p.z + dv.eyeZ0;
-    const float eyeX = dv.toEyeX.x * p.x + dv.toEyeX.y * p.y + dv.toEyeX.z * p.z + dv.eyeX0;
-    const float eyeY = dv.toEyeY.x * p.x + dv.toEyeY.y * p.y + dv.toEyeY.z * p.z + dv.eyeY0;
-    // Not in front of the camera: NaN, which no rectangle test passes.
-    const float w =
-        eyeZ < 0 ? (dv.perspective ? -eyeZ : 1.0f) : std::numeric_limits<float>::quiet_NaN();
-    const float perW = 1 / w;
-    const float perX = dv.pixelsX * perW, perY = dv.pixelsY * perW;
-    const float x0 = dv.centreX + (eyeX + extent.left * depth) * perX;
-    const float x1 = dv.centreX + (eyeX + extent.right * depth) * perX;
-    const float y0 = dv.centreY - (eyeY + extent.top * depth) * perY;
-    const float y1 = dv.centreY - (eyeY + extent.bottom * depth) * perY;
-    return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
-}
-
 bool LabelRenderer::settleByExtent(const DistanceView& view, LabelObject& object,
-                                          ObjectRenderState& state, float viewDepth,
-                                          Candidate& placing) {
+                                   ObjectRenderState& state, float viewDepth, Candidate& placing) {
     PlacementExtent& extent = state.extent;
     if (extent.kind == PlacementExtent::STALE || extent.standOut != object.mStandOut)
         takeExtent(object, extent);
@@ -246,18 +231,11 @@ bool LabelRenderer::settleByExtent(const DistanceView& view, LabelObject& object
     }
     if (extent.kind != PlacementExtent::BOX)
         return false;
-    PlacementExtent atAnchor;
-    if (extent.anchored &&
-        !anchoredExtent(
-            extent,
-            TextAnchors::of(
-                object)[std::min<std::size_t>(state.anchor, TextAnchors::of(object).size() - 1)],
-            atAnchor))
+    if (extent.anchored)
         return false;
     const ScreenRect box =
         extentRect(view, state.derivedPosition,
-                   (extent.growsWithDepth ? viewDepth : 1.0f) * state.distanceScale,
-                   extent.anchored ? atAnchor : extent);
+                   (extent.growsWithDepth ? viewDepth : 1.0f) * state.distanceScale, extent);
     // Behind the camera or extreme values: the units themselves settle it, as always.
     if (!isFinite(box))
         return false;

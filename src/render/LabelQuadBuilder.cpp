@@ -10,6 +10,7 @@
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
 #include "render/ObjectRenderState.h"
+#include "render/OriginFactors.h"
 #include "render/TextAnchors.h"
 
 #include <algorithm>
@@ -36,27 +37,12 @@ float snap(float pixels) {
 
 void LabelRenderer::getOriginFactors(LabelUnit::LabelUnitOrigin origin, float& left, float& right,
                                      float& top, float& bottom) {
-    struct Factors {
-        float left, right, top, bottom;
-    };
-    static const Factors table[] = {
-        {0.0f, 1.0f, 0.0f, -1.0f},  // LUO_TOP_LEFT
-        {-0.5f, 0.5f, 0.0f, -1.0f}, // LUO_TOP_CENTER
-        {-1.0f, 0.0f, 0.0f, -1.0f}, // LUO_TOP_RIGHT
-        {0.0f, 1.0f, 0.5f, -0.5f},  // LUO_MIDDLE_LEFT
-        {-0.5f, 0.5f, 0.5f, -0.5f}, // LUO_CENTER
-        {-1.0f, 0.0f, 0.5f, -0.5f}, // LUO_MIDDLE_RIGHT
-        {0.0f, 1.0f, 1.0f, 0.0f},   // LUO_BOTTOM_LEFT
-        {-0.5f, 0.5f, 1.0f, 0.0f},  // LUO_BOTTOM_CENTER
-        {-1.0f, 0.0f, 1.0f, 0.0f},  // LUO_BOTTOM_RIGHT
-    };
-    const auto index = static_cast<unsigned int>(origin);
-    if (index >= std::size(table))
-        return;
-    left = table[index].left;
-    right = table[index].right;
-    top = table[index].top;
-    bottom = table[index].bottom;
+    if (const OriginFactors* factors = originFactors(origin)) {
+        left = factors->left;
+        right = factors->right;
+        top = factors->top;
+        bottom = factors->bottom;
+    }
 }
 
 UnitPlacement LabelRenderer::placementOf(const LabelObject& object, const LabelUnit& unit) const {

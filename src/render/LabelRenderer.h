@@ -3,6 +3,7 @@
 #pragma once
 #include "render/FadeTracker.h"
 #include "render/LabelRenderable.h"
+#include "render/ObjectRenderState.h"
 #include "render/PlacementGrid.h"
 #include "render/TextRasteriser.h"
 #include "render/TextStyle.h"
@@ -201,10 +202,6 @@ public:
     /// must be asked one by one.
     static bool takeAnchoredText(const LabelObject& object, const LabelUnit& unit,
                                  PlacementExtent& extent);
-    /// An anchored extent with its text hung at `anchor`: the box that unitRect's rectangles
-    /// join to. False for an origin outside the enumeration.
-    static bool anchoredExtent(const PlacementExtent& extent, const LabelAnchor& anchor,
-                               PlacementExtent& at);
     /// Fractions of width (left, right) and height (top, bottom) of the quad's edges from the
     /// anchor; values outside the enumeration leave them as they are.
     static void getOriginFactors(LabelUnit::LabelUnitOrigin origin, float& left, float& right,
@@ -399,11 +396,13 @@ private:
         ScreenRect rect;
         PlaceKind kind;
         bool allowOverlap, ignorePlacement;
-        uint8 anchors;  ///< text anchors in force: the places its text may take
-        bool wasPlaced; ///< placed by the last pass
-        bool fadingOut; ///< fading out since an earlier pass: holds its room, is not placed
-        uint32 lead;    ///< the filing number the grid tests first: see placementLead
+        uint8 anchors;   ///< text anchors in force: the places its text may take
+        bool wasPlaced;  ///< placed by the last pass
+        bool fadingOut;  ///< fading out since an earlier pass: holds its room, is not placed
+        uint32 lead;     ///< the filing number the grid tests first: see placementLead
+        uint32 anchored; ///< its entry in mAnchored, or kNotAnchored
     };
+    static constexpr uint32 kNotAnchored = ~0u;
     std::vector<Candidate> mCandidates;
     /// A candidate's place in the placement order.
     struct PlacementTurn {
@@ -424,9 +423,9 @@ private:
     /// rectangle, in TextAnchors::firstFitting's order; true with the candidate settled at the
     /// first that finds room, else false with it as it was.
     bool placeAtOtherAnchor(uint32 index);
-    /// Settles candidate `index` at its object's anchor in use, from the extent where that
-    /// serves (as takeCandidates does), else from the units, measuring text without a size.
-    void settleAtAnchor(uint32 index);
+    /// placeAtOtherAnchor from the candidate's entry in mAnchored, reading nothing of its
+    /// object unless a place is found.
+    bool placeAnchored(uint32 index);
     /// Before the placement: every candidate fading out since an earlier pass holds its room.
     void beginFades();
     /// Whether `rect` meets the room of a label fading out, which keeps newcomers away (those
@@ -467,8 +466,39 @@ private:
     /// extent is a box: the union of the rectangles unitRect finds for the units the extent was
     /// taken from (for a set unitRect finds without quads), the box multiplied by `depth` (the
     /// view depth, or 1). Not finite where the anchor is not in front of the camera.
+    /// An anchor in camera space and the viewport pixels a world unit spans at it.
+    struct AnchorView {
+        float eyeX, eyeY, perX, perY; ///< perX and perY NaN behind the camera
+    };
+    static AnchorView viewOfAnchor(const DistanceView& view, const Vector3& anchor);
+    /// extentRect from the anchor's view, for a box with those edges.
+    static ScreenRect rectAbout(const DistanceView& view, const AnchorView& at, float depth,
+                                float left, float right, float top, float bottom);
     static ScreenRect extentRect(const DistanceView& view, const Vector3& anchor, float depth,
                                  const PlacementExtent& extent);
+    /// What the other places of a candidate under text anchors take, gathered while its object
+    /// is at hand, so that trying them reads no object: the placement meets most candidates
+    /// in an order far from the one they lie in memory.
+    struct AnchoredCandidate {
+        AnchorView at;
+        float depth, padding; ///< the extent's factor; viewport pixels
+        /// The extent's box of the units other than text, and its text's size.
+        float left, right, bottom, top, textWidth, textHeight;
+        bool hasText;
+        uint8 tried;                ///< the place the candidate was settled at
+        uint32 count;               ///< places listed
+        const LabelAnchor* anchors; ///< not owned: the list in force, valid for the pass
+        uint32 leads[4];            ///< ObjectRenderState::anchorLeads as the pass began
+    };
+    /// The unpadded rectangle of `entry`'s object with its text at `place`; false for an
+    /// origin outside the enumeration or a rectangle that is not finite.
+    bool rectAtPlace(const AnchoredCandidate& entry, uint32 place, ScreenRect& rect) const;
+    /// Settles candidate `index`, whose object lists text anchors, from its extent at the place
+    /// in use, as settleByExtent does for others; with more than one place, its entry in
+    /// mAnchored too. False when the units must be asked.
+    bool settleAnchored(LabelObject& object, ObjectRenderState& state, float viewDepth,
+                        uint32 index);
+    std::vector<AnchoredCandidate> mAnchored;
     /// Settles `placing` from the object's placement extent (taken anew when stale) where that
     /// is a box or empty; false when the units must be asked one by one.
     bool settleByExtent(const DistanceView& view, LabelObject& object, ObjectRenderState& state,
