@@ -46,6 +46,9 @@ std::string demoUsage() {
            "  --window        interactive window: drag to orbit, wheel to zoom, hover to make a\n"
            "                  label stand out, click to print it; Esc or q quits\n"
            "  --overlap       draw every label, over one another (default: no two meet)\n"
+           "  --one-place     each name right of its marker only (default: the first of eight\n"
+           "                  places around it that is free)\n"
+           "  --no-fade       labels appear and vanish at once (default: they fade)\n"
            "  --help          this text\n";
 }
 
@@ -69,6 +72,10 @@ bool parseDemoOptions(int argc, char** argv, DemoOptions& o, std::string& error)
             o.packed = true;
         } else if (arg == "--overlap") {
             o.overlap = true;
+        } else if (arg == "--one-place") {
+            o.onePlace = true;
+        } else if (arg == "--no-fade") {
+            o.fade = false;
         } else if (arg == "--frames") {
             if (!value(v))
                 return false;

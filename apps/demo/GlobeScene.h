@@ -26,6 +26,9 @@ public:
                const std::string& markerPath);
     ~GlobeScene();
 
+    /// Each city's name at the first free of eight places around its marker (on at first), or
+    /// right of it only.
+    void useNamePlaces(bool on);
     /// Places the camera above a point of the globe (degrees), distance in world units.
     void setOrbit(float longitude, float latitude, float distance);
     /// The camera distance at which the whole globe fits the picture's height.

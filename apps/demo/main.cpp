@@ -45,11 +45,13 @@ void printPick(const char* what, int x, int y) {
               << describe(LabelManager::getSingleton().intersects(x, y)) << "\n";
 }
 
-/// The label settings the options ask for, on the manager the scene made.
-LabelManager& configureLabels(const DemoOptions& o) {
+/// The label settings the options ask for, on the manager and scene the demo made.
+LabelManager& configureLabels(const DemoOptions& o, GlobeScene& scene) {
     LabelManager& labels = LabelManager::getSingleton();
     labels.setMaxRenderNum(static_cast<unsigned short>(o.maxRender));
     labels.setDeclutter(!o.overlap);
+    labels.setFadeTime(o.fade ? 0.25f : 0.0f); // seconds
+    scene.useNamePlaces(!o.onePlace);
     if (o.packed)
         labels.setCellMode(LCM_PACKED);
     return labels;
@@ -66,7 +68,7 @@ int runHeadless(const DemoOptions& o, const std::string& markers) {
     OffscreenTarget* target = root.createOffscreenTarget("demo", o.width, o.height);
     std::vector<City> cities = loadDemoCities(o.places, o.lang);
     GlobeScene scene(root, target, cities, markers);
-    LabelManager& labels = configureLabels(o);
+    LabelManager& labels = configureLabels(o, scene);
 
     std::vector<double> passTimes;
     for (int frame = 1; frame <= o.frames; ++frame) {
@@ -161,7 +163,7 @@ int runWindow(const DemoOptions& o, const std::string& markers) {
     }
     std::vector<City> cities = loadDemoCities(o.places, o.lang);
     GlobeScene scene(root, window, cities, markers);
-    LabelManager& labels = configureLabels(o);
+    LabelManager& labels = configureLabels(o, scene);
     OrbitControl control;
     control.distance = scene.fittingDistance();
     window->setInputListener(&control);
