@@ -110,11 +110,12 @@ public:
     /// opacity, and one that loses its place fades out; a label fading out keeps its rectangle
     /// (no label placed after it is placed there until it is gone), is drawn but not picked, and
     /// is not counted by the maximum or getCurrRendNum. A label that leaves the view or its clip
-    /// distances, or that the host hides, vanishes at once. 0 at first: labels appear and vanish at
-    /// once. Time comes from the frames' FrameEvent::timeSinceLastFrame, at most 0.1 s a frame:
-    /// a paused host, or one that writes frames one by one, sees each fade over the frames it
-    /// draws. A value that is not finite or is negative throws Exception (ERR_INVALIDPARAMS)
-    /// naming it, with the time unchanged.
+    /// distances, or that the host hides, vanishes at once; the first pass with fading on (the
+    /// first frame, or after a frame without it) shows its labels at once. 0 at first: labels
+    /// appear and vanish at once. Time comes from the frames' FrameEvent::timeSinceLastFrame, at
+    /// most 0.1 s a frame: a paused host, or one that writes frames one by one, sees each fade over
+    /// the frames it draws. A value that is not finite or is negative throws Exception
+    /// (ERR_INVALIDPARAMS) naming it, with the time unchanged.
     void setFadeTime(float seconds);
     /// See setFadeTime().
     float getFadeTime() const;

@@ -55,10 +55,14 @@ void LabelRenderer::endFades() {
     for (uint32 index : mShownBefore)
         if (!mPlacedNow[index] && !mFadingNow[index])
             startFadingOut(index, false);
+    // After a pass without fading (or none) the labels are there at once: a first frame shows
+    // them, and fades show what changes from one frame to the next.
+    const bool fadedBefore = mFadedPass != 0 && mFadedPass == mPassCount;
+    mFadedPass = mPassCount + 1;
     for (const SelectedObject& placed : mPlaced) {
         ObjectRenderState& state = renderState(*placed.object);
         const bool shown = state.fadePass != 0 && state.fadePass == mPassCount;
-        state.fade = mFades.fadeIn(shown ? state.fade : 0.0f);
+        state.fade = fadedBefore ? mFades.fadeIn(shown ? state.fade : 0.0f) : 1.0f;
         state.fadePass = mPassCount + 1;
         state.opacity *= state.fade;
     }

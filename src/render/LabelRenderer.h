@@ -336,6 +336,7 @@ private:
     /// first mRenderCount. Set by the placement, read by the recycling and the build stage of the
     /// same pass; 0 in a pass without decluttering.
     uint32 mFadingCount = 0;
+    uint64_t mFadedPass = 0; ///< the last pass (count after it) that ran with fading on
 
     /// The draws of a pass with decluttering on, gathered before any goes out.
     struct PendingDraw {

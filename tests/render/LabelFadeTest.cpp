@@ -50,7 +50,10 @@ TEST(FadeTracker, BadTimesThrowAndLeaveTheTime) {
 /// 40 x 20 pictures with a fade time of 0.4 s, passes 0.1 s apart: a quarter of a fade a pass.
 class LabelFade : public DeclutterTest {
 protected:
-    LabelFade() { manager->setFadeTime(0.4f); }
+    LabelFade() {
+        manager->setFadeTime(0.4f);
+        passAfter(0.1f); // a faded pass before: labels placed later fade in
+    }
 
     LabelObject* at(const String& name, float x, float y, float distance) {
         LabelObject* object = objectAt(name, pointAt(x, y, distance));
@@ -126,6 +129,18 @@ TEST_F(LabelFade, ALabelLeavingTheViewOrTheCapVanishesOrFadesAsItMust) {
     EXPECT_EQ(alphas(b), std::vector<int>{128});
     EXPECT_EQ(alphas(c), std::vector<int>{64});
     EXPECT_EQ(drawn(), (std::vector<LabelObject*>{c, a}));
+}
+
+TEST_F(LabelFade, TheFirstFadedPassShowsItsLabelsAtOnce) {
+    manager->setFadeTime(0);
+    LabelObject* a = at("a", 400, 300, 100);
+    passAfter(0.1f);
+    manager->setFadeTime(0.4f);
+    passAfter(0.1f);
+    EXPECT_EQ(alphas(a), std::vector<int>{255});
+    LabelObject* b = at("b", 100, 100, 100);
+    passAfter(0.1f);
+    EXPECT_EQ(alphas(b), std::vector<int>{64}) << "the next one fades in";
 }
 
 TEST_F(LabelFade, TheFrameStepIsCappedSoAPausedHostSeesTheFade) {
