@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ struct City {
     std::string context;       ///< gettext message context of the name; empty for none
     bool translatable = false; ///< whether the name is a message of the location catalogue
     bool capital = false;      ///< the capital of its country, as far as the source says
+    /// People; 0 where the source gives none.
+    std::uint32_t population = 0;
 };
 
 /// Reads a table in the layout of the tz database's zone1970.tab (country codes, ISO 6709

@@ -22,8 +22,14 @@ struct DemoOptions {
     bool onePlace = false;
     bool fade = true;    ///< labels fade in and out as they are placed and lose their place
     std::string markers; ///< marker grid image; empty for the shipped one
-    std::string places;  ///< "gweather" or "tzdata"; empty for the default
+    std::string places;  ///< "towns", "gweather" or "tzdata"; empty for the default
     std::string lang;    ///< language of the names, a catalogue name or "mixed"; empty for as-is
+    /// The towns file; empty for the fetched one (demoTownsPath).
+    std::string towns;
+    /// Print the name of every label drawn in the last frame.
+    bool listDrawn = false;
+    /// Render the last frame's pose once more and count the labels that changed between the two.
+    bool still = false;
     bool help = false;
 };
 

@@ -1,6 +1,7 @@
 #include "GlobeScene.h"
 #include "MissingGlyphs.h"
 #include "PassTimer.h"
+#include "TownRank.h"
 
 #include "Orv/Orv.h"
 #include "OrvLabel/OrvLabel.h"
@@ -103,8 +104,8 @@ void GlobeScene::addCityLabels(const std::vector<City>& cities, const std::strin
     for (const City& city : cities) {
         LabelObject* object = mCities->createLabelObject(city.zone);
         object->setPosition(onSphere(city.latitude, city.longitude, RADIUS));
-        // Decluttering places capitals before other cities.
-        object->setPriority(city.capital ? 1 : 0);
+        // Decluttering places the capitals of states first, then the largest towns.
+        object->setPriority(cityPriority(city));
         unsigned int region = regionIndex(city.region);
         // Units draw in name order: the marker first, the name over it.
         if (!object->createLabelUnitByImgFile("marker", markerPath, region, true, 16, 16))

@@ -128,6 +128,9 @@ public:
     bool getKeepPartlyInView() const;
     /// Label objects drawn in the last pass.
     unsigned int getCurrRendNum();
+    /// The label object drawn in the last pass at `index`, nearest first (0 to getCurrRendNum() -
+    /// 1), or null beyond. Not owned; a destroyed object leaves the list at once.
+    LabelObject* getDrawnObject(unsigned int index) const;
     /// Text cells held by units now (of 272); in the packed mode, units holding a rectangle,
     /// among them units of objects not drawn now whose pictures are kept until room is needed.
     unsigned int getCellsInUse() const;

@@ -176,6 +176,12 @@ unsigned int LabelManager::getCurrRendNum() {
     return mRenderer->getCurrRendNum();
 }
 
+LabelObject* LabelManager::getDrawnObject(unsigned int index) const {
+    // Read first: it closes the gaps that objects destroyed since the pass left.
+    const std::vector<LabelObject*>& list = mRenderer->getRenderList();
+    return index < mRenderer->getCurrRendNum() ? list[index] : nullptr;
+}
+
 unsigned int LabelManager::getCellsInUse() const {
     return mRenderer->getCellsInUse();
 }

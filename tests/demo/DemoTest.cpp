@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,12 +27,27 @@ int runDemo(const std::string& arguments) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+/// Runs the demo; its exit code, and what it printed to both streams in `output`.
+int runDemo(const std::string& arguments, std::string& output) {
+    std::string command = std::string(ORV_DEMO_BINARY) + " " + arguments + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    output.clear();
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TEST(DemoOptions, RefusesBadArguments) {
     const char* cases[][3] = {
         {"--frames", "0", "--frames"}, {"--frames", "x", "--frames"},
         {"--size", "0x100", "--size"}, {"--size", "100000x100", "--size"},
         {"--size", "640", "--size"},   {"--max", "70000", "--max"},
         {"--pick", "3", "--pick"},     {"--bogus", "", "unknown argument"},
+        {"--towns", "", "--towns"},    {"--places", "cities", "towns, gweather or tzdata"},
     };
     for (const auto& c : cases) {
         std::vector<char*> argv = {const_cast<char*>("demo"), const_cast<char*>(c[0])};
@@ -78,6 +98,50 @@ TEST(DemoProgram, RefusesUnknownPlacesAndLanguages) {
     EXPECT_EQ(runDemo("--places tzdata --lang ru"), 2);
     EXPECT_EQ(runDemo("--frames 1 --size 64x48 --places tzdata --out /tmp/orvlabel_demo_test.png"),
               0);
+}
+
+// A damaged towns file: the demo names it and the byte, and draws nothing.
+TEST(DemoProgram, NamesTheByteOfADamagedTownsFile) {
+    const std::string bad = "/tmp/orvlabel_demo_bad_towns_" + std::to_string(::getpid()) + ".pbf";
+    const std::string png = bad + ".png";
+    // One town of 9 bytes announced, 3 there.
+    std::ofstream(bad, std::ios::binary) << "\x09\x12\x01X";
+    std::string output;
+    EXPECT_EQ(runDemo("--frames 1 --size 64x48 --towns " + bad + " --out " + png, output), 1);
+    EXPECT_NE(output.find("'" + bad + "' is damaged at byte 0"), std::string::npos) << output;
+    EXPECT_FALSE(std::filesystem::exists(png));
+    EXPECT_EQ(
+        runDemo("--frames 1 --size 64x48 --places towns --towns /nonexistent.pbf --out " + png,
+                output),
+        1);
+    EXPECT_NE(output.find("/nonexistent.pbf"), std::string::npos) << output;
+    std::filesystem::remove(bad);
+}
+
+// The names drawn in the last frame, one a line, and the same frame drawn again without a change.
+TEST(DemoProgram, ListsTheDrawnLabelsAndHoldsThemStill) {
+    if (!std::filesystem::is_regular_file(ORV_DEMO_TOWNS))
+        GTEST_SKIP() << ORV_DEMO_TOWNS << " is absent (bash scripts/setup.sh fetches it with npm)";
+    std::string output;
+    ASSERT_EQ(runDemo("--frames 3 --list-drawn --still --out /tmp/orvlabel_demo_test.png", output),
+              0)
+        << output;
+    std::set<std::string> lines;
+    std::size_t drawn = 0;
+    for (std::size_t at = 0, end; at < output.size(); at = end + 1) {
+        end = output.find('\n', at);
+        if (end == std::string::npos)
+            end = output.size();
+        lines.insert(output.substr(at, end - at));
+        if (output.compare(at, 12, "last frame: ") == 0)
+            drawn = std::stoul(output.substr(at + 12));
+    }
+    for (const char* name : {"London", "Madrid", "Cairo"})
+        EXPECT_TRUE(lines.count(name)) << name << " is not listed:\n" << output;
+    EXPECT_GT(drawn, 100u);
+    EXPECT_TRUE(lines.count("still: 0 of " + std::to_string(drawn) +
+                            " labels changed visibility; anchor changes not known"))
+        << output;
 }
 
 TEST(CityTable, ReadsZoneTableLines) {

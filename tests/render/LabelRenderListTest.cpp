@@ -61,6 +61,11 @@ protected:
     }
     /// The render list against the model: the drawn in order, then the undrawn in any order.
     void expectListAsModelled() {
+        // The manager's view first, before anything else closes the gaps.
+        std::vector<LabelObject*> byManager;
+        for (uint32 i = 0; LabelObject* object = manager->getDrawnObject(i); ++i)
+            byManager.push_back(object);
+        EXPECT_EQ(byManager, drawn);
         const std::vector<LabelObject*>& list = renderer->getRenderList();
         ASSERT_EQ(renderer->getCurrRendNum(), drawn.size());
         ASSERT_EQ(list.size(), drawn.size() + undrawn.size());
