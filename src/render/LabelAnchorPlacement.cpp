@@ -4,6 +4,8 @@
 
 #include "engine/core/Assert.h"
 
+#include "Orv/Camera.h"
+
 #include "OrvLabel/OrvLabelSet.h"
 #include "render/ExtentRect.h"
 #include "render/ObjectRenderState.h"
@@ -11,9 +13,37 @@
 #include "render/TextAnchors.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace Orv {
+
+namespace {
+
+/// Text anchors' entry margin, in label pixels: see LabelRenderer::enteringRect.
+constexpr float kEntryMargin = 3;
+
+ScreenRect grown(const ScreenRect& r, float by) {
+    return {r.left - by, r.top - by, r.right + by, r.bottom + by};
+}
+
+} // namespace
+
+void LabelRenderer::takeEntryMargin(float height) {
+    // Viewport pixels per label pixel as beginPlacement takes them for the padding.
+    mEntryFixed = mEntryPerDepth = 0;
+    if (mSizeMode == LSM_SCREEN_PIXELS)
+        mEntryFixed = kEntryMargin * mPixelRatio;
+    else if (mCamera->getProjectionType() == PT_ORTHOGRAPHIC)
+        mEntryPerDepth = kEntryMargin * height / mCamera->getOrthoWindowHeight();
+    else
+        mEntryFixed =
+            kEntryMargin * mDepthScale * 0.5f * height / std::tan(mCamera->getFOVy() * 0.5f);
+}
+
+ScreenRect LabelRenderer::enteringRect(const ScreenRect& rect, float viewDepth) const {
+    return grown(rect, mEntryFixed + mEntryPerDepth * viewDepth);
+}
 
 bool LabelRenderer::rectAtPlace(const AnchoredCandidate& entry, uint32 place,
                                 ScreenRect& rect) const {
@@ -51,6 +81,7 @@ bool LabelRenderer::settleAnchored(LabelObject& object, ObjectRenderState& state
     entry.at = viewOfAnchor(mDistanceView, state.derivedPosition);
     entry.depth = (extent.growsWithDepth ? viewDepth : 1.0f) * state.distanceScale;
     entry.padding = paddingAt(viewDepth);
+    entry.margin = mEntryFixed + mEntryPerDepth * viewDepth;
     entry.left = extent.left;
     entry.right = extent.right;
     entry.bottom = extent.bottom;
@@ -115,8 +146,9 @@ bool LabelRenderer::placeAnchored(uint32 index) {
         // Each place starts its test at what hid it last.
         uint32& lead = entry.leads[place % 4];
         const uint32 was = lead;
-        const bool meets = mGrid.meets(padded, lead) ||
-                           (mFadingRooms && !placing.wasPlaced && meetsFadingRoom(padded));
+        const bool meets =
+            mGrid.meets(placing.wasPlaced ? padded : grown(padded, entry.margin), lead) ||
+            (mFadingRooms && !placing.wasPlaced && meetsFadingRoom(padded));
         leadsMoved |= lead != was;
         if (meets)
             return false;
@@ -152,7 +184,10 @@ bool LabelRenderer::placeAtOtherAnchor(uint32 index) {
         if (placing.kind != PLACE_RECT)
             return false;
         uint32& lead = state.anchorLeads[place % 4];
-        return !mGrid.meets(placing.rect, lead) &&
+        const ScreenRect tested = placing.wasPlaced
+                                      ? placing.rect
+                                      : enteringRect(placing.rect, mSelected[index].viewDepth);
+        return !mGrid.meets(tested, lead) &&
                !(mFadingRooms && !placing.wasPlaced && meetsFadingRoom(placing.rect));
     });
     if (found >= 0)

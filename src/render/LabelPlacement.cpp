@@ -141,6 +141,7 @@ void LabelRenderer::beginPlacement() {
         mPaddingPerDepth = padding * height / mCamera->getOrthoWindowHeight();
     else
         mPaddingFixed = padding * mDepthScale * 0.5f * height / std::tan(mCamera->getFOVy() * 0.5f);
+    takeEntryMargin(height);
 }
 
 void LabelRenderer::takeCandidates() {
@@ -273,7 +274,11 @@ void LabelRenderer::prefetchUnits(std::size_t i) const {
 bool LabelRenderer::meetsPlaced(uint32 index) {
     Candidate& placing = mCandidates[index];
     const uint32 lead = placing.lead;
-    if (!mGrid.meets(placing.rect, placing.lead))
+    const bool met =
+        placing.anchors > 1 && !placing.wasPlaced
+            ? mGrid.meets(enteringRect(placing.rect, mSelected[index].viewDepth), placing.lead)
+            : mGrid.meets(placing.rect, placing.lead);
+    if (!met)
         return mFadingRooms && !placing.wasPlaced && meetsFadingRoom(placing.rect);
     if (placing.lead != lead)
         renderState(*mSelected[index].object).placementLead = placing.lead;

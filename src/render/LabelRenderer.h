@@ -427,6 +427,14 @@ private:
     /// placeAtOtherAnchor from the candidate's entry in mAnchored, reading nothing of its
     /// object unless a place is found.
     bool placeAnchored(uint32 index);
+    /// A candidate under text anchors that the last pass did not place enters only where its
+    /// rectangle clears the placed ones by 3 label pixels more than the padding: at the edge of
+    /// fitting, a label would otherwise come and go from frame to frame as the view moves (and
+    /// push others to other places). `rect` grown by that margin, for an object at `viewDepth`.
+    ScreenRect enteringRect(const ScreenRect& rect, float viewDepth) const;
+    /// The entry margin of this pass, from the viewport's height in pixels.
+    void takeEntryMargin(float height);
+    float mEntryFixed = 0, mEntryPerDepth = 0; ///< viewport pixels, as mPaddingFixed
     /// Before the placement: every candidate fading out since an earlier pass holds its room.
     void beginFades();
     /// Whether `rect` meets the room of a label fading out, which keeps newcomers away (those
@@ -490,6 +498,7 @@ private:
         uint32 count;               ///< places listed
         const LabelAnchor* anchors; ///< not owned: the list in force, valid for the pass
         uint32 leads[4];            ///< ObjectRenderState::anchorLeads as the pass began
+        float margin;               ///< its entry margin (enteringRect), viewport pixels
     };
     /// The unpadded rectangle of `entry`'s object with its text at `place`; false for an
     /// origin outside the enumeration or a rectangle that is not finite.

@@ -66,7 +66,7 @@ protected:
 
 // A crowd of marked labels of many depths and priorities over three passes, against a plain
 // greedy placement: each candidate in turn tries its places (the one it had first when it was
-// placed before) against every rectangle placed before it.
+// placed before, else with a margin) against every rectangle placed before it.
 TEST_F(LabelTextAnchor, ACrowdIsPlacedAsAGreedyPlacementOverThePlacesPlacesIt) {
     struct Item {
         LabelObject* object;
@@ -116,6 +116,7 @@ TEST_F(LabelTextAnchor, ACrowdIsPlacedAsAGreedyPlacementOverThePlacesPlacesIt) {
         std::vector<ScreenRect> placed;
         std::set<LabelObject*> expected;
         for (Item* item : order) {
+            const bool placedBefore = item->anchor >= 0;
             const int first = std::max(item->anchor, 0);
             item->anchor = -1;
             if (expected.size() == 80)
@@ -137,8 +138,13 @@ TEST_F(LabelTextAnchor, ACrowdIsPlacedAsAGreedyPlacementOverThePlacesPlacesIt) {
                                       item->y - top * item->grow - padding,
                                       item->x + right * item->grow + padding,
                                       item->y - bottom * item->grow + padding};
-                if (std::none_of(placed.begin(), placed.end(),
-                                 [&](const ScreenRect& other) { return overlaps(rect, other); })) {
+                // One not placed before must clear the others by 3 label pixels more.
+                const float margin = placedBefore ? 0 : 3;
+                const ScreenRect tested{rect.left - margin, rect.top - margin, rect.right + margin,
+                                        rect.bottom + margin};
+                if (std::none_of(placed.begin(), placed.end(), [&](const ScreenRect& other) {
+                        return overlaps(tested, other);
+                    })) {
                     placed.push_back(rect);
                     expected.insert(item->object);
                     item->anchor = k;
