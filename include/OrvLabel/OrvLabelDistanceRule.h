@@ -7,10 +7,10 @@ namespace Orv {
 /// nearer, `farValue` at `farDistance` and farther, linear between. Off until a host sets one.
 struct LabelDistanceRule {
     float nearDistance = 0; ///< world units
-    float nearValue = 1;
-    float farDistance = 1; ///< world units, above nearDistance
-    float farValue = 1;
-    bool enabled = false; ///< whether the rule is in force
+    float nearValue = 1;    ///< the value at nearDistance and nearer
+    float farDistance = 1;  ///< world units, above nearDistance
+    float farValue = 1;     ///< the value at farDistance and farther
+    bool enabled = false;   ///< whether the rule is in force
 
     /// The value at `distance`; 1 when the rule is off.
     float at(float distance) const {
