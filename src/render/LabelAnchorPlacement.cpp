@@ -63,6 +63,95 @@ bool LabelRenderer::rectAtPlace(const AnchoredCandidate& entry, uint32 place,
     return isFinite(rect);
 }
 
+bool LabelRenderer::screenRectAtPlace(const AnchoredCandidate& entry, uint32 place,
+                                      ScreenRect& rect) const {
+    const LabelAnchor& anchor = entry.anchors[std::min(place, entry.count - 1)];
+    const OriginFactors* factors = originFactors(anchor.origin);
+    if (!factors)
+        return false;
+    // As buildScreenQuad: the text's corner, its offset, then whole pixels.
+    float left = entry.at.eyeX + entry.textWidth * factors->left;
+    float top = entry.at.eyeY - entry.textHeight * factors->top;
+    left += anchor.offset.x * entry.offsetScale;
+    top -= anchor.offset.y * entry.offsetScale;
+    rect.left = snapToPixel(left);
+    rect.top = snapToPixel(top);
+    rect.right = rect.left + snapToPixel(entry.textWidth * (factors->right - factors->left));
+    rect.bottom = rect.top + snapToPixel(entry.textHeight * (factors->top - factors->bottom));
+    rect.extend(entry.others);
+    return isFinite(rect);
+}
+
+bool LabelRenderer::settleAnchoredOnScreen(uint32 index) {
+    const SelectedObject& selected = mSelected[index];
+    LabelObject& object = *selected.object;
+    const ScreenView& sv = mScreenView;
+    if (!mPlacementViewport || !sv.valid || object.mParentSet->mEnableComDir)
+        return false;
+    AnchoredCandidate entry{};
+    entry.screen = true;
+    entry.others = ScreenRect::nowhere();
+    const LabelUnit* text = nullptr;
+    for (auto& unitEntry : object.mLabelUnits) {
+        LabelUnit& unit = *unitEntry.second;
+        if (!unit.mVisible)
+            continue;
+        if (unit.mUnitType == 0) {
+            if (text || !renderState(unit).sizeKnown)
+                return false;
+            text = &unit;
+            continue;
+        }
+        ScreenRect rect;
+        if (!unitRect(object, unit, rect) || !isFinite(rect))
+            return false;
+        entry.others.extend(rect);
+    }
+    if (!text)
+        return false;
+    const ObjectRenderState& state = renderState(object);
+    const Vector3& p = state.derivedPosition;
+    const float w = sv.toW.dotProduct(p) + sv.toW0;
+    if (!(w > 0))
+        return false;
+    entry.at.eyeX = (sv.toX.dotProduct(p) + sv.toX0) / w + sv.centreX;
+    entry.at.eyeY = sv.centreY - (sv.toY.dotProduct(p) + sv.toY0) / w;
+    if (!(std::fabs(entry.at.eyeX) < kMaxAnchorPixels &&
+          std::fabs(entry.at.eyeY) < kMaxAnchorPixels))
+        return false;
+    const float grow = state.distanceScale;
+    float scaleX = text->mScale.x * 1.0f * grow, scaleY = text->mScale.y * 1.0f * grow;
+    if (object.mStandOut) {
+        scaleX *= 1.2f;
+        scaleY *= 1.2f;
+    }
+    entry.textWidth = static_cast<float>(text->mWidth) * scaleX;
+    entry.textHeight = static_cast<float>(text->mHeight) * scaleY;
+    entry.offsetScale = mPixelRatio * grow;
+    const std::vector<LabelAnchor>& anchors = TextAnchors::of(object);
+    entry.count = static_cast<uint32>(anchors.size());
+    entry.anchors = anchors.data();
+    entry.tried = state.anchor;
+    entry.padding = paddingAt(selected.viewDepth);
+    entry.margin = mEntryFixed + mEntryPerDepth * selected.viewDepth;
+    std::copy(std::begin(state.anchorLeads), std::end(state.anchorLeads), entry.leads);
+    ScreenRect rect;
+    if (!screenRectAtPlace(entry, state.anchor, rect))
+        return false;
+#ifndef NDEBUG
+    ScreenRect byUnits;
+    bool unsized;
+    const bool seen = objectRect(object, false, byUnits, unsized);
+    ORV_ASSERT(seen && !unsized && std::memcmp(&byUnits, &rect, sizeof rect) == 0,
+               "an object's rectangle at a text anchor is that of its units");
+#endif
+    Candidate& placing = mCandidates[index];
+    settleRect(true, rect, entry.padding, placing);
+    placing.anchored = static_cast<uint32>(mAnchored.size());
+    mAnchored.push_back(entry);
+    return true;
+}
+
 bool LabelRenderer::settleAnchored(LabelObject& object, ObjectRenderState& state, float viewDepth,
                                    uint32 index) {
     PlacementExtent& extent = state.extent;
@@ -77,7 +166,7 @@ bool LabelRenderer::settleAnchored(LabelObject& object, ObjectRenderState& state
     if (extent.kind != PlacementExtent::BOX || !extent.anchored)
         return false;
     const std::vector<LabelAnchor>& anchors = TextAnchors::of(object);
-    AnchoredCandidate entry;
+    AnchoredCandidate entry{};
     entry.at = viewOfAnchor(mDistanceView, state.derivedPosition);
     entry.depth = (extent.growsWithDepth ? viewDepth : 1.0f) * state.distanceScale;
     entry.padding = paddingAt(viewDepth);
@@ -114,18 +203,14 @@ bool LabelRenderer::settleAnchored(LabelObject& object, ObjectRenderState& state
 bool LabelRenderer::placeAnchored(uint32 index) {
     Candidate& placing = mCandidates[index];
     AnchoredCandidate& entry = mAnchored[placing.anchored];
-    // rectAbout in fewer steps: the same rectangle to within rounding, which no placement can
-    // tell from it (the place tried first is settled exactly, for the debug builds' check).
+    // In distance mode rectAbout in fewer steps: the same rectangle to within rounding, which no
+    // placement can tell from it (the place tried first is settled exactly, for the debug
+    // builds' check).
     const DistanceView& dv = mDistanceView;
     const float perX = entry.depth * entry.at.perX, perY = entry.depth * entry.at.perY;
     const float baseX = dv.centreX + entry.at.eyeX * entry.at.perX;
     const float baseY = dv.centreY - entry.at.eyeY * entry.at.perY;
-    const float pad = entry.padding;
-    const ScreenRect first = placing.rect;
-    bool leadsMoved = false;
-    const int found = TextAnchors::firstFitting(placing.anchors, entry.tried, [&](uint32 place) {
-        if (place == entry.tried)
-            return false;
+    auto distanceRect = [&](uint32 place, ScreenRect& rect) {
         float left = entry.left, right = entry.right, top = entry.top, bottom = entry.bottom;
         if (entry.hasText) {
             const LabelAnchor& anchor = entry.anchors[std::min(place, entry.count - 1)];
@@ -138,8 +223,18 @@ bool LabelRenderer::placeAnchored(uint32 index) {
             bottom = std::min(bottom, entry.textHeight * factors->bottom + anchor.offset.y);
         }
         // The axes are the camera's: right grows x, up shrinks y.
-        const ScreenRect padded{baseX + left * perX - pad, baseY - top * perY - pad,
-                                baseX + right * perX + pad, baseY - bottom * perY + pad};
+        rect = {baseX + left * perX, baseY - top * perY, baseX + right * perX,
+                baseY - bottom * perY};
+        return true;
+    };
+    const ScreenRect first = placing.rect;
+    bool leadsMoved = false;
+    const int found = TextAnchors::firstFitting(placing.anchors, entry.tried, [&](uint32 place) {
+        ScreenRect rect;
+        if (place == entry.tried ||
+            !(entry.screen ? screenRectAtPlace(entry, place, rect) : distanceRect(place, rect)))
+            return false;
+        const ScreenRect padded = grown(rect, entry.padding);
         // Not finite: as settleRect, the place is unknown and cannot be kept clear.
         if (!isFinite(padded))
             return false;
@@ -161,6 +256,15 @@ bool LabelRenderer::placeAnchored(uint32 index) {
         std::copy(std::begin(entry.leads), std::end(entry.leads), state.anchorLeads);
         if (found >= 0)
             state.anchor = static_cast<uint8>(found);
+#ifndef NDEBUG
+        ScreenRect atPlace, byUnits;
+        bool unsized;
+        ORV_ASSERT(found < 0 || !entry.screen ||
+                       (screenRectAtPlace(entry, uint32(found), atPlace) &&
+                        objectRect(*mSelected[index].object, false, byUnits, unsized) &&
+                        std::memcmp(&byUnits, &atPlace, sizeof atPlace) == 0),
+                   "an object's rectangle at a text anchor is that of its units");
+#endif
     }
     if (found < 0)
         placing.rect = first;

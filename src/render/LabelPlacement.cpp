@@ -199,7 +199,8 @@ void LabelRenderer::takeCandidates() {
             byExtent && !set.mEnableComDir &&
             (anchors > 0 ? settleAnchored(object, state, selected.viewDepth, uint32(i))
                          : settleByExtent(view, object, state, selected.viewDepth, placing));
-        if (!settled)
+        if (!settled && !(anchors > 1 && mSizeMode == LSM_SCREEN_PIXELS &&
+                          settleAnchoredOnScreen(static_cast<uint32>(i))))
             settleByUnits(static_cast<uint32>(i), false);
     }
     mDifferingKeyBits = differing;

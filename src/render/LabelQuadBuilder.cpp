@@ -24,14 +24,7 @@ namespace {
 const Vector3 kStandOutScale(1.2f, 1.2f, 1.2f);
 /// Anchors farther off the viewport, in pixels, are not drawn in screen-pixel mode: beyond it
 /// floats no longer hold whole pixels.
-constexpr float kMaxAnchorPixels = 1e6f;
-
-/// The nearest whole pixel (halves to even) of a value below 2^22 in size: adding 1.5 x 2^23
-/// leaves no fraction in a float, in the default rounding mode.
-float snap(float pixels) {
-    constexpr float shift = 12582912.0f;
-    return (pixels + shift) - shift;
-}
+constexpr float kMaxAnchorPixels = LabelRenderer::kMaxAnchorPixels;
 
 } // namespace
 
@@ -158,10 +151,10 @@ bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit,
                         sv.centreY - (sv.toY.dotProduct(q) + sv.toY0) / qw);
         }
     } else {
-        rect.left = snap(left);
-        rect.top = snap(top);
-        rect.right = rect.left + snap(width * (mOriginRight - mOriginLeft));
-        rect.bottom = rect.top + snap(height * (mOriginTop - mOriginBottom));
+        rect.left = snapToPixel(left);
+        rect.top = snapToPixel(top);
+        rect.right = rect.left + snapToPixel(width * (mOriginRight - mOriginLeft));
+        rect.bottom = rect.top + snapToPixel(height * (mOriginTop - mOriginBottom));
 
         const Vector3& right = sv.right;
         const Vector3& up = sv.up;

@@ -228,6 +228,9 @@ public:
     /// The most entries behind a forgotten drawn object that move down at once to close its
     /// gap; with more behind it the gap is left for the next reader.
     static constexpr uint32 kShortMove = 64;
+    /// Anchors farther off the viewport, in pixels, are not drawn in screen-pixel mode: beyond it
+    /// floats no longer hold whole pixels.
+    static constexpr float kMaxAnchorPixels = 1e6f;
     static constexpr const char* kTextureName = "OrvLabelManualRenderTexture010";
     static constexpr const char* kMaterialName = "OrvLabelManualRenderMaterial010";
 
@@ -499,7 +502,17 @@ private:
         const LabelAnchor* anchors; ///< not owned: the list in force, valid for the pass
         uint32 leads[4];            ///< ObjectRenderState::anchorLeads as the pass began
         float margin;               ///< its entry margin (enteringRect), viewport pixels
+        /// In LSM_SCREEN_PIXELS: the one text unit's size and the offsets' factor in viewport
+        /// pixels, the anchor's pixel (in `at`'s eyeX and eyeY), the other units' rectangle.
+        bool screen;
+        float offsetScale;
+        ScreenRect others;
     };
+    /// settleAnchored in LSM_SCREEN_PIXELS for an object whose one visible text unit has its
+    /// size, in a set without a common direction; false when the units must be asked.
+    bool settleAnchoredOnScreen(uint32 index);
+    /// The screen-pixel rectangle of `entry` at `place`, as buildScreenQuad snaps the text.
+    bool screenRectAtPlace(const AnchoredCandidate& entry, uint32 place, ScreenRect& rect) const;
     /// The unpadded rectangle of `entry`'s object with its text at `place`; false for an
     /// origin outside the enumeration or a rectangle that is not finite.
     bool rectAtPlace(const AnchoredCandidate& entry, uint32 place, ScreenRect& rect) const;
