@@ -113,7 +113,7 @@ public:
     /// Exception (ERR_INVALIDPARAMS) naming the value, with the rule unchanged.
     void setScaleByDistance(float nearDistance, float nearScale, float farDistance, float farScale);
     /// Back to the set's rule.
-    void clearScaleByDistance() { mScaleByDistance.enabled = false; }
+    void clearScaleByDistance();
     /// The object's own rule; off when it follows the set's.
     const LabelDistanceRule& getScaleByDistance() const { return mScaleByDistance; }
     /// Multiplies the opacity of the object's units by the camera distance, overriding the set's
@@ -121,7 +121,7 @@ public:
     void setOpacityByDistance(float nearDistance, float nearOpacity, float farDistance,
                               float farOpacity);
     /// Back to the set's rule.
-    void clearOpacityByDistance() { mOpacityByDistance.enabled = false; }
+    void clearOpacityByDistance();
     /// The object's own rule; off when it follows the set's.
     const LabelDistanceRule& getOpacityByDistance() const { return mOpacityByDistance; }
     /// The object fades out over this many world units inside its near and far clip distances
@@ -129,7 +129,7 @@ public:
     /// negative; others throw Exception (ERR_INVALIDPARAMS) naming the value.
     void setClipFadeBand(float worldUnits);
     /// Back to the set's band.
-    void clearClipFadeBand() { mOwnClipFadeBand = false; }
+    void clearClipFadeBand();
     /// The object's own band (world units); -1 when it follows the set's.
     float getClipFadeBand() const { return mOwnClipFadeBand ? mClipFadeBand : -1.0f; }
 
@@ -154,6 +154,8 @@ protected:
     /// Enters a new unit when `made`, else destroys it; returns the unit or null.
     LabelUnit* adopt(LabelUnit* unit, bool made);
     String nextNoname();
+    /// Its text anchors or distance rules changed: the render pass's flags follow.
+    void displayRulesChanged();
 
     String mName;
     LabelUnitMap mLabelUnits; ///< owned units

@@ -86,7 +86,7 @@ public:
     /// LabelObject::setScaleByDistance, which also says what throws). Off at first.
     void setScaleByDistance(float nearDistance, float nearScale, float farDistance, float farScale);
     /// Turns the set's scale rule off.
-    void clearScaleByDistance() { mScaleByDistance.enabled = false; }
+    void clearScaleByDistance();
     /// See setScaleByDistance().
     const LabelDistanceRule& getScaleByDistance() const { return mScaleByDistance; }
     /// The opacity by camera distance of the set's objects without a rule of their own (see
@@ -94,7 +94,7 @@ public:
     void setOpacityByDistance(float nearDistance, float nearOpacity, float farDistance,
                               float farOpacity);
     /// Turns the set's opacity rule off.
-    void clearOpacityByDistance() { mOpacityByDistance.enabled = false; }
+    void clearOpacityByDistance();
     /// See setOpacityByDistance().
     const LabelDistanceRule& getOpacityByDistance() const { return mOpacityByDistance; }
     /// The world units inside their near and far clip distances over which the set's objects
@@ -153,6 +153,8 @@ protected:
     void settleBounds() const;
     /// Before `object` leaves: pending bounds still cover it, as they did when they were asked.
     void keepInPendingBounds(const LabelObject* object);
+    /// Its text anchors or distance rules changed: the render pass's flags follow.
+    void displayRulesChanged();
     /// Destroys an object the registry has just let go of, its bounds kept pending.
     void destroyRemoved(LabelObject* object);
 

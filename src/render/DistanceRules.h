@@ -9,10 +9,8 @@ namespace Orv {
 
 struct DistanceRules {
     /// Whether the object or its set has any rule: without, the state keeps scale and opacity 1.
-    static bool any(const LabelObject& object, const LabelSet& set) {
-        return object.mScaleByDistance.enabled | object.mOpacityByDistance.enabled |
-               object.mOwnClipFadeBand | set.mScaleByDistance.enabled |
-               set.mOpacityByDistance.enabled | (set.mClipFadeBand > 0);
+    static bool any(const ObjectRenderState& object, const SetRenderState& set) {
+        return object.ownRules | set.rules;
     }
     /// The state's distanceScale and opacity for the object at `distance` (world units, within
     /// its clip distances).

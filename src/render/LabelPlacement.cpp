@@ -183,8 +183,8 @@ void LabelRenderer::takeCandidates() {
         placing.ignorePlacement = set.mIgnorePlacement;
         placing.lead = state.placementLead;
         // Text anchors: the rectangle at the place tried first (TextAnchors::firstTried).
-        const std::size_t anchors = TextAnchors::of(object).size();
-        placing.anchors = static_cast<uint8>(std::min<std::size_t>(anchors, 255));
+        const uint8 anchors = state.ownAnchors ? state.ownAnchors : renderState(set).anchors;
+        placing.anchors = anchors;
         placing.wasPlaced = state.placedPass != 0 && state.placedPass == lastPass;
         placing.fadingOut = false;
         if (fading && state.fadePass != 0 && state.fadePass == lastPass && state.fade > 0) {

@@ -100,7 +100,7 @@ bool LabelRenderer::selectVisible(Camera* camera) {
             state.viewDepth = distance * mDepthScale;
             state.distanceScale = 1;
             state.opacity = 1;
-            if (DistanceRules::any(*object, *set))
+            if (DistanceRules::any(state, axes))
                 DistanceRules::apply(*object, *set, distance, state);
             if (!anchorSeen) {
                 state.anchor = mDeclutter ? TextAnchors::firstTried(state, mPassCount) : 0;

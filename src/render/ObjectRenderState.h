@@ -16,6 +16,8 @@ namespace Orv {
 struct SetRenderState {
     Vector3 rightAxis = Vector3::ZERO;
     Vector3 upAxis = Vector3::ZERO;
+    bool rules = false; ///< the set has a distance rule (DistanceRules)
+    uint8 anchors = 0;  ///< text anchors the set lists, at most 255
 };
 
 /// What the placement knows of an object's visible units without reading them: the box their
@@ -46,6 +48,16 @@ struct PlacementExtent {
 struct ObjectRenderState {
     Vector3 derivedPosition = Vector3::ZERO; ///< world space, written whenever it is tested
     float viewDepth = 0; ///< camera distance * 0.001, for objects selected this frame
+    /// The place in the list of text anchors in force that its text units hang at in this pass
+    /// (TextAnchors), and the one its last placement chose.
+    uint8 anchor = 0, anchorUsed = 0;
+    /// The object's own text anchors (at most 255) and whether it has a distance rule of its
+    /// own: read instead of the object's lists, which lie beyond the lines the pass reads.
+    uint8 ownAnchors = 0;
+    bool ownRules = false;
+    float distanceScale = 1; ///< this pass's scale by distance (DistanceRules)
+    /// This pass's factor of its units' opacity: the distance rules', times its fade.
+    float opacity = 1;
     /// Its order met in the last pass that selected it, the renderer's key to where the render
     /// list holds it; checked before use.
     uint32 renderSlot = 0;
@@ -54,15 +66,9 @@ struct ObjectRenderState {
     /// guess at what hides it in the next pass. Any value is safe.
     uint32 placementLead = 0;
     PlacementExtent extent;
-    /// The place in the list of text anchors in force that its text units hang at in this pass
-    /// (TextAnchors), and the one its last placement chose.
-    uint8 anchor = 0, anchorUsed = 0;
     /// Filing numbers in the placement grid of what last hid the text at places 1 to 4 (the
     /// place tried first uses placementLead), by place modulo 4; any value is safe.
     uint32 anchorLeads[4] = {};
-    float distanceScale = 1; ///< this pass's scale by distance (DistanceRules)
-    /// This pass's factor of its units' opacity: the distance rules', times its fade.
-    float opacity = 1;
     float fade = 0;        ///< 0 to 1 with fading on: how far it has faded in (FadeTracker)
     uint64_t fadePass = 0; ///< the last pass that drew it with fading on; 0 for none
 };

@@ -8,6 +8,8 @@
 
 #include "Orv/Math.h"
 
+#include <algorithm>
+
 #include "render/LabelRenderer.h"
 #include "render/ObjectRenderState.h"
 #include "tree/ChildRegistry.h"
@@ -123,6 +125,28 @@ void LabelObject::setPosition(float x, float y, float z) {
 void LabelObject::setTextAnchors(const std::vector<LabelAnchor>& anchors) {
     mTextAnchors = anchors;
     unitsChanged(*this);
+    displayRulesChanged();
+}
+
+void LabelObject::displayRulesChanged() {
+    ObjectRenderState& state = renderState(*this);
+    state.ownAnchors = static_cast<uint8>(std::min<std::size_t>(mTextAnchors.size(), 255));
+    state.ownRules = mScaleByDistance.enabled || mOpacityByDistance.enabled || mOwnClipFadeBand;
+}
+
+void LabelObject::clearScaleByDistance() {
+    mScaleByDistance.enabled = false;
+    displayRulesChanged();
+}
+
+void LabelObject::clearOpacityByDistance() {
+    mOpacityByDistance.enabled = false;
+    displayRulesChanged();
+}
+
+void LabelObject::clearClipFadeBand() {
+    mOwnClipFadeBand = false;
+    displayRulesChanged();
 }
 
 int LabelObject::getAnchorUsed() const {
@@ -139,17 +163,20 @@ void LabelObject::setScaleByDistance(float nearDistance, float nearScale, float 
                                      float farScale) {
     mScaleByDistance = checkedDistanceRule(nearDistance, nearScale, farDistance, farScale,
                                            Math::POS_INFINITY, "LabelObject::setScaleByDistance");
+    displayRulesChanged();
 }
 
 void LabelObject::setOpacityByDistance(float nearDistance, float nearOpacity, float farDistance,
                                        float farOpacity) {
     mOpacityByDistance = checkedDistanceRule(nearDistance, nearOpacity, farDistance, farOpacity,
                                              1.0f, "LabelObject::setOpacityByDistance");
+    displayRulesChanged();
 }
 
 void LabelObject::setClipFadeBand(float worldUnits) {
     mClipFadeBand = checkedLength(worldUnits, "Clip fade band", "LabelObject::setClipFadeBand");
     mOwnClipFadeBand = true;
+    displayRulesChanged();
 }
 
 void LabelObject::release() {
