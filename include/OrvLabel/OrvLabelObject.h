@@ -100,7 +100,7 @@ public:
     /// the set's list, and without one the units' own placements. Stored as given.
     void setTextAnchors(const std::vector<LabelAnchor>& anchors);
     /// The object's own list; empty when it uses its set's.
-    const std::vector<LabelAnchor>& getTextAnchors() const { return mTextAnchors; }
+    const std::vector<LabelAnchor>& getTextAnchors() const;
     /// The index, in the list in force (the object's or its set's), of the place the last
     /// decluttered pass placed the object's text at; -1 when that pass did not place the object
     /// or no list is in force.
@@ -115,7 +115,7 @@ public:
     /// Back to the set's rule.
     void clearScaleByDistance();
     /// The object's own rule; off when it follows the set's.
-    const LabelDistanceRule& getScaleByDistance() const { return mScaleByDistance; }
+    const LabelDistanceRule& getScaleByDistance() const;
     /// Multiplies the opacity of the object's units by the camera distance, overriding the set's
     /// rule; as setScaleByDistance, with opacities from 0 to 1.
     void setOpacityByDistance(float nearDistance, float nearOpacity, float farDistance,
@@ -123,7 +123,7 @@ public:
     /// Back to the set's rule.
     void clearOpacityByDistance();
     /// The object's own rule; off when it follows the set's.
-    const LabelDistanceRule& getOpacityByDistance() const { return mOpacityByDistance; }
+    const LabelDistanceRule& getOpacityByDistance() const;
     /// The object fades out over this many world units inside its near and far clip distances
     /// instead of vanishing at them, overriding the set's band; 0 for none. Finite and not
     /// negative; others throw Exception (ERR_INVALIDPARAMS) naming the value.
@@ -131,7 +131,7 @@ public:
     /// Back to the set's band.
     void clearClipFadeBand();
     /// The object's own band (world units); -1 when it follows the set's.
-    float getClipFadeBand() const { return mOwnClipFadeBand ? mClipFadeBand : -1.0f; }
+    float getClipFadeBand() const;
 
     /// Live label objects.
     static unsigned int getCount() { return msLabelObjectCount; }
@@ -167,11 +167,20 @@ protected:
     uint32 mNonameIndex = 0;
     bool mStandOut = false;
     int mPriority = 0;
-    std::vector<LabelAnchor> mTextAnchors; ///< empty: the set's
-    LabelDistanceRule mScaleByDistance;    ///< off: the set's
-    LabelDistanceRule mOpacityByDistance;  ///< off: the set's
-    float mClipFadeBand = 0;               ///< world units, in force while mOwnClipFadeBand
-    bool mOwnClipFadeBand = false;
+    /// The object's own text anchors and distance rules, apart from the object: few objects
+    /// have them, and the render pass walks every object.
+    struct DisplayRules {
+        std::vector<LabelAnchor> textAnchors; ///< empty: the set's
+        LabelDistanceRule scaleByDistance;    ///< off: the set's
+        LabelDistanceRule opacityByDistance;  ///< off: the set's
+        float clipFadeBand = 0;               ///< world units, in force while ownClipFadeBand
+        bool ownClipFadeBand = false;
+    };
+    DisplayRules* mDisplayRules = nullptr; ///< owned; made by the first setter that needs it
+    /// mDisplayRules, made if need be.
+    DisplayRules& displayRules();
+    /// Rules of an object without any of its own.
+    static const DisplayRules& noDisplayRules();
 
     static uint32 msLabelObjectCount;
     /// \endcond

@@ -14,11 +14,13 @@ float DistanceRules::clipFade(float distance, float nearClip, float farClip, flo
 
 void DistanceRules::apply(const LabelObject& object, const LabelSet& set, float distance,
                           ObjectRenderState& state) {
+    static const LabelObject::DisplayRules none;
+    const LabelObject::DisplayRules& own = object.mDisplayRules ? *object.mDisplayRules : none;
     const LabelDistanceRule& scale =
-        object.mScaleByDistance.enabled ? object.mScaleByDistance : set.mScaleByDistance;
+        own.scaleByDistance.enabled ? own.scaleByDistance : set.mScaleByDistance;
     const LabelDistanceRule& opacity =
-        object.mOpacityByDistance.enabled ? object.mOpacityByDistance : set.mOpacityByDistance;
-    const float band = object.mOwnClipFadeBand ? object.mClipFadeBand : set.mClipFadeBand;
+        own.opacityByDistance.enabled ? own.opacityByDistance : set.mOpacityByDistance;
+    const float band = own.ownClipFadeBand ? own.clipFadeBand : set.mClipFadeBand;
     state.distanceScale = scale.at(distance);
     state.opacity =
         opacity.at(distance) * clipFade(distance, object.mNearClipDist, object.mFarClipDist, band);

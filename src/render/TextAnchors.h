@@ -22,7 +22,9 @@ struct TextAnchors {
     /// The list in force for the object: its own, else its set's (maybe empty). Valid until
     /// either is set again.
     static const std::vector<LabelAnchor>& of(const LabelObject& object) {
-        return object.mTextAnchors.empty() ? object.mParentSet->mTextAnchors : object.mTextAnchors;
+        const LabelObject::DisplayRules* own = object.mDisplayRules;
+        return own && !own->textAnchors.empty() ? own->textAnchors
+                                                : object.mParentSet->mTextAnchors;
     }
     /// Where `unit` hangs when its object's text is at place `anchor` of `anchors`: a text unit
     /// takes the place (the last one for an index beyond the list); pictures, and every unit

@@ -25,6 +25,7 @@ LabelObject::LabelObject(const String& name, LabelSet* parent) : mName(name), mP
 }
 
 LabelObject::~LabelObject() {
+    delete mDisplayRules;
     removeAllLabelUnit();
     --msLabelObjectCount;
     if (LabelManager* manager = LabelManager::existingSingleton())
@@ -122,37 +123,71 @@ void LabelObject::setPosition(float x, float y, float z) {
     setPosition(Vector3(x, y, z));
 }
 
+LabelObject::DisplayRules& LabelObject::displayRules() {
+    if (!mDisplayRules)
+        mDisplayRules = new DisplayRules();
+    return *mDisplayRules;
+}
+
+const LabelObject::DisplayRules& LabelObject::noDisplayRules() {
+    static const DisplayRules none;
+    return none;
+}
+
 void LabelObject::setTextAnchors(const std::vector<LabelAnchor>& anchors) {
-    mTextAnchors = anchors;
+    if (anchors.empty() && !mDisplayRules)
+        return;
+    displayRules().textAnchors = anchors;
     unitsChanged(*this);
     displayRulesChanged();
 }
 
+const std::vector<LabelAnchor>& LabelObject::getTextAnchors() const {
+    return (mDisplayRules ? *mDisplayRules : noDisplayRules()).textAnchors;
+}
+
+const LabelDistanceRule& LabelObject::getScaleByDistance() const {
+    return (mDisplayRules ? *mDisplayRules : noDisplayRules()).scaleByDistance;
+}
+
+const LabelDistanceRule& LabelObject::getOpacityByDistance() const {
+    return (mDisplayRules ? *mDisplayRules : noDisplayRules()).opacityByDistance;
+}
+
+float LabelObject::getClipFadeBand() const {
+    return mDisplayRules && mDisplayRules->ownClipFadeBand ? mDisplayRules->clipFadeBand : -1.0f;
+}
+
 void LabelObject::displayRulesChanged() {
     ObjectRenderState& state = renderState(*this);
-    state.ownAnchors = static_cast<uint8>(std::min<std::size_t>(mTextAnchors.size(), 255));
-    state.ownRules = mScaleByDistance.enabled || mOpacityByDistance.enabled || mOwnClipFadeBand;
+    const DisplayRules& rules = mDisplayRules ? *mDisplayRules : noDisplayRules();
+    state.ownAnchors = static_cast<uint8>(std::min<std::size_t>(rules.textAnchors.size(), 255));
+    state.ownRules =
+        rules.scaleByDistance.enabled || rules.opacityByDistance.enabled || rules.ownClipFadeBand;
 }
 
 void LabelObject::clearScaleByDistance() {
-    mScaleByDistance.enabled = false;
+    if (mDisplayRules)
+        mDisplayRules->scaleByDistance.enabled = false;
     displayRulesChanged();
 }
 
 void LabelObject::clearOpacityByDistance() {
-    mOpacityByDistance.enabled = false;
+    if (mDisplayRules)
+        mDisplayRules->opacityByDistance.enabled = false;
     displayRulesChanged();
 }
 
 void LabelObject::clearClipFadeBand() {
-    mOwnClipFadeBand = false;
+    if (mDisplayRules)
+        mDisplayRules->ownClipFadeBand = false;
     displayRulesChanged();
 }
 
 int LabelObject::getAnchorUsed() const {
     const LabelManager* manager = LabelManager::existingSingleton();
     const ObjectRenderState& state = renderState(*this);
-    const bool listed = !mTextAnchors.empty() || !mParentSet->getTextAnchors().empty();
+    const bool listed = !getTextAnchors().empty() || !mParentSet->getTextAnchors().empty();
     if (!manager || !listed || state.placedPass == 0 ||
         state.placedPass != manager->mRenderer->getPassCount())
         return -1;
@@ -161,21 +196,27 @@ int LabelObject::getAnchorUsed() const {
 
 void LabelObject::setScaleByDistance(float nearDistance, float nearScale, float farDistance,
                                      float farScale) {
-    mScaleByDistance = checkedDistanceRule(nearDistance, nearScale, farDistance, farScale,
-                                           Math::POS_INFINITY, "LabelObject::setScaleByDistance");
+    const LabelDistanceRule rule =
+        checkedDistanceRule(nearDistance, nearScale, farDistance, farScale, Math::POS_INFINITY,
+                            "LabelObject::setScaleByDistance");
+    displayRules().scaleByDistance = rule;
     displayRulesChanged();
 }
 
 void LabelObject::setOpacityByDistance(float nearDistance, float nearOpacity, float farDistance,
                                        float farOpacity) {
-    mOpacityByDistance = checkedDistanceRule(nearDistance, nearOpacity, farDistance, farOpacity,
-                                             1.0f, "LabelObject::setOpacityByDistance");
+    const LabelDistanceRule rule =
+        checkedDistanceRule(nearDistance, nearOpacity, farDistance, farOpacity, 1.0f,
+                            "LabelObject::setOpacityByDistance");
+    displayRules().opacityByDistance = rule;
     displayRulesChanged();
 }
 
 void LabelObject::setClipFadeBand(float worldUnits) {
-    mClipFadeBand = checkedLength(worldUnits, "Clip fade band", "LabelObject::setClipFadeBand");
-    mOwnClipFadeBand = true;
+    const float band = checkedLength(worldUnits, "Clip fade band", "LabelObject::setClipFadeBand");
+    DisplayRules& rules = displayRules();
+    rules.clipFadeBand = band;
+    rules.ownClipFadeBand = true;
     displayRulesChanged();
 }
 
