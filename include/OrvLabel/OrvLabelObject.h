@@ -167,20 +167,6 @@ protected:
     uint32 mNonameIndex = 0;
     bool mStandOut = false;
     int mPriority = 0;
-    /// The object's own text anchors and distance rules, apart from the object: few objects
-    /// have them, and the render pass walks every object.
-    struct DisplayRules {
-        std::vector<LabelAnchor> textAnchors; ///< empty: the set's
-        LabelDistanceRule scaleByDistance;    ///< off: the set's
-        LabelDistanceRule opacityByDistance;  ///< off: the set's
-        float clipFadeBand = 0;               ///< world units, in force while ownClipFadeBand
-        bool ownClipFadeBand = false;
-    };
-    DisplayRules* mDisplayRules = nullptr; ///< owned; made by the first setter that needs it
-    /// mDisplayRules, made if need be.
-    DisplayRules& displayRules();
-    /// Rules of an object without any of its own.
-    static const DisplayRules& noDisplayRules();
 
     static uint32 msLabelObjectCount;
     /// \endcond

@@ -14,15 +14,15 @@ float DistanceRules::clipFade(float distance, float nearClip, float farClip, flo
 
 void DistanceRules::apply(const LabelObject& object, const LabelSet& set, float distance,
                           ObjectRenderState& state) {
-    static const LabelObject::DisplayRules none;
-    const LabelObject::DisplayRules& own = object.mDisplayRules ? *object.mDisplayRules : none;
+    const ObjectDisplayRules& own =
+        state.displayRules ? *state.displayRules : ObjectDisplayRules::none();
     const LabelDistanceRule& scale =
         own.scaleByDistance.enabled ? own.scaleByDistance : set.mScaleByDistance;
     const LabelDistanceRule& opacity =
         own.opacityByDistance.enabled ? own.opacityByDistance : set.mOpacityByDistance;
     const float band = own.ownClipFadeBand ? own.clipFadeBand : set.mClipFadeBand;
     state.distanceScale = scale.at(distance);
-    state.opacity =
+    state.distanceOpacity =
         opacity.at(distance) * clipFade(distance, object.mNearClipDist, object.mFarClipDist, band);
 }
 

@@ -12,8 +12,16 @@ struct DistanceRules {
     static bool any(const ObjectRenderState& object, const SetRenderState& set) {
         return object.ownRules | set.rules;
     }
-    /// The state's distanceScale and opacity for the object at `distance` (world units, within
-    /// its clip distances).
+    /// This pass's scale by distance of a selected object.
+    static float scaleOf(const LabelObject& object, const ObjectRenderState& state) {
+        return any(state, renderState(*object.mParentSet)) ? state.distanceScale : 1.0f;
+    }
+    /// This pass's opacity factor by distance of a selected object.
+    static float opacityOf(const LabelObject& object, const ObjectRenderState& state) {
+        return any(state, renderState(*object.mParentSet)) ? state.distanceOpacity : 1.0f;
+    }
+    /// The state's distanceScale and distanceOpacity for the object at `distance` (world units,
+    /// within its clip distances).
     static void apply(const LabelObject& object, const LabelSet& set, float distance,
                       ObjectRenderState& state);
     /// 0 at the clip distances, rising to 1 over `band` world units inside them; 1 for a band

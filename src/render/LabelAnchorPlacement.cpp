@@ -7,6 +7,7 @@
 #include "Orv/Camera.h"
 
 #include "OrvLabel/OrvLabelSet.h"
+#include "render/DistanceRules.h"
 #include "render/ExtentRect.h"
 #include "render/ObjectRenderState.h"
 #include "render/OriginFactors.h"
@@ -119,7 +120,7 @@ bool LabelRenderer::settleAnchoredOnScreen(uint32 index) {
     if (!(std::fabs(entry.at.eyeX) < kMaxAnchorPixels &&
           std::fabs(entry.at.eyeY) < kMaxAnchorPixels))
         return false;
-    const float grow = state.distanceScale;
+    const float grow = DistanceRules::scaleOf(object, state);
     float scaleX = text->mScale.x * 1.0f * grow, scaleY = text->mScale.y * 1.0f * grow;
     if (object.mStandOut) {
         scaleX *= 1.2f;
@@ -168,7 +169,8 @@ bool LabelRenderer::settleAnchored(LabelObject& object, ObjectRenderState& state
     const std::vector<LabelAnchor>& anchors = TextAnchors::of(object);
     AnchoredCandidate entry{};
     entry.at = viewOfAnchor(mDistanceView, state.derivedPosition);
-    entry.depth = (extent.growsWithDepth ? viewDepth : 1.0f) * state.distanceScale;
+    entry.depth =
+        (extent.growsWithDepth ? viewDepth : 1.0f) * DistanceRules::scaleOf(object, state);
     entry.padding = paddingAt(viewDepth);
     entry.margin = mEntryFixed + mEntryPerDepth * viewDepth;
     entry.left = extent.left;

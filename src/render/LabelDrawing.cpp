@@ -8,6 +8,7 @@
 #include "Orv/SceneManager.h"
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
+#include "render/DistanceRules.h"
 #include "render/ObjectRenderState.h"
 
 #include <algorithm>
@@ -122,7 +123,10 @@ void LabelRenderer::submitDraw(const LabelObject& object, const LabelUnit& unit,
     // picking but draws nothing.
     if (!material)
         return;
-    mRenderable.setOpacity(unit.mOpacity * renderState(object).opacity);
+    // Fades run with decluttering only: the placement keeps them.
+    const ObjectRenderState& state = renderState(object);
+    const float fade = mDeclutter && mFades.on() ? state.fade : 1.0f;
+    mRenderable.setOpacity(unit.mOpacity * DistanceRules::opacityOf(object, state) * fade);
     sceneManager->_injectRenderWithPass(drawPass(*material, *object.mParentSet), &mRenderable);
 }
 

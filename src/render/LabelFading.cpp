@@ -42,7 +42,6 @@ void LabelRenderer::startFadingOut(uint32 index, bool holdRoom) {
     }
     state.fade = fade;
     state.fadePass = mPassCount + 1;
-    state.opacity *= fade;
     mFadingNow[index] = true;
     mFading.push_back(mSelected[index]);
 }
@@ -64,7 +63,6 @@ void LabelRenderer::endFades() {
         const bool shown = state.fadePass != 0 && state.fadePass == mPassCount;
         state.fade = fadedBefore ? mFades.fadeIn(shown ? state.fade : 0.0f) : 1.0f;
         state.fadePass = mPassCount + 1;
-        state.opacity *= state.fade;
     }
     std::sort(mFading.begin(), mFading.end(), [](const SelectedObject& a, const SelectedObject& b) {
         return SelectedObject::nearerFirst(a, b);

@@ -9,6 +9,7 @@
 #include "Orv/Viewport.h"
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
+#include "render/DistanceRules.h"
 #include "render/ExtentRect.h"
 #include "render/ObjectRenderState.h"
 #include "render/TextAnchors.h"
@@ -221,8 +222,9 @@ void LabelRenderer::settleByUnits(uint32 index, bool measure) {
     }
 }
 
-bool LabelRenderer::settleByExtent(const DistanceView& view, LabelObject& object,
-                                   ObjectRenderState& state, float viewDepth, Candidate& placing) {
+inline bool LabelRenderer::settleByExtent(const DistanceView& view, LabelObject& object,
+                                          ObjectRenderState& state, float viewDepth,
+                                          Candidate& placing) {
     PlacementExtent& extent = state.extent;
     if (extent.kind == PlacementExtent::STALE || extent.standOut != object.mStandOut)
         takeExtent(object, extent);
@@ -235,9 +237,9 @@ bool LabelRenderer::settleByExtent(const DistanceView& view, LabelObject& object
         return false;
     if (extent.anchored)
         return false;
-    const ScreenRect box =
-        extentRect(view, state.derivedPosition,
-                   (extent.growsWithDepth ? viewDepth : 1.0f) * state.distanceScale, extent);
+    const ScreenRect box = extentRect(
+        view, state.derivedPosition,
+        (extent.growsWithDepth ? viewDepth : 1.0f) * DistanceRules::scaleOf(object, state), extent);
     // Behind the camera or extreme values: the units themselves settle it, as always.
     if (!isFinite(box))
         return false;
@@ -272,7 +274,7 @@ void LabelRenderer::prefetchUnits(std::size_t i) const {
     }
 }
 
-bool LabelRenderer::meetsPlaced(uint32 index) {
+inline bool LabelRenderer::meetsPlaced(uint32 index) {
     Candidate& placing = mCandidates[index];
     const uint32 lead = placing.lead;
     const bool met =

@@ -9,6 +9,7 @@
 #include "Orv/Viewport.h"
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
+#include "render/DistanceRules.h"
 #include "render/ObjectRenderState.h"
 #include "render/OriginFactors.h"
 #include "render/TextAnchors.h"
@@ -71,7 +72,7 @@ bool LabelRenderer::buildQuad(const LabelObject& object, LabelUnit& unit, UnitQu
     corners[3] = mRightEdge + mTopEdge;
 
     const float viewDepth = renderState(object).viewDepth;
-    const float grow = renderState(object).distanceScale;
+    const float grow = DistanceRules::scaleOf(object, renderState(object));
     for (int k = 0; k < 4; ++k) {
         Vector3& corner = corners[k];
         corner = corner * unit.mScale;
@@ -113,7 +114,7 @@ bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit,
     // Text cells hold their texels at the ratio already; pictures are scaled to it here. Scale
     // stretches along the screen's axes; offsets are label pixels at any ratio.
     // The scale by distance multiplies the pixel size, offsets included.
-    const float grow = renderState(object).distanceScale;
+    const float grow = DistanceRules::scaleOf(object, renderState(object));
     const float sizeScale = unit.mUnitType == 0 ? 1.0f : mPixelRatio;
     float scaleX = unit.mScale.x * sizeScale * grow, scaleY = unit.mScale.y * sizeScale * grow;
     if (object.mStandOut) {
@@ -309,7 +310,8 @@ bool LabelRenderer::unitRect(const LabelObject& object, LabelUnit& unit, ScreenR
     const AxisBox box =
         axisBox(object, unit, place, mOriginLeft, mOriginRight, mOriginTop, mOriginBottom);
     const ObjectRenderState& state = renderState(object);
-    const float depth = (unit.mFixedScreenSize ? state.viewDepth : 1.0f) * state.distanceScale;
+    const float depth =
+        (unit.mFixedScreenSize ? state.viewDepth : 1.0f) * DistanceRules::scaleOf(object, state);
     const float x0 = dv.centreX + (eyeX + box.left * depth) * perX;
     const float x1 = dv.centreX + (eyeX + box.right * depth) * perX;
     const float y0 = dv.centreY - (eyeY + box.top * depth) * perY;

@@ -98,8 +98,6 @@ bool LabelRenderer::selectVisible(Camera* camera) {
             if (!(distance >= object->mNearClipDist && distance <= object->mFarClipDist))
                 continue;
             state.viewDepth = distance * mDepthScale;
-            state.distanceScale = 1;
-            state.opacity = 1;
             if (DistanceRules::any(state, axes))
                 DistanceRules::apply(*object, *set, distance, state);
             if (!anchorSeen) {

@@ -22,7 +22,7 @@ struct TextAnchors {
     /// The list in force for the object: its own, else its set's (maybe empty). Valid until
     /// either is set again.
     static const std::vector<LabelAnchor>& of(const LabelObject& object) {
-        const LabelObject::DisplayRules* own = object.mDisplayRules;
+        const ObjectDisplayRules* own = renderState(object).displayRules;
         return own && !own->textAnchors.empty() ? own->textAnchors
                                                 : object.mParentSet->mTextAnchors;
     }

@@ -25,7 +25,7 @@ LabelObject::LabelObject(const String& name, LabelSet* parent) : mName(name), mP
 }
 
 LabelObject::~LabelObject() {
-    delete mDisplayRules;
+    delete renderState(*this).displayRules;
     removeAllLabelUnit();
     --msLabelObjectCount;
     if (LabelManager* manager = LabelManager::existingSingleton())
@@ -123,64 +123,71 @@ void LabelObject::setPosition(float x, float y, float z) {
     setPosition(Vector3(x, y, z));
 }
 
-LabelObject::DisplayRules& LabelObject::displayRules() {
-    if (!mDisplayRules)
-        mDisplayRules = new DisplayRules();
-    return *mDisplayRules;
+namespace {
+
+/// The object's own rules, made if need be.
+ObjectDisplayRules& displayRulesOf(const LabelObject& object) {
+    ObjectDisplayRules*& rules = renderState(object).displayRules;
+    if (!rules)
+        rules = new ObjectDisplayRules();
+    return *rules;
 }
 
-const LabelObject::DisplayRules& LabelObject::noDisplayRules() {
-    static const DisplayRules none;
-    return none;
+const ObjectDisplayRules& rulesOf(const LabelObject& object) {
+    const ObjectDisplayRules* rules = renderState(object).displayRules;
+    return rules ? *rules : ObjectDisplayRules::none();
 }
+
+} // namespace
 
 void LabelObject::setTextAnchors(const std::vector<LabelAnchor>& anchors) {
-    if (anchors.empty() && !mDisplayRules)
+    if (anchors.empty() && !renderState(*this).displayRules)
         return;
-    displayRules().textAnchors = anchors;
+    displayRulesOf(*this).textAnchors = anchors;
     unitsChanged(*this);
     displayRulesChanged();
 }
 
 const std::vector<LabelAnchor>& LabelObject::getTextAnchors() const {
-    return (mDisplayRules ? *mDisplayRules : noDisplayRules()).textAnchors;
+    return rulesOf(*this).textAnchors;
 }
 
 const LabelDistanceRule& LabelObject::getScaleByDistance() const {
-    return (mDisplayRules ? *mDisplayRules : noDisplayRules()).scaleByDistance;
+    return rulesOf(*this).scaleByDistance;
 }
 
 const LabelDistanceRule& LabelObject::getOpacityByDistance() const {
-    return (mDisplayRules ? *mDisplayRules : noDisplayRules()).opacityByDistance;
+    return rulesOf(*this).opacityByDistance;
 }
 
 float LabelObject::getClipFadeBand() const {
-    return mDisplayRules && mDisplayRules->ownClipFadeBand ? mDisplayRules->clipFadeBand : -1.0f;
+    const ObjectDisplayRules& rules = rulesOf(*this);
+    return rules.ownClipFadeBand ? rules.clipFadeBand : -1.0f;
 }
 
 void LabelObject::displayRulesChanged() {
     ObjectRenderState& state = renderState(*this);
-    const DisplayRules& rules = mDisplayRules ? *mDisplayRules : noDisplayRules();
+    const ObjectDisplayRules& rules = rulesOf(*this);
     state.ownAnchors = static_cast<uint8>(std::min<std::size_t>(rules.textAnchors.size(), 255));
     state.ownRules =
         rules.scaleByDistance.enabled || rules.opacityByDistance.enabled || rules.ownClipFadeBand;
 }
 
 void LabelObject::clearScaleByDistance() {
-    if (mDisplayRules)
-        mDisplayRules->scaleByDistance.enabled = false;
+    if (ObjectDisplayRules* rules = renderState(*this).displayRules)
+        rules->scaleByDistance.enabled = false;
     displayRulesChanged();
 }
 
 void LabelObject::clearOpacityByDistance() {
-    if (mDisplayRules)
-        mDisplayRules->opacityByDistance.enabled = false;
+    if (ObjectDisplayRules* rules = renderState(*this).displayRules)
+        rules->opacityByDistance.enabled = false;
     displayRulesChanged();
 }
 
 void LabelObject::clearClipFadeBand() {
-    if (mDisplayRules)
-        mDisplayRules->ownClipFadeBand = false;
+    if (ObjectDisplayRules* rules = renderState(*this).displayRules)
+        rules->ownClipFadeBand = false;
     displayRulesChanged();
 }
 
@@ -199,7 +206,7 @@ void LabelObject::setScaleByDistance(float nearDistance, float nearScale, float 
     const LabelDistanceRule rule =
         checkedDistanceRule(nearDistance, nearScale, farDistance, farScale, Math::POS_INFINITY,
                             "LabelObject::setScaleByDistance");
-    displayRules().scaleByDistance = rule;
+    displayRulesOf(*this).scaleByDistance = rule;
     displayRulesChanged();
 }
 
@@ -208,13 +215,13 @@ void LabelObject::setOpacityByDistance(float nearDistance, float nearOpacity, fl
     const LabelDistanceRule rule =
         checkedDistanceRule(nearDistance, nearOpacity, farDistance, farOpacity, 1.0f,
                             "LabelObject::setOpacityByDistance");
-    displayRules().opacityByDistance = rule;
+    displayRulesOf(*this).opacityByDistance = rule;
     displayRulesChanged();
 }
 
 void LabelObject::setClipFadeBand(float worldUnits) {
     const float band = checkedLength(worldUnits, "Clip fade band", "LabelObject::setClipFadeBand");
-    DisplayRules& rules = displayRules();
+    ObjectDisplayRules& rules = displayRulesOf(*this);
     rules.clipFadeBand = band;
     rules.ownClipFadeBand = true;
     displayRulesChanged();
