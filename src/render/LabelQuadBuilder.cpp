@@ -23,9 +23,6 @@ namespace Orv {
 namespace {
 
 const Vector3 kStandOutScale(1.2f, 1.2f, 1.2f);
-/// Anchors farther off the viewport, in pixels, are not drawn in screen-pixel mode: beyond it
-/// floats no longer hold whole pixels.
-constexpr float kMaxAnchorPixels = LabelRenderer::kMaxAnchorPixels;
 
 } // namespace
 
