@@ -1,7 +1,8 @@
-// The label API as a state machine: bytes decode into operations on the tree, the renderer, the
-// engine objects it draws through (cameras, viewports, targets, scenes) and the frame loop; after
-// every step the tree, the counters and the cell pool must agree, and picks answer only for what
-// the last frame drew.
+// The label API as a state machine: bytes decode into operations on the tree, the renderer and its
+// settings, font files, the engine objects it draws through (cameras and their listeners,
+// viewports, targets, scenes) and the frame loop; after every step the tree, the counters and the
+// cell pool must agree, hard values are refused with the documented exception, and picks answer
+// only for what the last frame drew: a pixel picked lies on a quad that frame drew.
 #include "FuzzInput.h"
 #include "LabelHarness.h"
 #include "LabelTestAccess.h"
@@ -11,7 +12,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <limits>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Orv;
@@ -96,6 +101,135 @@ const char* imagePath() {
         return p;
     }();
     return path.c_str();
+}
+
+/// Runs `call`, which may refuse its values: only with Exception ERR_INVALIDPARAMS, and only when
+/// `valid` is false. Returns whether the call went through.
+template <typename Call> bool refusedUnlessValid(bool valid, Call call) {
+    try {
+        call();
+    } catch (const Exception& e) {
+        if (e.getNumber() != Exception::ERR_INVALIDPARAMS)
+            fail("wrong exception");
+        if (valid)
+            fail("a valid value was refused");
+        return false;
+    }
+    if (!valid)
+        fail("an invalid value was taken");
+    return true;
+}
+
+bool validFontSize(float size) {
+    return size > 0 && size <= LabelUnit::kMaxFontSize;
+}
+
+/// A font size from the table of hard floats, or an ordinary one.
+float fontSize(FuzzInput& in) {
+    return in.byte() & 1 ? float(in.byte() % 40) : in.real();
+}
+
+/// Font files of every kind, made once: a real font, cut copies of it and paths that are no
+/// regular file. Only a few real additions a process, since fontconfig keeps each.
+struct FontFiles {
+    static constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    std::vector<String> paths;
+    std::size_t mayLoad = 0; ///< paths from here on are refused; before, fonts cut late
+    std::size_t made = 0;    ///< the first paths are files made here, removed at exit
+    int realAdditions = 0;
+
+    FontFiles() {
+        const String base = "/tmp/orvlabel_api_fuzzer_" + std::to_string(::getpid());
+        std::ifstream font(kFont, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(font)),
+                                std::istreambuf_iterator<char>());
+        // Cut late, a font may still hold a usable face; cut early, none.
+        for (std::size_t cut : {bytes.size() / 2, bytes.size() - 1, std::size_t(0), std::size_t(12),
+                                std::size_t(1000)}) {
+            const String path = base + "_cut" + std::to_string(cut) + ".ttf";
+            std::ofstream(path, std::ios::binary) << bytes.substr(0, std::min(cut, bytes.size()));
+            paths.push_back(path);
+        }
+        mayLoad = 2;
+        const String fifo = base + "_fifo.ttf";
+        ::unlink(fifo.c_str());
+        if (::mkfifo(fifo.c_str(), 0600) == 0)
+            paths.push_back(fifo);
+        made = paths.size();
+        paths.push_back("/dev/zero");
+        paths.push_back("/tmp");
+        paths.push_back("/nonexistent/font.ttf");
+    }
+    ~FontFiles() {
+        for (std::size_t i = 0; i < made; ++i)
+            ::unlink(paths[i].c_str());
+    }
+
+    void add(FuzzInput& in, LabelManager* manager) {
+        const uint8_t which = in.byte();
+        if (which == 0xFF && realAdditions < 4) {
+            ++realAdditions;
+            if (!manager->addFontFile(kFont))
+                fail("a font file was refused");
+            return;
+        }
+        const std::size_t index = which % paths.size();
+        if (manager->addFontFile(paths[index]) && index >= mayLoad)
+            fail("a font file without a face, or a path that is no regular file, was taken");
+    }
+};
+
+/// Host code run when a camera goes: nothing, a frame, the other harness camera destroyed, or the
+/// manager deleted.
+struct HostileListener : Camera::Listener {
+    enum Kind { NOTHING, DRAW, DESTROY_OTHER, DELETE_MANAGER } kind = NOTHING;
+    LabelHarness* harness = nullptr;
+
+    void cameraDestroyed(Camera* camera) override {
+        switch (kind) {
+        case NOTHING:
+            break;
+        case DRAW:
+            try {
+                harness->root.renderOneFrame();
+            } catch (const Exception&) {
+                fail("a frame drawn as a camera goes threw");
+            }
+            break;
+        case DESTROY_OTHER:
+            // The harness forgot the camera going before this listener heard of it.
+            if (Camera* other = harness->camera ? harness->camera : harness->spare)
+                if (other != camera)
+                    harness->scene->destroyCamera(other);
+            break;
+        case DELETE_MANAGER:
+            delete LabelTestAccess::singleton();
+            break;
+        }
+    }
+};
+
+/// The ray through pixel (x, y) of the last pass's viewport meets the box of one of the quads the
+/// null system recorded in that frame (the box picking tests, within rounding).
+bool pixelOnADrawnQuad(LabelManager* manager, const NullRenderSystem& system, int x, int y) {
+    const Camera* camera = LabelTestAccess::renderer(manager)->getLastCamera();
+    const Viewport* viewport = camera ? camera->getViewport() : nullptr;
+    if (!viewport)
+        return false;
+    const Ray ray = camera->getCameraToViewportRay(Real(x) / Real(viewport->getActualWidth()),
+                                                   Real(y) / Real(viewport->getActualHeight()));
+    for (const DrawRecord& draw : system.getDraws()) {
+        if (draw.positions.empty())
+            continue;
+        AxisAlignedBox box;
+        for (const Vector3& corner : draw.positions)
+            box.merge(draw.world * corner);
+        const Vector3 slack = (box.getMaximum() - box.getMinimum()) * 1e-3f + Vector3(1e-4f);
+        box.setExtents(box.getMinimum() - slack, box.getMaximum() + slack);
+        if (Math::intersects(ray, box).first)
+            return true;
+    }
+    return false;
 }
 
 /// The maximum in force when the last pass ran: the count of drawn objects answers for that pass.
@@ -187,7 +321,16 @@ void checkInvariants(LabelManager* manager, LabelUnit* picked, const PassWatch& 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static LabelHarness h;
+    static FontFiles fonts;
+    static HostileListener listeners[4];
+    auto& system = static_cast<NullRenderSystem&>(*h.root.getRenderSystem());
+    system.setRecording(true); // for the picks' check, and to fuzz the recording itself
+    for (int i = 0; i < 4; ++i) {
+        listeners[i].kind = HostileListener::Kind(i);
+        listeners[i].harness = &h;
+    }
     FuzzInput in(data, size);
+    bool dumped = false; // a dump writes 4 MiB, the bulk of an input's time: one an input
     LabelManager* manager = LabelManager::getSingletonPtr();
     PassWatch watch;
     int steps = 0;
@@ -205,7 +348,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         LabelObject* object = pick(in, live.objects);
         LabelUnit* unit = pick(in, live.units);
         LabelUnit* picked = nullptr;
-        switch (in.byte() % 37) {
+        switch (in.byte() % 43) {
         case 0:
             try {
                 LabelSet* made = manager->createLabelSet(name(in));
@@ -295,12 +438,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case 14:
             if (object) {
-                float fontSize = float(in.byte() % 40);
-                if (in.byte() & 1)
-                    object->createLabelUnitByString(name(in), words(in), "DejaVu Sans", fontSize,
-                                                    in.u32());
-                else
-                    object->createLabelUnitByString(words(in), "DejaVu Sans", fontSize, in.u32());
+                const float size = fontSize(in);
+                const String unitName = in.byte() & 1 ? name(in) : String();
+                const String text = words(in);
+                const unsigned long colour = in.u32();
+                // A taken name (the automatic ones too) returns its unit, whatever the size; a
+                // size out of range makes no unit.
+                const unsigned units = object->numLabelUnits();
+                try {
+                    if (!unitName.empty())
+                        object->createLabelUnitByString(unitName, text, "DejaVu Sans", size,
+                                                        colour);
+                    else
+                        object->createLabelUnitByString(text, "DejaVu Sans", size, colour);
+                } catch (const Exception& e) {
+                    if (e.getNumber() != Exception::ERR_INVALIDPARAMS || validFontSize(size))
+                        fail("a valid font size was refused");
+                }
+                if (!validFontSize(size) && object->numLabelUnits() != units)
+                    fail("a unit of an invalid font size was made");
             }
             break;
         case 15:
@@ -357,9 +513,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case 23:
             if (in.byte() & 1) {
-                picked = manager->intersects(int(in.byte()) - 8, int(in.byte()) - 8);
+                const int x = int(in.byte()) - 8, y = int(in.byte()) - 8;
+                picked = manager->intersects(x, y);
                 if (picked && !LabelTestAccess::renderer(manager)->getLastCamera())
                     fail("a pixel was picked without the last pass's camera");
+                if (picked && !pixelOnADrawnQuad(manager, system, x, y))
+                    fail("a picked pixel lies on no quad the frame drew");
             } else if (h.camera) {
                 picked = manager->intersects(
                     Ray(h.camera->getDerivedPosition(), h.camera->getDerivedDirection()));
@@ -460,6 +619,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 35: {
             // The notice may re-enter: change words, draw a frame, destroy the manager.
             const uint8_t how = in.byte() % 4;
+            if ((in.byte() & 3) != 0 || std::exchange(dumped, true))
+                break;
             LabelUnit* changed = unit;
             manager->setRenderBufDumpPath(dumpPath());
             manager->setNoticeHandler([&, how, changed](const String&) {
@@ -496,10 +657,96 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 object->setFarClipDist(in.real());
             }
             break;
+        case 37:
+            if (in.byte() & 1) {
+                const int mode = in.byte() % 3;
+                refusedUnlessValid(mode < 2, [&] { manager->setSizeMode(LabelSizeMode(mode)); });
+            } else {
+                const float ratio = in.byte() & 1 ? float(in.byte()) / 16 : in.real();
+                refusedUnlessValid(ratio >= 0.25f && ratio <= 8.0f,
+                                   [&] { manager->setPixelRatio(ratio); });
+            }
+            break;
+        case 38:
+            if (unit) {
+                const unsigned long colour = in.u32();
+                const float a = in.byte() & 1 ? float(in.byte() % 12) : in.real();
+                const float b = in.byte() & 1 ? float(in.byte() % 12) : in.real();
+                const float most = std::numeric_limits<float>::max();
+                switch (in.byte() % 4) {
+                case 0:
+                    refusedUnlessValid(a >= 0 && a <= 8, [&] { unit->setOutline(colour, a); });
+                    break;
+                case 1:
+                    refusedUnlessValid(a >= 0 && a <= most && b >= 0 && b <= most,
+                                       [&] { unit->setBackground(colour, a, b); });
+                    break;
+                case 2:
+                    refusedUnlessValid(a / 12 >= 0 && a / 12 <= 1,
+                                       [&] { unit->setOpacity(a / 12); });
+                    break;
+                default: {
+                    const float size = fontSize(in);
+                    refusedUnlessValid(validFontSize(size), [&] { unit->setFontSize(size); });
+                    break;
+                }
+                }
+            }
+            break;
+        case 39:
+            fonts.add(in, manager);
+            break;
+        case 40:
+            if (set)
+                set->setDepthCheck(in.byte() & 1);
+            break;
+        case 41: {
+            static const std::size_t caps[] = {
+                0, 1, 2047, 2048, 4096, 1 << 20, std::size_t(1) << 40, SIZE_MAX};
+            manager->setMaxPicturePixels(caps[in.byte() % 8]);
+            if (manager->getMaxPicturePixels() > Image::MAX_PIXELS)
+                fail("a picture cap above the engine's");
+            manager->setReleasePictures(in.byte() & 1);
+            break;
+        }
+        case 42: {
+            // Camera listeners: a spare camera to destroy, and host code that runs as one goes.
+            const uint8_t how = in.byte();
+            HostileListener& listener = listeners[how % 4];
+            Camera* camera = (how & 4) ? h.spare : h.camera;
+            if (how & 8) {
+                if (camera)
+                    camera->removeListener(&listener);
+            } else if (camera) {
+                camera->addListener(&listener);
+            } else if ((how & 4) && h.scene) {
+                h.spare = h.newCamera();
+                const int zOrder = 1 + (how >> 5);
+                if (h.target && (how & 16)) {
+                    try {
+                        h.target->addViewport(h.spare, zOrder, 0.5f, 0.5f, 0.5f, 0.5f);
+                    } catch (const Exception& e) {
+                        if (e.getNumber() != Exception::ERR_DUPLICATE_ITEM)
+                            fail("wrong exception");
+                        h.target->getViewport(0)->setCamera(h.spare);
+                    }
+                }
+            }
+            break;
+        }
+        }
+        // Host code in a notice may have deleted the manager.
+        if (LabelTestAccess::singleton() != manager) {
+            manager = LabelManager::getSingletonPtr();
+            watch = PassWatch();
         }
         watch.afterStep(manager);
         checkInvariants(manager, picked, watch);
     }
+    for (HostileListener& listener : listeners)
+        for (Camera* camera : {h.camera, h.spare})
+            if (camera)
+                camera->removeListener(&listener);
     h.restore();
     delete manager;
     if (LabelObject::getCount() != 0 || LabelUnit::getCount() != 0)

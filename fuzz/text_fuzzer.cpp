@@ -1,5 +1,5 @@
-// Arbitrary bytes as words, font names and styles of a text label, through creation, change and
-// frames, in either cell mode; lengths reach past the rasteriser's cuts (256 and 1,024 UTF-16
+// Arbitrary bytes as words, font names, sizes and styles of a text label, through creation, change
+// and frames, in either cell mode; lengths reach past the rasteriser's cuts (256 and 1,024 UTF-16
 // units).
 #include "FuzzInput.h"
 #include "LabelHarness.h"
@@ -19,8 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::string words = in.bytes(255);
     std::string font = in.bytes(48);
-    float fontSize = in.byte() < 200 ? float(in.byte() % 64) : in.f32();
-    LabelUnit* unit = object->createLabelUnitByString("unit", words, font, fontSize, in.u32());
+    // Sizes out of range, from the factory and from the setter, are refused with an Exception.
+    auto hardSize = [&] { return in.byte() < 200 ? float(in.byte() % 64) : in.real(); };
+    LabelUnit* unit = nullptr;
+    try {
+        unit = object->createLabelUnitByString("unit", words, font, hardSize(), in.u32());
+    } catch (const Exception&) {
+        unit = object->createLabelUnitByString("unit", words, font, 20, in.u32());
+    }
     const bool packed = in.byte() & 1;
     if (packed) {
         manager->setCellMode(LCM_PACKED);
@@ -33,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Outline and box, values out of range included: those are refused with an Exception.
     const uint8_t style = in.byte();
     try {
+        if (style & 8)
+            unit->setFontSize(hardSize());
         if (style & 1)
             unit->setOutline(in.u32(), style & 4 ? in.distance() : float(in.byte() % 90) / 10.0f);
         if (style & 2)

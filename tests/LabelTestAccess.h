@@ -34,7 +34,11 @@ struct LabelTestAccess {
     static float texBottom(const LabelUnit* u) { return renderState(*u).texBottom; }
     static uint32& width(LabelUnit* u) { return u->mWidth; }
     static uint32& height(LabelUnit* u) { return u->mHeight; }
-    static int32& unitType(LabelUnit* u) { return u->mUnitType; }
+    static int32 unitType(const LabelUnit* u) { return u->mUnitType; }
+    /// Any int32, the enumeration's two kinds or another.
+    static void setUnitType(LabelUnit* u, int32 type) {
+        u->mUnitType = static_cast<LabelUnit::UnitType>(type);
+    }
     static float fontSize(const LabelUnit* u) { return u->mFontSize; }
     static unsigned long color(const LabelUnit* u) { return u->mColor; }
     static const uint16* unicodeWords(const LabelUnit* u) { return u->mUnicodeWords; }

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix, moves the prefix elsewhere (an installed package
 # must not depend on where it was installed first), builds the example host against the moved
-# package and runs it. Arguments: build folder, example folder, and how the host finds the
-# package: "cmake" (find_package) or "pkg-config".
+# package and runs it. Arguments: build folder, example folder, how the host finds the
+# package: "cmake" (find_package) or "pkg-config", and for examples other than hello-label the
+# program's name, the further pkg-config modules it needs and the option that precedes the
+# picture it writes.
 set -euo pipefail
 build=$1
 example=$2
 how=$3
+program=${4:-hello-label}
+modules=${5:-}
+out_option=${6:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/installed" >/dev/null
@@ -35,14 +40,19 @@ pkg-config)
     export PKG_CONFIG_PATH
     PKG_CONFIG_PATH=$(echo "$prefix"/lib*/pkgconfig)
     mkdir "$work/build"
+    # The library is found at run time through an rpath to the package's libdir, as the README
+    # tells pkg-config users to link.
     # shellcheck disable=SC2046 # the flags are words
-    c++ -std=c++17 -o "$work/build/hello-label" "$example/main.cpp" \
-        $(pkg-config --cflags --libs orvlabel)
+    c++ -std=c++17 -o "$work/build/$program" "$example"/*.cpp \
+        $(pkg-config --cflags --libs orvlabel $modules) \
+        -Wl,-rpath,"$(pkg-config --variable=libdir orvlabel)"
     ;;
 *)
     echo "unknown way to find the package: $how" >&2
     exit 2
     ;;
 esac
-LD_LIBRARY_PATH=$(echo "$prefix"/lib*) "$work/build/hello-label" "$work/hello.png"
+# Neither way needs the loader's path: CMake builds the host with an rpath to the package.
+# shellcheck disable=SC2086 # no option is no word
+env -u LD_LIBRARY_PATH "$work/build/$program" $out_option "$work/hello.png"
 test -s "$work/hello.png"

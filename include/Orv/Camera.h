@@ -30,15 +30,16 @@ public:
     class ORV_EXPORT Listener {
     public:
         virtual ~Listener();
-        /// Called once from the camera's destructor; the camera is still readable.
+        /// Called once from the camera's destructor; the camera is still readable, but it is out
+        /// of every viewport already and no viewport takes it again.
         virtual void cameraDestroyed(Camera* camera) = 0;
     };
 
     /// Made by SceneManager::createCamera, which owns it: at the origin looking along -Z, 45
     /// degrees vertical field of view, near 0.1, far 100,000.
     Camera(const String& name, SceneManager* creator);
-    /// Tells its listeners, detaches itself from every viewport of the Root's targets and from
-    /// its node.
+    /// Detaches itself from every viewport of the Root's targets, tells its listeners, then
+    /// leaves its node.
     ~Camera() override;
 
     /// Listeners are not owned; one added twice hears once.
@@ -93,36 +94,65 @@ public:
 
     /// PT_PERSPECTIVE at first.
     void setProjectionType(ProjectionType type);
-    /// See setProjectionType().
-    ProjectionType getProjectionType() const { return mProjectionType; }
+    /// See setProjectionType(); with a custom projection matrix, the matrix's kind.
+    ProjectionType getProjectionType() const {
+        return mCustomProjection ? mCustom.type : mProjectionType;
+    }
     /// Height of an orthographic camera's view box, world units (100 at first); its width is
     /// that times the aspect ratio. Values that are not finite and above 0 throw.
     void setOrthoWindowHeight(Real height);
     /// World units.
-    Real getOrthoWindowHeight() const { return mOrthoHeight; }
+    Real getOrthoWindowHeight() const {
+        return mCustomProjection ? mCustom.orthoHeight : mOrthoHeight;
+    }
     /// The view box's width: its height times the aspect ratio.
-    Real getOrthoWindowWidth() const { return mOrthoHeight * mAspect; }
+    Real getOrthoWindowWidth() const { return getOrthoWindowHeight() * getAspectRatio(); }
 
     /// Vertical field of view in radians, above 0 and below pi (else Exception).
     void setFOVy(Real angle);
     /// Vertical field of view in radians.
-    Real getFOVy() const { return mFOVy; }
+    Real getFOVy() const { return mCustomProjection ? mCustom.fovY : mFOVy; }
     /// World units; 0 or less throws Exception.
     void setNearClipDistance(Real distance);
     /// World units.
-    Real getNearClipDistance() const { return mNear; }
+    Real getNearClipDistance() const { return mCustomProjection ? mCustom.nearDistance : mNear; }
     /// 0 means infinitely far.
     void setFarClipDistance(Real distance);
     /// World units; 0 is infinitely far.
-    Real getFarClipDistance() const { return mFar; }
+    Real getFarClipDistance() const { return mCustomProjection ? mCustom.farDistance : mFar; }
     /// Width over height of the view.
     void setAspectRatio(Real ratio);
     /// Width over height; the last viewport's when automatic.
-    Real getAspectRatio() const { return mAspect; }
+    Real getAspectRatio() const { return mCustomProjection ? mCustom.aspect : mAspect; }
     /// Take the aspect ratio from the viewport at every render (on by default).
     void setAutoAspectRatio(bool autoRatio) { mAutoAspect = autoRatio; }
     /// See setAutoAspectRatio().
     bool getAutoAspectRatio() const { return mAutoAspect; }
+
+    /// From now on the view is `view` (world to camera space, a rotation and a translation, as
+    /// a GL program keeps it): the derived position, orientation and directions, the frustum,
+    /// rays and projections follow it, and the position, orientation and node are not read.
+    /// False goes back to them. A matrix with an element that is not finite leaves the camera
+    /// seeing nothing (no sphere, box or point is visible, rays are not finite) until a finite
+    /// one comes.
+    void setCustomViewMatrix(bool enable, const Matrix4& view = Matrix4::IDENTITY);
+    /// Whether setCustomViewMatrix() is in force.
+    bool isCustomViewMatrixEnabled() const { return mCustomView; }
+    /// From now on the projection is `projection`, GL's convention (clip z from -1 to 1): a
+    /// symmetric perspective (an infinite far plane allowed) or an orthographic box centred on
+    /// the view axis. The projection type, field of view, aspect ratio, near and far distances
+    /// and orthographic height are read from it (the automatic aspect ratio and the setters no
+    /// longer count); false goes back to them. A matrix that is neither kind, or off-centre,
+    /// throws Exception naming the element; one with an element that is not finite leaves the
+    /// camera seeing nothing, as setCustomViewMatrix() says.
+    void setCustomProjectionMatrix(bool enable, const Matrix4& projection = Matrix4::IDENTITY);
+    /// Whether setCustomProjectionMatrix() is in force.
+    bool isCustomProjectionMatrixEnabled() const { return mCustomProjection; }
+    /// Both custom matrices from GL's column-major arrays of 16 floats (element [c * 4 + r] is
+    /// row r, column c), as glUniformMatrix4fv takes them without transposing.
+    void setCustomMatrices(const float view[16], const float projection[16]);
+    /// Whether the custom matrices in force are all finite: false means the camera sees nothing.
+    bool hasFiniteMatrices() const { return mFiniteMatrices; }
 
     /// World to camera space; the reference is valid until the camera or its node changes.
     const Matrix4& getViewMatrix() const;
@@ -157,6 +187,8 @@ public:
     Viewport* getViewport() const { return mLastViewport; }
     /// Told by the viewport as it renders through the camera; not owned.
     void _notifyViewport(Viewport* viewport) { mLastViewport = viewport; }
+    /// True from the start of the destructor: a viewport given the camera then gets none.
+    bool _isBeingDestroyed() const { return mDestroying; }
 
     /// Null: a camera bounds nothing.
     const AxisAlignedBox& getBoundingBox() const override;
@@ -167,6 +199,14 @@ public:
 
 private:
     void updateView() const;
+    /// What the frustum and the projections read: the custom projection's, else the setters'.
+    struct Projection {
+        ProjectionType type = PT_PERSPECTIVE;
+        Real fovY = 0, aspect = 0, nearDistance = 0, farDistance = 0, orthoHeight = 0;
+    };
+
+    /// Whether both the custom view and the custom projection in force are finite.
+    void updateFinite();
 
     SceneManager* mSceneManager; ///< not owned
     Vector3 mPosition;
@@ -180,6 +220,15 @@ private:
     bool mAutoAspect = true;
     Viewport* mLastViewport = nullptr; ///< not owned; cleared when that viewport goes
     std::vector<Listener*> mListeners; ///< not owned
+    bool mDestroying = false;
+    bool mCustomView = false;
+    bool mCustomProjection = false;
+    bool mFiniteMatrices = true;
+    Matrix4 mCustomViewMatrix;
+    Matrix4 mCustomProjectionMatrix;
+    Vector3 mCustomPosition;       ///< the eye of mCustomViewMatrix, world units
+    Quaternion mCustomOrientation; ///< the camera's axes in mCustomViewMatrix
+    Projection mCustom;            ///< read from mCustomProjectionMatrix
 
     mutable Vector3 mDerivedPosition;
     mutable Quaternion mDerivedOrientation;

@@ -24,6 +24,8 @@ public:
     /// "null".
     const String& getName() const override;
     void _initialiseTarget(OffscreenTarget* target) override;
+    /// Accepted: a host target reads back as an offscreen one does.
+    void _initialiseHostTarget(HostTarget* target) override;
     std::unique_ptr<RenderWindow> _createRenderWindow(const String& name, unsigned int width,
                                                       unsigned int height,
                                                       const String& title) override;

@@ -8,6 +8,7 @@
 #include "Orv/HardwareBuffer.h"
 #include "Orv/HardwareBufferManager.h"
 #include "Orv/HardwarePixelBuffer.h"
+#include "Orv/HostTarget.h"
 #include "Orv/Image.h"
 #include "Orv/Log.h"
 #include "Orv/ManualObject.h"

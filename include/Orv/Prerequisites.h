@@ -37,6 +37,7 @@ class Matrix4;
 class MovableObject;
 class MovableObjectManualRender;
 class Node;
+class HostTarget;
 class OffscreenTarget;
 class Pass;
 class Plane;

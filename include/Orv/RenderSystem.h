@@ -27,6 +27,11 @@ public:
 
     /// Gives a new target what it needs to be drawn into.
     virtual void _initialiseTarget(OffscreenTarget* target) = 0;
+    /// Readies a target for the host's own framebuffers. The gl system takes the GL context
+    /// current on the calling thread as its only one and throws Exception, saying what it found,
+    /// when none is current, when it is older than 3.3, or when the system has a context of its
+    /// own in use already; null accepts every such target.
+    virtual void _initialiseHostTarget(HostTarget* target) = 0;
     /// A window; throws Exception when no display can be opened.
     virtual std::unique_ptr<RenderWindow> _createRenderWindow(const String& name,
                                                               unsigned int width,
@@ -42,6 +47,9 @@ public:
     virtual void _render(const Pass& pass, const RenderOperation& op, const Matrix4& world) = 0;
     /// Finishes every draw of the viewport.
     virtual void _endViewport() = 0;
+    /// A viewport's drawing failed part way: whatever _endViewport() puts back (the host's GL
+    /// state) is put back, nothing is drawn. Throws nothing.
+    virtual void _abandonViewport() noexcept {}
     /// The target's pixels as bytes R, G, B, A, top row first.
     virtual void _readPixels(const RenderTarget* target, std::vector<uint8>& rgba) = 0;
     /// Readies draws with `pass` ahead of the first of them: the graphics API's copy of its

@@ -25,6 +25,7 @@ public:
 
     /// A viewport owned by the target, placed in fractions of the target from its top-left
     /// corner; a z order already in use throws Exception. Valid until removed or the target goes.
+    /// It clears every frame at first, except on a HostTarget.
     Viewport* addViewport(Camera* camera, int zOrder = 0, Real left = 0, Real top = 0,
                           Real width = 1, Real height = 1);
     /// Viewports on the target.
@@ -53,6 +54,8 @@ public:
 protected:
     /// \cond internal
     void resize(unsigned int width, unsigned int height);
+    /// What addViewport gives a new viewport's setClearEveryFrame().
+    virtual bool clearsNewViewports() const { return true; }
 
     String mName;
     unsigned int mWidth;
@@ -88,8 +91,11 @@ class ORV_EXPORT RenderWindow : public RenderTarget {
 public:
     /// See RenderTarget::RenderTarget.
     using RenderTarget::RenderTarget;
-    /// Whether the user asked to close the window.
+    /// Whether the user asked to close the window, or close() did.
     virtual bool isClosed() const = 0;
+    /// Hides the window and marks it closed, as its close button would: frames draw nothing
+    /// into it from then on, the one whose input handling calls this included.
+    virtual void close() = 0;
     /// Delivers pending input to the listener and follows size changes.
     virtual void processEvents() = 0;
     /// Shows what was drawn since the last swap.

@@ -32,6 +32,10 @@ public:
     /// file of that name; empty when none does.
     String findResourcePath(const String& name,
                             const String& group = DEFAULT_RESOURCE_GROUP_NAME) const;
+    /// Why findResourcePath finds nothing for `name`, for a message: for an absolute name, the
+    /// path and what is there instead of a file; for a relative one, the working directory and
+    /// the group's locations it was looked for in.
+    String whyNotFound(const String& name, const String& group = DEFAULT_RESOURCE_GROUP_NAME) const;
 
 private:
     std::map<String, std::vector<String>> mLocations;

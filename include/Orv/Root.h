@@ -43,6 +43,12 @@ public:
     /// Sizes from 1 to 16384; others, or a taken name, throw Exception.
     OffscreenTarget* createOffscreenTarget(const String& name, unsigned int width,
                                            unsigned int height);
+    /// A target for the framebuffers of the host's own GL context, the one current on the
+    /// calling thread (see HostTarget), width × height pixels until HostTarget::setFramebuffer
+    /// says otherwise. On the gl system it must come before anything draws or opens a context
+    /// (make it before the LabelManager); no current context, one older than OpenGL 3.3, a
+    /// window, a context in use, a bad size or a taken name throw Exception.
+    HostTarget* createHostTarget(const String& name, unsigned int width, unsigned int height);
     /// Throws Exception when there is no display (or on the null system's request for one).
     RenderWindow* createRenderWindow(const String& name, unsigned int width, unsigned int height,
                                      const String& title);
@@ -60,11 +66,20 @@ public:
     /// frameStarted to every listener, every target updated (windows swapped), frameEnded.
     /// False when a listener returned false.
     bool renderOneFrame();
+    /// One frame of one viewport, for hosts that draw their own scene: frameStarted to every
+    /// listener, the viewport rendered (its camera's scene over what the target holds), then
+    /// frameEnded; no other target is drawn and no window is swapped. Calling it for several
+    /// viewports makes that many frames. False when a listener returned false; a viewport
+    /// without a camera, or not on one of this Root's targets, throws Exception.
+    bool renderViewport(Viewport* viewport);
     /// Frames rendered so far.
     unsigned long getFrameNumber() const { return mFrameNumber; }
 
 private:
     bool notify(bool started, const FrameEvent& evt);
+    /// A frame around `draw`: listeners told, the frame count and times kept; `caller` names
+    /// the public call in the error of a frame started within a frame.
+    template <typename Draw> bool runFrame(const char* caller, Draw&& draw);
 
     std::unique_ptr<RenderSystem> mRenderSystem;
     std::unique_ptr<ResourceGroupManager> mResourceGroupManager;

@@ -54,9 +54,9 @@ public:
     HardwarePixelBufferSharedPtr getBuffer(std::size_t face = 0, std::size_t mipmap = 0);
 
     /// Pixel storage, getWidth() * getHeight() * pixel size bytes. For render systems and tests.
-    uint8* _getPixels() { return mPixels.data(); }
+    uint8* _getPixels() { return mPixels.get(); }
     /// The same, read-only.
-    const uint8* _getPixels() const { return mPixels.data(); }
+    const uint8* _getPixels() const { return mPixels.get(); }
     /// The part changed since the render system last uploaded (all of a new texture); width 0
     /// when nothing changed.
     const Box& _getDirtyBox() const { return mDirty; }
@@ -75,7 +75,11 @@ private:
     std::size_t mHeight;
     PixelFormat mFormat;
     int mUsage;
-    std::vector<uint8> mPixels;
+    struct FreeBytes {
+        void operator()(uint8* bytes) const;
+    };
+    /// Owned; zeroed by the allocator, so that pages nothing writes are never touched.
+    std::unique_ptr<uint8[], FreeBytes> mPixels;
     Box mDirty;
     HardwarePixelBufferSharedPtr mBuffer;
     std::unique_ptr<RenderSystemData> mRenderData;

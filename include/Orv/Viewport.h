@@ -7,7 +7,8 @@ namespace Orv {
 /// target (0..1); the actual ones are in pixels.
 class ORV_EXPORT Viewport {
 public:
-    /// Made by RenderTarget::addViewport, which owns it; the camera is not owned.
+    /// Made by RenderTarget::addViewport, which owns it; the camera is not owned (one being
+    /// destroyed is not taken).
     Viewport(Camera* camera, RenderTarget* target, Real left, Real top, Real width, Real height,
              int zOrder);
     /// The camera that last rendered through it forgets it.
@@ -17,7 +18,8 @@ public:
 
     /// Null when none was given or the camera was destroyed.
     Camera* getCamera() const { return mCamera; }
-    /// Null leaves the viewport without a camera: it clears its area and draws nothing.
+    /// Null, or a camera being destroyed, leaves the viewport without a camera: it clears its
+    /// area and draws nothing.
     void setCamera(Camera* camera);
     /// The target that owns the viewport.
     RenderTarget* getTarget() const { return mTarget; }

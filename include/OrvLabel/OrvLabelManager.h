@@ -3,14 +3,16 @@
 #include "Orv/Ray.h"
 
 #include <functional>
-#include <set>
+#include <memory>
 
 namespace Orv {
 
 class LabelObject;
 class LabelRenderer;
 class LabelSet;
+class LabelTreeListener;
 class LabelUnit;
+class PictureLibrary;
 
 /// How text units get their room in the render buffer. Any int converts to it; only the two
 /// values below are modes.
@@ -22,8 +24,9 @@ enum LabelCellMode : int {
     LCM_PACKED = 1,
 };
 
-/// How many screen pixels a label pixel covers.
-enum LabelSizeMode {
+/// How many screen pixels a label pixel covers. Any int converts to it; only the two values below
+/// are modes (setSizeMode refuses the others).
+enum LabelSizeMode : int {
     /// 0.001 x the camera distance world units: the on-screen size follows the viewport's height
     /// and the camera's field of view (the default).
     LSM_DISTANCE = 0,
@@ -101,8 +104,10 @@ public:
     void setDeclutter(bool declutter);
     /// See setDeclutter().
     bool getDeclutter() const;
-    /// Label pixels kept clear around each placed object's rectangle (2 at first); a value that
-    /// is not a number counts as 0.
+    /// Label pixels kept clear around each placed object's rectangle (2 at first), from 0 to
+    /// 16384: a negative value or one that is not a number is stored as 0, a larger one
+    /// (+infinity too) as 16384. In viewport pixels the padding is at most 16384 as well, so an
+    /// object that meets no placed one is always drawn (the first placed in a pass among them).
     void setDeclutterPadding(float px);
     /// See setDeclutterPadding().
     float getDeclutterPadding() const;
@@ -157,24 +162,31 @@ public:
     /// The same for the ray through pixel (x, y), counted from the top-left corner of the
     /// viewport the last pass drew through (not of the window); null before the first pass.
     LabelUnit* intersects(int x, int y);
+    /// Draws the label sets of `camera`'s scene through `camera` into `viewport`, over what its
+    /// target holds: one engine frame of that viewport alone (Root::renderViewport), the
+    /// viewport's camera set to `camera` first. For hosts that draw their own scene into a
+    /// HostTarget: each call is one label pass, so two calls draw two views, and picking reads
+    /// the last. A null camera or viewport, or a Root other than the manager's, throws Exception.
+    void renderView(Camera* camera, Viewport* viewport);
     /// Frees every text cell: each text unit is drawn anew when it is next shown.
     void refleshAll();
     /// Makes the families of a TrueType/OpenType file usable by name for the rest of the process
-    /// and draws every text unit anew. A file that cannot be read or holds no font: false, with
-    /// an engine log line (warning) naming the file.
+    /// and draws every text unit anew. A path that names no regular file (a folder, a device or
+    /// a FIFO, refused at once and unread), a file that cannot be read or one that holds no font:
+    /// false, with an engine log line (warning) naming the file and why.
     bool addFontFile(const String& path);
 
     /// Pixels one picture may have (Image::MAX_PIXELS, 64 Mi, at first and at most); a larger
     /// image makes the picture factory return null. Pictures already loaded stay.
     void setMaxPicturePixels(std::size_t pixels);
     /// The pixel cap of one picture.
-    std::size_t getMaxPicturePixels() const { return mMaxPicturePixels; }
+    std::size_t getMaxPicturePixels() const;
     /// On: the texture and material the library made for a picture are removed from the engine
     /// when the last unit showing them goes, unless something else (the host) still holds them.
     /// Off at first: they stay until the Root goes.
-    void setReleasePictures(bool release) { mReleasePictures = release; }
+    void setReleasePictures(bool release);
     /// Whether pictures go with their last unit.
-    bool getReleasePictures() const { return mReleasePictures; }
+    bool getReleasePictures() const;
 
     /// Writes the render buffer to the dump file and shows its address as a notice; throws
     /// Exception when the file cannot be written. The handler runs while the buffer is locked;
@@ -196,33 +208,27 @@ protected:
     friend class LabelRenderer;
     friend struct LabelTestAccess;
 
-    /// The unit's picture is void (destroyed, or its text changed): its cell is freed.
+    /// The unit's picture is void (destroyed, or its text changed): the renderer frees its cell.
     void notifyUnitDel(LabelUnit* unit);
     /// The object is being destroyed: the renderer forgets it.
     void notifyObjectDel(LabelObject* object);
-    /// The library made this picture material and the texture of its name: it is recorded, and
-    /// its draws are readied.
-    void notifyPictureMade(const Material& material);
-    /// A unit no longer shows `material`, which the caller holds: with release on, a picture
-    /// the library made goes from the engine when nothing else holds it.
-    void notifyPictureDropped(MaterialPtr material);
     /// Throws when the Root this manager was made with is gone.
     void checkRoot(const char* source) const;
     /// The objects are about to be destroyed together (a set's): the renderer forgets them in one
     /// step, and each object's own notice then finds it gone.
     void notifyObjectsDel(const std::map<String, LabelObject*>& objects);
-    /// The manager, without constructing one; null when none exists.
-    static LabelManager* existingSingleton() { return msSingleton; }
+    /// The materials and textures of the tree's picture units.
+    PictureLibrary& pictures() { return *mPictures; }
 
     static LabelManager* msSingleton;
     LabelSetMap mLabelSets;   ///< owned sets
     LabelRenderer* mRenderer; ///< owned
+    /// Not owned: hears what the tree does (the renderer); null once the renderer is gone.
+    LabelTreeListener* mTreeListener = nullptr;
+    std::unique_ptr<PictureLibrary> mPictures; ///< owned; made with the renderer
     String mDumpPath;
     NoticeHandler mNoticeHandler;
     unsigned long mRootSerial = 0; ///< Root::getSerial() of the Root it was made with
-    std::size_t mMaxPicturePixels;
-    bool mReleasePictures = false;
-    std::set<String> mMadePictures; ///< names of picture materials and textures made here
     /// \endcond
 };
 

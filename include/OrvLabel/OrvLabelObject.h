@@ -8,6 +8,7 @@
 
 namespace Orv {
 
+class ColourValue;
 class LabelSet;
 class LabelUnit;
 
@@ -20,16 +21,25 @@ public:
     /// Walks the units in name order; invalidated when a unit is created or removed.
     using LabelUnitIterator = MapIterator<LabelUnitMap>;
 
-    /// A new text unit, or the existing unit of that name unchanged. Colour: red in the lowest
-    /// byte, then green, then blue; the top byte is not used. Size: em size in label pixels.
+    /// A new text unit, or the existing unit of that name unchanged (whatever the other
+    /// arguments). Colour: red in the lowest byte, then green, then blue; the top byte is not
+    /// used. Size: em size in label pixels, finite, above 0 and at most
+    /// LabelUnit::kMaxFontSize; another size throws Exception (ERR_INVALIDPARAMS) naming it, and
+    /// no unit is made. See LabelUnit::setFontSize for how the size is drawn.
     LabelUnit* createLabelUnitByString(const String& name, const String& words,
                                        const String& fontName, float size, unsigned long color);
+    /// The same with a fill colour of components and alpha (see LabelUnit::setColor()); a colour
+    /// out of range throws Exception (ERR_INVALIDPARAMS) and makes no unit.
+    LabelUnit* createLabelUnitByString(const String& name, const String& words,
+                                       const String& fontName, float size,
+                                       const ColourValue& colour);
     /// The same under the name "Noname_" + the object's next number (which advances on every call).
     LabelUnit* createLabelUnitByString(const String& words, const String& fontName, float size,
                                        unsigned long color);
     /// A new picture unit showing cell `index` of the image's grid of width × height cells (32 ×
     /// 32 unless useSize), or the existing unit of that name unchanged; null when the image
-    /// cannot be read.
+    /// cannot be read (the engine logs what was looked for and where). The path is absolute or
+    /// relative to the working directory or to a location of the default resource group.
     LabelUnit* createLabelUnitByImgFile(const String& name, const String& imagePath,
                                         unsigned int index = 0, bool useSize = false,
                                         unsigned int width = 0, unsigned int height = 0);
@@ -37,6 +47,10 @@ public:
     LabelUnit* createLabelUnitByImgFile(const String& imagePath, unsigned int index = 0,
                                         bool useSize = false, unsigned int width = 0,
                                         unsigned int height = 0);
+    /// A new picture unit showing the whole image at its own size (one label pixel a pixel of
+    /// the image), or the existing unit of that name unchanged; null when the image cannot be
+    /// read. The picture factory above shows a 32 x 32 cell of it unless given the size.
+    LabelUnit* createLabelUnitByPicture(const String& name, const String& imagePath);
     /// Pictures from memory are not supported: creates nothing and returns null.
     LabelUnit* createLabelUnitByStream(const String& name, const unsigned char* data, bool useSize,
                                        unsigned int width, unsigned int height);
@@ -133,6 +147,13 @@ public:
     /// The object's own band (world units); -1 when it follows the set's.
     float getClipFadeBand() const;
 
+    /// A value of the host's (its own record of the place, say), kept with the object and never
+    /// read by the library; null at first. A pick leads back to it:
+    /// `labels.intersects(x, y)->getParentObject()->getUserData()`.
+    void setUserData(void* data) { mUserData = data; }
+    /// See setUserData(); not owned.
+    void* getUserData() const { return mUserData; }
+
     /// Live label objects.
     static unsigned int getCount() { return msLabelObjectCount; }
 
@@ -146,9 +167,9 @@ protected:
     friend struct LabelTestAccess;
 
     LabelObject(const String& name, LabelSet* parent);
-    /// Copies share the original's units: only one of the two may ever be destroyed.
-    LabelObject(const LabelObject&) = default;
-    LabelObject& operator=(const LabelObject&) = default;
+    /// A copy would have no render state behind it and would share the original's units.
+    LabelObject(const LabelObject&) = delete;
+    LabelObject& operator=(const LabelObject&) = delete;
     virtual ~LabelObject();
 
     /// Enters a new unit when `made`, else destroys it; returns the unit or null.
@@ -167,6 +188,7 @@ protected:
     uint32 mNonameIndex = 0;
     bool mStandOut = false;
     int mPriority = 0;
+    void* mUserData = nullptr; ///< the host's, not owned
 
     static uint32 msLabelObjectCount;
     /// \endcond

@@ -10,6 +10,7 @@
 
 namespace Orv {
 
+class LabelManager;
 class LabelObject;
 
 /// A named group of label objects, attached by the host to one of its scene nodes like any
@@ -121,6 +122,8 @@ public:
 protected:
     /// \cond internal
     friend class LabelManager;
+    friend class LabelObject;
+    friend class LabelUnit;
     friend class LabelRenderer;
     friend struct LabelBlocks;
     friend struct DistanceRules;
@@ -128,9 +131,9 @@ protected:
     friend struct LabelTestAccess;
 
     explicit LabelSet(const String& name);
-    /// Copies share the original's children: only one of the two may ever be destroyed.
-    LabelSet(const LabelSet&) = default;
-    LabelSet& operator=(const LabelSet&) = default;
+    /// A copy would have no render state behind it and would share the original's children.
+    LabelSet(const LabelSet&) = delete;
+    LabelSet& operator=(const LabelSet&) = delete;
     ~LabelSet() override;
 
     /// Whether the object is visible, at a finite position and within its clip distances from the
@@ -159,6 +162,7 @@ protected:
     void destroyRemoved(LabelObject* object);
 
     String mName;
+    LabelManager* mManager = nullptr;    ///< not owned: the owner, set as it enters the set
     LabelObjectMap mLabelObjects;        ///< owned objects
     mutable AxisAlignedBox mBoundingBox; ///< node space, widened by 1 on every side
     mutable float mBoundingRadius = 0;   ///< world units from the node's origin

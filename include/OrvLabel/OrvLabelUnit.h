@@ -1,9 +1,11 @@
 #pragma once
+#include "Orv/ColourValue.h"
 #include "Orv/Vector2.h"
 #include "Orv/Vector3.h"
 
 namespace Orv {
 
+class LabelManager;
 class LabelObject;
 
 /// One label hung on an object: a line of text drawn into a cell of the shared render buffer, or
@@ -37,12 +39,32 @@ public:
     void setFontName(const String& fontName);
     /// The family as given.
     const String& getFontName() const { return mFontName; }
-    /// Red in the lowest byte, then green, then blue; the top byte is not used (text is opaque).
+    /// Red in the lowest byte, then green, then blue (0x0000FF is red, 0xFFE040 sky blue); the
+    /// top byte is not used: text is opaque.
     void setColor(unsigned long color);
+    /// The fill colour from components of 0 to 1, with its alpha: ColourValue(0.25f, 0.88f, 1)
+    /// is sky blue, ColourValue(1, 1, 1, 0.5f) half-transparent white. A component that is not
+    /// finite or lies outside [0, 1] throws Exception (ERR_INVALIDPARAMS) naming it, and leaves
+    /// the unit as it was. The byte form makes the fill opaque again.
+    void setColor(const ColourValue& colour);
+    /// The largest em size of a text unit, label pixels: a render page's side.
+    static constexpr float kMaxFontSize = 1024.0f;
+    /// The em size of a text unit's glyphs in label pixels, under the rule of the text factory:
+    /// finite, above 0 and at most kMaxFontSize; another size throws Exception
+    /// (ERR_INVALIDPARAMS) naming it and leaves the unit as it was. The text is drawn at the size
+    /// times the pixel ratio (in LSM_SCREEN_PIXELS), held to 1 to 128 texels, and cut to its
+    /// cell. Like a change of words, every call gives the unit's cell back.
+    void setFontSize(float size);
+    /// The em size in label pixels, as the factory or setFontSize took it (20 for a picture
+    /// unit).
+    float getFontSize() const { return mFontSize; }
     /// The outline around a text unit's glyphs: colour as setColor's, width in label pixels from
     /// 0 (none) to 8. A black outline of 1 pixel at first. A width that is not finite or lies
     /// outside [0, 8] throws Exception (ERR_INVALIDPARAMS) and leaves the unit as it was.
     void setOutline(unsigned long colour, float widthPx);
+    /// The same with a colour of components (see setColor()), whose alpha the outline takes;
+    /// the byte form makes it opaque again.
+    void setOutline(const ColourValue& colour, float widthPx);
     /// The outline's colour, as setOutline took it.
     unsigned long getOutlineColour() const { return mOutlineColour; }
     /// The outline's width in label pixels; 0 for none.
@@ -52,6 +74,9 @@ public:
     /// `cornerRadiusPx` (at most half the box's shorter side). None at first. Negative or
     /// non-finite values throw Exception (ERR_INVALIDPARAMS) and leave the unit as it was.
     void setBackground(unsigned long colour, float paddingPx, float cornerRadiusPx);
+    /// The same with a colour of components (see setColor()), whose alpha the box takes; the
+    /// byte form makes it opaque again.
+    void setBackground(const ColourValue& colour, float paddingPx, float cornerRadiusPx);
     /// Whether setBackground gave the unit a box.
     bool hasBackground() const { return mHasBackground; }
     /// The box's colour, as setBackground took it.
@@ -98,6 +123,13 @@ public:
     void setVisible(bool visible);
     /// True at first (the spelling is the API's).
     bool isVisble() const { return mVisible; }
+    /// In LSM_DISTANCE, whether the quad keeps its size on screen (true at first): its label
+    /// pixels are 0.001 x the camera distance world units. False makes a label pixel one world
+    /// unit along the set's billboard axes, so that the label shrinks and grows with distance
+    /// like the scene around it. LSM_SCREEN_PIXELS keeps every label's screen size.
+    void setFixedScreenSize(bool fixed);
+    /// See setFixedScreenSize().
+    bool isFixedScreenSize() const { return mFixedScreenSize; }
 
     /// Quad width in label pixels: the drawn text's (up to 128), or one image cell's.
     unsigned int getWidth() const { return mWidth; }
@@ -108,7 +140,8 @@ public:
     /// The picture's material, shared by every unit showing that file and kept by the material
     /// manager after the unit goes; null for text units.
     const MaterialPtr& getMaterial() const { return mMaterial; }
-    /// The picture material's name; empty for text units.
+    /// The picture material's name, which its texture has too: the path the file's first unit
+    /// was made with (a later spelling of the same file shares them); empty for text units.
     const String& getMaterialName() const;
     /// Has no effect.
     void setMaterialName(const String& name);
@@ -127,6 +160,10 @@ public:
 
     /// Live label units.
     static unsigned int getCount() { return msLabelUnitCount; }
+    /// A new random 128-bit identifier, formatted as {XXXXXXXX-XXXX-xxxx-XXXX-XXXXXXXXXXXX} (38
+    /// characters, the third group in lower case): a name for a set, object or unit that no
+    /// other name the host makes this way will meet.
+    static void genGuid(String& guid);
 
 protected:
     /// \cond internal
@@ -136,10 +173,17 @@ protected:
     friend struct LabelTestAccess;
     friend struct TextAnchors;
 
+    /// What a unit shows. The underlying type is fixed, so every int32 is a valid value; the
+    /// renderer draws nothing for the others.
+    enum UnitType : int32 {
+        UT_TEXT = 0,    ///< a line of text in a render-buffer cell
+        UT_PICTURE = 1, ///< a cell of an image file
+    };
+
     LabelUnit(const String& name, LabelObject* parent);
-    /// Copies share the original's buffers: only one of the two may ever be destroyed.
-    LabelUnit(const LabelUnit&) = default;
-    LabelUnit& operator=(const LabelUnit&) = default;
+    /// A copy would have no render state behind it and would share the original's buffers.
+    LabelUnit(const LabelUnit&) = delete;
+    LabelUnit& operator=(const LabelUnit&) = delete;
     virtual ~LabelUnit();
 
     /// Makes this a text unit; always true.
@@ -153,10 +197,16 @@ protected:
     /// A null-terminated UTF-16 copy of UTF-8 text (invalid bytes and embedded NULs become
     /// U+FFFD), owned by the caller (delete[]); null when no memory could be had.
     static uint16* char2Unicode(const String& text);
-    /// A new random identifier formatted as {XXXXXXXX-XXXX-xxxx-XXXX-XXXXXXXXXXXX}.
-    void genGuid(String& guid);
-    /// Tells the renderer the picture is void.
+    /// The bytes of a colour of components (red low) and its alpha (0 to 255); throws naming the
+    /// unit and the component when one is not finite or lies outside [0, 1].
+    static unsigned long colourBytes(const ColourValue& colour, uint8& alpha, const String& unit,
+                                     const char* source);
+    /// Tells whoever listens to the tree that the picture is void.
     void requestRedraw();
+    /// The manager that owns the unit's set.
+    LabelManager& owner() const;
+    /// Throws Exception (ERR_INVALIDPARAMS, from `source`) unless `size` is a valid em size.
+    static void checkFontSize(const String& unitName, float size, const char* source);
 
     bool mFixedScreenSize = true;
     String mName;
@@ -175,6 +225,9 @@ protected:
     String mImagePath;
     float mFontSize = 20.0f; ///< em size, label pixels
     unsigned long mColor = 0xFFFFFFFF;
+    uint8 mColorAlpha = 255; ///< of the fill, outline and box: 0 clear to 255 opaque
+    uint8 mOutlineAlpha = 255;
+    uint8 mBackgroundAlpha = 255;
     float mOpacity = 1.0f;
     unsigned long mOutlineColour = 0;
     float mOutlineWidth = 1.0f; ///< label pixels
@@ -184,7 +237,7 @@ protected:
     float mBackgroundCornerRadius = 0.0f; ///< label pixels
 
     float mWrapWidth = 0; ///< label pixels; 0 for no wrapping
-    int32 mUnitType = 0;  ///< 0 text, 1 picture
+    UnitType mUnitType = UT_TEXT;
     LabelUnitOrigin mOriginType = LUO_CENTER;
 
     static uint32 msLabelUnitCount;

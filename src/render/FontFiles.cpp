@@ -6,15 +6,43 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Orv {
 
-bool addApplicationFontFile(const std::string& path, std::string& reason) {
-    if (!std::ifstream(path, std::ios::binary)) {
-        reason = "cannot be opened";
+namespace {
+
+/// Whether `path` names a readable regular file; else false with the reason. Opened without
+/// blocking and checked on the open file, so that a FIFO nobody writes to is refused at once.
+bool isReadableRegularFile(const std::string& path, std::string& reason) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::string("cannot be opened: ") + std::strerror(errno);
         return false;
     }
+    struct stat info;
+    const bool statted = ::fstat(fd, &info) == 0;
+    const int statError = errno;
+    ::close(fd);
+    if (!statted)
+        reason = std::string("cannot be read: ") + std::strerror(statError);
+    else if (S_ISDIR(info.st_mode))
+        reason = "is a directory";
+    else if (!S_ISREG(info.st_mode))
+        reason = "is not a regular file";
+    return statted && S_ISREG(info.st_mode);
+}
+
+} // namespace
+
+bool addApplicationFontFile(const std::string& path, std::string& reason) {
+    if (!isReadableRegularFile(path, reason))
+        return false;
     const auto* file = reinterpret_cast<const FcChar8*>(path.c_str());
     // Counted first: fontconfig takes a file without a single usable face as added.
     int faces = 0;

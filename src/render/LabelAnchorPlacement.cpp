@@ -97,7 +97,7 @@ bool LabelRenderer::settleAnchoredOnScreen(uint32 index) {
         LabelUnit& unit = *unitEntry.second;
         if (!unit.mVisible)
             continue;
-        if (unit.mUnitType == 0) {
+        if (unit.mUnitType == LabelUnit::UT_TEXT) {
             if (text || !renderState(unit).sizeKnown)
                 return false;
             text = &unit;

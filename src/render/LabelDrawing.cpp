@@ -69,10 +69,10 @@ void LabelRenderer::drawObjectUnits(std::size_t drawIndex, bool gather,
 }
 
 Material* LabelRenderer::unitMaterial(const LabelUnit& unit) const {
-    if (unit.mUnitType == 0)
+    if (unit.mUnitType == LabelUnit::UT_TEXT)
         return mCellMode == LCM_PACKED ? mPages->getPage(renderState(unit).textPage).material.get()
                                        : mBufferMaterial.get();
-    if (unit.mUnitType == 1)
+    if (unit.mUnitType == LabelUnit::UT_PICTURE)
         return unit.mMaterial.get();
     return nullptr;
 }
@@ -90,7 +90,7 @@ void LabelRenderer::prepareCells() {
     for (std::size_t i = 0; i < mDrawOrder.size(); ++i) {
         for (auto& unitEntry : mDrawOrder[i]->mLabelUnits) {
             LabelUnit* unit = unitEntry.second;
-            if (unit->mVisible && unit->mUnitType == 0 && !genTextCell(unit)) {
+            if (unit->mVisible && unit->mUnitType == LabelUnit::UT_TEXT && !genTextCell(unit)) {
                 mWaitingUnit[i] = unit;
                 break;
             }

@@ -79,7 +79,7 @@ bool LabelRenderer::objectRect(LabelObject& object, bool measure, ScreenRect& bo
         LabelUnit* unit = unitEntry.second;
         if (!unit->mVisible)
             continue;
-        if (unit->mUnitType == 0 && !renderState(*unit).sizeKnown) {
+        if (unit->mUnitType == LabelUnit::UT_TEXT && !renderState(*unit).sizeKnown) {
             unsized = !measure;
             if (!measure)
                 continue;
@@ -113,7 +113,10 @@ void LabelRenderer::settleRect(bool seen, const ScreenRect& box, float padding,
 }
 
 float LabelRenderer::paddingAt(float viewDepth) const {
-    return mPaddingFixed + mPaddingPerDepth * viewDepth;
+    // A camera of a tiny field of view or orthographic window makes any padding span the view
+    // (or, at no padding, a NaN).
+    const float padding = mPaddingFixed + mPaddingPerDepth * viewDepth;
+    return padding > 0 ? std::min(padding, kMaxDeclutterPadding) : 0.0f;
 }
 
 void LabelRenderer::beginPlacement() {
@@ -129,7 +132,7 @@ void LabelRenderer::beginPlacement() {
 
     // Viewport pixels a label pixel spans: fixed in screen pixels and through a perspective
     // camera; through an orthographic one it grows with the object's view depth.
-    const float padding = std::isnan(mDeclutterPadding) ? 0.0f : mDeclutterPadding;
+    const float padding = mDeclutterPadding;
     mPaddingFixed = mPaddingPerDepth = 0;
     mCandidates.clear();
     mPlacementOrder.clear();

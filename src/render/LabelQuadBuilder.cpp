@@ -112,7 +112,7 @@ bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit,
     // stretches along the screen's axes; offsets are label pixels at any ratio.
     // The scale by distance multiplies the pixel size, offsets included.
     const float grow = DistanceRules::scaleOf(object, renderState(object));
-    const float sizeScale = unit.mUnitType == 0 ? 1.0f : mPixelRatio;
+    const float sizeScale = unit.mUnitType == LabelUnit::UT_TEXT ? 1.0f : mPixelRatio;
     float scaleX = unit.mScale.x * sizeScale * grow, scaleY = unit.mScale.y * sizeScale * grow;
     if (object.mStandOut) {
         scaleX *= kStandOutScale.x;
@@ -173,7 +173,7 @@ bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit,
 
     // Text shows the whole drawn box of its cell, one texel a pixel at scale 1: the rectangle
     // about the cell's centre, widened to the unit's size in texels.
-    if (unit.mUnitType == 0) {
+    if (unit.mUnitType == LabelUnit::UT_TEXT) {
         const float centreU = (drawn.texLeft + drawn.texRight) * 0.5f;
         const float centreV = (drawn.texTop + drawn.texBottom) * 0.5f;
         const float halfU = static_cast<float>(unit.mWidth) * sv.halfTexelU;
@@ -211,8 +211,8 @@ void LabelRenderer::takeScreenView() {
     // The view matrix's rows are the camera's right and up axes in world space.
     sv.right = Vector3(view[0][0], view[0][1], view[0][2]);
     sv.up = Vector3(view[1][0], view[1][1], view[1][2]);
-    sv.halfTexelU = 0.5f / static_cast<float>(mBufferWidth);
-    sv.halfTexelV = 0.5f / static_cast<float>(mBufferHeight);
+    sv.halfTexelU = 0.5f / static_cast<float>(kBufferWidth);
+    sv.halfTexelV = 0.5f / static_cast<float>(kBufferHeight);
 }
 
 bool LabelRenderer::projectQuad(const LabelObject& object, const UnitQuad& quad,
@@ -349,18 +349,20 @@ void LabelRenderer::takeExtent(const LabelObject& object, PlacementExtent& exten
         const LabelUnit& unit = *unitEntry.second;
         if (!unit.mVisible)
             continue;
-        if (extent.anchored && unit.mUnitType == 0 && !takeAnchoredText(object, unit, extent)) {
+        if (extent.anchored && unit.mUnitType == LabelUnit::UT_TEXT &&
+            !takeAnchoredText(object, unit, extent)) {
             extent.kind = PlacementExtent::PER_UNIT;
             return;
         }
-        if (extent.anchored && unit.mUnitType == 0)
+        if (extent.anchored && unit.mUnitType == LabelUnit::UT_TEXT)
             continue;
         const Vector3& scale = unit.mScale;
         const bool sameRule =
             extent.kind == PlacementExtent::EMPTY || unit.mFixedScreenSize == extent.growsWithDepth;
         const auto origin = static_cast<unsigned int>(unit.mOriginType);
-        if ((unit.mUnitType == 0 && !renderState(unit).sizeKnown) || scale.x != scale.y ||
-            scale.x != scale.z || !sameRule || origin > LabelUnit::LUO_BOTTOM_RIGHT) {
+        if ((unit.mUnitType == LabelUnit::UT_TEXT && !renderState(unit).sizeKnown) ||
+            scale.x != scale.y || scale.x != scale.z || !sameRule ||
+            origin > LabelUnit::LUO_BOTTOM_RIGHT) {
             extent.kind = PlacementExtent::PER_UNIT;
             return;
         }

@@ -27,22 +27,19 @@
 namespace Orv {
 
 LabelRenderer::LabelRenderer(LabelManager* manager) : mManager(manager) {
-    mCellsPerRow = mBufferWidth / TextRasteriser::kCellWidth;
-    mCellRows = mBufferHeight / TextRasteriser::kCellHeight;
     mRasteriser = std::make_unique<TextRasteriser>();
 
     // What this constructor registers with the engine it takes back when it fails, so that the
     // next attempt finds the names free.
-    createPageResources(kTextureName, kMaterialName, mBufferWidth, mBufferHeight, mBufferTexture,
+    createPageResources(kTextureName, kMaterialName, kBufferWidth, kBufferHeight, mBufferTexture,
                         mBufferMaterial);
     try {
         mRenderable.mRenderMaterial = mBufferMaterial;
         mPages = std::make_unique<TextPageSet>(mBufferTexture, mBufferMaterial);
 
-        mCellCount = mCellsPerRow * mCellRows;
         mDrawOrder.reserve(mMaxRenderNum);
-        mFreeCells.reserve(mCellCount);
-        for (uint32 cell = 0; cell < mCellCount; ++cell)
+        mFreeCells.reserve(kCellCount);
+        for (uint32 cell = 0; cell < kCellCount; ++cell)
             mFreeCells.push_back(cell);
         // The render buffer's GL texture and the label draws' pipeline states are made now, not
         // in the first pass.
@@ -290,7 +287,7 @@ void LabelRenderer::forgetTextSizes() {
         for (LabelObject* object : setEntry.second->objectsInNameOrder()) {
             unitsChanged(*object);
             for (auto& unitEntry : object->mLabelUnits)
-                if (unitEntry.second->mUnitType == 0)
+                if (unitEntry.second->mUnitType == LabelUnit::UT_TEXT)
                     renderState(*unitEntry.second).sizeKnown = false;
         }
 }
@@ -333,7 +330,7 @@ bool LabelRenderer::allocCell(LabelUnit* unit) {
         return false;
     mUnitCells.emplace(unit, mFreeCells.front());
     mFreeCells.erase(mFreeCells.begin());
-    ORV_ASSERT(mFreeCells.size() + mUnitCells.size() == mCellCount, "a cell went missing");
+    ORV_ASSERT(mFreeCells.size() + mUnitCells.size() == kCellCount, "a cell went missing");
     return true;
 }
 
@@ -345,7 +342,7 @@ void LabelRenderer::freeUnitCell(LabelUnit* unit) {
         return;
     mFreeCells.push_back(held->second);
     mUnitCells.erase(held);
-    ORV_ASSERT(mFreeCells.size() + mUnitCells.size() == mCellCount, "a cell went missing");
+    ORV_ASSERT(mFreeCells.size() + mUnitCells.size() == kCellCount, "a cell went missing");
 }
 
 void LabelRenderer::resetCells() {
@@ -354,25 +351,25 @@ void LabelRenderer::resetCells() {
     mFreeCells.clear();
     mUnitCells.clear();
     mPrevUnitCells.clear();
-    for (uint32 cell = 0; cell < mCellCount; ++cell)
+    for (uint32 cell = 0; cell < kCellCount; ++cell)
         mFreeCells.push_back(cell);
 }
 
 bool LabelRenderer::cellsAccountedFor() const {
-    std::vector<uint32> owners(mCellCount, 0);
+    std::vector<uint32> owners(kCellCount, 0);
     for (uint32 cell : mFreeCells)
-        if (cell < mCellCount)
+        if (cell < kCellCount)
             ++owners[cell];
     for (const auto& held : mUnitCells)
-        if (held.second < mCellCount)
+        if (held.second < kCellCount)
             ++owners[held.second];
-    return mFreeCells.size() + mUnitCells.size() == mCellCount &&
+    return mFreeCells.size() + mUnitCells.size() == kCellCount &&
            std::all_of(owners.begin(), owners.end(), [](uint32 n) { return n == 1; });
 }
 
 void LabelRenderer::getCellOrigin(uint32 cell, uint32& x, uint32& y) const {
-    x = (cell % mCellsPerRow) * TextRasteriser::kCellWidth;
-    y = (cell / mCellsPerRow) * TextRasteriser::kCellHeight;
+    x = (cell % kCellsPerRow) * TextRasteriser::kCellWidth;
+    y = (cell / kCellsPerRow) * TextRasteriser::kCellHeight;
 }
 
 } // namespace Orv

@@ -8,6 +8,7 @@
 #include "render/TextRasteriser.h"
 #include "render/TextStyle.h"
 #include "render/UnitQuad.h"
+#include "tree/LabelTreeListener.h"
 
 #include "Orv/Camera.h"
 #include "Orv/FrameListener.h"
@@ -16,6 +17,7 @@
 #include "OrvLabel/OrvLabelManager.h"
 #include "OrvLabel/OrvLabelUnit.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace Orv {
@@ -38,7 +40,8 @@ struct LabelAnchor;
 /// so picking answers for what that frame shows.
 class LabelRenderer : public MovableObjectManualRender,
                       public FrameListener,
-                      public Camera::Listener {
+                      public Camera::Listener,
+                      public LabelTreeListener {
 public:
     /// `manager` is the owner; its sets are the ones drawn.
     explicit LabelRenderer(LabelManager* manager);
@@ -55,6 +58,15 @@ public:
     /// Makes `camera` the last pass's camera, heard from until it goes or another takes over.
     void watchCamera(Camera* camera);
 
+    // The tree's listener, as the manager makes it.
+    void unitPictureVoid(LabelUnit* unit) override { freeUnitCell(unit); }
+    void objectDestroyed(LabelObject* object) override { forgetObject(object); }
+    void objectsDestroyed(const std::map<String, LabelObject*>& objects) override {
+        forgetObjects(objects);
+    }
+    void allObjectsDestroyed() override { forgetAllObjects(); }
+    void pictureMade(const Material& material) override { prepareDraws(material); }
+
     // Behind the manager's members.
     unsigned short getMaxRenderNum() const { return static_cast<unsigned short>(mMaxRenderNum); }
     void setMaxRenderNum(unsigned short num);
@@ -66,7 +78,13 @@ public:
     unsigned int getCurrRendNum() const { return mRenderCount; }
     void setDeclutter(bool declutter) { mDeclutter = declutter; }
     bool getDeclutter() const { return mDeclutter; }
-    void setDeclutterPadding(float px) { mDeclutterPadding = px; }
+    /// Label pixels, and viewport pixels once scaled: a larger padding already keeps any two
+    /// objects of the largest viewport apart.
+    static constexpr float kMaxDeclutterPadding = 16384;
+    /// Stored within [0, kMaxDeclutterPadding]; NaN as 0.
+    void setDeclutterPadding(float px) {
+        mDeclutterPadding = px > 0 ? std::min(px, kMaxDeclutterPadding) : 0;
+    }
     float getDeclutterPadding() const { return mDeclutterPadding; }
     /// Seconds labels fade in and out over with decluttering on; 0 for none. See FadeTracker.
     void setFadeTime(float seconds) { mFades.setFadeTime(seconds); }
@@ -161,8 +179,8 @@ public:
     /// first draw, so that the render buffer changes once a pass. An object whose unit finds no
     /// cell stops there: that unit and the ones after it wait for a later pass.
     void prepareCells();
-    /// How the unit's text is dressed: its outline and background.
-    static TextStyle textStyleOf(const LabelUnit& unit);
+    /// How the unit's text is dressed: its outline and background, in texels of its picture.
+    TextStyle textStyleOf(const LabelUnit& unit) const;
     /// Draws a text unit into a free cell (a rectangle of its page set in the packed mode)
     /// unless it holds one; false when no room is found. A failure after the cell or rectangle
     /// is taken gives it back, the unit left as it was.
@@ -233,6 +251,13 @@ public:
     static constexpr float kMaxAnchorPixels = 1e6f;
     static constexpr const char* kTextureName = "OrvLabelManualRenderTexture010";
     static constexpr const char* kMaterialName = "OrvLabelManualRenderMaterial010";
+    static constexpr uint32 kBufferWidth = 1024;  ///< texels
+    static constexpr uint32 kBufferHeight = 1024; ///< texels
+    static constexpr uint32 kCellsPerRow = kBufferWidth / TextRasteriser::kCellWidth;
+    static constexpr uint32 kCellRows = kBufferHeight / TextRasteriser::kCellHeight;
+    static constexpr uint32 kCellCount = kCellsPerRow * kCellRows;
+    static_assert(kCellsPerRow == 8 && kCellRows == 34 && kCellCount == 272,
+                  "the render buffer holds 272 cells, 8 to a row");
 
 private:
     /// Where the render list holds `object`, or null when it holds it nowhere.
@@ -264,10 +289,6 @@ private:
     MaterialPtr mBufferMaterial;
     TexturePtr mBufferTexture;
     uint32 mRenderCount = 0;
-    uint32 mBufferWidth = 1024;  ///< texels
-    uint32 mBufferHeight = 1024; ///< texels
-    uint32 mCellRows;            ///< 34
-    uint32 mCellsPerRow;         ///< 8
     uint32 mMaxRenderNum = 300;
     /// The last built unit's origin factors; LUO_CENTER's before the first.
     float mOriginLeft = -0.5f, mOriginRight = 0.5f, mOriginTop = 0.5f, mOriginBottom = -0.5f;
@@ -312,7 +333,6 @@ private:
     std::map<LabelUnit*, uint32> mUnitCells;
     std::map<LabelUnit*, uint32> mPrevUnitCells; ///< used only inside recycleCells
     std::vector<uint32> mFreeCells;              ///< used front first
-    uint32 mCellCount;                           ///< 272
     /// Not owned, farthest first; room for mMaxRenderNum. Read only inside drawLabels, which
     /// fills it first, so a destroyed object never has to leave it.
     std::vector<LabelObject*> mDrawOrder;

@@ -9,7 +9,7 @@ namespace Orv {
 
 UnitPlacement TextAnchors::placement(const LabelUnit& unit, const std::vector<LabelAnchor>& anchors,
                                      uint32 anchor) {
-    if (unit.mUnitType != 0 || anchors.empty())
+    if (unit.mUnitType != LabelUnit::UT_TEXT || anchors.empty())
         return own(unit);
     const LabelAnchor& place = anchors[std::min<std::size_t>(anchor, anchors.size() - 1)];
     return {place.origin, true, place.offset};

@@ -1,24 +1,23 @@
-// LabelManager: the singleton root of the tree, its sets by name, and the host settings it passes
-// to the renderer it owns; units and objects report their destruction through it.
+// LabelManager: the singleton root of the tree, its sets by name, its picture library, and the
+// host settings it passes to the renderer it owns; what the tree does reaches the renderer
+// through it, as the tree's listener.
 #include "OrvLabel/OrvLabelManager.h"
 
 #include "OrvLabel/OrvLabelSet.h"
 #include "render/LabelRenderer.h"
 
 #include "Orv/Exception.h"
-#include "Orv/Image.h"
 #include "Orv/Log.h"
-#include "Orv/Material.h"
-#include "Orv/MaterialManager.h"
 #include "Orv/Root.h"
-#include "Orv/TextureManager.h"
+#include "Orv/Viewport.h"
 
-#include <algorithm>
 #include <iostream>
 #include <unistd.h>
 
 #include "tree/ChildRegistry.h"
 #include "tree/LabelBlocks.h"
+#include "tree/LabelTreeListener.h"
+#include "tree/PictureLibrary.h"
 
 namespace Orv {
 
@@ -48,13 +47,15 @@ LabelManager* LabelManager::getSingletonPtr() {
 }
 
 LabelManager::LabelManager()
-    : mRenderer(nullptr), mDumpPath("e:\\aaa.bmp"), mNoticeHandler(defaultNotice),
-      mMaxPicturePixels(Image::MAX_PIXELS) {
+    : mRenderer(nullptr), mDumpPath("e:\\aaa.bmp"), mNoticeHandler(defaultNotice) {
     LabelManager* previous = msSingleton;
     msSingleton = this;
     try {
         mRenderer = new LabelRenderer(this);
+        mTreeListener = mRenderer;
+        mPictures = std::make_unique<PictureLibrary>(mTreeListener);
     } catch (...) {
+        delete mRenderer;
         msSingleton = previous;
         throw;
     }
@@ -75,6 +76,7 @@ void LabelManager::checkRoot(const char* source) const {
 
 LabelManager::~LabelManager() {
     removeAllLabelSet();
+    mTreeListener = nullptr;
     delete mRenderer;
     mRenderer = nullptr;
     if (msSingleton == this)
@@ -88,6 +90,7 @@ LabelSet* LabelManager::createLabelSet(const String& name) {
                    "An LabelSet with the name " + name + " already exists",
                    "LabelManager::createLabelSet");
     LabelSet* set = LabelBlocks::makeSet(name);
+    set->mManager = this;
     mLabelSets.emplace(name, set);
     set->setManualRender(mRenderer);
     return set;
@@ -107,8 +110,8 @@ void LabelManager::removeLabelSet(const String& name) {
 
 void LabelManager::removeAllLabelSet() {
     // One step for the renderer instead of a search of its lists per object.
-    if (mRenderer)
-        mRenderer->forgetAllObjects();
+    if (mTreeListener)
+        mTreeListener->allObjectsDestroyed();
     ChildRegistry::removeAll(mLabelSets, LabelBlocks::destroySet);
 }
 
@@ -222,6 +225,17 @@ LabelUnit* LabelManager::intersects(int x, int y) {
     return mRenderer->pickAtScreen(x, y);
 }
 
+void LabelManager::renderView(Camera* camera, Viewport* viewport) {
+    checkRoot("LabelManager::renderView");
+    if (!camera || !viewport)
+        ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
+                   String("renderView needs a camera and a viewport; the ") +
+                       (camera ? "viewport" : "camera") + " is null",
+                   "LabelManager::renderView");
+    viewport->setCamera(camera);
+    Root::getSingleton().renderViewport(viewport);
+}
+
 void LabelManager::refleshAll() {
     checkRoot("LabelManager::refleshAll");
     mRenderer->resetCells();
@@ -256,49 +270,34 @@ void LabelManager::setNoticeHandler(NoticeHandler handler) {
 }
 
 void LabelManager::notifyUnitDel(LabelUnit* unit) {
-    if (mRenderer)
-        mRenderer->freeUnitCell(unit);
+    if (mTreeListener)
+        mTreeListener->unitPictureVoid(unit);
 }
 
 void LabelManager::setMaxPicturePixels(std::size_t pixels) {
-    mMaxPicturePixels = std::min(pixels, Image::MAX_PIXELS);
+    mPictures->setMaxPixels(pixels);
 }
 
-void LabelManager::notifyPictureMade(const Material& material) {
-    mMadePictures.insert(material.getName());
-    LabelRenderer::prepareDraws(material);
+std::size_t LabelManager::getMaxPicturePixels() const {
+    return mPictures->getMaxPixels();
 }
 
-void LabelManager::notifyPictureDropped(MaterialPtr material) {
-    auto made = mReleasePictures ? mMadePictures.find(material->getName()) : mMadePictures.end();
-    MaterialManager* materials = MaterialManager::getSingletonPtr();
-    TextureManager* textures = TextureManager::getSingletonPtr();
-    if (made == mMadePictures.end() || !materials || !textures)
-        return;
-    const String name = *made;
-    if (materials->getByName(name) != material) {
-        mMadePictures.erase(made); // the host replaced it: no longer the library's
-        return;
-    }
-    // Holders now: the material manager and `material`. Any other is a unit or the host.
-    if (material.use_count() > 2)
-        return;
-    materials->remove(name);
-    mMadePictures.erase(made);
-    // Likewise the texture manager and `texture`.
-    TexturePtr texture = textures->getByName(name);
-    if (texture && texture.use_count() <= 2)
-        textures->remove(name);
+void LabelManager::setReleasePictures(bool release) {
+    mPictures->setRelease(release);
+}
+
+bool LabelManager::getReleasePictures() const {
+    return mPictures->getRelease();
 }
 
 void LabelManager::notifyObjectDel(LabelObject* object) {
-    if (mRenderer)
-        mRenderer->forgetObject(object);
+    if (mTreeListener)
+        mTreeListener->objectDestroyed(object);
 }
 
 void LabelManager::notifyObjectsDel(const std::map<String, LabelObject*>& objects) {
-    if (mRenderer)
-        mRenderer->forgetObjects(objects);
+    if (mTreeListener)
+        mTreeListener->objectsDestroyed(objects);
 }
 
 } // namespace Orv

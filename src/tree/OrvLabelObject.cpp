@@ -1,12 +1,14 @@
 // LabelObject: a point of the scene with its units by name, made in a block of its own with its
-// render state; tells the manager when it goes so that the renderer forgets it.
+// render state; tells its set's manager when it goes so that the renderer forgets it.
 #include "OrvLabel/OrvLabelObject.h"
 
 #include "OrvLabel/OrvLabelManager.h"
 #include "OrvLabel/OrvLabelSet.h"
 #include "OrvLabel/OrvLabelUnit.h"
 
+#include "Orv/Material.h"
 #include "Orv/Math.h"
+#include "Orv/TextureManager.h"
 
 #include <algorithm>
 
@@ -28,8 +30,7 @@ LabelObject::~LabelObject() {
     delete renderState(*this).displayRules;
     removeAllLabelUnit();
     --msLabelObjectCount;
-    if (LabelManager* manager = LabelManager::existingSingleton())
-        manager->notifyObjectDel(this);
+    mParentSet->mManager->notifyObjectDel(this);
 }
 
 LabelUnit* LabelObject::adopt(LabelUnit* unit, bool made) {
@@ -52,7 +53,27 @@ LabelUnit* LabelObject::createLabelUnitByString(const String& name, const String
     if (LabelUnit* existing = getLabelUnit(name))
         return existing;
     LabelUnit* unit = LabelBlocks::makeUnit(name, this);
-    return adopt(unit, unit->create(words, fontName, size, color));
+    bool made;
+    try {
+        made = unit->create(words, fontName, size, color);
+    } catch (...) {
+        LabelBlocks::destroyUnit(unit);
+        throw;
+    }
+    return adopt(unit, made);
+}
+
+LabelUnit* LabelObject::createLabelUnitByString(const String& name, const String& words,
+                                                const String& fontName, float size,
+                                                const ColourValue& colour) {
+    if (LabelUnit* existing = getLabelUnit(name))
+        return existing;
+    uint8 alpha;
+    const unsigned long bytes =
+        LabelUnit::colourBytes(colour, alpha, name, "LabelObject::createLabelUnitByString");
+    LabelUnit* unit = createLabelUnitByString(name, words, fontName, size, bytes);
+    unit->mColorAlpha = alpha;
+    return unit;
 }
 
 LabelUnit* LabelObject::createLabelUnitByString(const String& words, const String& fontName,
@@ -72,6 +93,23 @@ LabelUnit* LabelObject::createLabelUnitByImgFile(const String& name, const Strin
     } catch (...) {
         LabelBlocks::destroyUnit(unit);
         throw;
+    }
+    return adopt(unit, made);
+}
+
+LabelUnit* LabelObject::createLabelUnitByPicture(const String& name, const String& imagePath) {
+    if (LabelUnit* existing = getLabelUnit(name))
+        return existing;
+    LabelUnit* unit = LabelBlocks::makeUnit(name, this);
+    // Loaded at the first cell's size, then shown whole at the size of the texture it made.
+    bool made = unit->create(imagePath, 0, false, 0, 0);
+    if (made) {
+        const TextureUnitState* state =
+            unit->mMaterial->getTechnique(0)->getPass(0)->getTextureUnitState(0);
+        const TexturePtr texture =
+            TextureManager::getSingleton().getByName(state->getTextureName());
+        made = unit->genFileMaterial(imagePath, 0, true, uint32(texture->getWidth()),
+                                     uint32(texture->getHeight()));
     }
     return adopt(unit, made);
 }
@@ -192,7 +230,7 @@ void LabelObject::clearClipFadeBand() {
 }
 
 int LabelObject::getAnchorUsed() const {
-    const LabelManager* manager = LabelManager::existingSingleton();
+    const LabelManager* manager = mParentSet->mManager;
     const ObjectRenderState& state = renderState(*this);
     const bool listed = !getTextAnchors().empty() || !mParentSet->getTextAnchors().empty();
     if (!manager || !listed || state.placedPass == 0 ||

@@ -77,8 +77,7 @@ void LabelSet::removeAllLabelObject() {
     if (mBoundsPending)
         for (const auto& entry : mLabelObjects)
             keepInPendingBounds(entry.second);
-    if (LabelManager* manager = LabelManager::existingSingleton())
-        manager->notifyObjectsDel(mLabelObjects);
+    mManager->notifyObjectsDel(mLabelObjects);
     ChildRegistry::removeAll(mLabelObjects, LabelBlocks::destroyObject);
 }
 

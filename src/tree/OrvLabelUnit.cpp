@@ -1,23 +1,20 @@
 // LabelUnit: one text or picture of an object and the settings a host gives it; a picture unit
-// makes its material here, a text unit is drawn by the renderer.
+// takes its material and cell from the manager's picture library, a text unit is drawn by the
+// renderer.
 #include "OrvLabel/OrvLabelUnit.h"
 
 #include "OrvLabel/OrvLabelManager.h"
 #include "OrvLabel/OrvLabelObject.h"
-#include "common/LabelMaterial.h"
+#include "OrvLabel/OrvLabelSet.h"
 #include "common/Utf16.h"
+#include "tree/PictureLibrary.h"
 
 #include "Orv/Exception.h"
-#include "Orv/Image.h"
 #include "Orv/Material.h"
-#include "Orv/MaterialManager.h"
-#include "Orv/ResourceGroupManager.h"
-#include "Orv/TextureManager.h"
 #include "render/ObjectRenderState.h"
 
-#include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <limits>
 #include <utility>
 #include <uuid/uuid.h>
@@ -25,22 +22,6 @@
 namespace Orv {
 
 uint32 LabelUnit::msLabelUnitCount = 0;
-
-namespace {
-
-/// The file a picture path denotes, in canonical form (absolute, no "." or "..", no links); the
-/// path as given when it names no file, so that loading it fails with the engine's own reason.
-String canonicalPicturePath(const String& imagePath, const String& group) {
-    const ResourceGroupManager* groups = ResourceGroupManager::getSingletonPtr();
-    const String found = groups ? groups->findResourcePath(imagePath, group) : imagePath;
-    if (found.empty())
-        return imagePath;
-    std::error_code error;
-    const std::filesystem::path canonical = std::filesystem::canonical(found, error);
-    return error ? imagePath : canonical.string();
-}
-
-} // namespace
 
 LabelUnit::LabelUnit(const String& name, LabelObject* parent) : mName(name), mParentObject(parent) {
     ++msLabelUnitCount;
@@ -50,101 +31,56 @@ LabelUnit::~LabelUnit() {
     delete[] mUnicodeWords;
     delete[] mUnicodeFontName;
     --msLabelUnitCount;
-    if (LabelManager* manager = LabelManager::existingSingleton()) {
-        manager->notifyUnitDel(this);
-        if (mMaterial)
-            manager->notifyPictureDropped(std::move(mMaterial));
-    }
+    LabelManager& manager = owner();
+    manager.notifyUnitDel(this);
+    if (mMaterial)
+        manager.pictures().drop(std::move(mMaterial));
+}
+
+LabelManager& LabelUnit::owner() const {
+    return *mParentObject->getParentSet()->mManager;
 }
 
 bool LabelUnit::create(const String& words, const String& fontName, float size,
                        unsigned long color) {
+    checkFontSize(mName, size, "LabelObject::createLabelUnitByString");
     mUnicodeWords = char2Unicode(words);
     mUnicodeFontName = char2Unicode(fontName);
     mWords = words;
     mFontName = fontName;
     mFontSize = size;
     mColor = color;
-    mUnitType = 0;
+    mUnitType = UT_TEXT;
     unitsChanged(*mParentObject);
     return true;
 }
 
 bool LabelUnit::create(const String& imagePath, unsigned int index, bool useSize,
                        unsigned int width, unsigned int height) {
-    mUnitType = 1;
+    mUnitType = UT_PICTURE;
     unitsChanged(*mParentObject);
     return genFileMaterial(imagePath, index, useSize, width, height);
 }
 
 bool LabelUnit::genFileMaterial(const String& imagePath, unsigned int index, bool useSize,
                                 unsigned int width, unsigned int height) {
-    const uint32 cellWidth = useSize ? width : mWidth;
-    const uint32 cellHeight = useSize ? height : mHeight;
-    if (cellWidth == 0 || cellHeight == 0)
+    PictureLibrary& pictures = owner().pictures();
+    PictureCell cell;
+    if (!pictures.findCell(imagePath, index, useSize ? width : mWidth, useSize ? height : mHeight,
+                           cell))
         return false;
-
-    const String& group = ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME;
-    MaterialManager& materials = MaterialManager::getSingleton();
-    TextureManager& textures = TextureManager::getSingleton();
-
-    LabelManager* manager = LabelManager::existingSingleton();
-    // A material of that name (the host's, or one made before) is used as it is; else the file
-    // is named by its canonical path, so that every spelling of it shares one texture.
-    MaterialPtr material = materials.getByName(imagePath);
-    String name = imagePath;
-    if (!material) {
-        name = canonicalPicturePath(imagePath, group);
-        material = materials.getByName(name);
-    }
-    if (!material) {
-        const std::size_t maxPixels = manager ? manager->getMaxPicturePixels() : Image::MAX_PIXELS;
-        try {
-            textures.load(name, group, TEX_TYPE_2D, -1, 1.0f, maxPixels);
-        } catch (const Exception&) {
-            return false;
-        }
-        material = materials.create(name, group);
-        setUpLabelPass(material->getTechnique(0)->getPass(0), name);
-        material->load();
-        if (manager)
-            manager->notifyPictureMade(*material);
-    }
-
-    // A material made elsewhere may name no texture the manager knows.
-    const Technique* technique = material->getTechnique(0);
-    const Pass* pass = technique ? technique->getPass(0) : nullptr;
-    const TextureUnitState* state = pass ? pass->getTextureUnitState(0) : nullptr;
-    const TexturePtr texture = state ? textures.getByName(state->getTextureName()) : nullptr;
-    if (!texture)
-        return false;
-    const std::size_t textureWidth = texture->getWidth();
-    const std::size_t textureHeight = texture->getHeight();
-
-    float left = 0, top = 0, right = 1, bottom = 1;
-    if (cellWidth != textureWidth || cellHeight != textureHeight) {
-        const std::size_t rows = std::max<std::size_t>(textureHeight / cellHeight, 1);
-        const std::size_t columns = std::max<std::size_t>(textureWidth / cellWidth, 1);
-        const std::size_t row = index / columns;
-        const std::size_t column = index % columns;
-        left = static_cast<float>(double(column) / double(columns));
-        top = static_cast<float>(double(row) / double(rows));
-        right = static_cast<float>(double(column + 1) / double(columns));
-        bottom = static_cast<float>(double(row + 1) / double(rows));
-    }
-
-    mWidth = cellWidth;
-    mHeight = cellHeight;
+    mWidth = cell.width;
+    mHeight = cell.height;
     unitsChanged(*mParentObject);
     UnitRenderState& picture = renderState(*this);
-    picture.texLeft = left;
-    picture.texTop = top;
-    picture.texRight = right;
-    picture.texBottom = bottom;
-    if (mMaterial != material) {
-        MaterialPtr previous = std::exchange(mMaterial, material);
-        if (previous && manager)
-            manager->notifyPictureDropped(std::move(previous));
+    picture.texLeft = cell.left;
+    picture.texTop = cell.top;
+    picture.texRight = cell.right;
+    picture.texBottom = cell.bottom;
+    if (mMaterial != cell.material) {
+        MaterialPtr previous = std::exchange(mMaterial, std::move(cell.material));
+        if (previous)
+            pictures.drop(std::move(previous));
     }
     mImagePath = imagePath;
     return true;
@@ -153,7 +89,7 @@ bool LabelUnit::genFileMaterial(const String& imagePath, unsigned int index, boo
 void LabelUnit::setImagePath(const String& imagePath, unsigned int index, bool useSize,
                              unsigned int width, unsigned int height) {
     // A text unit draws from its render-buffer cell; an image has no place in it.
-    if (mUnitType != 1)
+    if (mUnitType != UT_PICTURE)
         return;
     genFileMaterial(imagePath, index, useSize, width, height);
 }
@@ -196,8 +132,7 @@ void LabelUnit::genGuid(String& guid) {
 void LabelUnit::requestRedraw() {
     renderState(*this).sizeKnown = false;
     unitsChanged(*mParentObject);
-    if (LabelManager* manager = LabelManager::existingSingleton())
-        manager->notifyUnitDel(this);
+    owner().notifyUnitDel(this);
 }
 
 void LabelUnit::setScale(const Vector3& scale) {
@@ -233,10 +168,16 @@ void LabelUnit::setVisible(bool visible) {
     unitsChanged(*mParentObject);
 }
 
+void LabelUnit::setFixedScreenSize(bool fixed) {
+    mFixedScreenSize = fixed;
+    unitsChanged(*mParentObject);
+}
+
 void LabelUnit::setWords(const String& words) {
     mWords = words;
     delete[] mUnicodeWords;
     mUnicodeWords = char2Unicode(words);
+    renderState(*this).cutReported = false;
     requestRedraw();
 }
 
@@ -249,7 +190,49 @@ void LabelUnit::setFontName(const String& fontName) {
 
 void LabelUnit::setColor(unsigned long color) {
     mColor = color;
+    mColorAlpha = 255;
     requestRedraw();
+}
+
+void LabelUnit::setColor(const ColourValue& colour) {
+    mColor = colourBytes(colour, mColorAlpha, mName, "LabelUnit::setColor");
+    requestRedraw();
+}
+
+unsigned long LabelUnit::colourBytes(const ColourValue& colour, uint8& alpha, const String& unit,
+                                     const char* source) {
+    const std::pair<const char*, float> components[] = {
+        {"red", colour.r}, {"green", colour.g}, {"blue", colour.b}, {"alpha", colour.a}};
+    uint32 bytes[4];
+    for (int i = 0; i < 4; ++i) {
+        const auto [what, value] = components[i];
+        if (!(value >= 0.0f && value <= 1.0f))
+            ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
+                       "label unit '" + unit + "': colour " + what + " " + std::to_string(value) +
+                           " is not a finite value from 0 to 1",
+                       source);
+        bytes[i] = static_cast<uint32>(std::lround(value * 255.0f));
+    }
+    alpha = static_cast<uint8>(bytes[3]);
+    return bytes[0] | bytes[1] << 8 | bytes[2] << 16;
+}
+
+void LabelUnit::setFontSize(float size) {
+    checkFontSize(mName, size, "LabelUnit::setFontSize");
+    mFontSize = size;
+    requestRedraw();
+}
+
+void LabelUnit::checkFontSize(const String& unitName, float size, const char* source) {
+    if (size > 0.0f && size <= kMaxFontSize)
+        return;
+    char value[32];
+    std::snprintf(value, sizeof value, "%g", double(size));
+    ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
+               "label unit '" + unitName + "': font size " + value +
+                   " is not a finite value above 0 and at most " +
+                   std::to_string(int(kMaxFontSize)),
+               source);
 }
 
 namespace {
@@ -275,7 +258,15 @@ void LabelUnit::setOutline(unsigned long colour, float widthPx) {
     checkLength(mName, "outline width", widthPx, 8.0f, "LabelUnit::setOutline");
     mOutlineColour = colour;
     mOutlineWidth = widthPx;
+    mOutlineAlpha = 255;
     requestRedraw();
+}
+
+void LabelUnit::setOutline(const ColourValue& colour, float widthPx) {
+    uint8 alpha;
+    const unsigned long bytes = colourBytes(colour, alpha, mName, "LabelUnit::setOutline");
+    setOutline(bytes, widthPx);
+    mOutlineAlpha = alpha;
 }
 
 void LabelUnit::setBackground(unsigned long colour, float paddingPx, float cornerRadiusPx) {
@@ -286,7 +277,15 @@ void LabelUnit::setBackground(unsigned long colour, float paddingPx, float corne
     mBackgroundColour = colour;
     mBackgroundPadding = paddingPx;
     mBackgroundCornerRadius = cornerRadiusPx;
+    mBackgroundAlpha = 255;
     requestRedraw();
+}
+
+void LabelUnit::setBackground(const ColourValue& colour, float paddingPx, float cornerRadiusPx) {
+    uint8 alpha;
+    const unsigned long bytes = colourBytes(colour, alpha, mName, "LabelUnit::setBackground");
+    setBackground(bytes, paddingPx, cornerRadiusPx);
+    mBackgroundAlpha = alpha;
 }
 
 void LabelUnit::setWrapWidth(float px) {

@@ -1,7 +1,7 @@
+#include "LogCapture.h"
 #include "Orv/Exception.h"
 #include "Orv/HardwarePixelBuffer.h"
 #include "Orv/Image.h"
-#include "Orv/Log.h"
 #include "Orv/ResourceGroupManager.h"
 #include "Orv/TextureManager.h"
 #include "engine/TempFolder.h"
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 using namespace Orv;
 
@@ -165,21 +166,6 @@ TEST(TextureManager, CreateManualRegistersAndValidates) {
     EXPECT_EQ(texture->getName(), "buffer") << "holders keep a removed texture";
 }
 
-// Collects what the engine logs while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        Log::setSink([this](LogLevel level, const String& text) {
-            mLines.push_back({level, text});
-        });
-    }
-    ~LogCapture() { Log::setSink({}); }
-    const std::vector<std::pair<LogLevel, String>>& lines() const { return mLines; }
-
-private:
-    std::vector<std::pair<LogLevel, String>> mLines;
-};
-
 class TextureLoad : public ::testing::Test {
 protected:
     TextureLoad() {
@@ -239,6 +225,57 @@ TEST_F(TextureLoad, FailuresThrowAndLogTheFileAndReason) {
         EXPECT_EQ(mTextures.getByName(c.name), nullptr) << c.name;
     }
     EXPECT_EQ(mTextures.getLoadCount(), 0u);
+}
+
+TEST_F(TextureLoad, AMissingFileIsToldByWhereItWasLookedFor) {
+    const String folder = mDir.path().string();
+    const String cwd = std::filesystem::current_path().string();
+    const struct {
+        const char* what;
+        String name, group;
+        std::vector<String> told, untold;
+    } cases[] = {
+        {"absolute, no such file",
+         mDir.file("absent.png"),
+         "General",
+         {"'" + mDir.file("absent.png") + "' does not exist"},
+         {"group", "working directory"}},
+        {"absolute, a folder", folder, "General", {"'" + folder + "' is a folder"}, {"group"}},
+        {"relative",
+         "absent.png",
+         "General",
+         {"working directory (" + cwd + ")", "locations of group 'General' (" + folder + ")"},
+         {}},
+        {"relative, leaving its folder",
+         "../absent.png",
+         "General",
+         {"working directory (" + cwd + ")", "leaves its folder", "group 'General'"},
+         {folder}},
+        {"relative, a group without locations",
+         "absent.png",
+         "Other",
+         {"working directory (" + cwd + ")", "group 'Other' has no locations"},
+         {folder}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        String description;
+        try {
+            mTextures.load(c.name, c.group);
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.getNumber(), Exception::ERR_FILE_NOT_FOUND);
+            description = e.getDescription();
+        }
+        EXPECT_EQ(description.find("cannot load texture '" + c.name + "'"), 0u) << description;
+        for (const String& told : c.told)
+            EXPECT_NE(description.find(told), String::npos) << told << " in: " << description;
+        for (const String& untold : c.untold)
+            EXPECT_EQ(description.find(untold), String::npos) << untold << " in: " << description;
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].second, description);
+    }
 }
 
 TEST_F(TextureLoad, LoadImageCopiesPixelsInTheirFormat) {

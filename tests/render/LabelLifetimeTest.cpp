@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 
 namespace Orv {
@@ -88,6 +89,111 @@ TEST_F(LabelLifetime, AFrameWithoutALabelPassLeavesNothingToPick) {
         ASSERT_TRUE(root.renderOneFrame());
         EXPECT_EQ(manager->intersects(320, 240), unit);
     }
+}
+
+/// Runs the host's code from an engine notice.
+struct CameraNotice : Camera::Listener {
+    std::function<void(Camera*)> run;
+    void cameraDestroyed(Camera* camera) override { run(camera); }
+};
+struct FrameNotice : FrameListener {
+    std::function<void()> started, ended;
+    bool frameStarted(const FrameEvent&) override {
+        if (started)
+            started();
+        return true;
+    }
+    bool frameEnded(const FrameEvent&) override {
+        if (ended)
+            ended();
+        return true;
+    }
+};
+
+// The host's code in a notice may draw frames or destroy what the last pass drew through; once
+// the camera or its viewport is gone, picking by pixel finds nothing and keeps no pointer to it.
+TEST_F(LabelLifetime, EngineNoticesThatReEnterLeaveNothingToPickThroughWhatWent) {
+    LabelRenderer* renderer = LabelTestAccess::renderer(manager);
+    CameraNotice onCamera;
+    FrameNotice onFrame;
+    root.addFrameListener(&onFrame);
+    auto destroyCamera = [&] { scene->destroyCamera(camera); };
+    auto removeViewport = [&] { target->removeViewport(0); };
+    auto destroyTarget = [&] {
+        root.destroyRenderTarget(target);
+        target = nullptr;
+    };
+    auto frame = [&] { root.renderOneFrame(); };
+    struct Case {
+        const char* name;
+        std::function<void()> arrange; ///< sets the notices up; the camera exists then
+        std::function<void()> act;
+        bool cameraGoes;
+    };
+    const Case cases[] = {
+        {"a camera notice draws a frame", [&] { onCamera.run = [&](Camera*) { frame(); }; },
+         destroyCamera, true},
+        {"a camera notice puts the camera in a new viewport and draws",
+         [&] {
+             onCamera.run = [&](Camera* dying) {
+                 target->addViewport(dying, 7);
+                 target->getViewport(0)->setCamera(dying);
+                 frame();
+             };
+         },
+         destroyCamera, true},
+        {"a camera notice removes the viewport and draws",
+         [&] {
+             onCamera.run = [&](Camera*) {
+                 removeViewport();
+                 frame();
+             };
+         },
+         destroyCamera, true},
+        {"a camera notice destroys the target and draws",
+         [&] {
+             onCamera.run = [&](Camera*) {
+                 destroyTarget();
+                 frame();
+             };
+         },
+         destroyCamera, true},
+        {"the frame's end destroys the camera", [&] { onFrame.ended = destroyCamera; }, frame,
+         true},
+        {"the frame's start destroys the camera", [&] { onFrame.started = destroyCamera; }, frame,
+         true},
+        {"the frame's end removes the viewport", [&] { onFrame.ended = removeViewport; }, frame,
+         false},
+        {"the frame's end destroys the target", [&] { onFrame.ended = destroyTarget; }, frame,
+         false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        camera = scene->createCamera("camera " + std::to_string(index++));
+        if (!target)
+            target = root.createOffscreenTarget("target", 640, 480);
+        target->removeAllViewports();
+        target->addViewport(camera);
+        ASSERT_TRUE(root.renderOneFrame());
+        ASSERT_EQ(manager->intersects(320, 240), unit);
+
+        // After the renderer, which heard of the camera in the frame above.
+        camera->addListener(&onCamera);
+        onCamera.run = [](Camera*) {};
+        c.arrange();
+        Camera* const watched = camera;
+        c.act();
+        onFrame.started = onFrame.ended = nullptr;
+        if (c.cameraGoes)
+            EXPECT_NE(renderer->getLastCamera(), watched) << "the renderer forgot the camera";
+        else
+            watched->removeListener(&onCamera);
+        EXPECT_EQ(manager->intersects(320, 240), nullptr);
+        if (!c.cameraGoes)
+            scene->destroyCamera(watched);
+    }
+    root.removeFrameListener(&onFrame);
 }
 
 class RenderBufferNotice : public LabelLifetime {

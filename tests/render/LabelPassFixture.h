@@ -53,7 +53,7 @@ protected:
     /// A unit drawn with a material of its own and no cell, like a picture, w x h label pixels.
     LabelUnit* picture(LabelObject* object, const String& name, uint32 w = 32, uint32 h = 32) {
         LabelUnit* unit = text(object, name);
-        LabelTestAccess::unitType(unit) = 1;
+        LabelTestAccess::setUnitType(unit, 1);
         LabelTestAccess::material(unit) = MaterialManager::getSingleton().create(
             "picture/" + object->getName() + "/" + name,
             ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);

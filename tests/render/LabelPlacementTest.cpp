@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 #include <set>
 
@@ -159,6 +160,33 @@ TEST_F(LabelPlacement, TwoObjectsSideBySide) {
             expected.push_back(farObject);
         EXPECT_EQ(drawn(), expected);
         EXPECT_EQ(renderer->getRenderList().size(), 2u) << "the hidden object stays listed";
+        set->removeAllLabelObject();
+    }
+}
+
+TEST_F(LabelPlacement, PaddingsOutOfRangeAreClampedAndNeverHideALoneObject) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        float padding, stored;
+    } cases[] = {
+        {"negative", -1, 0},    {"hugely negative", -1e30f, 0}, {"not a number", std::nanf(""), 0},
+        {"huge", 1e30f, 16384}, {"infinite", inf, 16384},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->setDeclutterPadding(c.padding);
+        EXPECT_EQ(manager->getDeclutterPadding(), c.stored);
+        const String suffix = std::to_string(index++) + "/";
+        for (int i = 0; i < 100; ++i)
+            at(suffix + std::to_string(i), 400, 300, 100 + float(i));
+        pass();
+        EXPECT_EQ(drawn().size(), 1u) << "objects at one point are drawn one at a time";
+        set->removeAllLabelObject();
+        LabelObject* lone = at(suffix + "lone", 700, 50, 100);
+        pass();
+        EXPECT_EQ(drawn(), std::vector<LabelObject*>{lone});
         set->removeAllLabelObject();
     }
 }
@@ -475,6 +503,8 @@ TEST_F(LabelPlacement, ChangedUnitsTakeNewRoomAtTheNextPass) {
         {"origin moved", none,
          [](LabelObject*, LabelUnit* u) { u->setOriginType(LabelUnit::LUO_MIDDLE_LEFT); }, false},
         {"standing out", none, [](LabelObject* o, LabelUnit*) { o->setStandOut(true); }, false},
+        {"sized in the world", none,
+         [](LabelObject*, LabelUnit* u) { u->setFixedScreenSize(false); }, false},
         {"a unit added", none, [this](LabelObject* o, LabelUnit*) { picture(o, "wide", 100, 20); },
          false},
         {"a wide unit removed", [this](LabelObject* o, LabelUnit*) { picture(o, "wide", 100, 20); },

@@ -83,6 +83,22 @@ TEST_F(LabelQuadBuilder, CornersFollowOriginScaleStandOutOffsetAndDepth) {
     }
 }
 
+TEST_F(LabelQuadBuilder, AUnitSizedInTheWorldIgnoresTheViewDepth) {
+    LabelObject* object = objectAt("o", Vector3(3, 4, -500));
+    LabelUnit* unit = picture(object, "u", 60, 24);
+    EXPECT_TRUE(unit->isFixedScreenSize());
+    unit->setFixedScreenSize(false);
+    EXPECT_FALSE(unit->isFixedScreenSize());
+    for (float viewDepth : {0.5f, 2.0f}) {
+        SCOPED_TRACE(viewDepth);
+        buildWith(Vector3(1, 0, 0), Vector3(0, 1, 0), viewDepth);
+        ASSERT_EQ(draws().size(), 1u);
+        ASSERT_EQ(draws()[0].positions.size(), 4u);
+        expectVectorNear(draws()[0].positions[0], Vector3(-30, -12, 0));
+        expectVectorNear(draws()[0].positions[3], Vector3(30, 12, 0));
+    }
+}
+
 TEST_F(LabelQuadBuilder, UnknownOriginKeepsTheFactorsOfTheUnitBuiltBefore) {
     LabelObject* object = objectAt("o", Vector3(0, 0, -1000));
     LabelUnit* first = picture(object, "a", 60, 24);
@@ -118,7 +134,7 @@ TEST_F(LabelQuadBuilder, EachKindDrawsWithItsOwnMaterial) {
     LabelUnit* textUnit = text(object, "a");
     LabelUnit* pictureUnit = picture(object, "b");
     LabelUnit* unknownKind = picture(object, "c");
-    LabelTestAccess::unitType(unknownKind) = 2;
+    LabelTestAccess::setUnitType(unknownKind, 2);
     LabelUnit* noMaterial = picture(object, "d");
     LabelTestAccess::material(noMaterial).reset();
     pass();

@@ -1,4 +1,5 @@
-// Outline, background, opacity and the depth check as the label tree hands them to the renderer.
+// Font size, outline, background, opacity and the depth check as the label tree hands them to the
+// renderer.
 #include "LabelFixture.h"
 
 #include "Orv/Exception.h"
@@ -6,6 +7,7 @@
 #include "Orv/Material.h"
 #include "Orv/ResourceGroupManager.h"
 #include "Orv/TextureManager.h"
+#include "render/LabelRenderer.h"
 #include "render/TextRasteriser.h"
 
 #include <cmath>
@@ -64,6 +66,116 @@ TEST_F(LabelStyleTest, BadValuesAreRefusedAndLeaveTheUnitAsItWas) {
         EXPECT_EQ(unit->getBackgroundCornerRadius(), 4.0f);
         EXPECT_EQ(unit->getOpacity(), 0.25f);
     }
+}
+
+TEST_F(LabelStyleTest, ColoursOfComponentsTakeTheirBytesAndAlpha) {
+    LabelRenderer& drawer = renderer();
+    const ColourValue skyBlue(0.25f, 0.88f, 1.0f);
+    unit->setColor(skyBlue);
+    EXPECT_EQ(LabelTestAccess::color(unit), 0xFFE040u) << "red in the low byte";
+    unit->setOutline(ColourValue(0, 0, 0.5f, 0.25f), 2);
+    unit->setBackground(ColourValue(1, 0.5f, 0, 0.75f), 3, 4);
+    EXPECT_EQ(unit->getOutlineColour(), 0x800000u);
+    EXPECT_EQ(unit->getBackgroundColour(), 0x0080FFu);
+    TextStyle style = drawer.textStyleOf(*unit);
+    EXPECT_EQ(style.fillAlpha, 255);
+    EXPECT_EQ(style.outlineAlpha, 64);
+    EXPECT_EQ(style.backgroundAlpha, 191);
+
+    unit->setColor(ColourValue(1, 1, 1, 0.5f));
+    EXPECT_EQ(drawer.textStyleOf(*unit).fillAlpha, 128);
+    // Out of range or not a number: refused, nothing changed.
+    for (const ColourValue& bad : {ColourValue(1.5f, 0, 0), ColourValue(0, -0.1f, 0),
+                                   ColourValue(0, 0, std::nanf("")), ColourValue(0, 0, 0, 2)}) {
+        EXPECT_THROW(unit->setColor(bad), Exception);
+        EXPECT_THROW(unit->setOutline(bad, 1), Exception);
+        EXPECT_THROW(unit->setBackground(bad, 1, 1), Exception);
+        EXPECT_THROW(
+            unit->getParentObject()->createLabelUnitByString("bad", "Bad", "DejaVu Sans", 12, bad),
+            Exception);
+    }
+    EXPECT_EQ(unit->getParentObject()->getLabelUnit("bad"), nullptr);
+    EXPECT_EQ(LabelTestAccess::color(unit), 0xFFFFFFu);
+    style = drawer.textStyleOf(*unit);
+    EXPECT_EQ(style.fillAlpha, 128);
+    EXPECT_EQ(style.outlineAlpha, 64);
+    EXPECT_EQ(unit->getOutlineWidth(), 2.0f);
+    EXPECT_EQ(unit->getBackgroundPadding(), 3.0f);
+
+    // The byte forms are opaque.
+    unit->setColor(0x00FFFF);
+    unit->setOutline(0x000000, 1);
+    unit->setBackground(0x000000, 0, 0);
+    style = drawer.textStyleOf(*unit);
+    EXPECT_EQ(style.fillAlpha, 255);
+    EXPECT_EQ(style.outlineAlpha, 255);
+    EXPECT_EQ(style.backgroundAlpha, 255);
+
+    LabelUnit* made = unit->getParentObject()->createLabelUnitByString(
+        "made", "Made", "DejaVu Sans", 12, ColourValue(1, 0, 0, 0.5f));
+    EXPECT_EQ(LabelTestAccess::color(made), 0x0000FFu);
+    EXPECT_EQ(drawer.textStyleOf(*made).fillAlpha, 128);
+}
+
+TEST_F(LabelStyleTest, OneFontSizeRuleForTheFactoryAndTheSetter) {
+    frame();
+    const unsigned long long drawn = manager->getRasterisedCount();
+    LabelObject* object = unit->getParentObject();
+    const float nan = std::nanf(""), inf = INFINITY;
+    const struct {
+        float size;
+        const char* shown; ///< in the message
+    } refused[] = {{nan, "nan"},    {-1, "-1"},       {0, "0"},
+                   {-0.0f, "-0"},   {inf, "inf"},     {-inf, "-inf"},
+                   {1e6f, "1e+06"}, {1e38f, "1e+38"}, {1024.5f, "1024.5"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.shown);
+        const unsigned units = LabelUnit::getCount();
+        for (int how = 0; how < 3; ++how) {
+            try {
+                if (how == 0)
+                    object->createLabelUnitByString("v", "Sized", "DejaVu Sans", c.size, 0);
+                else if (how == 1)
+                    object->createLabelUnitByString("Sized", "DejaVu Sans", c.size, 0);
+                else
+                    unit->setFontSize(c.size);
+                ADD_FAILURE() << "accepted by way " << how;
+            } catch (const Exception& e) {
+                EXPECT_EQ(e.getNumber(), Exception::ERR_INVALIDPARAMS);
+                EXPECT_NE(e.getDescription().find(String("font size ") + c.shown + " "),
+                          String::npos)
+                    << e.getDescription();
+            }
+        }
+        EXPECT_EQ(LabelUnit::getCount(), units) << "no unit made";
+        EXPECT_EQ(object->numLabelUnits(), 1u);
+        EXPECT_EQ(unit->getFontSize(), 12.0f);
+    }
+    frame();
+    EXPECT_EQ(manager->getRasterisedCount(), drawn) << "a refused size redraws nothing";
+    // A taken name returns its unit whatever the size; the limits themselves are sizes.
+    EXPECT_EQ(object->createLabelUnitByString("u", "w", "DejaVu Sans", nan, 0), unit);
+    EXPECT_EQ(object->createLabelUnitByString("tiny", "w", "f", 1e-3f, 0)->getFontSize(), 1e-3f);
+    unit->setFontSize(LabelUnit::kMaxFontSize);
+    EXPECT_EQ(unit->getFontSize(), LabelUnit::kMaxFontSize);
+}
+
+TEST_F(LabelStyleTest, ANewFontSizeRedrawsTheUnitAsNewWordsDo) {
+    frame();
+    const unsigned smallWidth = unit->getWidth(), smallHeight = unit->getHeight();
+    const unsigned long long drawn = manager->getRasterisedCount();
+    unit->setFontSize(20);
+    EXPECT_EQ(LabelTestAccess::renderer(manager)->getUnitCells().count(unit), 0u)
+        << "the cell is given back at once";
+    frame();
+    EXPECT_EQ(manager->getRasterisedCount(), drawn + 1);
+    EXPECT_GT(unit->getWidth(), smallWidth + 10);
+    EXPECT_GT(unit->getHeight(), smallHeight + 4);
+    const unsigned width = unit->getWidth();
+    unit->setFontSize(20);
+    frame();
+    EXPECT_EQ(manager->getRasterisedCount(), drawn + 2) << "the same size draws anew too";
+    EXPECT_EQ(unit->getWidth(), width);
 }
 
 TEST_F(LabelStyleTest, OutlineAndBackgroundRedrawTheUnitAndSizeItsQuad) {

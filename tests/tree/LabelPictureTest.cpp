@@ -1,4 +1,5 @@
 #include "LabelFixture.h"
+#include "LogCapture.h"
 
 #include "Orv/Image.h"
 #include "Orv/Material.h"
@@ -8,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 
 using namespace Orv;
@@ -137,6 +139,24 @@ TEST_F(LabelPictureTest, UnitsOfOneFileShareItsMaterialAndItIsLoadedOnce) {
     object->removeAllLabelUnit();
     EXPECT_NE(MaterialManager::getSingleton().getByName(path), nullptr);
     EXPECT_NE(TextureManager::getSingleton().getByName(path), nullptr);
+}
+
+TEST_F(LabelPictureTest, ThePictureFactoryShowsTheWholeImageAtItsOwnSize) {
+    for (auto [w, h] : {std::pair{64, 64}, {100, 40}, {16, 16}}) {
+        SCOPED_TRACE(imagePath(w, h));
+        const String name = std::to_string(w) + "x" + std::to_string(h);
+        LabelUnit* unit = object->createLabelUnitByPicture(name, imagePath(w, h));
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->getWidth(), unsigned(w));
+        EXPECT_EQ(unit->getHeight(), unsigned(h));
+        expectRect(unit, 0, 0, 1, 1);
+        expectPictureMaterial(unit->getMaterial(), imagePath(w, h));
+        EXPECT_EQ(object->createLabelUnitByPicture(name, imagePath(32, 32)), unit);
+        EXPECT_EQ(unit->getWidth(), unsigned(w)) << "a taken name returns the unit unchanged";
+    }
+    EXPECT_EQ(object->createLabelUnitByPicture("gone", filePath("missing.png")), nullptr);
+    EXPECT_EQ(object->getLabelUnit("gone"), nullptr);
+    EXPECT_EQ(LabelUnit::getCount(), 3u);
 }
 
 TEST_F(LabelPictureTest, UnreadableImagesMakeNoUnit) {
@@ -305,6 +325,110 @@ TEST_F(LabelPictureTest, PicturesAboveThePixelLimitMakeNoUnit) {
     EXPECT_NE(object->createLabelUnitByImgFile("fits", imagePath(16, 16)), nullptr);
     manager->setMaxPicturePixels(std::size_t(1) << 40);
     EXPECT_EQ(manager->getMaxPicturePixels(), Image::MAX_PIXELS) << "the engine's limit caps it";
+}
+
+TEST_F(LabelPictureTest, AnUnreadablePictureIsLoggedWithWhatWasLookedForAndWhere) {
+    ResourceGroupManager::getSingleton().addResourceLocation(folder->string());
+    const struct {
+        const char* what;
+        String path;
+        std::vector<String> told, untold;
+    } cases[] = {
+        {"absolute",
+         filePath("absent.png"),
+         {"'" + filePath("absent.png") + "' does not exist"},
+         {"group"}},
+        {"relative",
+         "absent.png",
+         {"'absent.png'", "group 'General' (" + folder->string() + ")", "working directory"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        EXPECT_EQ(object->createLabelUnitByImgFile("picture", c.path), nullptr);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].first, LL_ERROR);
+        const String& line = log.lines()[0].second;
+        for (const String& told : c.told)
+            EXPECT_NE(line.find(told), String::npos) << told << " in: " << line;
+        for (const String& untold : c.untold)
+            EXPECT_EQ(line.find(untold), String::npos) << untold << " in: " << line;
+    }
+}
+
+TEST_F(LabelPictureTest, TheFirstSpellingOfAFileNamesItsPictureAndLaterOnesShareIt) {
+    ResourceGroupManager::getSingleton().addResourceLocation(folder->string());
+    fs::create_symlink(imagePath(64, 64), *folder / "link.png");
+    const struct {
+        const char* what;
+        String first, later;
+    } cases[] = {
+        {"relative, then absolute", "128x64.png", imagePath(128, 64)},
+        {"through a link, then the file itself", filePath("link.png"), imagePath(64, 64)},
+    };
+    MaterialManager& materials = MaterialManager::getSingleton();
+    TextureManager& textures = TextureManager::getSingleton();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LabelUnit* first = object->createLabelUnitByImgFile(c.first, c.first);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->getMaterialName(), c.first);
+        EXPECT_EQ(materials.getByName(c.first), first->getMaterial());
+        EXPECT_NE(textures.getByName(c.first), nullptr);
+        const uint32 loads = textures.getLoadCount();
+
+        LabelUnit* later = object->createLabelUnitByImgFile(c.later, c.later);
+        ASSERT_NE(later, nullptr);
+        EXPECT_EQ(later->getMaterial(), first->getMaterial());
+        EXPECT_EQ(later->getMaterialName(), c.first);
+        EXPECT_EQ(later->getImagePath(), c.later);
+        EXPECT_EQ(textures.getLoadCount(), loads);
+        EXPECT_EQ(materials.getByName(c.later), nullptr);
+        EXPECT_EQ(textures.getByName(c.later), nullptr);
+    }
+    fs::remove(*folder / "link.png");
+}
+
+TEST_F(LabelPictureTest, APictureGoneFromTheEngineIsMadeAgainUnderTheSpellingThatAsks) {
+    MaterialManager& materials = MaterialManager::getSingleton();
+    const struct {
+        const char* what;
+        const char* file; ///< a copy of the 128 x 64 image
+        std::function<void(const String& path, LabelUnit*)> letGo;
+    } cases[] = {
+        {"removed by the host", "removed.png",
+         [&](const String& path, LabelUnit*) {
+             materials.remove(path);
+             TextureManager::getSingleton().remove(path);
+         }},
+        {"released with its last unit", "released.png",
+         [&](const String&, LabelUnit* unit) {
+             manager->setReleasePictures(true);
+             unit->release();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const String path = filePath(c.file);
+        fs::copy_file(imagePath(128, 64), path);
+        const String again = folder->string() + "/./" + c.file;
+        LabelUnit* unit = object->createLabelUnitByImgFile("first", path);
+        ASSERT_NE(unit, nullptr);
+        const std::weak_ptr<Material> before = unit->getMaterial();
+        c.letGo(path, unit);
+        ASSERT_EQ(materials.getByName(path), nullptr);
+        const uint32 loads = TextureManager::getSingleton().getLoadCount();
+
+        LabelUnit* next = object->createLabelUnitByImgFile("next", again, 5);
+        ASSERT_NE(next, nullptr);
+        expectPictureMaterial(next->getMaterial(), again);
+        EXPECT_NE(next->getMaterial(), before.lock());
+        EXPECT_EQ(TextureManager::getSingleton().getLoadCount(), loads + 1);
+        expectRect(next, 0.25f, 0.5f, 0.5f, 1);
+        next->release();
+        fs::remove(path);
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 
 namespace Orv {
 
@@ -82,6 +83,15 @@ std::vector<DisplayCandidate> headlessDisplays() {
     }
     candidates.push_back({"the default display", eglGetDisplay(EGL_DEFAULT_DISPLAY)});
     return candidates;
+}
+
+/// GLX's current context where a library of the process offers GLX, else null: the host may
+/// have made its context through GLX (GLFW on X11 does) rather than EGL.
+void* currentGlxContext() {
+    using GetCurrent = void* (*)();
+    static const auto getCurrent =
+        reinterpret_cast<GetCurrent>(dlsym(RTLD_DEFAULT, "glXGetCurrentContext"));
+    return getCurrent ? getCurrent() : nullptr;
 }
 
 String gGlfwError; ///< the last error GLFW reported on this thread
@@ -173,6 +183,26 @@ std::shared_ptr<GLContext> GLContext::createWindowed(unsigned int width, unsigne
     return context;
 }
 
+std::shared_ptr<GLContext> GLContext::adoptCurrent() {
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (!version)
+        ORV_EXCEPT(Exception::ERR_RENDERINGAPI_ERROR,
+                   "no OpenGL context is current on the calling thread", "GLContext::adoptCurrent");
+    std::shared_ptr<GLContext> context(new GLContext);
+    context->mHost = true;
+    context->mHostEgl = eglGetCurrentContext();
+    if (context->mHostEgl == EGL_NO_CONTEXT)
+        context->mHostGlx = currentGlxContext();
+    context->versionProblem();
+    if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33)
+        ORV_EXCEPT(Exception::ERR_RENDERINGAPI_ERROR,
+                   "the current context is not desktop OpenGL 3.3 or later (" +
+                       context->getDescription() + ")",
+                   "GLContext::adoptCurrent");
+    Log::message(LL_INFO, "GL host context: " + context->getDescription());
+    return context;
+}
+
 GLContext::~GLContext() {
     // GLFW and the EGL display stay initialised for the process: the next context reuses them,
     // and ending them would unload the GL driver, stranding the driver's one-time set-up.
@@ -190,13 +220,21 @@ GLContext::~GLContext() {
     eglReleaseThread();
 }
 
-void GLContext::makeCurrent() {
+bool GLContext::makeCurrent() {
+    if (mHost) {
+        if (mHostEgl != EGL_NO_CONTEXT)
+            return eglGetCurrentContext() == mHostEgl;
+        if (mHostGlx)
+            return currentGlxContext() == mHostGlx;
+        return glGetString(GL_VERSION) != nullptr;
+    }
     if (mWindow) {
         if (glfwGetCurrentContext() != mWindow)
             glfwMakeContextCurrent(mWindow);
     } else if (eglGetCurrentContext() != mContext) {
         eglMakeCurrent(mDisplay, mSurface, mSurface, mContext);
     }
+    return true;
 }
 
 String GLContext::versionProblem() {

@@ -20,12 +20,20 @@ public:
     static std::shared_ptr<GLContext> createWindowed(unsigned int width, unsigned int height,
                                                      const String& title);
 
+    /// The host's context, current on the calling thread: OpenGL 3.3 or later, core or
+    /// compatibility. Throws Exception when none is current or it is older, naming what it found.
+    /// Ending the context is the host's business.
+    static std::shared_ptr<GLContext> adoptCurrent();
+
     ~GLContext();
     GLContext(const GLContext&) = delete;
     GLContext& operator=(const GLContext&) = delete;
 
-    /// Makes the context current on the calling thread when it is not already.
-    void makeCurrent();
+    /// Makes the context current on the calling thread when it is not already; a host's context
+    /// is left to the host. Whether it is current afterwards.
+    bool makeCurrent();
+    /// Whether the context was the host's (adoptCurrent).
+    bool isHostContext() const { return mHost; }
     /// Null for a headless context; owned by the context.
     GLFWwindow* getWindow() const { return mWindow; }
     /// The GL renderer and version strings, for the log.
@@ -44,6 +52,10 @@ private:
     EGLSurface mSurface = EGL_NO_SURFACE; ///< a 1 x 1 pbuffer where surfaceless is not offered
     GLFWwindow* mWindow = nullptr;
     String mDescription;
+    bool mHost = false;
+    /// What the host's context was made with: its EGL handle or, for EGL_NO_CONTEXT, its GLX one.
+    EGLContext mHostEgl = EGL_NO_CONTEXT;
+    void* mHostGlx = nullptr;
 };
 
 } // namespace Orv

@@ -54,8 +54,7 @@ void GLFrameBuffer::bind(const std::shared_ptr<GLContext>& context, unsigned int
 
 void GLFrameBuffer::release() {
     std::shared_ptr<GLContext> context = mContext.lock();
-    if (context && mFramebuffer) {
-        context->makeCurrent();
+    if (context && mFramebuffer && context->makeCurrent()) {
         glDeleteFramebuffers(1, &mFramebuffer);
         glDeleteRenderbuffers(1, &mColour);
         glDeleteRenderbuffers(1, &mDepth);

@@ -11,6 +11,7 @@
 #include "scene/RenderSystems.h"
 
 #include "Orv/Exception.h"
+#include "Orv/HostTarget.h"
 #include "Orv/Log.h"
 #include "Orv/RenderTarget.h"
 #include "Orv/Texture.h"
@@ -77,13 +78,22 @@ GLRenderSystem::~GLRenderSystem() {
     releaseContext();
 }
 
-// The GL objects go while their context is current; the context itself goes last.
+// The GL objects go while their context is current; the context itself goes last. A host's
+// context that is no longer current took them with it.
 void GLRenderSystem::releaseContext() {
     if (!mContext)
         return;
-    mContext->makeCurrent();
-    if (mSceneDepth)
+    const bool current = mContext->makeCurrent();
+    if (!current) {
+        if (mShader)
+            mShader->abandon();
+        if (mAnchorShader)
+            mAnchorShader->abandon();
+        if (mStream)
+            mStream->abandon();
+    } else if (mSceneDepth) {
         glDeleteTextures(1, &mSceneDepth);
+    }
     mSceneDepth = 0;
     mSceneDepthWidth = mSceneDepthHeight = 0;
     mSceneDepthStale = true;
@@ -105,6 +115,33 @@ void GLRenderSystem::_initialiseTarget(OffscreenTarget* target) {
     mNewestTargetHeight = target->getHeight();
 }
 
+void GLRenderSystem::_initialiseHostTarget(HostTarget* target) {
+    if (mContext && mContext->isHostContext())
+        return;
+    if (mHasWindow)
+        ORV_EXCEPT(Exception::ERR_INVALID_STATE,
+                   "host target '" + target->getName() +
+                       "': the gl render system draws in its window's context",
+                   "GLRenderSystem::_initialiseHostTarget");
+    if (mContext)
+        ORV_EXCEPT(Exception::ERR_INVALID_STATE,
+                   "host target '" + target->getName() +
+                       "': the gl render system opened a context of its own already (the first "
+                       "drawing, read-back or LabelManager does); make host targets before them",
+                   "GLRenderSystem::_initialiseHostTarget");
+    mContext = GLContext::adoptCurrent();
+    mContextInUse = true;
+    saveHostState();
+    try {
+        setUpContext();
+    } catch (...) {
+        restoreHostState();
+        releaseContext();
+        throw;
+    }
+    restoreHostState();
+}
+
 std::unique_ptr<RenderWindow> GLRenderSystem::_createRenderWindow(const String& name,
                                                                   unsigned int width,
                                                                   unsigned int height,
@@ -112,6 +149,10 @@ std::unique_ptr<RenderWindow> GLRenderSystem::_createRenderWindow(const String& 
     if (mHasWindow)
         ORV_EXCEPT(Exception::ERR_INVALID_STATE,
                    "window '" + name + "': the gl render system has a window already",
+                   "GLRenderSystem::_createRenderWindow");
+    if (mContext && mContext->isHostContext())
+        ORV_EXCEPT(Exception::ERR_INVALID_STATE,
+                   "window '" + name + "': the gl render system draws in the host's context",
                    "GLRenderSystem::_createRenderWindow");
     if (mContextInUse)
         ORV_EXCEPT(Exception::ERR_INVALID_STATE,
@@ -132,7 +173,13 @@ std::unique_ptr<RenderWindow> GLRenderSystem::_createRenderWindow(const String& 
 void GLRenderSystem::_beginViewport(Viewport* viewport) {
     flush();
     makeCurrent();
-    bindViewport(viewport);
+    saveHostState();
+    try {
+        bindViewport(viewport);
+    } catch (...) {
+        restoreHostState();
+        throw;
+    }
     if (viewport->getClearEveryFrame()) {
         const ColourValue& background = viewport->getBackgroundColour();
         glClearColor(background.r, background.g, background.b, background.a);
@@ -176,9 +223,39 @@ GLDrawState GLRenderSystem::drawStateOf(const Pass& pass) {
 }
 
 void GLRenderSystem::_endViewport() {
-    flush();
-    if (mContext)
-        checkGLError("drawing a viewport", "GLRenderSystem::_endViewport");
+    try {
+        flush();
+        if (mContext)
+            checkGLError("drawing a viewport", "GLRenderSystem::_endViewport");
+    } catch (...) {
+        restoreHostState();
+        throw;
+    }
+    restoreHostState();
+}
+
+void GLRenderSystem::_abandonViewport() noexcept {
+    mBatch.clear();
+    restoreHostState();
+}
+
+void GLRenderSystem::saveHostState() {
+    if (!mContext || !mContext->isHostContext() || mHostStateSaved)
+        return;
+    mHostState.capture();
+    // Errors the host left pending are not the system's: they are taken here, so that the
+    // check after the draws reports only its own.
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    mHostState.neutralise();
+    mHostStateSaved = true;
+}
+
+void GLRenderSystem::restoreHostState() noexcept {
+    if (!mHostStateSaved)
+        return;
+    mHostState.restore();
+    mHostStateSaved = false;
 }
 
 void GLRenderSystem::_prepareDraws(const Pass& pass) {
@@ -194,8 +271,19 @@ void GLRenderSystem::_prepareDraws(const Pass& pass) {
         }
         setUpContext();
     }
-    mContext->makeCurrent();
+    if (!mContext->makeCurrent())
+        return;
     flush();
+    const bool hostSaved = mHostStateSaved;
+    saveHostState();
+    struct HostRestore {
+        GLRenderSystem& system;
+        bool keep;
+        ~HostRestore() {
+            if (!keep)
+                system.restoreHostState();
+        }
+    } hostRestore{*this, hostSaved};
     const GLDrawState state = drawStateOf(pass);
 
     // Whatever viewport is bound, with what the system knows of it, comes back afterwards.
@@ -249,11 +337,21 @@ void GLRenderSystem::_prepareDraws(const Pass& pass) {
 void GLRenderSystem::_readPixels(const RenderTarget* target, std::vector<uint8>& rgba) {
     flush();
     makeCurrent();
+    const bool hostSaved = mHostStateSaved;
+    saveHostState();
+    struct HostRestore {
+        GLRenderSystem& system;
+        bool keep;
+        ~HostRestore() {
+            if (!keep)
+                system.restoreHostState();
+        }
+    } hostRestore{*this, hostSaved};
     const std::size_t width = target->getWidth(), height = target->getHeight();
     GLint boundFramebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &boundFramebuffer);
     const bool scissored = glIsEnabled(GL_SCISSOR_TEST);
-    frameBufferOf(target).bind(mContext, unsigned(width), unsigned(height));
+    bindTarget(target);
     rgba.resize(width * height * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
@@ -274,7 +372,11 @@ void GLRenderSystem::makeCurrent() {
         mContext = GLContext::createHeadless();
         setUpContext();
     }
-    mContext->makeCurrent();
+    if (!mContext->makeCurrent())
+        ORV_EXCEPT(Exception::ERR_INVALID_STATE,
+                   "the host's GL context, which the gl render system draws in, is not current "
+                   "on the calling thread",
+                   "GLRenderSystem::makeCurrent");
     mContextInUse = true;
 }
 
@@ -286,7 +388,7 @@ void GLRenderSystem::setUpContext() {
 
 void GLRenderSystem::bindViewport(Viewport* viewport) {
     RenderTarget* target = viewport->getTarget();
-    frameBufferOf(target).bind(mContext, target->getWidth(), target->getHeight());
+    bindTarget(target);
     // Viewports are placed from the top-left corner, GL counts rows from the bottom.
     const GLint x = viewport->getActualLeft();
     const GLint y =
@@ -301,6 +403,21 @@ void GLRenderSystem::bindViewport(Viewport* viewport) {
     mTargetHeight = target->getHeight();
     glEnable(GL_SCISSOR_TEST);
     glScissor(x, y, width, height);
+}
+
+void GLRenderSystem::bindTarget(const RenderTarget* target) {
+    auto host = dynamic_cast<const HostTarget*>(target);
+    if (!host) {
+        frameBufferOf(target).bind(mContext, target->getWidth(), target->getHeight());
+        return;
+    }
+    const GLuint name = host->getFramebuffer();
+    if (name != 0 && !glIsFramebuffer(name))
+        ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
+                   "host target '" + host->getName() + "': framebuffer " + std::to_string(name) +
+                       " does not exist in the current GL context",
+                   "GLRenderSystem::bindTarget");
+    glBindFramebuffer(GL_FRAMEBUFFER, name);
 }
 
 GLFrameBuffer& GLRenderSystem::frameBufferOf(const RenderTarget* target) {

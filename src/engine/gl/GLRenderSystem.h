@@ -1,5 +1,6 @@
 // The real render system ("gl"), chosen by name at Root construction.
 #pragma once
+#include "GLStateSnapshot.h"
 #include "GLVertexBatch.h"
 
 #include "Orv/Matrix4.h"
@@ -12,11 +13,13 @@ class GLFrameBuffer;
 class GLShader;
 class GLStreamBuffer;
 
-/// OpenGL 3.3 core. The context is a window's when a window is made before any drawing,
-/// otherwise a headless EGL one opened at the first need; one opened only to prepare draws gives
-/// way to a window made later. Draws are gathered on the CPU in world space and go out as one GL
-/// draw call per run of equal state; a state change, the end of a viewport, a texture upload or a
-/// read-back sends the run.
+/// OpenGL 3.3 core. The context is a window's when a window is made before any drawing, the
+/// host's when a host target is made before any context opens, otherwise a headless EGL one
+/// opened at the first need; one opened only to prepare draws gives way to a window made later.
+/// In the host's context every viewport, preparation and read-back puts the host's GL state
+/// back as it found it (GLStateSnapshot). Draws are gathered on the CPU in world space and go out
+/// as one GL draw call per run of equal state; a state change, the end of a viewport, a texture
+/// upload or a read-back sends the run.
 class GLRenderSystem : public RenderSystem {
 public:
     GLRenderSystem();
@@ -24,6 +27,9 @@ public:
 
     const String& getName() const override;
     void _initialiseTarget(OffscreenTarget* target) override;
+    /// Takes the current context as the system's only one (see RenderSystem); before any other
+    /// context opens, and not beside a window (else ERR_INVALID_STATE).
+    void _initialiseHostTarget(HostTarget* target) override;
     /// Only one window, and only before the headless context exists (else ERR_INVALID_STATE).
     std::unique_ptr<RenderWindow> _createRenderWindow(const String& name, unsigned int width,
                                                       unsigned int height,
@@ -32,6 +38,7 @@ public:
     void _setViewProjection(const Matrix4& view, const Matrix4& projection) override;
     void _render(const Pass& pass, const RenderOperation& op, const Matrix4& world) override;
     void _endViewport() override;
+    void _abandonViewport() noexcept override;
     void _readPixels(const RenderTarget* target, std::vector<uint8>& rgba) override;
     /// Draws one triangle of the pass's state into a target of kPrimerSize pixels a side with
     /// the formats of offscreen targets, so that Mesa's llvmpipe compiles the pipeline variant
@@ -47,8 +54,13 @@ public:
 
 private:
     /// Opens the headless context on first use and makes the context current; from then on the
-    /// context is in use and stays.
+    /// context is in use and stays. Throws Exception when the host's context is not current.
     void makeCurrent();
+    /// In the host's context, the host's state is read and the draws' is set, unless that was
+    /// done already and not yet put back.
+    void saveHostState();
+    /// Puts the host's state back when it was saved; throws nothing.
+    void restoreHostState() noexcept;
     void setUpContext();
     /// Deletes the system's GL objects, then lets go of the context.
     void releaseContext();
@@ -56,6 +68,8 @@ private:
     GLDrawState drawStateOf(const Pass& pass);
     /// Binds the viewport's target and pixel rectangle.
     void bindViewport(Viewport* viewport);
+    /// Binds the target's framebuffer for drawing and reading: its own, or the host's.
+    void bindTarget(const RenderTarget* target);
     GLFrameBuffer& frameBufferOf(const RenderTarget* target);
     /// The GL texture of the pass's first texture unit, uploaded if out of date; 0 for none.
     GLuint passTexture(const Pass& pass);
@@ -87,6 +101,8 @@ private:
     unsigned int mSceneDepthWidth = 0;
     unsigned int mSceneDepthHeight = 0;
     bool mSceneDepthStale = true; ///< depth was drawn or cleared since the last copy
+    GLStateSnapshot mHostState;   ///< the host's GL state while mHostStateSaved
+    bool mHostStateSaved = false;
 };
 
 } // namespace Orv

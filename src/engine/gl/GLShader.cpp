@@ -164,7 +164,8 @@ GLShader::GLShader(bool depthCheckAtOrigin) {
 }
 
 GLShader::~GLShader() {
-    glDeleteProgram(mProgram);
+    if (mProgram)
+        glDeleteProgram(mProgram);
 }
 
 void GLShader::use() const {

@@ -28,6 +28,8 @@ public:
     GLShader(const GLShader&) = delete;
     GLShader& operator=(const GLShader&) = delete;
 
+    /// The context went with the program: the destructor deletes nothing.
+    void abandon() { mProgram = 0; }
     /// Makes the program current.
     void use() const;
     /// Sends the matrix unless the program has it already.

@@ -41,6 +41,8 @@ GLStreamBuffer::GLStreamBuffer() : mCapacity(kInitialCapacity) {
 }
 
 GLStreamBuffer::~GLStreamBuffer() {
+    if (!mArray)
+        return;
     glDeleteBuffers(1, &mBuffer);
     glDeleteVertexArrays(1, &mArray);
 }

@@ -14,6 +14,8 @@ public:
     GLStreamBuffer(const GLStreamBuffer&) = delete;
     GLStreamBuffer& operator=(const GLStreamBuffer&) = delete;
 
+    /// The context went with the buffer and array: the destructor deletes nothing.
+    void abandon() { mArray = mBuffer = 0; }
     /// Copies the vertices in and returns the index of the first, for glDrawArrays; leaves the
     /// vertex array bound.
     GLint upload(const std::vector<GLVertex>& vertices);

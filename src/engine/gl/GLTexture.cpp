@@ -49,10 +49,9 @@ GLTexture::GLTexture(const std::shared_ptr<GLContext>& context) : mContext(conte
 }
 
 GLTexture::~GLTexture() {
-    if (std::shared_ptr<GLContext> context = mContext.lock()) {
-        context->makeCurrent();
+    std::shared_ptr<GLContext> context = mContext.lock();
+    if (context && context->makeCurrent())
         glDeleteTextures(1, &mName);
-    }
 }
 
 GLuint GLTexture::currentName(const Texture& texture, const GLContext* context) {

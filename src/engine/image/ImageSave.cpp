@@ -36,11 +36,22 @@ String lowerExtension(const String& filename) {
     return ext;
 }
 
+/// What an encoder wrote: `size` bytes at the front of `bytes`, which grows in large steps (the
+/// encoders hand over a few dozen bytes at a time).
+struct Encoded {
+    std::vector<uint8> bytes;
+    std::size_t size = 0;
+};
+
 void appendBytes(void* context, void* data, int size) {
-    if (size > 0) {
-        auto* out = static_cast<std::vector<uint8>*>(context);
-        out->insert(out->end(), static_cast<uint8*>(data), static_cast<uint8*>(data) + size);
-    }
+    if (size <= 0)
+        return;
+    auto* out = static_cast<Encoded*>(context);
+    const auto count = static_cast<std::size_t>(size);
+    if (out->bytes.size() - out->size < count)
+        out->bytes.resize(std::max(out->bytes.size() * 2, out->size + count));
+    std::memcpy(out->bytes.data() + out->size, data, count);
+    out->size += count;
 }
 
 /// Removes the temporary file unless the rename took it.
@@ -131,7 +142,8 @@ void Image::save(const String& filename) const {
         pixels = rgba.data();
     }
 
-    std::vector<uint8> encoded;
+    Encoded encoded;
+    encoded.bytes.resize(getSize() + 1024); // the pixels and the headers, uncompressed
     const int width = static_cast<int>(mWidth), height = static_cast<int>(mHeight);
     const int channels = static_cast<int>(getPixelFormatSize(mFormat));
     const int done =
@@ -141,7 +153,8 @@ void Image::save(const String& filename) const {
             : stbi_write_bmp_to_func(appendBytes, &encoded, width, height, channels, pixels);
     if (!done)
         failImageSave(Exception::ERR_CANNOT_WRITE_TO_FILE, filename, "encoding failed");
-    replaceFile(filename, encoded);
+    encoded.bytes.resize(encoded.size);
+    replaceFile(filename, encoded.bytes);
 }
 
 } // namespace Orv

@@ -1,4 +1,4 @@
-// The image codecs, compiled from the system's single-file headers into the engine, so that they
+// The image readers, compiled from the system's single-file header into the engine, so that they
 // are built with the engine's flags (sanitizers and fuzzing instrumentation included).
 // The formats hosts use for pictures, but JPEG (libjpeg-turbo reads it: this decoder indexes its
 // Huffman tables out of bounds on corrupt streams). The others stay out: the PNM reader writes
@@ -8,12 +8,10 @@
 #define STBI_ONLY_TGA
 #define STBI_ONLY_GIF
 #define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 #include <stb_image.h>
-#include <stb_image_write.h>
 #pragma GCC diagnostic pop

@@ -7,6 +7,7 @@
 #include "Orv/ColourValue.h"
 #include "Orv/Exception.h"
 #include "Orv/HardwareBuffer.h"
+#include "Orv/HostTarget.h"
 #include "Orv/Material.h"
 #include "Orv/RenderTarget.h"
 #include "Orv/VertexData.h"
@@ -54,6 +55,10 @@ const String& NullRenderSystem::getName() const {
 }
 
 void NullRenderSystem::_initialiseTarget(OffscreenTarget* target) {
+    targetData(target);
+}
+
+void NullRenderSystem::_initialiseHostTarget(HostTarget* target) {
     targetData(target);
 }
 

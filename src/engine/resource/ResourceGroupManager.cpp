@@ -80,4 +80,36 @@ String ResourceGroupManager::findResourcePath(const String& name, const String& 
     return String();
 }
 
+String ResourceGroupManager::whyNotFound(const String& name, const String& group) const {
+    if (name.empty())
+        return "an empty name names no file";
+    const fs::path path(name);
+    std::error_code ec;
+    if (path.is_absolute()) {
+        const fs::file_status status = fs::status(path, ec);
+        if (status.type() == fs::file_type::not_found)
+            return "'" + name + "' does not exist";
+        if (ec)
+            return "'" + name + "' cannot be reached: " + ec.message();
+        if (fs::is_directory(status))
+            return "'" + name + "' is a folder, not a file";
+        return "'" + name + "' is not a regular file";
+    }
+    const fs::path cwd = fs::current_path(ec);
+    const String here = "no file of that name in the working directory (" +
+                        (ec ? String("unknown") : cwd.string()) + ")";
+    auto it = mLocations.find(group);
+    if (it == mLocations.end())
+        return here + "; group '" + group + "' has no locations";
+    if (!staysInsideLocation(path))
+        return here +
+               "; a name that leaves its folder is not looked for in the locations of "
+               "group '" +
+               group + "'";
+    String folders;
+    for (const String& folder : it->second)
+        folders += (folders.empty() ? "" : ", ") + folder;
+    return here + " or in the locations of group '" + group + "' (" + folders + ")";
+}
+
 } // namespace Orv

@@ -7,13 +7,31 @@
 #include "Orv/RenderSystem.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 namespace Orv {
+
+namespace {
+
+/// `size` zero bytes from calloc, which takes fresh pages as they are, unwritten.
+uint8* allocateZeroed(std::size_t size) {
+    void* bytes = std::calloc(std::max<std::size_t>(size, 1), 1);
+    if (!bytes)
+        throw std::bad_alloc();
+    return static_cast<uint8*>(bytes);
+}
+
+} // namespace
+
+void Texture::FreeBytes::operator()(uint8* bytes) const {
+    std::free(bytes);
+}
 
 Texture::Texture(const String& name, const String& group, TextureType type, std::size_t width,
                  std::size_t height, PixelFormat format, int usage)
     : Resource(name, group), mType(type), mWidth(width), mHeight(height), mFormat(format),
-      mUsage(usage), mPixels(width * height * getPixelFormatSize(format)),
+      mUsage(usage), mPixels(allocateZeroed(width * height * getPixelFormatSize(format))),
       mDirty(0, 0, width, height), mBuffer(std::make_shared<HardwarePixelBuffer>(this)) {}
 
 Texture::~Texture() = default;

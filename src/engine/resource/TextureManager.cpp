@@ -75,8 +75,7 @@ TexturePtr TextureManager::load(const String& name, const String& group, Texture
     const String path = groups ? groups->findResourcePath(name, group) : name;
     if (path.empty())
         failLoad(Exception::ERR_FILE_NOT_FOUND, name,
-                 "no file of that name in the working directory or in the locations of group '" +
-                     group + "'");
+                 groups ? groups->whyNotFound(name, group) : "no file of that name");
     Image image;
     try {
         image.load(path, maxPixels);

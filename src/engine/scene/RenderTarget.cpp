@@ -24,6 +24,7 @@ Viewport* RenderTarget::addViewport(Camera* camera, int zOrder, Real left, Real 
                        std::to_string(zOrder),
                    "RenderTarget::addViewport");
     auto viewport = std::make_unique<Viewport>(camera, this, left, top, width, height, zOrder);
+    viewport->setClearEveryFrame(clearsNewViewports());
     Viewport* result = viewport.get();
     mViewports.emplace(zOrder, std::move(viewport));
     return result;

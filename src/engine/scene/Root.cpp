@@ -4,6 +4,7 @@
 
 #include "Orv/Exception.h"
 #include "Orv/HardwareBufferManager.h"
+#include "Orv/HostTarget.h"
 #include "Orv/Image.h"
 #include "Orv/MaterialManager.h"
 #include "Orv/NullRenderSystem.h"
@@ -11,6 +12,7 @@
 #include "Orv/ResourceGroupManager.h"
 #include "Orv/SceneManager.h"
 #include "Orv/TextureManager.h"
+#include "Orv/Viewport.h"
 #include "RenderSystems.h"
 
 #include <algorithm>
@@ -128,6 +130,20 @@ OffscreenTarget* Root::createOffscreenTarget(const String& name, unsigned int wi
     return result;
 }
 
+HostTarget* Root::createHostTarget(const String& name, unsigned int width, unsigned int height) {
+    checkTargetSize(name, width, height, "Root::createHostTarget");
+    for (const auto& target : mTargets)
+        if (target->getName() == name)
+            ORV_EXCEPT(Exception::ERR_DUPLICATE_ITEM,
+                       "A render target named '" + name + "' exists already",
+                       "Root::createHostTarget");
+    auto target = std::make_unique<HostTarget>(name, width, height);
+    mRenderSystem->_initialiseHostTarget(target.get());
+    HostTarget* result = target.get();
+    mTargets.push_back(std::move(target));
+    return result;
+}
+
 RenderWindow* Root::createRenderWindow(const String& name, unsigned int width, unsigned int height,
                                        const String& title) {
     checkTargetSize(name, width, height, "Root::createRenderWindow");
@@ -186,9 +202,42 @@ void Root::removeFrameListener(FrameListener* listener) {
 }
 
 bool Root::renderOneFrame() {
+    return runFrame("renderOneFrame", [this] {
+        for (std::size_t i = 0; i < mTargets.size(); ++i) {
+            RenderTarget* target = mTargets[i].get();
+            auto window = dynamic_cast<RenderWindow*>(target);
+            if (window) {
+                window->processEvents();
+                if (window->isClosed())
+                    continue;
+            }
+            target->update();
+            if (window)
+                window->swapBuffers();
+        }
+    });
+}
+
+bool Root::renderViewport(Viewport* viewport) {
+    const bool ours =
+        viewport && std::any_of(mTargets.begin(), mTargets.end(), [viewport](const auto& target) {
+            return target.get() == viewport->getTarget();
+        });
+    if (!ours)
+        ORV_EXCEPT(Exception::ERR_INVALIDPARAMS, "The viewport is not on a target of this Root",
+                   "Root::renderViewport");
+    if (!viewport->getCamera())
+        ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
+                   "The viewport on target '" + viewport->getTarget()->getName() +
+                       "' has no camera",
+                   "Root::renderViewport");
+    return runFrame("renderViewport", [viewport] { viewport->update(); });
+}
+
+template <typename Draw> bool Root::runFrame(const char* caller, Draw&& draw) {
     if (mInFrame)
-        ORV_EXCEPT(Exception::ERR_INVALID_STATE, "renderOneFrame called from within a frame",
-                   "Root::renderOneFrame");
+        ORV_EXCEPT(Exception::ERR_INVALID_STATE, String(caller) + " called from within a frame",
+                   "Root::" + String(caller));
     mInFrame = true;
     // Settles the listener list however the frame ends, a thrown exception included.
     struct FrameEnd {
@@ -211,18 +260,7 @@ bool Root::renderOneFrame() {
 
     mRenderSystem->_beginFrame();
     bool goOn = notify(true, evt);
-    for (std::size_t i = 0; i < mTargets.size(); ++i) {
-        RenderTarget* target = mTargets[i].get();
-        auto window = dynamic_cast<RenderWindow*>(target);
-        if (window) {
-            window->processEvents();
-            if (window->isClosed())
-                continue;
-        }
-        target->update();
-        if (window)
-            window->swapBuffers();
-    }
+    draw();
     evt.timeSinceLastEvent = Real(nowSeconds() - start);
     goOn = notify(false, evt) && goOn;
     return goOn;

@@ -27,7 +27,8 @@ SceneManager::SceneManager(const String& name, RenderSystem* renderSystem)
 // Objects go before the nodes they hang on, nodes before the root.
 SceneManager::~SceneManager() {
     mManualObjects.clear();
-    mCameras.clear();
+    while (!mCameras.empty())
+        destroyCamera(mCameras.begin()->second.get());
     mNodes.clear();
     mRootNode.reset();
 }
@@ -89,7 +90,8 @@ void SceneManager::destroyCamera(Camera* camera) {
         ORV_EXCEPT(Exception::ERR_ITEM_NOT_FOUND,
                    "Scene manager '" + mName + "' did not make that camera",
                    "SceneManager::destroyCamera");
-    mCameras.erase(it);
+    // Out of the map before it goes: its listeners may look up or destroy the other cameras.
+    const auto destroyed = mCameras.extract(it);
 }
 
 ManualObject* SceneManager::createManualObject(const String& name) {

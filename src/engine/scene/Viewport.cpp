@@ -14,8 +14,8 @@ namespace Orv {
 
 Viewport::Viewport(Camera* camera, RenderTarget* target, Real left, Real top, Real width,
                    Real height, int zOrder)
-    : mCamera(camera), mTarget(target), mRelLeft(left), mRelTop(top), mRelWidth(width),
-      mRelHeight(height), mZOrder(zOrder) {
+    : mCamera(camera && !camera->_isBeingDestroyed() ? camera : nullptr), mTarget(target),
+      mRelLeft(left), mRelTop(top), mRelWidth(width), mRelHeight(height), mZOrder(zOrder) {
     _updateDimensions();
 }
 
@@ -25,6 +25,8 @@ Viewport::~Viewport() {
 }
 
 void Viewport::setCamera(Camera* camera) {
+    if (camera && camera->_isBeingDestroyed())
+        camera = nullptr;
     if (mCamera && mCamera != camera && mCamera->getViewport() == this)
         mCamera->_notifyViewport(nullptr);
     mCamera = camera;
@@ -59,7 +61,12 @@ void Viewport::update() {
     SceneManager* scene = mCamera->getSceneManager();
     RenderSystem* renderSystem = scene->getRenderSystem();
     renderSystem->_beginViewport(this);
-    scene->_renderScene(mCamera, this);
+    try {
+        scene->_renderScene(mCamera, this);
+    } catch (...) {
+        renderSystem->_abandonViewport();
+        throw;
+    }
     renderSystem->_endViewport();
 }
 
