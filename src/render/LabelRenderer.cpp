@@ -106,8 +106,9 @@ void LabelRenderer::submitDrawList(SceneManager* sceneManager) {
     }
 }
 
-bool LabelRenderer::frameStarted(const FrameEvent&) {
+bool LabelRenderer::frameStarted(const FrameEvent& evt) {
     mRenderedThisFrame = false;
+    mFades.frameStarted(evt.timeSinceLastFrame);
     return true;
 }
 

@@ -201,7 +201,7 @@ bool LabelRenderer::genTextRect(LabelUnit* unit, const TextDrawJob* drawn) {
 
 void LabelRenderer::keepDrawnRects() {
     const std::vector<LabelObject*>& listed = mRecord.renderList.objects();
-    for (uint32 i = 0; i < mRecord.renderList.drawnCount(); ++i)
+    for (uint32 i = 0; i < mRecord.renderList.drawnCount() + mFadingCount; ++i)
         for (auto& unitEntry : listed[i]->mLabelUnits)
             if (TextPageSet::Held* held = mPages->find(unitEntry.second))
                 held->lastPass = mPassCount;
