@@ -97,9 +97,8 @@ void LabelRenderer::takeDrawOrder(const std::vector<LabelObject*>& listed) {
     const std::size_t firstFading = placed;
     while (placed > 0 || fading > firstFading) {
         const bool takeFading =
-            fading > firstFading &&
-            (placed == 0 || renderState(*listed[fading - 1]).viewDepth >=
-                                renderState(*listed[placed - 1]).viewDepth);
+            fading > firstFading && (placed == 0 || renderState(*listed[fading - 1]).viewDepth >=
+                                                        renderState(*listed[placed - 1]).viewDepth);
         mDrawOrder.push_back(takeFading ? listed[--fading] : listed[--placed]);
         mDrawFadingOut.push_back(takeFading);
     }
