@@ -90,8 +90,8 @@ void reportStill(Root& root, const LabelManager& labels) {
         before.erase(it);
     }
     changed += before.size();
-    std::cout << "still: " << changed << " of " << second.size()
-              << " labels changed visibility, " << moved << " changed anchor\n";
+    std::cout << "still: " << changed << " of " << second.size() << " labels changed visibility, "
+              << moved << " changed anchor\n";
 }
 
 /// The label settings the options ask for, on the manager and scene the demo made.
