@@ -1,17 +1,27 @@
 #pragma once
 #include "Orv/ColourValue.h"
 
+#include <vector>
+
 namespace Orv {
 
 /// A rectangle of a render target into which one camera renders. Dimensions are relative to the
 /// target (0..1); the actual ones are in pixels.
 class ORV_EXPORT Viewport {
 public:
+    /// Hears of a viewport's destruction, so that nothing keeps a pointer to it.
+    class ORV_EXPORT Listener {
+    public:
+        virtual ~Listener();
+        /// Called once from the viewport's destructor; the viewport is still readable.
+        virtual void viewportDestroyed(Viewport* viewport) = 0;
+    };
+
     /// Made by RenderTarget::addViewport, which owns it; the camera is not owned (one being
     /// destroyed is not taken).
     Viewport(Camera* camera, RenderTarget* target, Real left, Real top, Real width, Real height,
              int zOrder);
-    /// The camera that last rendered through it forgets it.
+    /// The camera that last rendered through it forgets it; then its listeners hear.
     ~Viewport();
     Viewport(const Viewport&) = delete;
     Viewport& operator=(const Viewport&) = delete;
@@ -59,6 +69,11 @@ public:
     /// Renders the camera's scene into the rectangle; without a camera only clears it.
     void update();
 
+    /// Listeners are not owned; one added twice hears once.
+    void addListener(Listener* listener);
+    /// Safe from within viewportDestroyed; a listener not added is ignored.
+    void removeListener(Listener* listener);
+
 private:
     Camera* mCamera;       ///< not owned; null once that camera is destroyed
     RenderTarget* mTarget; ///< not owned, owns the viewport
@@ -67,6 +82,7 @@ private:
     int mZOrder;
     ColourValue mBackground{0, 0, 0, 1};
     bool mClearEveryFrame = true;
+    std::vector<Listener*> mListeners; ///< not owned
 };
 
 } // namespace Orv

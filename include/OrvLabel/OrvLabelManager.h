@@ -104,6 +104,16 @@ public:
     void setDeclutter(bool declutter);
     /// See setDeclutter().
     bool getDeclutter() const;
+    /// Off at first: a frame runs one label pass, in the first viewport that draws the sets, and
+    /// later viewports of that frame show no labels. On: each viewport drawn in a frame runs its
+    /// own pass with its own camera (split screens, a minimap, two eyes): it selects, declutters
+    /// and draws its own labels and keeps its own placements; the text pictures are shared, and
+    /// one drawn by any viewport of the frame stays for the frame. Picking names the viewport
+    /// (intersects with a viewport); the other forms answer for the last viewport drawn. A
+    /// viewport's record goes with the viewport. Switching forgets what every view drew.
+    void setPassPerViewport(bool on);
+    /// See setPassPerViewport().
+    bool getPassPerViewport() const;
     /// Label pixels kept clear around each placed object's rectangle (2 at first), from 0 to
     /// 16384: a negative value or one that is not a number is stored as 0, a larger one
     /// (+infinity too) as 16384. In viewport pixels the padding is at most 16384 as well, so an
@@ -174,6 +184,13 @@ public:
     /// The same for the ray through pixel (x, y), counted from the top-left corner of the
     /// viewport the last pass drew through (not of the window); null before the first pass.
     LabelUnit* intersects(int x, int y);
+    /// intersects(int, int) for pixel (x, y) of `viewport`, answered from the last pass drawn
+    /// through it: null when none was (or, without a pass per viewport, when the last pass drew
+    /// elsewhere), or once the viewport has no camera.
+    LabelUnit* intersects(int x, int y, const Viewport* viewport);
+    /// intersects(const Ray&) answered from the last pass drawn through `viewport`; null when
+    /// there is none.
+    LabelUnit* intersects(const Ray& ray, const Viewport* viewport);
     /// Draws the label sets of `camera`'s scene through `camera` into `viewport`, over what its
     /// target holds: one engine frame of that viewport alone (Root::renderViewport), the
     /// viewport's camera set to `camera` first. For hosts that draw their own scene into a

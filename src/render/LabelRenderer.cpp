@@ -27,6 +27,18 @@
 
 namespace Orv {
 
+namespace {
+
+/// Drops what the record's pass drew and listed; its storage stays for the next pass.
+void emptyRecord(LabelViewRecord& record) {
+    record.drawList.clear();
+    record.drawnObjects = 0;
+    record.renderList.clear();
+    record.keptObjects = 0;
+}
+
+} // namespace
+
 LabelRenderer::LabelRenderer(LabelManager* manager) : mManager(manager) {
     mRasteriser = std::make_unique<TextRasteriser>();
 
@@ -59,6 +71,8 @@ LabelRenderer::~LabelRenderer() {
         root->removeFrameListener(this);
     if (mCamera)
         mCamera->removeListener(this);
+    for (const auto& entry : mViewRecords)
+        const_cast<Viewport*>(entry.first)->removeListener(this);
     mPages.reset();
     // Only the resources this renderer made: a host may have re-registered the names since.
     MaterialManager* materials = MaterialManager::getSingletonPtr();
@@ -71,8 +85,15 @@ LabelRenderer::~LabelRenderer() {
 }
 
 void LabelRenderer::manualRender(MovableObject*, Camera* camera, SceneManager* sceneManager) {
-    if (mRenderedThisFrame)
+    Viewport* viewport = camera->getViewport();
+    if (mPassPerViewport && viewport) {
+        const LabelViewRecord* record = findRecord(viewport);
+        if (record && record->pass != 0 && record->frame == mFrameCount)
+            return;
+        takeRecordOf(viewport);
+    } else if (mRenderedThisFrame) {
         return;
+    }
     renderView(LabelView::fromCamera(*camera, camera->getViewport()));
     mEnginePass = true;
     watchCamera(camera);
@@ -85,10 +106,15 @@ const LabelDrawList& LabelRenderer::renderView(const LabelView& view) {
     mEnginePass = false;
     mRecord.screenPicks = true;
     mRecord.picksDrawn = mDeclutter || mCellMode == LCM_PACKED || mSizeMode == LSM_SCREEN_PIXELS;
+    if (mPassPerViewport)
+        markPlacedOfView();
     selectVisible(view);
     recycleCells();
     drawLabels();
     ++mPassCount;
+    mRecord.frame = mFrameCount;
+    mRecord.pass = mPassCount;
+    mRecord.placed = mDeclutter;
     return mRecord.drawList;
 }
 
@@ -108,6 +134,8 @@ void LabelRenderer::submitDrawList(SceneManager* sceneManager) {
 
 bool LabelRenderer::frameStarted(const FrameEvent& evt) {
     mRenderedThisFrame = false;
+    ++mFrameCount;
+    mFrameFirstPass = mPassCount;
     mFades.frameStarted(evt.timeSinceLastFrame);
     return true;
 }
@@ -115,6 +143,10 @@ bool LabelRenderer::frameStarted(const FrameEvent& evt) {
 bool LabelRenderer::frameEnded(const FrameEvent&) {
     if (!mRenderedThisFrame)
         forgetAllObjects();
+    // A viewport the frame did not draw shows no labels: its record holds none.
+    for (auto& entry : mViewRecords)
+        if (entry.first != mRecordViewport && entry.second.frame != mFrameCount)
+            emptyRecord(entry.second);
     return true;
 }
 
@@ -168,14 +200,34 @@ void LabelRenderer::updateTextScale() {
     forgetTextSizes();
 }
 
+template <class Forgotten> void LabelRenderer::forgetInOtherViews(Forgotten forgotten) {
+    for (auto& entry : mViewRecords) {
+        if (entry.first == mRecordViewport)
+            continue;
+        LabelViewRecord& record = entry.second;
+        // An object's key to a render list is that of the last pass that listed it, so another
+        // view's list cannot find it: the list goes, the view's next pass lists anew.
+        record.renderList.clear();
+        record.keptObjects = 0;
+        for (LabelDrawnQuad& quad : record.drawList.quads)
+            if (quad.object && forgotten(quad.object))
+                quad = LabelDrawnQuad();
+    }
+}
+
 void LabelRenderer::forgetObject(LabelObject* object) {
     if (mRecord.renderList.forget(object))
         forgetDrawnObject(object);
+    forgetInOtherViews([object](const LabelObject* drawn) { return drawn == object; });
 }
 
 void LabelRenderer::forgetObjects(const std::map<String, LabelObject*>& objects) {
     mRecord.renderList.forgetAll(objects,
                                  [this](const LabelObject* drawn) { forgetDrawnObject(drawn); });
+    forgetInOtherViews([&objects](const LabelObject* drawn) {
+        const auto found = objects.find(drawn->getName());
+        return found != objects.end() && found->second == drawn;
+    });
 }
 
 void LabelRenderer::forgetDrawnObject(const LabelObject* object) {
@@ -185,6 +237,12 @@ void LabelRenderer::forgetDrawnObject(const LabelObject* object) {
 }
 
 void LabelRenderer::forgetDrawnUnit(const LabelUnit* unit) {
+    // Another viewport's pass may have drawn it before the last one.
+    for (auto& entry : mViewRecords)
+        if (entry.first != mRecordViewport)
+            for (LabelDrawnQuad& quad : entry.second.drawList.quads)
+                if (quad.unit == unit)
+                    quad = LabelDrawnQuad();
     // Only a unit the last pass drew has quads in the list.
     if (renderState(*unit).drawnPass != mPassCount || mPassCount == 0)
         return;
@@ -194,9 +252,9 @@ void LabelRenderer::forgetDrawnUnit(const LabelUnit* unit) {
 }
 
 void LabelRenderer::forgetAllObjects() {
-    mRecord.drawList.clear();
-    mRecord.drawnObjects = 0;
-    mRecord.renderList.clear();
+    emptyRecord(mRecord);
+    for (auto& entry : mViewRecords)
+        emptyRecord(entry.second);
     mDrawOrder.clear();
 }
 

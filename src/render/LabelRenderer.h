@@ -19,6 +19,7 @@
 #include "Orv/FrameListener.h"
 #include "Orv/Matrix4.h"
 #include "Orv/MovableObjectManualRender.h"
+#include "Orv/Viewport.h"
 #include "OrvLabel/OrvLabelManager.h"
 #include "OrvLabel/OrvLabelUnit.h"
 
@@ -48,6 +49,7 @@ struct LabelAnchor;
 class LabelRenderer : public MovableObjectManualRender,
                       public FrameListener,
                       public Camera::Listener,
+                      public Viewport::Listener,
                       public LabelTreeListener {
 public:
     /// `manager` is the owner; its sets are the ones drawn.
@@ -75,6 +77,21 @@ public:
     void cameraDestroyed(Camera* camera) override;
     /// Makes `camera` the last pass's camera, heard from until it goes or another takes over.
     void watchCamera(Camera* camera);
+    /// Drops the viewport's record (with a pass per viewport).
+    void viewportDestroyed(Viewport* viewport) override;
+
+    /// Off at first: the first render callback of a frame runs the one pass. On: the first
+    /// callback of each viewport in a frame runs that viewport's pass, with a record of its own;
+    /// the frame's passes keep every picture any of them drew. Switching forgets every record.
+    void setPassPerViewport(bool on);
+    bool getPassPerViewport() const { return mPassPerViewport; }
+    /// The record of the last pass through `viewport` (with a pass per viewport; without, the
+    /// one record when its pass drew through `viewport`); null when there is none.
+    const LabelViewRecord* findRecord(const Viewport* viewport) const;
+    /// pickAtScreen for the last pass through `viewport`; null without one.
+    LabelUnit* pickAtScreen(int x, int y, const Viewport* viewport) const;
+    /// pickByRay for the last pass through `viewport`; null without one.
+    LabelUnit* pickByRay(const Ray& ray, const Viewport* viewport) const;
 
     // The tree's listener, as the manager makes it.
     void unitPictureVoid(LabelUnit* unit) override { freeUnitCell(unit); }
@@ -341,8 +358,29 @@ private:
     std::vector<const LabelUnit*> mTextJobUnits; // whose picture each of mTextJobs is
     std::vector<std::size_t> mFirstTextJob;      // of each object of the run, into mTextJobs
     bool mRenderedThisFrame = false;
-    /// The one labelled view's last pass: what picking reads.
+    /// The last pass's record: what picking reads. With a pass per viewport, that of
+    /// mRecordViewport; the others wait in mViewRecords.
     LabelViewRecord mRecord;
+    /// With a pass per viewport: each viewport's record but mRecordViewport's, whose entry holds
+    /// a spare swapped with mRecord. An entry lives as long as its viewport (not owned).
+    std::unordered_map<const Viewport*, LabelViewRecord> mViewRecords;
+    Viewport* mRecordViewport = nullptr; ///< not owned: whose record mRecord is; null for none
+    bool mPassPerViewport = false;
+    uint64_t mFrameCount = 0;     ///< frames started since the renderer was made
+    uint64_t mFrameFirstPass = 0; ///< the pass count when this frame started
+    /// Swaps the record of `viewport` into mRecord, the one there back into its entry.
+    void takeRecordOf(Viewport* viewport);
+    /// Marks the objects this view's last pass placed as placed in the last pass, after a pass of
+    /// another view: a pass number of its own, then those objects stamped with it.
+    void markPlacedOfView();
+    /// The pass number pictures are stamped with: this pass's, or with a pass per viewport the
+    /// frame's first, so that the frame's passes keep what any of them drew.
+    uint64_t picturePass() const { return mPassPerViewport ? mFrameFirstPass : mPassCount; }
+    /// Keeps (moves back into mUnitCells) the cells of the units of `record`'s kept objects.
+    void keepCellsOf(const LabelViewRecord& record);
+    /// Forgets destroyed objects in the records of the other viewports: their render lists are
+    /// emptied, their quads of `forgotten` objects dropped.
+    template <class Forgotten> void forgetInOtherViews(Forgotten forgotten);
     bool mEnginePass = false; ///< whether the engine's render callback ran the last pass
     /// The quads of the draw list showing `unit` or objects of `objects` are forgotten.
     void forgetDrawnUnit(const LabelUnit* unit);

@@ -134,8 +134,19 @@ bool LabelRenderer::selectVisible(const LabelView& view) {
     return true;
 }
 
+void LabelRenderer::keepCellsOf(const LabelViewRecord& record) {
+    const std::vector<LabelObject*>& listed = record.renderList.objects();
+    for (uint32 i = 0; i < record.keptObjects; ++i) {
+        for (auto& unitEntry : listed[i]->mLabelUnits) {
+            auto held = mPrevUnitCells.find(unitEntry.second);
+            if (held != mPrevUnitCells.end())
+                mUnitCells.insert(mPrevUnitCells.extract(held));
+        }
+    }
+}
+
 void LabelRenderer::recycleCells() {
-    const std::vector<LabelObject*>& listed = mRecord.renderList.objects();
+    mRecord.keptObjects = mRecord.renderList.drawnCount() + mFadingCount;
     if (mCellMode == LCM_PACKED) {
         keepDrawnRects();
         return;
@@ -143,13 +154,12 @@ void LabelRenderer::recycleCells() {
     std::swap(mUnitCells, mPrevUnitCells);
     mUnitCells.clear();
     // Entries move between the maps as nodes, so a steady scene allocates nothing here.
-    for (uint32 i = 0; i < mRecord.renderList.drawnCount() + mFadingCount; ++i) {
-        for (auto& unitEntry : listed[i]->mLabelUnits) {
-            auto held = mPrevUnitCells.find(unitEntry.second);
-            if (held != mPrevUnitCells.end())
-                mUnitCells.insert(mPrevUnitCells.extract(held));
-        }
-    }
+    keepCellsOf(mRecord);
+    // The frame's other views keep what they drew.
+    if (mPassPerViewport)
+        for (const auto& entry : mViewRecords)
+            if (entry.first != mRecordViewport && entry.second.frame == mFrameCount)
+                keepCellsOf(entry.second);
     for (const auto& freed : mPrevUnitCells)
         mFreeCells.push_back(freed.second);
     mPrevUnitCells.clear();

@@ -126,7 +126,7 @@ void LabelRenderer::drawIntoCell(LabelUnit* unit, uint32 cell) {
 
 bool LabelRenderer::genTextRect(LabelUnit* unit, const TextDrawJob* drawn) {
     if (TextPageSet::Held* held = mPages->find(unit)) {
-        held->lastPass = mPassCount;
+        held->lastPass = picturePass();
         return true;
     }
     // A unit that waits for room keeps its measured size, so that waiting costs no layout.
@@ -145,7 +145,7 @@ bool LabelRenderer::genTextRect(LabelUnit* unit, const TextDrawJob* drawn) {
     };
     const TextPageSet::Held* held;
     try {
-        held = mPages->allocate(unit, w + 1, h + 1, mPassCount);
+        held = mPages->allocate(unit, w + 1, h + 1, picturePass());
     } catch (...) {
         placeMoved();
         throw;
@@ -204,7 +204,7 @@ void LabelRenderer::keepDrawnRects() {
     for (uint32 i = 0; i < mRecord.renderList.drawnCount() + mFadingCount; ++i)
         for (auto& unitEntry : listed[i]->mLabelUnits)
             if (TextPageSet::Held* held = mPages->find(unitEntry.second))
-                held->lastPass = mPassCount;
+                held->lastPass = picturePass();
 }
 
 void LabelRenderer::measureTextUnit(LabelUnit* unit) {

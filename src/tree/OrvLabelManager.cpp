@@ -151,6 +151,14 @@ bool LabelManager::getDeclutter() const {
     return mRenderer->getDeclutter();
 }
 
+void LabelManager::setPassPerViewport(bool on) {
+    mRenderer->setPassPerViewport(on);
+}
+
+bool LabelManager::getPassPerViewport() const {
+    return mRenderer->getPassPerViewport();
+}
+
 void LabelManager::setFadeTime(float seconds) {
     mRenderer->setFadeTime(seconds);
 }
@@ -235,6 +243,14 @@ LabelUnit* LabelManager::intersects(const Ray& ray) {
 
 LabelUnit* LabelManager::intersects(int x, int y) {
     return mRenderer->pickAtScreen(x, y);
+}
+
+LabelUnit* LabelManager::intersects(int x, int y, const Viewport* viewport) {
+    return mRenderer->pickAtScreen(x, y, viewport);
+}
+
+LabelUnit* LabelManager::intersects(const Ray& ray, const Viewport* viewport) {
+    return mRenderer->pickByRay(ray, viewport);
 }
 
 void LabelManager::renderView(Camera* camera, Viewport* viewport) {

@@ -8,6 +8,7 @@
 #include "Orv/Root.h"
 #include "Orv/SceneManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Orv {
@@ -19,9 +20,25 @@ Viewport::Viewport(Camera* camera, RenderTarget* target, Real left, Real top, Re
     _updateDimensions();
 }
 
+Viewport::Listener::~Listener() = default;
+
 Viewport::~Viewport() {
     if (mCamera && mCamera->getViewport() == this)
         mCamera->_notifyViewport(nullptr);
+    // A listener may remove itself (or another) while it hears: walk a copy.
+    const std::vector<Listener*> listeners = mListeners;
+    for (Listener* listener : listeners)
+        if (std::find(mListeners.begin(), mListeners.end(), listener) != mListeners.end())
+            listener->viewportDestroyed(this);
+}
+
+void Viewport::addListener(Listener* listener) {
+    if (listener && std::find(mListeners.begin(), mListeners.end(), listener) == mListeners.end())
+        mListeners.push_back(listener);
+}
+
+void Viewport::removeListener(Listener* listener) {
+    mListeners.erase(std::remove(mListeners.begin(), mListeners.end(), listener), mListeners.end());
 }
 
 void Viewport::setCamera(Camera* camera) {
