@@ -155,10 +155,11 @@ void LabelRenderer::recycleCells() {
     mUnitCells.clear();
     // Entries move between the maps as nodes, so a steady scene allocates nothing here.
     keepCellsOf(mRecord);
-    // The frame's other views keep what they drew.
+    // The other views keep what their last pass drew (a view the last frame did not draw
+    // holds nothing), so that their next pass finds it.
     if (mPassPerViewport)
         for (const auto& entry : mViewRecords)
-            if (entry.first != mRecordViewport && entry.second.frame == mFrameCount)
+            if (entry.first != mRecordViewport)
                 keepCellsOf(entry.second);
     for (const auto& freed : mPrevUnitCells)
         mFreeCells.push_back(freed.second);

@@ -17,11 +17,11 @@ struct LabelViewRecord {
     /// distance size, where it reads the boxes of the drawn objects' units as last built).
     bool picksDrawn = false;
     bool screenPicks =
-        false; ///< whether screen picks may use the view: a pass ran, its camera lives
-    uint64_t frame = 0;      ///< the renderer's frame count at its last pass
-    uint64_t pass = 0;       ///< the renderer's pass count after its last pass; 0 for none
-    uint32 keptObjects = 0;  ///< leading render list entries whose pictures its pass kept
-    bool placed = false;     ///< whether its last pass placed the drawn objects (decluttering)
+        false;              ///< whether screen picks may use the view: a pass ran, its camera lives
+    uint64_t frame = 0;     ///< the renderer's frame count at its last pass
+    uint64_t pass = 0;      ///< the renderer's pass count after its last pass; 0 for none
+    uint32 keptObjects = 0; ///< leading render list entries whose pictures its pass kept
+    bool placed = false;    ///< whether its last pass placed the drawn objects (decluttering)
 };
 
 } // namespace Orv
