@@ -143,10 +143,6 @@ bool LabelRenderer::frameStarted(const FrameEvent& evt) {
 bool LabelRenderer::frameEnded(const FrameEvent&) {
     if (!mRenderedThisFrame)
         forgetAllObjects();
-    // A viewport the frame did not draw shows no labels: its record holds none.
-    for (auto& entry : mViewRecords)
-        if (entry.first != mRecordViewport && entry.second.frame != mFrameCount)
-            emptyRecord(entry.second);
     return true;
 }
 

@@ -155,8 +155,7 @@ void LabelRenderer::recycleCells() {
     mUnitCells.clear();
     // Entries move between the maps as nodes, so a steady scene allocates nothing here.
     keepCellsOf(mRecord);
-    // The other views keep what their last pass drew (a view the last frame did not draw
-    // holds nothing), so that their next pass finds it.
+    // The other views keep what their last pass drew, so that their next pass finds it.
     if (mPassPerViewport)
         for (const auto& entry : mViewRecords)
             if (entry.first != mRecordViewport)
