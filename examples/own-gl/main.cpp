@@ -5,7 +5,9 @@
 //
 //   orvlabel-own-gl                      a window; drag to orbit, Esc quits
 //   orvlabel-own-gl --out FILE.png       headless (its own EGL context), the last frame to FILE
-//   options: --split (two views side by side), --size WxH, --frames N (headless, 3 at first)
+//   options: --split (two views side by side, drawn in one engine frame: a label pass per
+//            viewport, each decluttered for its own camera, the text pictures shared),
+//            --size WxH, --frames N (headless, 3 at first)
 #include "GLStateRecord.h"
 #include "HeadlessContext.h"
 #include "Terrain.h"
@@ -96,6 +98,7 @@ public:
         labels.setCellMode(Orv::LCM_PACKED);
         labels.setMaxRenderNum(1000);
         labels.setDeclutter(true);
+        labels.setPassPerViewport(options.split);
         Orv::LabelSet* set = labels.createLabelSet("places");
         scene->getRootSceneNode()->attachObject(set);
         set->setDepthCheck(true);
@@ -133,19 +136,15 @@ public:
                        rect.getActualWidth(), rect.getActualHeight());
             mTerrain->draw(multiply(view.projection, view.view));
         }
-        for (int i = 0; i < mViewCount; ++i) {
-            View& view = mViews[i];
-            view.camera->setCustomMatrices(view.view.data(), view.projection.data());
-            const GLStateRecord before = GLStateRecord::read();
-            Orv::LabelManager::getSingleton().renderView(view.camera, view.viewport);
-            const std::vector<std::string> changed = GLStateRecord::read().differences(before);
-            for (const std::string& change : changed)
-                std::fprintf(stderr, "orvlabel-own-gl: GL state changed by the labels: %s\n",
-                             change.c_str());
-            if (!changed.empty())
-                return false;
-            mDraws += mRoot->getRenderSystem()->getFrameStats().drawsSubmitted;
-        }
+        for (int i = 0; i < mViewCount; ++i)
+            mViews[i].camera->setCustomMatrices(mViews[i].view.data(), mViews[i].projection.data());
+        // Split: one engine frame over both viewports, a label pass each. Else one view's.
+        const bool same =
+            mViewCount == 2 ? labelCall([this] { mRoot->renderOneFrame(); }) : labelCall([this] {
+                Orv::LabelManager::getSingleton().renderView(mViews[0].camera, mViews[0].viewport);
+            });
+        if (!same)
+            return false;
         ++mFrames;
         return true;
     }
@@ -154,6 +153,19 @@ public:
     unsigned long getDraws() const { return mDraws; }
 
 private:
+    /// Runs `call`, the label drawing, and counts its draws; false, with the differences
+    /// printed, when it left the GL state otherwise than it found it.
+    template <typename Call> bool labelCall(Call call) {
+        const GLStateRecord before = GLStateRecord::read();
+        call();
+        const std::vector<std::string> changed = GLStateRecord::read().differences(before);
+        for (const std::string& change : changed)
+            std::fprintf(stderr, "orvlabel-own-gl: GL state changed by the labels: %s\n",
+                         change.c_str());
+        mDraws += mRoot->getRenderSystem()->getFrameStats().drawsSubmitted;
+        return changed.empty();
+    }
+
     Options mOptions;
     std::unique_ptr<Terrain> mTerrain; ///< the host's own GL objects
     std::unique_ptr<Orv::Root> mRoot;
@@ -277,7 +289,9 @@ int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr, "usage: orvlabel-own-gl [--out FILE.png] [--split] [--size WxH] "
-                             "[--frames N]\n");
+                             "[--frames N]\n"
+                             "  --split  two views side by side in one engine frame, a label "
+                             "pass per viewport\n");
         return 2;
     }
     try {
