@@ -1,6 +1,7 @@
 // The demo's globe with decluttering: labels that flip between drawn and hidden along the demo's
-// orbit, with and without keeping last pass's placements, and the GL draw calls of its frame
-// with the draws grouped by material or not. Counts, not times, except the frame itself.
+// orbit, with and without keeping last pass's placements, with the names at one place or the
+// first free of eight (and how often a drawn name changes place), and the GL draw calls of its
+// frame with the draws grouped by material or not. Counts, not times, except the frame itself.
 #include "CityTable.h"
 #include "GlobeScene.h"
 #include "LabelTestAccess.h"
@@ -12,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -28,9 +30,12 @@ std::vector<City> demoCities() {
 }
 
 /// Objects that went from drawn to hidden or back while staying candidates, per frame of the
-/// orbit; reported as flips/frame.
+/// orbit, reported as flips/frame; with the names at eight places, the drawn objects whose name
+/// changed place from one frame to the next, as anchor changes/frame. Without fading, which
+/// follows the wall clock.
 void BM_OrbitFlips(benchmark::State& state) {
     const bool keepPlaced = state.range(0) != 0;
+    const bool places = state.range(1) != 0;
     Root root("null");
     static_cast<NullRenderSystem*>(root.getRenderSystem())->setRecording(false);
     OffscreenTarget* target = root.createOffscreenTarget("demo", 1280, 720);
@@ -39,10 +44,12 @@ void BM_OrbitFlips(benchmark::State& state) {
     LabelRenderer& renderer = *LabelTestAccess::renderer(&labels);
     labels.setDeclutter(true);
     renderer.setKeepPlaced(keepPlaced);
+    scene.useNamePlaces(places);
 
-    std::size_t flips = 0, frames = 0;
+    std::size_t flips = 0, frames = 0, anchorChanges = 0;
     for (auto _ : state) {
         std::unordered_set<LabelObject*> wasDrawn, wasCandidate;
+        std::unordered_map<LabelObject*, int> wasAnchor;
         for (int frame = 1; frame <= FRAMES; ++frame) {
             scene.setOrbit(END_LONGITUDE - STEP * float(FRAMES - frame), LATITUDE,
                            scene.fittingDistance());
@@ -51,22 +58,32 @@ void BM_OrbitFlips(benchmark::State& state) {
             std::unordered_set<LabelObject*> drawn(list.begin(),
                                                    list.begin() + renderer.getCurrRendNum());
             std::unordered_set<LabelObject*> candidates(list.begin(), list.end());
+            std::unordered_map<LabelObject*, int> anchor;
+            for (LabelObject* object : drawn)
+                anchor[object] = object->getAnchorUsed();
             if (frame > 1) {
                 for (LabelObject* object : candidates)
                     flips +=
                         wasCandidate.count(object) && drawn.count(object) != wasDrawn.count(object);
+                for (const auto& [object, used] : anchor) {
+                    auto was = wasAnchor.find(object);
+                    anchorChanges += was != wasAnchor.end() && was->second != used;
+                }
                 ++frames;
             }
+            wasAnchor.swap(anchor);
             wasDrawn.swap(drawn);
             wasCandidate.swap(candidates);
         }
     }
     state.counters["flips/frame"] = double(flips) / double(frames);
+    state.counters["anchor changes/frame"] = double(anchorChanges) / double(frames);
     state.counters["drawn"] = double(labels.getCurrRendNum());
 }
 
 /// The demo's last frame on the gl system; `mode` 0 draws every label over one another, 1
-/// declutters without grouping the draws, 2 declutters and groups them.
+/// declutters without grouping the draws, 2 declutters and groups them, all with each name at
+/// its one place; 3 as 2 with the names at the first free of eight places.
 void BM_DemoFrame(benchmark::State& state) {
     const int mode = int(state.range(0));
     try {
@@ -75,7 +92,8 @@ void BM_DemoFrame(benchmark::State& state) {
         GlobeScene scene(root, target, demoCities(), ORV_DEMO_DATA "/markers.png");
         LabelManager& labels = LabelManager::getSingleton();
         labels.setDeclutter(mode != 0);
-        LabelTestAccess::renderer(&labels)->setGroupDraws(mode == 2);
+        LabelTestAccess::renderer(&labels)->setGroupDraws(mode >= 2);
+        scene.useNamePlaces(mode == 3);
         scene.setOrbit(END_LONGITUDE, LATITUDE, scene.fittingDistance());
         root.renderOneFrame();
         for (auto _ : state) {
@@ -93,12 +111,19 @@ void BM_DemoFrame(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OrbitFlips)
-    ->ArgName("keep")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"keep", "places"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DemoFrame)->ArgName("mode")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoFrame)
+    ->ArgName("mode")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

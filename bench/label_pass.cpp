@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <new>
@@ -185,6 +186,55 @@ void BM_PassDeclutter(benchmark::State& state) {
     labels.manager->setDeclutter(false);
 }
 
+/// The decluttered pass with every text at four places (right, left, above, below), against the
+/// same pass with its text at its one place, interleaved: each configuration gets a pass of its
+/// own before the timed one, so that both are timed in their steady state.
+void BM_PassDeclutterFourAnchors(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    using O = LabelUnit::LabelUnitOrigin;
+    LabelWorld& labels = world("null", std::size_t(state.range(0)));
+    labels.manager->setDeclutter(true);
+    const std::vector<LabelAnchor> four{{O::LUO_MIDDLE_LEFT, {4, 0}},
+                                        {O::LUO_MIDDLE_RIGHT, {-4, 0}},
+                                        {O::LUO_BOTTOM_CENTER, {0, 4}},
+                                        {O::LUO_TOP_CENTER, {0, -4}}};
+    auto useAnchors = [&](bool on) {
+        const String shown = std::to_string(state.range(0)) + "/";
+        for (auto it = labels.manager->getLabelSetIterator(); it.hasMoreElements();) {
+            LabelSet* set = it.getNext();
+            if (set->getName().compare(0, shown.size(), shown) == 0)
+                set->setTextAnchors(on ? four : std::vector<LabelAnchor>());
+        }
+    };
+    std::vector<double> withFour, withOne;
+    unsigned int drawnFour = 0, drawnOne = 0;
+    auto timedPass = [&](std::vector<double>& times) {
+        labels.pass(); // settles the configuration
+        const auto t0 = Clock::now();
+        labels.pass();
+        const auto t1 = Clock::now();
+        times.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        return labels.renderer->getCurrRendNum();
+    };
+    for (auto _ : state) {
+        useAnchors(true);
+        drawnFour = timedPass(withFour);
+        useAnchors(false);
+        drawnOne = timedPass(withOne);
+    }
+    auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    const double four_us = median(withFour), one_us = median(withOne);
+    state.counters["four_us"] = four_us;
+    state.counters["one_us"] = one_us;
+    state.counters["ratio"] = four_us / one_us;
+    state.counters["drawn_four"] = drawnFour;
+    state.counters["drawn_one"] = drawnOne;
+    labels.manager->setDeclutter(false);
+}
+
 /// BM_Pass with every quad sized in screen pixels and snapped.
 void BM_PassScreenPixels(benchmark::State& state) {
     LabelWorld& labels = world("null", std::size_t(state.range(0)));
@@ -215,6 +265,11 @@ BENCHMARK(BM_Reference)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMi
 BENCHMARK(BM_Pass)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PassSubmitted)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PassDeclutter)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PassDeclutterFourAnchors)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PassScreenPixels)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GLFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

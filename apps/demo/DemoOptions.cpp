@@ -57,8 +57,11 @@ std::string demoUsage() {
            "                  label stand out, click to print it; Esc or q quits\n"
            "  --overlap       draw every label, over one another (default: no two meet)\n"
            "  --list-drawn    print the name of every label drawn in the last frame, one a line\n"
-           "  --still         render the last frame's pose once more and report how many labels\n"
-           "                  changed visibility between the two\n"
+           "  --still         hold the last frame's pose until its fades end, render it once more\n"
+           "                  and report how many labels changed visibility or anchor\n"
+           "  --one-place     each name right of its marker only (default: the first of eight\n"
+           "                  places around it that is free)\n"
+           "  --no-fade       labels appear and vanish at once (default: they fade)\n"
            "  --help          this text\n";
 }
 
@@ -90,6 +93,10 @@ bool parseDemoOptions(int argc, char** argv, DemoOptions& o, std::string& error)
             o.listDrawn = true;
         } else if (arg == "--still") {
             o.still = true;
+        } else if (arg == "--one-place") {
+            o.onePlace = true;
+        } else if (arg == "--no-fade") {
+            o.fade = false;
         } else if (arg == "--frames") {
             if (!value(v))
                 return false;

@@ -21,6 +21,9 @@ struct DemoOptions {
     bool vertical = false; ///< names in vertical lines (packed: a cell is too short for them)
     /// Draw every selected label, over one another, instead of decluttering.
     bool overlap = false;
+    /// Each name at its one place, right of its marker, instead of the first free of eight.
+    bool onePlace = false;
+    bool fade = true;    ///< labels fade in and out as they are placed and lose their place
     std::string markers; ///< marker grid image; empty for the shipped one
     std::string places;  ///< "towns", "gweather" or "tzdata"; empty for the default
     std::string lang;    ///< language of the names, a catalogue name or "mixed"; empty for as-is

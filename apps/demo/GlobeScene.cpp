@@ -141,6 +141,7 @@ void GlobeScene::addCityLabels(const std::vector<City>& cities, const std::strin
         ++mLabelCount;
     }
     mCities->setDepthCheck(true);
+    useNamePlaces(true);
     mTimer = std::make_unique<PassTimer>(mCities->getManualRender());
     mCities->setManualRender(mTimer.get());
 }
@@ -176,6 +177,19 @@ void GlobeScene::addNativeLabels(const std::vector<City>& cities) {
     }
     mNative->setDepthCheck(true);
     mNative->setManualRender(mTimer.get());
+}
+
+void GlobeScene::useNamePlaces(bool on) {
+    using O = LabelUnit::LabelUnitOrigin;
+    // Label pixels from the city: right, left, above, below of the 16-pixel marker, then the
+    // diagonals; the first is where the name hangs without decluttering.
+    const std::vector<LabelAnchor> around{
+        {O::LUO_MIDDLE_LEFT, {9, 0}},   {O::LUO_MIDDLE_RIGHT, {-9, 0}},
+        {O::LUO_BOTTOM_CENTER, {0, 8}}, {O::LUO_TOP_CENTER, {0, -8}},
+        {O::LUO_BOTTOM_LEFT, {6, 6}},   {O::LUO_BOTTOM_RIGHT, {-6, 6}},
+        {O::LUO_TOP_LEFT, {6, -6}},     {O::LUO_TOP_RIGHT, {-6, -6}},
+    };
+    mCities->setTextAnchors(on ? around : std::vector<LabelAnchor>());
 }
 
 void GlobeScene::setOrbit(float longitude, float latitude, float distance) {

@@ -34,6 +34,9 @@ public:
     /// Draws the camera's view into all of `target` from the next frame on.
     void showIn(Orv::RenderTarget* target);
 
+    /// Each city's name at the first free of eight places around its marker (on at first), or
+    /// right of it only.
+    void useNamePlaces(bool on);
     /// Places the camera above a point of the globe (degrees), distance in world units.
     void setOrbit(float longitude, float latitude, float distance);
     /// The camera distance at which the whole globe fits the picture's height.

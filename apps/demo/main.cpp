@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 using namespace Orv;
@@ -72,25 +72,40 @@ std::string labelName(LabelObject* object) {
 }
 
 /// Renders the pose of the frame just drawn once more and prints how many labels were drawn in
-/// one of the two only. The library tells which objects a pass drew, not where their labels sat.
+/// one of the two only, and how many of those drawn in both hang at another of their places. The
+/// fades in flight end first: a label fading out holds its room until it is gone, and frames
+/// step fades by the time between them.
 void reportStill(Root& root, const LabelManager& labels) {
-    const std::vector<LabelObject*> first = drawnObjects(labels);
+    const auto start = std::chrono::steady_clock::now();
+    while (millisecondsSince(start) <= 1000.0 * labels.getFadeTime())
+        root.renderOneFrame();
+    std::unordered_map<LabelObject*, int> before;
+    for (LabelObject* object : drawnObjects(labels))
+        before.emplace(object, object->getAnchorUsed());
     root.renderOneFrame();
     const std::vector<LabelObject*> second = drawnObjects(labels);
-    std::unordered_set<LabelObject*> before(first.begin(), first.end());
-    std::size_t changed = 0;
-    for (LabelObject* object : second)
-        changed += before.erase(object) == 0;
+    std::size_t changed = 0, moved = 0;
+    for (LabelObject* object : second) {
+        auto it = before.find(object);
+        if (it == before.end()) {
+            ++changed;
+            continue;
+        }
+        moved += it->second != object->getAnchorUsed();
+        before.erase(it);
+    }
     changed += before.size();
-    std::cout << "still: " << changed << " of " << second.size()
-              << " labels changed visibility; anchor changes not known\n";
+    std::cout << "still: " << changed << " of " << second.size() << " labels changed visibility, "
+              << moved << " changed anchor\n";
 }
 
-/// The label settings the options ask for, on the manager the scene made.
-LabelManager& configureLabels(const DemoOptions& o) {
+/// The label settings the options ask for, on the manager and scene the demo made.
+LabelManager& configureLabels(const DemoOptions& o, GlobeScene& scene) {
     LabelManager& labels = LabelManager::getSingleton();
     labels.setMaxRenderNum(static_cast<unsigned short>(o.maxRender));
     labels.setDeclutter(!o.overlap);
+    labels.setFadeTime(o.fade ? 0.25f : 0.0f); // seconds
+    scene.useNamePlaces(!o.onePlace);
     if (o.packed)
         labels.setCellMode(LCM_PACKED);
     return labels;
@@ -117,7 +132,7 @@ int runHeadless(const DemoOptions& o, const std::string& markers) {
     std::vector<City> cities = loadDemoCities(o.places, o.lang, o.towns);
     const double readMs = millisecondsSince(start);
     GlobeScene scene(root, target, cities, markers);
-    LabelManager& labels = configureLabels(o);
+    LabelManager& labels = configureLabels(o, scene);
     layOutNames(o, cities);
     const double madeMs = millisecondsSince(start);
 
@@ -233,7 +248,7 @@ int runWindow(const DemoOptions& o, const std::string& markers) {
         return 2;
     }
     scene.showIn(window);
-    LabelManager& labels = configureLabels(o);
+    LabelManager& labels = configureLabels(o, scene);
     layOutNames(o, cities);
     OrbitControl control;
     control.window = window;

@@ -111,6 +111,26 @@ public:
     void setDeclutterPadding(float px);
     /// See setDeclutterPadding().
     float getDeclutterPadding() const;
+    /// With decluttering on, seconds over which a label that gets placed fades in from 0 to its
+    /// opacity, and one that loses its place fades out; a label fading out keeps its rectangle
+    /// (no label placed after it is placed there until it is gone), is drawn but not picked, and
+    /// is not counted by the maximum, getCurrRendNum or getDrawnObjectNum. A label that leaves
+    /// the view or its clip distances, or that the host hides, vanishes at once; the first pass
+    /// with fading on (the first frame, or after a frame without it) shows its labels at once. 0
+    /// at first: labels appear and vanish at once. Time comes from the frames'
+    /// FrameEvent::timeSinceLastFrame, at most 0.1 s a frame: a paused host, or one that writes
+    /// frames one by one, sees each fade over the frames it draws. A value that is not finite or
+    /// is negative throws Exception (ERR_INVALIDPARAMS) naming it, with the time unchanged.
+    void setFadeTime(float seconds);
+    /// See setFadeTime().
+    float getFadeTime() const;
+    /// Off at first: an object is chosen only while a sphere of radius 1 at its position is in
+    /// view, so a label whose position has just left the view vanishes. On: it stays chosen while
+    /// any part of its visible units' quads lies inside the viewport (its position still in
+    /// front of the camera and within its clip distances); decluttering and picking see it so.
+    void setKeepPartlyInView(bool keep);
+    /// See setKeepPartlyInView().
+    bool getKeepPartlyInView() const;
     /// Label objects the last pass chose to draw (at most getMaxRenderNum()), counted before any
     /// text is drawn: an object whose text waits for a free cell, or for room in the packed
     /// mode, counts. getDrawnObjectNum() counts the objects that drew.

@@ -1,6 +1,10 @@
 #pragma once
 #include "Orv/MapIterator.h"
 #include "Orv/Vector3.h"
+#include "OrvLabel/OrvLabelAnchor.h"
+#include "OrvLabel/OrvLabelDistanceRule.h"
+
+#include <vector>
 
 namespace Orv {
 
@@ -102,6 +106,47 @@ public:
     /// See setPriority().
     int getPriority() const { return mPriority; }
 
+    /// The places the object's text units may hang at instead of their own origins and offsets
+    /// (picture units stay where they are): the first is used without decluttering; with it, the
+    /// place used in the last pass is tried first, then the others in order, and the first whose
+    /// rectangle finds room is used (quads and picking follow it); none: the object is hidden.
+    /// So a label changes place only where it would otherwise be hidden. Empty (at first) uses
+    /// the set's list, and without one the units' own placements. Stored as given.
+    void setTextAnchors(const std::vector<LabelAnchor>& anchors);
+    /// The object's own list; empty when it uses its set's.
+    const std::vector<LabelAnchor>& getTextAnchors() const;
+    /// The index, in the list in force (the object's or its set's), of the place the last
+    /// decluttered pass placed the object's text at; -1 when that pass did not place the object
+    /// or no list is in force.
+    int getAnchorUsed() const;
+
+    /// Scales the object's labels (units and offsets, about its position) by the camera
+    /// distance, overriding the set's rule: `nearScale` at `nearDistance` and nearer, `farScale`
+    /// at `farDistance` and farther, linear between. In LSM_SCREEN_PIXELS it multiplies the
+    /// pixel size. Distances and scales finite and not negative, far above near; others throw
+    /// Exception (ERR_INVALIDPARAMS) naming the value, with the rule unchanged.
+    void setScaleByDistance(float nearDistance, float nearScale, float farDistance, float farScale);
+    /// Back to the set's rule.
+    void clearScaleByDistance();
+    /// The object's own rule; off when it follows the set's.
+    const LabelDistanceRule& getScaleByDistance() const;
+    /// Multiplies the opacity of the object's units by the camera distance, overriding the set's
+    /// rule; as setScaleByDistance, with opacities from 0 to 1.
+    void setOpacityByDistance(float nearDistance, float nearOpacity, float farDistance,
+                              float farOpacity);
+    /// Back to the set's rule.
+    void clearOpacityByDistance();
+    /// The object's own rule; off when it follows the set's.
+    const LabelDistanceRule& getOpacityByDistance() const;
+    /// The object fades out over this many world units inside its near and far clip distances
+    /// instead of vanishing at them, overriding the set's band; 0 for none. Finite and not
+    /// negative; others throw Exception (ERR_INVALIDPARAMS) naming the value.
+    void setClipFadeBand(float worldUnits);
+    /// Back to the set's band.
+    void clearClipFadeBand();
+    /// The object's own band (world units); -1 when it follows the set's.
+    float getClipFadeBand() const;
+
     /// A value of the host's (its own record of the place, say), kept with the object and never
     /// read by the library; null at first. A pick leads back to it:
     /// `labels.intersects(x, y)->getParentObject()->getUserData()`.
@@ -118,6 +163,8 @@ protected:
     friend class LabelRenderer;
     friend struct LabelTreeAccess;
     friend struct LabelBlocks;
+    friend struct DistanceRules;
+    friend struct TextAnchors;
     friend struct LabelTestAccess;
 
     LabelObject(const String& name, LabelSet* parent);
@@ -129,6 +176,8 @@ protected:
     /// Enters a new unit when `made`, else destroys it; returns the unit or null.
     LabelUnit* adopt(LabelUnit* unit, bool made);
     String nextNoname();
+    /// Its text anchors or distance rules changed: the render pass's flags follow.
+    void displayRulesChanged();
 
     String mName;
     LabelUnitMap mLabelUnits; ///< owned units

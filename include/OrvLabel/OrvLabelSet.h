@@ -3,6 +3,10 @@
 #include "Orv/MapIterator.h"
 #include "Orv/Math.h"
 #include "Orv/MovableObject.h"
+#include "OrvLabel/OrvLabelAnchor.h"
+#include "OrvLabel/OrvLabelDistanceRule.h"
+
+#include <vector>
 
 namespace Orv {
 
@@ -74,6 +78,32 @@ public:
     /// See setIgnorePlacement().
     bool getIgnorePlacement() const { return mIgnorePlacement; }
 
+    /// The places the text of this set's objects may hang at, for every object without a list
+    /// of its own (see LabelObject::setTextAnchors); empty (at first) for none. Stored as given.
+    void setTextAnchors(const std::vector<LabelAnchor>& anchors);
+    /// See setTextAnchors().
+    const std::vector<LabelAnchor>& getTextAnchors() const { return mTextAnchors; }
+    /// The scale by camera distance of the set's objects without a rule of their own (see
+    /// LabelObject::setScaleByDistance, which also says what throws). Off at first.
+    void setScaleByDistance(float nearDistance, float nearScale, float farDistance, float farScale);
+    /// Turns the set's scale rule off.
+    void clearScaleByDistance();
+    /// See setScaleByDistance().
+    const LabelDistanceRule& getScaleByDistance() const { return mScaleByDistance; }
+    /// The opacity by camera distance of the set's objects without a rule of their own (see
+    /// LabelObject::setOpacityByDistance). Off at first.
+    void setOpacityByDistance(float nearDistance, float nearOpacity, float farDistance,
+                              float farOpacity);
+    /// Turns the set's opacity rule off.
+    void clearOpacityByDistance();
+    /// See setOpacityByDistance().
+    const LabelDistanceRule& getOpacityByDistance() const { return mOpacityByDistance; }
+    /// The world units inside their near and far clip distances over which the set's objects
+    /// without a band of their own fade out (see LabelObject::setClipFadeBand); 0 at first.
+    void setClipFadeBand(float worldUnits);
+    /// See setClipFadeBand().
+    float getClipFadeBand() const { return mClipFadeBand; }
+
     /// The set's name, unique in the manager.
     const String& getName() const override;
     /// "LabelSet".
@@ -97,6 +127,8 @@ protected:
     friend class LabelRenderer;
     friend struct LabelTreeAccess;
     friend struct LabelBlocks;
+    friend struct DistanceRules;
+    friend struct TextAnchors;
     friend struct LabelTestAccess;
 
     explicit LabelSet(const String& name);
@@ -125,6 +157,8 @@ protected:
     void settleBounds() const;
     /// Before `object` leaves: pending bounds still cover it, as they did when they were asked.
     void keepInPendingBounds(const LabelObject* object);
+    /// Its text anchors or distance rules changed: the render pass's flags follow.
+    void displayRulesChanged();
     /// Destroys an object the registry has just let go of, its bounds kept pending.
     void destroyRemoved(LabelObject* object);
 
@@ -143,6 +177,10 @@ protected:
     mutable bool mObjectOrderStale = true;
     bool mAllowOverlap = false;
     bool mIgnorePlacement = false;
+    std::vector<LabelAnchor> mTextAnchors;
+    LabelDistanceRule mScaleByDistance;
+    LabelDistanceRule mOpacityByDistance;
+    float mClipFadeBand = 0; ///< world units
 
     static String msMovableType; ///< "LabelSet"
     /// \endcond

@@ -222,6 +222,7 @@ protected:
     friend struct LabelTreeAccess;
     friend struct LabelBlocks;
     friend struct LabelTestAccess;
+    friend struct TextAnchors;
 
     /// What a unit shows. The underlying type is fixed, so every int32 is a valid value; the
     /// renderer draws nothing for the others.

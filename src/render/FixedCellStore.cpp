@@ -2,7 +2,6 @@
 // recycling that keeps the drawn objects' cells.
 #include "render/FixedCellStore.h"
 
-#include "render/LabelRenderList.h"
 #include "render/LabelTreeAccess.h"
 #include "render/ObjectRenderState.h"
 
@@ -98,12 +97,11 @@ void FixedCellStore::releaseAll() {
         mFreeCells.push_back(cell);
 }
 
-void FixedCellStore::keepDrawn(const LabelRenderList& list) {
-    const std::vector<LabelObject*>& listed = list.objects();
+void FixedCellStore::keepDrawn(const std::vector<LabelObject*>& listed, uint32 kept) {
     std::swap(mUnitCells, mPrevUnitCells);
     mUnitCells.clear();
     // Entries move between the maps as nodes, so a steady scene allocates nothing here.
-    for (uint32 i = 0; i < list.drawnCount(); ++i) {
+    for (uint32 i = 0; i < kept; ++i) {
         for (const auto& unitEntry : LabelTreeAccess::units(*listed[i])) {
             auto held = mPrevUnitCells.find(unitEntry.second);
             if (held != mPrevUnitCells.end())

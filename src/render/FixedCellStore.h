@@ -24,8 +24,8 @@ public:
     bool acquire(LabelUnit& unit, const TextDrawJob* drawn = nullptr) override;
     void release(LabelUnit& unit) override;
     void releaseAll() override;
-    /// Every cell not held by a unit of a drawn object goes to the back of the free list.
-    void keepDrawn(const LabelRenderList& list) override;
+    /// Every cell not held by a unit of a kept object goes to the back of the free list.
+    void keepDrawn(const std::vector<LabelObject*>& listed, uint32 kept) override;
     unsigned int count() const override { return static_cast<unsigned int>(mUnitCells.size()); }
     Material* pageMaterial(uint32) const override { return mContext.bufferMaterial.get(); }
     TextFrame frame(const LabelUnit&) const override { return TextFrame::cell(); }

@@ -41,7 +41,9 @@ struct LabelDrawCommand {
 /// One drawn quad: what picking reads of the last pass.
 struct LabelDrawnQuad {
     const LabelObject* object = nullptr; ///< not owned; null once it was destroyed
-    const LabelUnit* unit = nullptr;     ///< not owned; null once it was destroyed or changed
+    /// Not owned; null once it was destroyed or changed, or where the quad is never picked (its
+    /// object fading out).
+    const LabelUnit* unit = nullptr;
     /// Whether the quad lies on whole viewport pixels, `pixels` the ones it covers.
     bool onPixels = false;
     ScreenRect pixels;

@@ -66,7 +66,7 @@ void LabelDrawListBuilder::append(const LabelQuadDraw& draw) {
     }
     LabelDrawnQuad drawn;
     drawn.object = draw.object;
-    drawn.unit = draw.unit;
+    drawn.unit = draw.picked ? draw.unit : nullptr;
     drawn.onPixels = draw.onPixels;
     drawn.pixels = quad.screen;
     list.quads.push_back(drawn);

@@ -15,8 +15,9 @@ class Material;
 struct LabelQuadDraw {
     const LabelObject* object = nullptr; ///< not owned: for the drawn record
     const LabelUnit* unit = nullptr;     ///< not owned: for the drawn record
-    Material* material = nullptr;        ///< not owned, never null: what grouping sorts by
-    Pass* pass = nullptr;                ///< not owned: the material's pass it draws with
+    bool picked = true; ///< false for a quad drawn but never picked (its object fading out)
+    Material* material = nullptr; ///< not owned, never null: what grouping sorts by
+    Pass* pass = nullptr;         ///< not owned: the material's pass it draws with
     uint32 page = LabelDrawCommand::kNoPage;
     bool depthCheck = false;
     Vector3 anchor; ///< world space

@@ -6,6 +6,7 @@
 #include "Orv/Material.h"
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
+#include "render/DistanceRules.h"
 #include "render/ObjectRenderState.h"
 
 #include <algorithm>
@@ -20,8 +21,7 @@ bool LabelRenderer::drawLabels() {
     const std::vector<LabelObject*>& listed = mRecord.renderList.objects();
     if (listed.empty())
         return true;
-    mDrawOrder.assign(std::make_reverse_iterator(listed.begin() + mRecord.renderList.drawnCount()),
-                      std::make_reverse_iterator(listed.begin()));
+    takeDrawOrder(listed);
     // Every picture before the first draw, so that the buffer changes once a pass.
     mWaitingUnit.assign(mDrawOrder.size(), nullptr);
     mTextStore->prepare(mDrawOrder, mWaitingUnit);
@@ -33,7 +33,7 @@ bool LabelRenderer::drawLabels() {
     mBuilder.begin(mRecord.drawList, mDeclutter && mGroupDraws, view.hasViewport ? view.width : 0,
                    view.hasViewport ? view.height : 0);
     for (std::size_t i = 0; i < mDrawOrder.size(); ++i)
-        mRecord.drawnObjects += drawObjectUnits(i);
+        mRecord.drawnObjects += drawObjectUnits(i) && !mDrawFadingOut[i];
     mBuilder.finish();
     return true;
 }
@@ -58,7 +58,7 @@ bool LabelRenderer::drawObjectUnits(std::size_t drawIndex) {
         if (!material)
             continue;
         drew = true;
-        addQuad(*object, *unit, quad, material, page);
+        addQuad(*object, *unit, quad, material, page, mDrawFadingOut[drawIndex]);
     }
     return drew;
 }
@@ -78,19 +78,41 @@ Material* LabelRenderer::unitMaterial(const LabelUnit& unit, uint32& page) const
     return nullptr;
 }
 
+void LabelRenderer::takeDrawOrder(const std::vector<LabelObject*>& listed) {
+    // The placed (nearest first) and the ones fading out (nearest first, behind them in the
+    // list), merged farthest first; at equal depths the fading one goes first.
+    mDrawOrder.clear();
+    mDrawFadingOut.clear();
+    std::size_t placed = mRecord.renderList.drawnCount();
+    std::size_t fading = placed + mFadingCount;
+    const std::size_t firstFading = placed;
+    while (placed > 0 || fading > firstFading) {
+        const bool takeFading =
+            fading > firstFading && (placed == 0 || renderState(*listed[fading - 1]).viewDepth >=
+                                                        renderState(*listed[placed - 1]).viewDepth);
+        mDrawOrder.push_back(takeFading ? listed[--fading] : listed[--placed]);
+        mDrawFadingOut.push_back(takeFading);
+    }
+}
+
 void LabelRenderer::addQuad(const LabelObject& object, const LabelUnit& unit, const UnitQuad& quad,
-                            Material* material, uint32 page) {
+                            Material* material, uint32 page, bool fadingOut) {
     const LabelSet& set = *object.mParentSet;
+    const ObjectRenderState& state = renderState(object);
     LabelQuadDraw draw;
     draw.object = &object;
     draw.unit = &unit;
+    draw.picked = !fadingOut;
     draw.material = material;
     draw.pass = materialPass(*material, set);
     draw.page = page;
     draw.depthCheck = set.mDepthCheck;
-    draw.anchor = renderState(object).derivedPosition;
+    draw.anchor = state.derivedPosition;
     draw.quad = quad;
-    draw.alpha = static_cast<uint8>(std::lround(unit.mOpacity * 255.0f));
+    // Fades run with decluttering only: the placement keeps them.
+    const float fade = mDeclutter && mFades.on() ? state.fade : 1.0f;
+    const float opacity = unit.mOpacity * DistanceRules::opacityOf(object, state) * fade;
+    draw.alpha = static_cast<uint8>(std::lround(opacity * 255.0f));
     // Quads built on whole pixels are picked by their rectangle, to the pixel.
     draw.onPixels = mSizeMode == LSM_SCREEN_PIXELS && !set.mEnableComDir;
     if (mGroupDraws && mDeclutter)

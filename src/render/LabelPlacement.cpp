@@ -7,7 +7,10 @@
 
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
+#include "render/DistanceRules.h"
+#include "render/ExtentRect.h"
 #include "render/ObjectRenderState.h"
+#include "render/TextAnchors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,8 +92,8 @@ bool LabelRenderer::objectRect(LabelObject& object, bool measure, ScreenRect& bo
     return true;
 }
 
-inline void LabelRenderer::settleRect(bool seen, const ScreenRect& box, float padding,
-                                      Candidate& placing) {
+void LabelRenderer::settleRect(bool seen, const ScreenRect& box, float padding,
+                               Candidate& placing) {
     // Where a corner lies behind the camera the rectangle is unknown: the object cannot be kept
     // clear of others, so it is hidden. An object that shows nothing takes no room.
     placing.rect = kNowhere;
@@ -107,7 +110,7 @@ inline void LabelRenderer::settleRect(bool seen, const ScreenRect& box, float pa
         placing.kind = PLACE_RECT;
 }
 
-inline float LabelRenderer::paddingAt(float viewDepth) const {
+float LabelRenderer::paddingAt(float viewDepth) const {
     // A camera of a tiny field of view or orthographic window makes any padding span the view
     // (or, at no padding, a NaN).
     const float padding = mPaddingFixed + mPaddingPerDepth * viewDepth;
@@ -118,6 +121,7 @@ void LabelRenderer::beginPlacement() {
     const bool viewport = mRecord.view.hasViewport;
     const float height = viewport ? mRecord.view.height : 0.0f;
     mGrid.reset(viewport ? mRecord.view.width : 0.0f, height);
+    mFadingRooms = false;
     mPlacementViewport = viewport;
     if (mSizeMode == LSM_SCREEN_PIXELS)
         takeScreenView();
@@ -130,6 +134,8 @@ void LabelRenderer::beginPlacement() {
     mPaddingFixed = mPaddingPerDepth = 0;
     mCandidates.clear();
     mPlacementOrder.clear();
+    mShownBefore.clear();
+    mAnchored.clear();
     mDifferingKeyBits = 0;
     if (mSizeMode == LSM_SCREEN_PIXELS)
         mPaddingFixed = padding * mPixelRatio;
@@ -137,12 +143,14 @@ void LabelRenderer::beginPlacement() {
         mPaddingPerDepth = padding * height / (2 * mRecord.view.halfY);
     else
         mPaddingFixed = padding * mDepthScale * 0.5f * height / mRecord.view.halfY;
+    takeEntryMargin(height);
 }
 
 void LabelRenderer::takeCandidates() {
     // The pass's constants as locals, so that they stay at hand across the stores below.
     const DistanceView view = mDistanceView;
     const bool keepPlaced = mKeepPlaced;
+    const bool fading = mFades.on();
     const uint64_t lastPass = mPassCount;
     // In distance mode without a common direction the placement needs no unit's quad.
     const bool byExtent = mSizeMode == LSM_DISTANCE && view.valid && mPlacementViewport;
@@ -176,8 +184,25 @@ void LabelRenderer::takeCandidates() {
         placing.allowOverlap = set.mAllowOverlap;
         placing.ignorePlacement = set.mIgnorePlacement;
         placing.lead = state.placementLead;
-        if (!(byExtent && !set.mEnableComDir &&
-              settleByExtent(view, object, state, selected.viewDepth, placing)))
+        // Text anchors: the rectangle at the place tried first (TextAnchors::firstTried).
+        const uint8 anchors = state.ownAnchors ? state.ownAnchors : renderState(set).anchors;
+        placing.anchors = anchors;
+        placing.wasPlaced = state.placedPass != 0 && state.placedPass == lastPass;
+        placing.fadingOut = false;
+        if (fading && state.fadePass != 0 && state.fadePass == lastPass && state.fade > 0) {
+            placing.fadingOut = !placing.wasPlaced;
+            mShownBefore.push_back(static_cast<uint32>(i));
+        }
+        // One fading out stays where it was drawn.
+        state.anchor =
+            placing.fadingOut ? state.anchorUsed : TextAnchors::firstTried(state, lastPass);
+        placing.anchored = kNotAnchored;
+        const bool settled =
+            byExtent && !set.mEnableComDir &&
+            (anchors > 0 ? settleAnchored(object, state, selected.viewDepth, uint32(i))
+                         : settleByExtent(view, object, state, selected.viewDepth, placing));
+        if (!settled && !(anchors > 1 && mSizeMode == LSM_SCREEN_PIXELS &&
+                          settleAnchoredOnScreen(static_cast<uint32>(i))))
             settleByUnits(static_cast<uint32>(i), false);
     }
     mDifferingKeyBits = differing;
@@ -198,26 +223,6 @@ void LabelRenderer::settleByUnits(uint32 index, bool measure) {
     }
 }
 
-inline ScreenRect LabelRenderer::extentRect(const DistanceView& dv, const Vector3& anchor,
-                                            float depth, const PlacementExtent& extent) {
-    // As unitRect: x and y change monotonically with the offsets along the axes, so the box's
-    // edges give the union's edges. Without a branch: the answers follow no pattern.
-    const Vector3& p = anchor;
-    const float eyeZ = dv.toEyeZ.x * p.x + dv.toEyeZ.y * p.y + dv.toEyeZ.z * p.z + dv.eyeZ0;
-    const float eyeX = dv.toEyeX.x * p.x + dv.toEyeX.y * p.y + dv.toEyeX.z * p.z + dv.eyeX0;
-    const float eyeY = dv.toEyeY.x * p.x + dv.toEyeY.y * p.y + dv.toEyeY.z * p.z + dv.eyeY0;
-    // Not in front of the camera: NaN, which no rectangle test passes.
-    const float w =
-        eyeZ < 0 ? (dv.perspective ? -eyeZ : 1.0f) : std::numeric_limits<float>::quiet_NaN();
-    const float perW = 1 / w;
-    const float perX = dv.pixelsX * perW, perY = dv.pixelsY * perW;
-    const float x0 = dv.centreX + (eyeX + extent.left * depth) * perX;
-    const float x1 = dv.centreX + (eyeX + extent.right * depth) * perX;
-    const float y0 = dv.centreY - (eyeY + extent.top * depth) * perY;
-    const float y1 = dv.centreY - (eyeY + extent.bottom * depth) * perY;
-    return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
-}
-
 inline bool LabelRenderer::settleByExtent(const DistanceView& view, LabelObject& object,
                                           ObjectRenderState& state, float viewDepth,
                                           Candidate& placing) {
@@ -231,8 +236,11 @@ inline bool LabelRenderer::settleByExtent(const DistanceView& view, LabelObject&
     }
     if (extent.kind != PlacementExtent::BOX)
         return false;
-    const ScreenRect box =
-        extentRect(view, state.derivedPosition, extent.growsWithDepth ? viewDepth : 1.0f, extent);
+    if (extent.anchored)
+        return false;
+    const ScreenRect box = extentRect(
+        view, state.derivedPosition,
+        (extent.growsWithDepth ? viewDepth : 1.0f) * DistanceRules::scaleOf(object, state), extent);
     // Behind the camera or extreme values: the units themselves settle it, as always.
     if (!isFinite(box))
         return false;
@@ -270,8 +278,12 @@ void LabelRenderer::prefetchUnits(std::size_t i) const {
 inline bool LabelRenderer::meetsPlaced(uint32 index) {
     Candidate& placing = mCandidates[index];
     const uint32 lead = placing.lead;
-    if (!mGrid.meets(placing.rect, placing.lead))
-        return false;
+    const bool met =
+        placing.anchors > 1 && !placing.wasPlaced
+            ? mGrid.meets(enteringRect(placing.rect, mSelected[index].viewDepth), placing.lead)
+            : mGrid.meets(placing.rect, placing.lead);
+    if (!met)
+        return mFadingRooms && !placing.wasPlaced && meetsFadingRoom(placing.rect);
     if (placing.lead != lead)
         renderState(*mSelected[index].object).placementLead = placing.lead;
     return true;
@@ -279,8 +291,11 @@ inline bool LabelRenderer::meetsPlaced(uint32 index) {
 
 void LabelRenderer::placeTurn(uint32 index) {
     Candidate& placing = mCandidates[index];
+    if (placing.fadingOut)
+        return;
     if (placing.kind == PLACE_UNSIZED) {
-        const bool partial = placing.rect.left != kNowhere.left;
+        // With text anchors the measured part may move too: it is measured first.
+        const bool partial = placing.rect.left != kNowhere.left && placing.anchors < 2;
         if (partial && !placing.allowOverlap && meetsPlaced(index))
             return;
         settleByUnits(index, true);
@@ -288,13 +303,20 @@ void LabelRenderer::placeTurn(uint32 index) {
     if (placing.kind == PLACE_UNKNOWN)
         return;
     if (placing.kind == PLACE_RECT) {
-        if (!placing.allowOverlap && meetsPlaced(index))
+        if (!placing.allowOverlap && meetsPlaced(index) && !placeAtOtherAnchor(index)) {
+            // Placed in the last pass: with fading on it fades out from here, holding its room.
+            const ObjectRenderState& state = renderState(*mSelected[index].object);
+            if (mFades.on() && state.placedPass != 0 && state.placedPass == mPassCount)
+                startFadingOut(index, true);
             return;
+        }
         if (!placing.ignorePlacement)
             mGrid.insert(placing.rect);
     }
     const SelectedObject& selected = mSelected[index];
-    renderState(*selected.object).placedPass = mPassCount + 1;
+    ObjectRenderState& placedState = renderState(*selected.object);
+    placedState.placedPass = mPassCount + 1;
+    placedState.anchorUsed = placedState.anchor;
     mPlacedNow[index] = true;
     mPlaced.push_back(selected);
 }
@@ -335,10 +357,13 @@ bool LabelRenderer::placeLevel(const PlacementTurn* first, const PlacementTurn* 
         if (!(turn->key & kNotKeptBit))
             continue;
         const Candidate& placing = mCandidates[turn->index];
-        const bool blocked = placing.kind == PLACE_UNKNOWN ||
+        // With text anchors, one that meets a placed rectangle may find room at another.
+        const bool blocked = placing.kind == PLACE_UNKNOWN || placing.fadingOut ||
                              (!placing.allowOverlap && placing.rect.left != kNowhere.left &&
                               (placing.kind == PLACE_RECT || placing.kind == PLACE_UNSIZED) &&
-                              meetsPlaced(turn->index));
+                              meetsPlaced(turn->index) &&
+                              !(placing.anchors > 1 && (placing.kind == PLACE_UNSIZED ||
+                                                        placeAtOtherAnchor(turn->index))));
         if (!blocked)
             mOpenTurns.push_back(*turn);
     }
@@ -351,6 +376,7 @@ void LabelRenderer::placeVisible() {
     sortByKey(mPlacementOrder, mDifferingKeyBits & kPriorityBits, mSortScratch, mSortCounts);
     mPlaced.clear();
     mPlacedNow.assign(mSelected.size(), false);
+    beginFades();
     const PlacementTurn* turns = mPlacementOrder.data();
     for (std::size_t begin = 0, end; begin < mPlacementOrder.size(); begin = end) {
         const uint64_t priority = turns[begin].key & kPriorityBits;
@@ -360,6 +386,7 @@ void LabelRenderer::placeVisible() {
         if (!placeLevel(turns + begin, turns + end))
             break;
     }
+    endFades();
 
     // The placed objects are drawn farthest first and picked nearest first, as without
     // decluttering; the hidden ones follow in no order.
@@ -367,11 +394,14 @@ void LabelRenderer::placeVisible() {
         return SelectedObject::nearerFirst(a, b);
     });
     mRecord.renderList.setDrawnCount(static_cast<uint32>(mPlaced.size()));
+    mFadingCount = static_cast<uint32>(mFading.size());
     mRecord.renderList.beginListing(mSelected.size());
     for (const SelectedObject& placed : mPlaced)
         mRecord.renderList.append(placed.object, placed.order);
+    for (const SelectedObject& fading : mFading)
+        mRecord.renderList.append(fading.object, fading.order);
     for (const SelectedObject& selected : mSelected)
-        if (!mPlacedNow[selected.order])
+        if (!mPlacedNow[selected.order] && !mFadingNow[selected.order])
             mRecord.renderList.append(selected.object, selected.order);
     ORV_ASSERT(mRecord.renderList.objects().size() == mSelected.size(),
                "every candidate is listed once");

@@ -7,7 +7,10 @@
 #include "Orv/Matrix4.h"
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
+#include "render/DistanceRules.h"
 #include "render/ObjectRenderState.h"
+#include "render/OriginFactors.h"
+#include "render/TextAnchors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,46 +21,27 @@ namespace Orv {
 namespace {
 
 const Vector3 kStandOutScale(1.2f, 1.2f, 1.2f);
-/// Anchors farther off the viewport, in pixels, are not drawn in screen-pixel mode: beyond it
-/// floats no longer hold whole pixels.
-constexpr float kMaxAnchorPixels = 1e6f;
-
-/// The nearest whole pixel (halves to even) of a value below 2^22 in size: adding 1.5 x 2^23
-/// leaves no fraction in a float, in the default rounding mode.
-float snap(float pixels) {
-    constexpr float shift = 12582912.0f;
-    return (pixels + shift) - shift;
-}
 
 } // namespace
 
 void LabelRenderer::getOriginFactors(LabelUnit::LabelUnitOrigin origin, float& left, float& right,
                                      float& top, float& bottom) {
-    struct Factors {
-        float left, right, top, bottom;
-    };
-    static const Factors table[] = {
-        {0.0f, 1.0f, 0.0f, -1.0f},  // LUO_TOP_LEFT
-        {-0.5f, 0.5f, 0.0f, -1.0f}, // LUO_TOP_CENTER
-        {-1.0f, 0.0f, 0.0f, -1.0f}, // LUO_TOP_RIGHT
-        {0.0f, 1.0f, 0.5f, -0.5f},  // LUO_MIDDLE_LEFT
-        {-0.5f, 0.5f, 0.5f, -0.5f}, // LUO_CENTER
-        {-1.0f, 0.0f, 0.5f, -0.5f}, // LUO_MIDDLE_RIGHT
-        {0.0f, 1.0f, 1.0f, 0.0f},   // LUO_BOTTOM_LEFT
-        {-0.5f, 0.5f, 1.0f, 0.0f},  // LUO_BOTTOM_CENTER
-        {-1.0f, 0.0f, 1.0f, 0.0f},  // LUO_BOTTOM_RIGHT
-    };
-    const auto index = static_cast<unsigned int>(origin);
-    if (index >= std::size(table))
-        return;
-    left = table[index].left;
-    right = table[index].right;
-    top = table[index].top;
-    bottom = table[index].bottom;
+    if (const OriginFactors* factors = originFactors(origin)) {
+        left = factors->left;
+        right = factors->right;
+        top = factors->top;
+        bottom = factors->bottom;
+    }
+}
+
+UnitPlacement LabelRenderer::placementOf(const LabelObject& object, const LabelUnit& unit) const {
+    return TextAnchors::placement(unit, TextAnchors::of(object),
+                                  mDeclutter ? renderState(object).anchor : 0);
 }
 
 bool LabelRenderer::buildQuad(const LabelObject& object, LabelUnit& unit, UnitQuad& quad) {
-    getOriginFactors(unit.mOriginType, mOriginLeft, mOriginRight, mOriginTop, mOriginBottom);
+    const UnitPlacement place = placementOf(object, unit);
+    getOriginFactors(place.origin, mOriginLeft, mOriginRight, mOriginTop, mOriginBottom);
     UnitRenderState& drawn = renderState(unit);
     quad.texLeft = drawn.texLeft;
     quad.texTop = drawn.texTop;
@@ -66,7 +50,7 @@ bool LabelRenderer::buildQuad(const LabelObject& object, LabelUnit& unit, UnitQu
     drawn.quadMin = Vector3::ZERO;
     drawn.quadMax = Vector3::ZERO;
     if (mSizeMode == LSM_SCREEN_PIXELS)
-        return buildScreenQuad(object, unit, quad);
+        return buildScreenQuad(object, unit, place, quad);
 
     const LabelSet* set = object.mParentSet;
     const SetRenderState& axes = renderState(*set);
@@ -83,22 +67,26 @@ bool LabelRenderer::buildQuad(const LabelObject& object, LabelUnit& unit, UnitQu
     corners[3] = mRightEdge + mTopEdge;
 
     const float viewDepth = renderState(object).viewDepth;
+    const float grow = DistanceRules::scaleOf(object, renderState(object));
     for (int k = 0; k < 4; ++k) {
         Vector3& corner = corners[k];
         corner = corner * unit.mScale;
         if (object.mStandOut)
             corner = corner * kStandOutScale;
-        if (unit.mEnableOffset)
-            corner = corner + (axes.rightAxis * unit.mOffset.x + axes.upAxis * unit.mOffset.y);
+        if (place.offsetOn)
+            corner = corner + (axes.rightAxis * place.offset.x + axes.upAxis * place.offset.y);
         if (unit.mFixedScreenSize)
-            corner = corner * viewDepth;
+            corner = corner * (viewDepth * grow);
+        else if (grow != 1)
+            corner = corner * grow;
         drawn.quadMin.makeFloor(corner);
         drawn.quadMax.makeCeil(corner);
     }
     return true;
 }
 
-bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit, UnitQuad& quad) {
+bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit,
+                                    const UnitPlacement& place, UnitQuad& quad) {
     for (Vector3& corner : quad.corners)
         corner = Vector3::ZERO;
     quad.screen = ScreenRect();
@@ -120,8 +108,10 @@ bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit, 
 
     // Text cells hold their texels at the ratio already; pictures are scaled to it here. Scale
     // stretches along the screen's axes; offsets are label pixels at any ratio.
+    // The scale by distance multiplies the pixel size, offsets included.
+    const float grow = DistanceRules::scaleOf(object, renderState(object));
     const float sizeScale = unit.mUnitType == LabelUnit::UT_TEXT ? 1.0f : mPixelRatio;
-    float scaleX = unit.mScale.x * sizeScale, scaleY = unit.mScale.y * sizeScale;
+    float scaleX = unit.mScale.x * sizeScale * grow, scaleY = unit.mScale.y * sizeScale * grow;
     if (object.mStandOut) {
         scaleX *= kStandOutScale.x;
         scaleY *= kStandOutScale.y;
@@ -129,9 +119,9 @@ bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit, 
     const float width = static_cast<float>(unit.mWidth) * scaleX;
     const float height = static_cast<float>(unit.mHeight) * scaleY;
     float left = anchorX + width * mOriginLeft, top = anchorY - height * mOriginTop;
-    if (unit.mEnableOffset) {
-        left += unit.mOffset.x * mPixelRatio;
-        top -= unit.mOffset.y * mPixelRatio;
+    if (place.offsetOn) {
+        left += place.offset.x * mPixelRatio * grow;
+        top -= place.offset.y * mPixelRatio * grow;
     }
     ScreenRect& rect = quad.screen;
     const LabelSet* set = object.mParentSet;
@@ -157,10 +147,10 @@ bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit, 
                         sv.centreY - (sv.toY.dotProduct(q) + sv.toY0) / qw);
         }
     } else {
-        rect.left = snap(left);
-        rect.top = snap(top);
-        rect.right = rect.left + snap(width * (mOriginRight - mOriginLeft));
-        rect.bottom = rect.top + snap(height * (mOriginTop - mOriginBottom));
+        rect.left = snapToPixel(left);
+        rect.top = snapToPixel(top);
+        rect.right = rect.left + snapToPixel(width * (mOriginRight - mOriginLeft));
+        rect.bottom = rect.top + snapToPixel(height * (mOriginTop - mOriginBottom));
 
         const Vector3& right = sv.right;
         const Vector3& up = sv.up;
@@ -265,18 +255,19 @@ void LabelRenderer::takeDistanceView() {
 }
 
 LabelRenderer::AxisBox LabelRenderer::axisBox(const LabelObject& object, const LabelUnit& unit,
-                                              float originLeft, float originRight, float originTop,
+                                              const UnitPlacement& place, float originLeft,
+                                              float originRight, float originTop,
                                               float originBottom) {
     // The corners as buildQuad makes them, for a unit scaled alike on every axis.
     const float grow = unit.mScale.x * (object.mStandOut ? kStandOutScale.x : 1.0f);
     const float width = static_cast<float>(unit.mWidth) * grow;
     const float height = static_cast<float>(unit.mHeight) * grow;
     AxisBox box{width * originLeft, width * originRight, height * originTop, height * originBottom};
-    if (unit.mEnableOffset) {
-        box.left += unit.mOffset.x;
-        box.right += unit.mOffset.x;
-        box.top += unit.mOffset.y;
-        box.bottom += unit.mOffset.y;
+    if (place.offsetOn) {
+        box.left += place.offset.x;
+        box.right += place.offset.x;
+        box.top += place.offset.y;
+        box.bottom += place.offset.y;
     }
     return box;
 }
@@ -306,9 +297,13 @@ bool LabelRenderer::unitRect(const LabelObject& object, LabelUnit& unit, ScreenR
     const float perW = 1 / w;
     const float perX = dv.pixelsX * perW, perY = dv.pixelsY * perW;
 
-    getOriginFactors(unit.mOriginType, mOriginLeft, mOriginRight, mOriginTop, mOriginBottom);
-    const AxisBox box = axisBox(object, unit, mOriginLeft, mOriginRight, mOriginTop, mOriginBottom);
-    const float depth = unit.mFixedScreenSize ? renderState(object).viewDepth : 1.0f;
+    const UnitPlacement place = placementOf(object, unit);
+    getOriginFactors(place.origin, mOriginLeft, mOriginRight, mOriginTop, mOriginBottom);
+    const AxisBox box =
+        axisBox(object, unit, place, mOriginLeft, mOriginRight, mOriginTop, mOriginBottom);
+    const ObjectRenderState& state = renderState(object);
+    const float depth =
+        (unit.mFixedScreenSize ? state.viewDepth : 1.0f) * DistanceRules::scaleOf(object, state);
     const float x0 = dv.centreX + (eyeX + box.left * depth) * perX;
     const float x1 = dv.centreX + (eyeX + box.right * depth) * perX;
     const float y0 = dv.centreY - (eyeY + box.top * depth) * perY;
@@ -317,15 +312,44 @@ bool LabelRenderer::unitRect(const LabelObject& object, LabelUnit& unit, ScreenR
     return true;
 }
 
+bool LabelRenderer::takeAnchoredText(const LabelObject& object, const LabelUnit& unit,
+                                     PlacementExtent& extent) {
+    const Vector3& scale = unit.mScale;
+    const float grow = scale.x * (object.mStandOut ? kStandOutScale.x : 1.0f);
+    const float width = static_cast<float>(unit.mWidth) * grow;
+    const float height = static_cast<float>(unit.mHeight) * grow;
+    const bool sameRule =
+        extent.kind == PlacementExtent::EMPTY || unit.mFixedScreenSize == extent.growsWithDepth;
+    // A negative scale turns the box over: the units are asked one by one then.
+    if (!renderState(unit).sizeKnown || scale.x != scale.y || scale.x != scale.z || !sameRule ||
+        !(grow >= 0 && std::isfinite(width) && std::isfinite(height)))
+        return false;
+    extent.textWidth = std::max(extent.textWidth, width);
+    extent.textHeight = std::max(extent.textHeight, height);
+    extent.hasText = true;
+    extent.kind = PlacementExtent::BOX;
+    extent.growsWithDepth = unit.mFixedScreenSize;
+    return true;
+}
+
 void LabelRenderer::takeExtent(const LabelObject& object, PlacementExtent& extent) {
     constexpr float inf = std::numeric_limits<float>::infinity();
     extent = PlacementExtent();
     extent.standOut = object.mStandOut;
     extent.kind = PlacementExtent::EMPTY;
+    // Under text anchors the text is kept apart: see PlacementExtent::anchored.
+    extent.anchored = !TextAnchors::of(object).empty();
     float left = inf, right = -inf, bottom = inf, top = -inf;
     for (const auto& unitEntry : object.mLabelUnits) {
         const LabelUnit& unit = *unitEntry.second;
         if (!unit.mVisible)
+            continue;
+        if (extent.anchored && unit.mUnitType == LabelUnit::UT_TEXT &&
+            !takeAnchoredText(object, unit, extent)) {
+            extent.kind = PlacementExtent::PER_UNIT;
+            return;
+        }
+        if (extent.anchored && unit.mUnitType == LabelUnit::UT_TEXT)
             continue;
         const Vector3& scale = unit.mScale;
         const bool sameRule =
@@ -339,7 +363,8 @@ void LabelRenderer::takeExtent(const LabelObject& object, PlacementExtent& exten
         }
         float originLeft, originRight, originTop, originBottom;
         getOriginFactors(unit.mOriginType, originLeft, originRight, originTop, originBottom);
-        const AxisBox box = axisBox(object, unit, originLeft, originRight, originTop, originBottom);
+        const AxisBox box = axisBox(object, unit, TextAnchors::own(unit), originLeft, originRight,
+                                    originTop, originBottom);
         const float l = box.left, r = box.right, t = box.top, b = box.bottom;
         if (!(std::isfinite(l) && std::isfinite(r) && std::isfinite(t) && std::isfinite(b))) {
             extent.kind = PlacementExtent::PER_UNIT;

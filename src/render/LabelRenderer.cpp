@@ -110,8 +110,9 @@ void LabelRenderer::submitDrawList(SceneManager* sceneManager) {
     }
 }
 
-bool LabelRenderer::frameStarted(const FrameEvent&) {
+bool LabelRenderer::frameStarted(const FrameEvent& evt) {
     mRenderedThisFrame = false;
+    mFades.frameStarted(evt.timeSinceLastFrame);
     return true;
 }
 
@@ -331,7 +332,8 @@ void LabelRenderer::getCellOrigin(uint32 cell, uint32& x, uint32& y) const {
 }
 
 void LabelRenderer::recycleCells() {
-    mTextStore->keepDrawn(mRecord.renderList);
+    mTextStore->keepDrawn(mRecord.renderList.objects(),
+                          mRecord.renderList.drawnCount() + mFadingCount);
 }
 
 } // namespace Orv

@@ -2,10 +2,12 @@
 // builder and the text store; its selection, placement and quad geometry stages are its own
 // methods, in the Label*.cpp files beside it.
 #pragma once
+#include "render/FadeTracker.h"
 #include "render/LabelDrawListBuilder.h"
 #include "render/LabelPicking.h"
 #include "render/LabelRenderable.h"
 #include "render/LabelViewRecord.h"
+#include "render/ObjectRenderState.h"
 #include "render/PlacementGrid.h"
 #include "render/TextDrawPool.h"
 #include "render/TextRasteriser.h"
@@ -33,6 +35,8 @@ struct PlacementExtent;
 class TextPageSet;
 class TextRasteriser;
 struct TextFrame;
+struct UnitPlacement;
+struct LabelAnchor;
 
 /// Turns the label tree into pictures. Owned by the manager; hooked on every set and registered
 /// with the Root as a frame listener. A label pass (renderView) takes a view and gives a draw
@@ -107,6 +111,13 @@ public:
         mDeclutterPadding = px > 0 ? std::min(px, kMaxDeclutterPadding) : 0;
     }
     float getDeclutterPadding() const { return mDeclutterPadding; }
+    /// Seconds labels fade in and out over with decluttering on; 0 for none. See FadeTracker.
+    void setFadeTime(float seconds) { mFades.setFadeTime(seconds); }
+    float getFadeTime() const { return mFades.getFadeTime(); }
+    /// Whether an object whose position's unit sphere has left the view stays selected while
+    /// any part of its quads lies inside the viewport (partlyInView).
+    void setKeepPartlyInView(bool keep) { mKeepPartlyInView = keep; }
+    bool getKeepPartlyInView() const { return mKeepPartlyInView; }
     /// Whether, with decluttering on, the objects placed in the last pass are placed before the
     /// newcomers of their priority, so that they keep their places (on at first; off only to
     /// measure what it saves).
@@ -175,7 +186,8 @@ public:
     /// Texel of a fixed cell's top-left corner: cells run row by row from the buffer's top-left
     /// corner, 8 to a row.
     void getCellOrigin(uint32 cell, uint32& x, uint32& y) const;
-    /// The text store keeps what the objects drawn this pass hold (TextStore::keepDrawn).
+    /// The text store keeps what the objects drawn or fading out this pass hold
+    /// (TextStore::keepDrawn).
     void recycleCells();
 
     // The render pass.
@@ -223,11 +235,16 @@ public:
     struct AxisBox {
         float left, right, top, bottom;
     };
-    static AxisBox axisBox(const LabelObject& object, const LabelUnit& unit, float originLeft,
-                           float originRight, float originTop, float originBottom);
+    static AxisBox axisBox(const LabelObject& object, const LabelUnit& unit,
+                           const UnitPlacement& place, float originLeft, float originRight,
+                           float originTop, float originBottom);
     /// The box the object's visible units cover about its anchor, taken from the units as they
     /// are now from their axisBox, so that extentRect finds what unitRect would.
     static void takeExtent(const LabelObject& object, PlacementExtent& extent);
+    /// Takes a text unit of an object under text anchors into its extent; false when the units
+    /// must be asked one by one.
+    static bool takeAnchoredText(const LabelObject& object, const LabelUnit& unit,
+                                 PlacementExtent& extent);
     /// Fractions of width (left, right) and height (top, bottom) of the quad's edges from the
     /// anchor; values outside the enumeration leave them as they are.
     static void getOriginFactors(LabelUnit::LabelUnitOrigin origin, float& left, float& right,
@@ -253,6 +270,9 @@ public:
 
     /// See LabelRenderList::kShortMove.
     static constexpr uint32 kShortMove = LabelRenderList::kShortMove;
+    /// Anchors farther off the viewport, in pixels, are not drawn in screen-pixel mode: beyond it
+    /// floats no longer hold whole pixels.
+    static constexpr float kMaxAnchorPixels = 1e6f;
     static constexpr const char* kTextureName = "OrvLabelManualRenderTexture010";
     static constexpr const char* kMaterialName = "OrvLabelManualRenderMaterial010";
     static constexpr uint32 kBufferWidth = 1024;  ///< texels
@@ -260,7 +280,11 @@ public:
 
 private:
     /// buildQuad in LSM_SCREEN_PIXELS, after the origin factors and texture rectangle are set.
-    bool buildScreenQuad(const LabelObject& object, LabelUnit& unit, UnitQuad& quad);
+    bool buildScreenQuad(const LabelObject& object, LabelUnit& unit, const UnitPlacement& place,
+                         UnitQuad& quad);
+    /// Where the unit hangs in this pass: at its object's text anchor in use with decluttering
+    /// on, at the first without.
+    UnitPlacement placementOf(const LabelObject& object, const LabelUnit& unit) const;
     /// mScreenView from the pass's camera and its viewport.
     void takeScreenView();
     /// mDistanceView from the pass's camera and its viewport.
@@ -320,6 +344,8 @@ private:
     /// Not owned, farthest first; room for mMaxRenderNum. Read only inside drawLabels, which
     /// fills it first, so a destroyed object never has to leave it.
     std::vector<LabelObject*> mDrawOrder;
+    /// Per drawn object, in draw order: whether it fades out this pass (drawn, not picked).
+    std::vector<bool> mDrawFadingOut;
     /// Per drawn object, in draw order: the first unit that waits for a cell, or null.
     std::vector<const LabelUnit*> mWaitingUnit;
     /// Not owned: the last pass's camera, heard from so that it is null once destroyed.
@@ -332,11 +358,21 @@ private:
     float mDeclutterPadding = 2; ///< label pixels
     bool mKeepPlaced = true;
     bool mGroupDraws = true;
+    FadeTracker mFades;
+    bool mKeepPartlyInView = false;
+    /// Objects fading out this pass, drawn but not picked: in the render list right after the
+    /// drawn ones. Set by the placement, read by the recycling and the build stage of the
+    /// same pass; 0 in a pass without decluttering.
+    uint32 mFadingCount = 0;
+    uint64_t mFadedPass = 0; ///< the last pass (count after it) that ran with fading on
 
     LabelDrawListBuilder mBuilder;
-    /// Hands the quad to the builder.
+    /// mDrawOrder and mDrawFadingOut from the render list: the drawn and the fading out,
+    /// farthest first.
+    void takeDrawOrder(const std::vector<LabelObject*>& listed);
+    /// Hands the quad to the builder; a quad of an object fading out is drawn but not picked.
     void addQuad(const LabelObject& object, const LabelUnit& unit, const UnitQuad& quad,
-                 Material* material, uint32 page);
+                 Material* material, uint32 page, bool fadingOut);
     /// The drawn object at `drawIndex` of mDrawOrder: each visible unit up to the first that
     /// waits for a cell is built and handed to the builder; true when one was.
     bool drawObjectUnits(std::size_t drawIndex);
@@ -370,8 +406,13 @@ private:
         ScreenRect rect;
         PlaceKind kind;
         bool allowOverlap, ignorePlacement;
-        uint32 lead; ///< the filing number the grid tests first: see placementLead
+        uint8 anchors;   ///< text anchors in force: the places its text may take
+        bool wasPlaced;  ///< placed by the last pass
+        bool fadingOut;  ///< fading out since an earlier pass: holds its room, is not placed
+        uint32 lead;     ///< the filing number the grid tests first: see placementLead
+        uint32 anchored; ///< its entry in mAnchored, or kNotAnchored
     };
+    static constexpr uint32 kNotAnchored = ~0u;
     std::vector<Candidate> mCandidates;
     /// A candidate's place in the placement order.
     struct PlacementTurn {
@@ -384,7 +425,39 @@ private:
     std::vector<uint32> mSortCounts;
     uint64_t mDifferingKeyBits = 0; ///< this pass's keys: the bits in which any two differ
     std::vector<SelectedObject> mPlaced;
-    std::vector<bool> mPlacedNow; ///< per selected object: whether this pass placed it
+    std::vector<bool> mPlacedNow;        ///< per selected object: whether this pass placed it
+    std::vector<bool> mFadingNow;        ///< per selected object: whether it fades out this pass
+    std::vector<SelectedObject> mFading; ///< fading out this pass
+    std::vector<uint32> mShownBefore;    ///< candidates the last pass drew, with fading on
+    /// Tries the candidate's other text anchors after the one it was settled at met a placed
+    /// rectangle, in TextAnchors::firstFitting's order; true with the candidate settled at the
+    /// first that finds room, else false with it as it was.
+    bool placeAtOtherAnchor(uint32 index);
+    /// placeAtOtherAnchor from the candidate's entry in mAnchored, reading nothing of its
+    /// object unless a place is found.
+    bool placeAnchored(uint32 index);
+    /// A candidate under text anchors that the last pass did not place enters only where its
+    /// rectangle clears the placed ones by 3 label pixels more than the padding: at the edge of
+    /// fitting, a label would otherwise come and go from frame to frame as the view moves (and
+    /// push others to other places). `rect` grown by that margin, for an object at `viewDepth`.
+    ScreenRect enteringRect(const ScreenRect& rect, float viewDepth) const;
+    /// The entry margin of this pass, from the viewport's height in pixels.
+    void takeEntryMargin(float height);
+    float mEntryFixed = 0, mEntryPerDepth = 0; ///< viewport pixels, as mPaddingFixed
+    /// Before the placement: every candidate fading out since an earlier pass holds its room.
+    void beginFades();
+    /// Whether `rect` meets the room of a label fading out, which keeps newcomers away (those
+    /// placed in the last pass were placed beside it).
+    bool meetsFadingRoom(const ScreenRect& rect) const;
+    PlacementGrid mFadingGrid; ///< the rooms held by labels fading out this pass
+    bool mFadingRooms = false; ///< whether mFadingGrid holds any this pass
+    /// A candidate `index` starts fading out this pass, holding its room from now on.
+    void startFadingOut(uint32 index, bool holdRoom);
+    /// After the placement: the placed fade in, the ones the last pass drew and this one did not
+    /// place fade out; their opacity this pass takes the fade.
+    void endFades();
+    /// Whether any part of the object's visible units' quads lies inside the pass's viewport.
+    bool partlyInView(LabelObject& object);
     /// The screen rectangle covering the object's visible units, left infinite when no unit has
     /// a quad; false where a corner lies behind the camera. Text that has no size yet is
     /// measured when `measure`, else left out and reported in `unsized`.
@@ -411,8 +484,50 @@ private:
     /// extent is a box: the union of the rectangles unitRect finds for the units the extent was
     /// taken from (for a set unitRect finds without quads), the box multiplied by `depth` (the
     /// view depth, or 1). Not finite where the anchor is not in front of the camera.
+    /// An anchor in camera space and the viewport pixels a world unit spans at it.
+    struct AnchorView {
+        float eyeX, eyeY, perX, perY; ///< perX and perY NaN behind the camera
+    };
+    static AnchorView viewOfAnchor(const DistanceView& view, const Vector3& anchor);
+    /// extentRect from the anchor's view, for a box with those edges.
+    static ScreenRect rectAbout(const DistanceView& view, const AnchorView& at, float depth,
+                                float left, float right, float top, float bottom);
     static ScreenRect extentRect(const DistanceView& view, const Vector3& anchor, float depth,
                                  const PlacementExtent& extent);
+    /// What the other places of a candidate under text anchors take, gathered while its object
+    /// is at hand, so that trying them reads no object: the placement meets most candidates
+    /// in an order far from the one they lie in memory.
+    struct AnchoredCandidate {
+        AnchorView at;
+        float depth, padding; ///< the extent's factor; viewport pixels
+        /// The extent's box of the units other than text, and its text's size.
+        float left, right, bottom, top, textWidth, textHeight;
+        bool hasText;
+        uint8 tried;                ///< the place the candidate was settled at
+        uint32 count;               ///< places listed
+        const LabelAnchor* anchors; ///< not owned: the list in force, valid for the pass
+        uint32 leads[4];            ///< ObjectRenderState::anchorLeads as the pass began
+        float margin;               ///< its entry margin (enteringRect), viewport pixels
+        /// In LSM_SCREEN_PIXELS: the one text unit's size and the offsets' factor in viewport
+        /// pixels, the anchor's pixel (in `at`'s eyeX and eyeY), the other units' rectangle.
+        bool screen;
+        float offsetScale;
+        ScreenRect others;
+    };
+    /// settleAnchored in LSM_SCREEN_PIXELS for an object whose one visible text unit has its
+    /// size, in a set without a common direction; false when the units must be asked.
+    bool settleAnchoredOnScreen(uint32 index);
+    /// The screen-pixel rectangle of `entry` at `place`, as buildScreenQuad snaps the text.
+    bool screenRectAtPlace(const AnchoredCandidate& entry, uint32 place, ScreenRect& rect) const;
+    /// The unpadded rectangle of `entry`'s object with its text at `place`; false for an
+    /// origin outside the enumeration or a rectangle that is not finite.
+    bool rectAtPlace(const AnchoredCandidate& entry, uint32 place, ScreenRect& rect) const;
+    /// Settles candidate `index`, whose object lists text anchors, from its extent at the place
+    /// in use, as settleByExtent does for others; with more than one place, its entry in
+    /// mAnchored too. False when the units must be asked.
+    bool settleAnchored(LabelObject& object, ObjectRenderState& state, float viewDepth,
+                        uint32 index);
+    std::vector<AnchoredCandidate> mAnchored;
     /// Settles `placing` from the object's placement extent (taken anew when stale) where that
     /// is a box or empty; false when the units must be asked one by one.
     bool settleByExtent(const DistanceView& view, LabelObject& object, ObjectRenderState& state,

@@ -8,7 +8,9 @@
 #include "Orv/Sphere.h"
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
+#include "render/DistanceRules.h"
 #include "render/ObjectRenderState.h"
+#include "render/TextAnchors.h"
 
 #include <algorithm>
 
@@ -27,11 +29,19 @@ bool LabelRenderer::selectVisible(const LabelView& view) {
     mRecord.view = view;
     mSelected.clear();
     mRecord.renderList.clear();
+    mFadingCount = 0;
     const Vector3& eye = view.eye;
     const Vector3 viewDirection = view.direction;
     const Real nearPlane = view.nearDistance;
-    if (mDeclutter)
+    if (mDeclutter) {
         beginPlacement();
+    } else if (mKeepPartlyInView) {
+        // partlyInView finds rectangles against the pass's view.
+        if (mSizeMode == LSM_SCREEN_PIXELS)
+            takeScreenView();
+        else
+            takeDistanceView();
+    }
 
     for (auto& setEntry : mManager->mLabelSets) {
         LabelSet* set = setEntry.second;
@@ -74,7 +84,8 @@ bool LabelRenderer::selectVisible(const LabelView& view) {
             ObjectRenderState& state = renderState(*object);
             state.derivedPosition = toWorld * object->mPosition;
             sphere.setCenter(state.derivedPosition);
-            if (!view.sees(sphere))
+            const bool anchorSeen = view.sees(sphere);
+            if (!anchorSeen && !mKeepPartlyInView)
                 continue;
             // Nearer than the near plane the label is clipped from view: it is not drawn.
             if (!((state.derivedPosition - eye).dotProduct(viewDirection) >= nearPlane))
@@ -84,6 +95,13 @@ bool LabelRenderer::selectVisible(const LabelView& view) {
             if (!(distance >= object->mNearClipDist && distance <= object->mFarClipDist))
                 continue;
             state.viewDepth = distance * mDepthScale;
+            if (DistanceRules::any(state, axes))
+                DistanceRules::apply(*object, *set, distance, state);
+            if (!anchorSeen) {
+                state.anchor = mDeclutter ? TextAnchors::firstTried(state, mPassCount) : 0;
+                if (!partlyInView(*object))
+                    continue;
+            }
             const auto order = static_cast<uint32>(mSelected.size());
             state.renderSlot = order;
             mSelected.push_back({state.viewDepth, order, object});

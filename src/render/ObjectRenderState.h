@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <new>
+#include <vector>
 
 namespace Orv {
 
@@ -16,6 +17,8 @@ namespace Orv {
 struct SetRenderState {
     Vector3 rightAxis = Vector3::ZERO;
     Vector3 upAxis = Vector3::ZERO;
+    bool rules = false; ///< the set has a distance rule (DistanceRules)
+    uint8 anchors = 0;  ///< text anchors the set lists, at most 255
 };
 
 /// What the placement knows of an object's visible units without reading them: the box their
@@ -34,6 +37,29 @@ struct PlacementExtent {
     Kind kind = STALE;
     bool standOut = false;       ///< the object's stand-out flag the box was taken with
     bool growsWithDepth = false; ///< the units keep their screen size: times the view depth
+    /// Text anchors are in force: the box holds the other units alone, and the text units (all
+    /// hung at the same place) span at most textWidth x textHeight, scaled; see
+    /// LabelRenderer::anchoredExtent.
+    bool anchored = false;
+    bool hasText = false;
+    float textWidth = 0, textHeight = 0;
+};
+
+/// An object's own text anchors and distance rules, apart from it: few objects have them, and the
+/// render pass walks every object. Owned by the object (through its state), made by the first
+/// setter that needs it.
+struct ObjectDisplayRules {
+    std::vector<LabelAnchor> textAnchors; ///< empty: the set's
+    LabelDistanceRule scaleByDistance;    ///< off: the set's
+    LabelDistanceRule opacityByDistance;  ///< off: the set's
+    float clipFadeBand = 0;               ///< world units, in force while ownClipFadeBand
+    bool ownClipFadeBand = false;
+
+    /// Rules of an object without any of its own.
+    static const ObjectDisplayRules& none() {
+        static const ObjectDisplayRules rules;
+        return rules;
+    }
 };
 
 /// An object's state in the render pass.
@@ -43,11 +69,27 @@ struct ObjectRenderState {
     /// Its order met in the last pass that selected it, the renderer's key to where the render
     /// list holds it; checked before use.
     uint32 renderSlot = 0;
+    /// The place in the list of text anchors in force that its text units hang at in this pass
+    /// (TextAnchors), and the one its last placement chose.
+    uint8 anchor = 0, anchorUsed = 0;
+    /// The object's own text anchors (at most 255) and whether it has a distance rule of its
+    /// own: read instead of the object's lists, which lie beyond the lines the pass reads.
+    uint8 ownAnchors = 0;
+    bool ownRules = false;
     uint64_t placedPass = 0; ///< the last pass that placed it with decluttering on; 0 for none
     /// The filing number in the placement grid of the rectangle that last hid it: the first
     /// guess at what hides it in the next pass. Any value is safe.
     uint32 placementLead = 0;
     PlacementExtent extent;
+    /// Filing numbers in the placement grid of what last hid the text at places 1 to 4 (the
+    /// place tried first uses placementLead), by place modulo 4; any value is safe.
+    uint32 anchorLeads[4] = {};
+    /// This pass's scale and opacity factor by distance, written only where the object or its
+    /// set has a rule (DistanceRules::scaleOf and opacityOf read them so).
+    float distanceScale = 1, distanceOpacity = 1;
+    float fade = 0;        ///< 0 to 1 with fading on: how far it has faded in (FadeTracker)
+    uint64_t fadePass = 0; ///< the last pass that drew it with fading on; 0 for none
+    ObjectDisplayRules* displayRules = nullptr; ///< owned by the object; null for none
 };
 
 /// A unit's picture and quad as the renderer last saw them.

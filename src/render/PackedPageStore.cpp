@@ -2,7 +2,6 @@
 // uploaded with its gutter; the recycling that marks drawn rectangles; the text pool's runs.
 #include "render/PackedPageStore.h"
 
-#include "render/LabelRenderList.h"
 #include "render/LabelTreeAccess.h"
 #include "render/ObjectRenderState.h"
 
@@ -118,9 +117,8 @@ void PackedPageStore::releaseAll() {
     mWaitingSizes.clear();
 }
 
-void PackedPageStore::keepDrawn(const LabelRenderList& list) {
-    const std::vector<LabelObject*>& listed = list.objects();
-    for (uint32 i = 0; i < list.drawnCount(); ++i)
+void PackedPageStore::keepDrawn(const std::vector<LabelObject*>& listed, uint32 kept) {
+    for (uint32 i = 0; i < kept; ++i)
         for (const auto& unitEntry : LabelTreeAccess::units(*listed[i]))
             if (TextPageSet::Held* held = mPages.find(unitEntry.second))
                 held->lastPass = mContext.pass;

@@ -22,9 +22,9 @@ public:
     bool acquire(LabelUnit& unit, const TextDrawJob* drawn = nullptr) override;
     void release(LabelUnit& unit) override;
     void releaseAll() override;
-    /// The drawn objects' units mark their rectangles as drawn in this pass; the others stay
+    /// The kept objects' units mark their rectangles as drawn in this pass; the others stay
     /// until their room is needed.
-    void keepDrawn(const LabelRenderList& list) override;
+    void keepDrawn(const std::vector<LabelObject*>& listed, uint32 kept) override;
     unsigned int count() const override {
         return static_cast<unsigned int>(mPages.getHeldCount());
     }

@@ -21,6 +21,8 @@ int bucketOf(float pixel, int count) {
 } // namespace
 
 void PlacementGrid::reset(float width, float height) {
+    mWidth = width;
+    mHeight = height;
     mColumns = std::max(1, int(std::ceil(std::min(width, 65536.0f) / kBucketSize)));
     mRows = std::max(1, int(std::ceil(std::min(height, 65536.0f) / kBucketSize)));
     mBuckets.resize(std::size_t(mColumns) * std::size_t(mRows));

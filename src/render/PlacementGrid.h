@@ -28,6 +28,10 @@ public:
     }
     /// The largest tag of the filed rectangles `rect` overlaps; -1 when it overlaps none.
     int latestMeeting(const ScreenRect& rect) const;
+    /// The viewport's size in pixels, as the last reset gave it.
+    float getWidth() const { return mWidth; }
+    /// See getWidth().
+    float getHeight() const { return mHeight; }
     /// Files `rect` under `tag` (0 or more).
     void insert(const ScreenRect& rect, int tag = 0);
 
@@ -47,6 +51,7 @@ private:
         uint32 number; ///< of filing
     };
     int mColumns = 0, mRows = 0;
+    float mWidth = 0, mHeight = 0; ///< pixels
     /// Row by row; each bucket keeps its storage when cleared.
     std::vector<std::vector<Entry>> mBuckets;
     std::vector<ScreenRect> mFiled; ///< by filing number

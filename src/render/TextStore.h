@@ -15,7 +15,6 @@
 namespace Orv {
 
 class LabelObject;
-class LabelRenderList;
 class LabelUnit;
 class TextDrawPool;
 struct TextDrawJob;
@@ -64,9 +63,10 @@ public:
     virtual void release(LabelUnit& unit) = 0;
     /// Gives back every place.
     virtual void releaseAll() = 0;
-    /// After the selection of pass `mContext.pass`: the units of the drawn objects of `list` keep
-    /// what they hold; the store may take back the others' places.
-    virtual void keepDrawn(const LabelRenderList& list) = 0;
+    /// After the selection of pass `mContext.pass`: the units of the first `kept` objects of
+    /// `listed` (the drawn ones and the ones fading out) keep what they hold; the store may take
+    /// back the others' places.
+    virtual void keepDrawn(const std::vector<LabelObject*>& listed, uint32 kept) = 0;
     /// Text units holding a place.
     virtual unsigned int count() const = 0;
     /// Gives every visible text unit of `drawOrder`'s objects its picture, in that order. An

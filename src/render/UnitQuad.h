@@ -34,6 +34,13 @@ struct ScreenRect {
     }
 };
 
+/// The nearest whole pixel (halves to even) of a value below 2^22 in size: adding 1.5 x 2^23
+/// leaves no fraction in a float, in the default rounding mode.
+inline float snapToPixel(float pixels) {
+    constexpr float shift = 12582912.0f;
+    return (pixels + shift) - shift;
+}
+
 inline bool isFinite(const ScreenRect& r) {
     // x - x is 0 for a finite x and NaN for any other; one test for the four.
     return (r.left - r.left) + (r.top - r.top) + (r.right - r.right) + (r.bottom - r.bottom) == 0;

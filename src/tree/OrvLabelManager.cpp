@@ -151,6 +151,22 @@ bool LabelManager::getDeclutter() const {
     return mRenderer->getDeclutter();
 }
 
+void LabelManager::setFadeTime(float seconds) {
+    mRenderer->setFadeTime(seconds);
+}
+
+float LabelManager::getFadeTime() const {
+    return mRenderer->getFadeTime();
+}
+
+void LabelManager::setKeepPartlyInView(bool keep) {
+    mRenderer->setKeepPartlyInView(keep);
+}
+
+bool LabelManager::getKeepPartlyInView() const {
+    return mRenderer->getKeepPartlyInView();
+}
+
 void LabelManager::setDeclutterPadding(float px) {
     mRenderer->setDeclutterPadding(px);
 }

@@ -7,9 +7,15 @@
 #include "OrvLabel/OrvLabelUnit.h"
 
 #include "Orv/Material.h"
+#include "Orv/Math.h"
 #include "Orv/TextureManager.h"
+
+#include <algorithm>
+
+#include "render/LabelRenderer.h"
 #include "render/ObjectRenderState.h"
 #include "tree/ChildRegistry.h"
+#include "tree/DistanceRuleCheck.h"
 #include "tree/LabelBlocks.h"
 
 namespace Orv {
@@ -21,6 +27,7 @@ LabelObject::LabelObject(const String& name, LabelSet* parent) : mName(name), mP
 }
 
 LabelObject::~LabelObject() {
+    delete renderState(*this).displayRules;
     removeAllLabelUnit();
     --msLabelObjectCount;
     mParentSet->mManager->notifyObjectDel(this);
@@ -152,6 +159,110 @@ void LabelObject::setPosition(const Vector3& pos) {
 
 void LabelObject::setPosition(float x, float y, float z) {
     setPosition(Vector3(x, y, z));
+}
+
+namespace {
+
+/// The object's own rules, made if need be.
+ObjectDisplayRules& displayRulesOf(const LabelObject& object) {
+    ObjectDisplayRules*& rules = renderState(object).displayRules;
+    if (!rules)
+        rules = new ObjectDisplayRules();
+    return *rules;
+}
+
+const ObjectDisplayRules& rulesOf(const LabelObject& object) {
+    const ObjectDisplayRules* rules = renderState(object).displayRules;
+    return rules ? *rules : ObjectDisplayRules::none();
+}
+
+} // namespace
+
+void LabelObject::setTextAnchors(const std::vector<LabelAnchor>& anchors) {
+    if (anchors.empty() && !renderState(*this).displayRules)
+        return;
+    displayRulesOf(*this).textAnchors = anchors;
+    unitsChanged(*this);
+    displayRulesChanged();
+}
+
+const std::vector<LabelAnchor>& LabelObject::getTextAnchors() const {
+    return rulesOf(*this).textAnchors;
+}
+
+const LabelDistanceRule& LabelObject::getScaleByDistance() const {
+    return rulesOf(*this).scaleByDistance;
+}
+
+const LabelDistanceRule& LabelObject::getOpacityByDistance() const {
+    return rulesOf(*this).opacityByDistance;
+}
+
+float LabelObject::getClipFadeBand() const {
+    const ObjectDisplayRules& rules = rulesOf(*this);
+    return rules.ownClipFadeBand ? rules.clipFadeBand : -1.0f;
+}
+
+void LabelObject::displayRulesChanged() {
+    ObjectRenderState& state = renderState(*this);
+    const ObjectDisplayRules& rules = rulesOf(*this);
+    state.ownAnchors = static_cast<uint8>(std::min<std::size_t>(rules.textAnchors.size(), 255));
+    state.ownRules =
+        rules.scaleByDistance.enabled || rules.opacityByDistance.enabled || rules.ownClipFadeBand;
+}
+
+void LabelObject::clearScaleByDistance() {
+    if (ObjectDisplayRules* rules = renderState(*this).displayRules)
+        rules->scaleByDistance.enabled = false;
+    displayRulesChanged();
+}
+
+void LabelObject::clearOpacityByDistance() {
+    if (ObjectDisplayRules* rules = renderState(*this).displayRules)
+        rules->opacityByDistance.enabled = false;
+    displayRulesChanged();
+}
+
+void LabelObject::clearClipFadeBand() {
+    if (ObjectDisplayRules* rules = renderState(*this).displayRules)
+        rules->ownClipFadeBand = false;
+    displayRulesChanged();
+}
+
+int LabelObject::getAnchorUsed() const {
+    const LabelManager* manager = mParentSet->mManager;
+    const ObjectRenderState& state = renderState(*this);
+    const bool listed = !getTextAnchors().empty() || !mParentSet->getTextAnchors().empty();
+    if (!manager || !listed || state.placedPass == 0 ||
+        state.placedPass != manager->mRenderer->getPassCount())
+        return -1;
+    return state.anchorUsed;
+}
+
+void LabelObject::setScaleByDistance(float nearDistance, float nearScale, float farDistance,
+                                     float farScale) {
+    const LabelDistanceRule rule =
+        checkedDistanceRule(nearDistance, nearScale, farDistance, farScale, Math::POS_INFINITY,
+                            "LabelObject::setScaleByDistance");
+    displayRulesOf(*this).scaleByDistance = rule;
+    displayRulesChanged();
+}
+
+void LabelObject::setOpacityByDistance(float nearDistance, float nearOpacity, float farDistance,
+                                       float farOpacity) {
+    const LabelDistanceRule rule =
+        checkedDistanceRule(nearDistance, nearOpacity, farDistance, farOpacity, 1.0f,
+                            "LabelObject::setOpacityByDistance");
+    displayRulesOf(*this).opacityByDistance = rule;
+    displayRulesChanged();
+}
+
+void LabelObject::setClipFadeBand(float worldUnits) {
+    const float band = checkedLength(worldUnits, "Clip fade band", "LabelObject::setClipFadeBand");
+    ObjectDisplayRules& rules = displayRulesOf(*this);
+    rules.clipFadeBand = band;
+    rules.ownClipFadeBand = true;
+    displayRulesChanged();
 }
 
 void LabelObject::release() {

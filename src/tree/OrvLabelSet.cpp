@@ -9,8 +9,11 @@
 #include "Orv/Math.h"
 #include "Orv/Node.h"
 
+#include <algorithm>
+
 #include "render/ObjectRenderState.h"
 #include "tree/ChildRegistry.h"
+#include "tree/DistanceRuleCheck.h"
 #include "tree/LabelBlocks.h"
 
 namespace Orv {
@@ -164,6 +167,48 @@ void LabelSet::setComDir(const Vector3& dir) {
 
 void LabelSet::setComDir(float x, float y, float z) {
     mComDir = Vector3(x, y, z);
+}
+
+void LabelSet::displayRulesChanged() {
+    SetRenderState& state = renderState(*this);
+    state.anchors = static_cast<uint8>(std::min<std::size_t>(mTextAnchors.size(), 255));
+    state.rules = mScaleByDistance.enabled || mOpacityByDistance.enabled || mClipFadeBand > 0;
+}
+
+void LabelSet::clearScaleByDistance() {
+    mScaleByDistance.enabled = false;
+    displayRulesChanged();
+}
+
+void LabelSet::clearOpacityByDistance() {
+    mOpacityByDistance.enabled = false;
+    displayRulesChanged();
+}
+
+void LabelSet::setTextAnchors(const std::vector<LabelAnchor>& anchors) {
+    mTextAnchors = anchors;
+    displayRulesChanged();
+    for (auto& entry : mLabelObjects)
+        unitsChanged(*entry.second);
+}
+
+void LabelSet::setScaleByDistance(float nearDistance, float nearScale, float farDistance,
+                                  float farScale) {
+    mScaleByDistance = checkedDistanceRule(nearDistance, nearScale, farDistance, farScale,
+                                           Math::POS_INFINITY, "LabelSet::setScaleByDistance");
+    displayRulesChanged();
+}
+
+void LabelSet::setOpacityByDistance(float nearDistance, float nearOpacity, float farDistance,
+                                    float farOpacity) {
+    mOpacityByDistance = checkedDistanceRule(nearDistance, nearOpacity, farDistance, farOpacity,
+                                             1.0f, "LabelSet::setOpacityByDistance");
+    displayRulesChanged();
+}
+
+void LabelSet::setClipFadeBand(float worldUnits) {
+    mClipFadeBand = checkedLength(worldUnits, "Clip fade band", "LabelSet::setClipFadeBand");
+    displayRulesChanged();
 }
 
 const String& LabelSet::getName() const {

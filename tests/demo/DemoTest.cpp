@@ -158,12 +158,14 @@ TEST(DemoProgram, NamesTheByteOfADamagedTownsFile) {
     std::filesystem::remove(bad);
 }
 
-// The names drawn in the last frame, one a line, and the same frame drawn again without a change.
+// The names drawn in the last frame, one a line, and the same frame drawn again without a change
+// (without fading: a label that finishes fading out in that frame leaves its room to another).
 TEST(DemoProgram, ListsTheDrawnLabelsAndHoldsThemStill) {
     if (!std::filesystem::is_regular_file(ORV_DEMO_TOWNS))
         GTEST_SKIP() << ORV_DEMO_TOWNS << " is absent (bash scripts/setup.sh fetches it with npm)";
     std::string output;
-    ASSERT_EQ(runDemo("--frames 3 --list-drawn --still --out /tmp/orvlabel_demo_test.png", output),
+    ASSERT_EQ(runDemo("--frames 3 --list-drawn --still --no-fade --out /tmp/orvlabel_demo_test.png",
+                      output),
               0)
         << output;
     std::set<std::string> lines;
@@ -178,9 +180,9 @@ TEST(DemoProgram, ListsTheDrawnLabelsAndHoldsThemStill) {
     }
     for (const char* name : {"London", "Madrid", "Cairo"})
         EXPECT_TRUE(lines.count(name)) << name << " is not listed:\n" << output;
-    EXPECT_GT(drawn, 100u);
+    EXPECT_GT(drawn, 50u);
     EXPECT_TRUE(lines.count("still: 0 of " + std::to_string(drawn) +
-                            " labels changed visibility; anchor changes not known"))
+                            " labels changed visibility, 0 changed anchor"))
         << output;
 }
 

@@ -1,0 +1,305 @@
+// LabelRenderer's placement at text anchors (decluttering on): a candidate whose text meets a
+// placed rectangle tries the other places its object lists before it is hidden.
+#include "render/LabelRenderer.h"
+
+#include "engine/core/Assert.h"
+
+#include "Orv/Camera.h"
+
+#include "OrvLabel/OrvLabelSet.h"
+#include "render/DistanceRules.h"
+#include "render/ExtentRect.h"
+#include "render/ObjectRenderState.h"
+#include "render/OriginFactors.h"
+#include "render/TextAnchors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Orv {
+
+namespace {
+
+/// Text anchors' entry margin, in label pixels: see LabelRenderer::enteringRect.
+constexpr float kEntryMargin = 3;
+
+ScreenRect grown(const ScreenRect& r, float by) {
+    return {r.left - by, r.top - by, r.right + by, r.bottom + by};
+}
+
+} // namespace
+
+void LabelRenderer::takeEntryMargin(float height) {
+    // Viewport pixels per label pixel as beginPlacement takes them for the padding.
+    mEntryFixed = mEntryPerDepth = 0;
+    if (mSizeMode == LSM_SCREEN_PIXELS)
+        mEntryFixed = kEntryMargin * mPixelRatio;
+    else if (mRecord.view.orthographic)
+        mEntryPerDepth = kEntryMargin * height / (2 * mRecord.view.halfY);
+    else
+        mEntryFixed = kEntryMargin * mDepthScale * 0.5f * height / mRecord.view.halfY;
+}
+
+ScreenRect LabelRenderer::enteringRect(const ScreenRect& rect, float viewDepth) const {
+    return grown(rect, mEntryFixed + mEntryPerDepth * viewDepth);
+}
+
+bool LabelRenderer::rectAtPlace(const AnchoredCandidate& entry, uint32 place,
+                                ScreenRect& rect) const {
+    float left = entry.left, right = entry.right, top = entry.top, bottom = entry.bottom;
+    if (entry.hasText) {
+        const LabelAnchor& anchor = entry.anchors[std::min(place, entry.count - 1)];
+        const OriginFactors* factors = originFactors(anchor.origin);
+        if (!factors)
+            return false;
+        // As axisBox: the widest and the tallest text give the joined box's edges.
+        left = std::min(left, entry.textWidth * factors->left + anchor.offset.x);
+        right = std::max(right, entry.textWidth * factors->right + anchor.offset.x);
+        top = std::max(top, entry.textHeight * factors->top + anchor.offset.y);
+        bottom = std::min(bottom, entry.textHeight * factors->bottom + anchor.offset.y);
+    }
+    rect = rectAbout(mDistanceView, entry.at, entry.depth, left, right, top, bottom);
+    return isFinite(rect);
+}
+
+bool LabelRenderer::screenRectAtPlace(const AnchoredCandidate& entry, uint32 place,
+                                      ScreenRect& rect) const {
+    const LabelAnchor& anchor = entry.anchors[std::min(place, entry.count - 1)];
+    const OriginFactors* factors = originFactors(anchor.origin);
+    if (!factors)
+        return false;
+    // As buildScreenQuad: the text's corner, its offset, then whole pixels.
+    float left = entry.at.eyeX + entry.textWidth * factors->left;
+    float top = entry.at.eyeY - entry.textHeight * factors->top;
+    left += anchor.offset.x * entry.offsetScale;
+    top -= anchor.offset.y * entry.offsetScale;
+    rect.left = snapToPixel(left);
+    rect.top = snapToPixel(top);
+    rect.right = rect.left + snapToPixel(entry.textWidth * (factors->right - factors->left));
+    rect.bottom = rect.top + snapToPixel(entry.textHeight * (factors->top - factors->bottom));
+    rect.extend(entry.others);
+    return isFinite(rect);
+}
+
+bool LabelRenderer::settleAnchoredOnScreen(uint32 index) {
+    const SelectedObject& selected = mSelected[index];
+    LabelObject& object = *selected.object;
+    const ScreenView& sv = mScreenView;
+    if (!mPlacementViewport || !sv.valid || object.mParentSet->mEnableComDir)
+        return false;
+    AnchoredCandidate entry{};
+    entry.screen = true;
+    entry.others = ScreenRect::nowhere();
+    const LabelUnit* text = nullptr;
+    for (auto& unitEntry : object.mLabelUnits) {
+        LabelUnit& unit = *unitEntry.second;
+        if (!unit.mVisible)
+            continue;
+        if (unit.mUnitType == LabelUnit::UT_TEXT) {
+            if (text || !renderState(unit).sizeKnown)
+                return false;
+            text = &unit;
+            continue;
+        }
+        ScreenRect rect;
+        if (!unitRect(object, unit, rect) || !isFinite(rect))
+            return false;
+        entry.others.extend(rect);
+    }
+    if (!text)
+        return false;
+    const ObjectRenderState& state = renderState(object);
+    const Vector3& p = state.derivedPosition;
+    const float w = sv.toW.dotProduct(p) + sv.toW0;
+    if (!(w > 0))
+        return false;
+    entry.at.eyeX = (sv.toX.dotProduct(p) + sv.toX0) / w + sv.centreX;
+    entry.at.eyeY = sv.centreY - (sv.toY.dotProduct(p) + sv.toY0) / w;
+    if (!(std::fabs(entry.at.eyeX) < kMaxAnchorPixels &&
+          std::fabs(entry.at.eyeY) < kMaxAnchorPixels))
+        return false;
+    const float grow = DistanceRules::scaleOf(object, state);
+    float scaleX = text->mScale.x * 1.0f * grow, scaleY = text->mScale.y * 1.0f * grow;
+    if (object.mStandOut) {
+        scaleX *= 1.2f;
+        scaleY *= 1.2f;
+    }
+    entry.textWidth = static_cast<float>(text->mWidth) * scaleX;
+    entry.textHeight = static_cast<float>(text->mHeight) * scaleY;
+    entry.offsetScale = mPixelRatio * grow;
+    const std::vector<LabelAnchor>& anchors = TextAnchors::of(object);
+    entry.count = static_cast<uint32>(anchors.size());
+    entry.anchors = anchors.data();
+    entry.tried = state.anchor;
+    entry.padding = paddingAt(selected.viewDepth);
+    entry.margin = mEntryFixed + mEntryPerDepth * selected.viewDepth;
+    std::copy(std::begin(state.anchorLeads), std::end(state.anchorLeads), entry.leads);
+    ScreenRect rect;
+    if (!screenRectAtPlace(entry, state.anchor, rect))
+        return false;
+#ifndef NDEBUG
+    ScreenRect byUnits;
+    bool unsized;
+    const bool seen = objectRect(object, false, byUnits, unsized);
+    ORV_ASSERT(seen && !unsized && std::memcmp(&byUnits, &rect, sizeof rect) == 0,
+               "an object's rectangle at a text anchor is that of its units");
+#endif
+    Candidate& placing = mCandidates[index];
+    settleRect(true, rect, entry.padding, placing);
+    placing.anchored = static_cast<uint32>(mAnchored.size());
+    mAnchored.push_back(entry);
+    return true;
+}
+
+bool LabelRenderer::settleAnchored(LabelObject& object, ObjectRenderState& state, float viewDepth,
+                                   uint32 index) {
+    PlacementExtent& extent = state.extent;
+    if (extent.kind == PlacementExtent::STALE || extent.standOut != object.mStandOut)
+        takeExtent(object, extent);
+    Candidate& placing = mCandidates[index];
+    if (extent.kind == PlacementExtent::EMPTY) {
+        placing.rect = ScreenRect::nowhere();
+        placing.kind = PLACE_EMPTY;
+        return true;
+    }
+    if (extent.kind != PlacementExtent::BOX || !extent.anchored)
+        return false;
+    const std::vector<LabelAnchor>& anchors = TextAnchors::of(object);
+    AnchoredCandidate entry{};
+    entry.at = viewOfAnchor(mDistanceView, state.derivedPosition);
+    entry.depth =
+        (extent.growsWithDepth ? viewDepth : 1.0f) * DistanceRules::scaleOf(object, state);
+    entry.padding = paddingAt(viewDepth);
+    entry.margin = mEntryFixed + mEntryPerDepth * viewDepth;
+    entry.left = extent.left;
+    entry.right = extent.right;
+    entry.bottom = extent.bottom;
+    entry.top = extent.top;
+    entry.textWidth = extent.textWidth;
+    entry.textHeight = extent.textHeight;
+    entry.hasText = extent.hasText;
+    entry.tried = state.anchor;
+    entry.count = static_cast<uint32>(anchors.size());
+    entry.anchors = anchors.data();
+    std::copy(std::begin(state.anchorLeads), std::end(state.anchorLeads), entry.leads);
+    ScreenRect rect;
+    if (!rectAtPlace(entry, state.anchor, rect))
+        return false;
+#ifndef NDEBUG
+    ScreenRect byUnits;
+    bool unsized;
+    const bool seen = objectRect(object, false, byUnits, unsized);
+    ORV_ASSERT(seen && !unsized && std::memcmp(&byUnits, &rect, sizeof rect) == 0,
+               "an object's placement extent at a text anchor is that of its units");
+#endif
+    settleRect(true, rect, entry.padding, placing);
+    if (placing.anchors > 1) {
+        placing.anchored = static_cast<uint32>(mAnchored.size());
+        mAnchored.push_back(entry);
+    }
+    return true;
+}
+
+bool LabelRenderer::placeAnchored(uint32 index) {
+    Candidate& placing = mCandidates[index];
+    AnchoredCandidate& entry = mAnchored[placing.anchored];
+    // In distance mode rectAbout in fewer steps: the same rectangle to within rounding, which no
+    // placement can tell from it (the place tried first is settled exactly, for the debug
+    // builds' check).
+    const DistanceView& dv = mDistanceView;
+    const float perX = entry.depth * entry.at.perX, perY = entry.depth * entry.at.perY;
+    const float baseX = dv.centreX + entry.at.eyeX * entry.at.perX;
+    const float baseY = dv.centreY - entry.at.eyeY * entry.at.perY;
+    auto distanceRect = [&](uint32 place, ScreenRect& rect) {
+        float left = entry.left, right = entry.right, top = entry.top, bottom = entry.bottom;
+        if (entry.hasText) {
+            const LabelAnchor& anchor = entry.anchors[std::min(place, entry.count - 1)];
+            const OriginFactors* factors = originFactors(anchor.origin);
+            if (!factors)
+                return false;
+            left = std::min(left, entry.textWidth * factors->left + anchor.offset.x);
+            right = std::max(right, entry.textWidth * factors->right + anchor.offset.x);
+            top = std::max(top, entry.textHeight * factors->top + anchor.offset.y);
+            bottom = std::min(bottom, entry.textHeight * factors->bottom + anchor.offset.y);
+        }
+        // The axes are the camera's: right grows x, up shrinks y.
+        rect = {baseX + left * perX, baseY - top * perY, baseX + right * perX,
+                baseY - bottom * perY};
+        return true;
+    };
+    const ScreenRect first = placing.rect;
+    bool leadsMoved = false;
+    const int found = TextAnchors::firstFitting(placing.anchors, entry.tried, [&](uint32 place) {
+        ScreenRect rect;
+        if (place == entry.tried ||
+            !(entry.screen ? screenRectAtPlace(entry, place, rect) : distanceRect(place, rect)))
+            return false;
+        const ScreenRect padded = grown(rect, entry.padding);
+        // Not finite: as settleRect, the place is unknown and cannot be kept clear.
+        if (!isFinite(padded))
+            return false;
+        // Each place starts its test at what hid it last.
+        uint32& lead = entry.leads[place % 4];
+        const uint32 was = lead;
+        const bool meets =
+            mGrid.meets(placing.wasPlaced ? padded : grown(padded, entry.margin), lead) ||
+            (mFadingRooms && !placing.wasPlaced && meetsFadingRoom(padded));
+        leadsMoved |= lead != was;
+        if (meets)
+            return false;
+        placing.rect = padded;
+        return true;
+    });
+    // The object is read only when something changed.
+    if (leadsMoved || found >= 0) {
+        ObjectRenderState& state = renderState(*mSelected[index].object);
+        std::copy(std::begin(entry.leads), std::end(entry.leads), state.anchorLeads);
+        if (found >= 0)
+            state.anchor = static_cast<uint8>(found);
+#ifndef NDEBUG
+        ScreenRect atPlace, byUnits;
+        bool unsized;
+        ORV_ASSERT(found < 0 || !entry.screen ||
+                       (screenRectAtPlace(entry, uint32(found), atPlace) &&
+                        objectRect(*mSelected[index].object, false, byUnits, unsized) &&
+                        std::memcmp(&byUnits, &atPlace, sizeof atPlace) == 0),
+                   "an object's rectangle at a text anchor is that of its units");
+#endif
+    }
+    if (found < 0)
+        placing.rect = first;
+    return found >= 0;
+}
+
+bool LabelRenderer::placeAtOtherAnchor(uint32 index) {
+    Candidate& placing = mCandidates[index];
+    if (placing.anchors < 2)
+        return false;
+    if (placing.anchored != kNotAnchored && placing.kind == PLACE_RECT)
+        return placeAnchored(index);
+    ObjectRenderState& state = renderState(*mSelected[index].object);
+    const Candidate before = placing;
+    const uint8 tried = state.anchor;
+    const int found = TextAnchors::firstFitting(placing.anchors, tried, [&](uint32 place) {
+        if (place == tried)
+            return false;
+        state.anchor = static_cast<uint8>(place);
+        settleByUnits(index, true);
+        if (placing.kind != PLACE_RECT)
+            return false;
+        uint32& lead = state.anchorLeads[place % 4];
+        const ScreenRect tested = placing.wasPlaced
+                                      ? placing.rect
+                                      : enteringRect(placing.rect, mSelected[index].viewDepth);
+        return !mGrid.meets(tested, lead) &&
+               !(mFadingRooms && !placing.wasPlaced && meetsFadingRoom(placing.rect));
+    });
+    if (found >= 0)
+        return true;
+    state.anchor = tried;
+    placing = before;
+    return false;
+}
+
+} // namespace Orv
