@@ -47,7 +47,8 @@ void FixedCellStore::drawIntoCell(LabelUnit& unit, uint32 cell) {
     // render buffer.
     const std::size_t cellRowBytes = std::size_t(TextRasteriser::kCellWidth) * 4;
     mCellPixels.resize(cellRowBytes * TextRasteriser::kCellHeight);
-    const float emSizeInTexels = unit.getFontSize() * mContext.textScale; // the pixel ratio drawn in
+    const float emSizeInTexels =
+        unit.getFontSize() * mContext.textScale; // the pixel ratio drawn in
     TextRasteriser& rasteriser = *mContext.rasteriser;
     const TextCellSize size = rasteriser.rasterise(
         LabelTreeAccess::words(unit), LabelTreeAccess::fontName(unit), emSizeInTexels,

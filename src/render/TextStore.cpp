@@ -76,10 +76,10 @@ TextStyle TextStore::styleOf(const LabelUnit& unit) const {
 }
 
 TextCellSize TextStore::measure(const LabelUnit& unit) const {
-    return mContext.rasteriser->measure(
-        LabelTreeAccess::words(unit), LabelTreeAccess::fontName(unit),
-        unit.getFontSize() * mContext.textScale, frame(unit), styleOf(unit),
-        LabelTreeAccess::textLayout(unit));
+    return mContext.rasteriser->measure(LabelTreeAccess::words(unit),
+                                        LabelTreeAccess::fontName(unit),
+                                        unit.getFontSize() * mContext.textScale, frame(unit),
+                                        styleOf(unit), LabelTreeAccess::textLayout(unit));
 }
 
 void TextStore::measureInto(LabelUnit& unit) const {
