@@ -28,6 +28,12 @@
 
 namespace Orv {
 
+static_assert(FixedCellStore::kCellsPerRow * TextRasteriser::kCellWidth ==
+                      LabelRenderer::kBufferWidth &&
+                  FixedCellStore::kCellRows * TextRasteriser::kCellHeight <=
+                      LabelRenderer::kBufferHeight,
+              "the fixed cells tile the render buffer");
+
 LabelRenderer::LabelRenderer(LabelManager* manager) : mManager(manager) {
     mRasteriser = std::make_unique<TextRasteriser>();
 

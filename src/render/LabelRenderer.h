@@ -24,7 +24,6 @@
 #include "OrvLabel/OrvLabelUnit.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace Orv {
 
