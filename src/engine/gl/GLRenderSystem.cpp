@@ -258,6 +258,16 @@ void GLRenderSystem::restoreHostState() noexcept {
     mHostStateSaved = false;
 }
 
+GLRenderSystem::HostStateScope::HostStateScope(GLRenderSystem& system)
+    : mSystem(system), mSavedBefore(system.mHostStateSaved) {
+    system.saveHostState();
+}
+
+GLRenderSystem::HostStateScope::~HostStateScope() {
+    if (!mSavedBefore)
+        mSystem.restoreHostState();
+}
+
 void GLRenderSystem::_prepareDraws(const Pass& pass) {
     if (!mContext) {
         if (mNoHeadlessContext)
@@ -274,16 +284,7 @@ void GLRenderSystem::_prepareDraws(const Pass& pass) {
     if (!mContext->makeCurrent())
         return;
     flush();
-    const bool hostSaved = mHostStateSaved;
-    saveHostState();
-    struct HostRestore {
-        GLRenderSystem& system;
-        bool keep;
-        ~HostRestore() {
-            if (!keep)
-                system.restoreHostState();
-        }
-    } hostRestore{*this, hostSaved};
+    const HostStateScope hostState(*this);
     const GLDrawState state = drawStateOf(pass);
 
     // Whatever viewport is bound, with what the system knows of it, comes back afterwards.
@@ -337,16 +338,7 @@ void GLRenderSystem::_prepareDraws(const Pass& pass) {
 void GLRenderSystem::_readPixels(const RenderTarget* target, std::vector<uint8>& rgba) {
     flush();
     makeCurrent();
-    const bool hostSaved = mHostStateSaved;
-    saveHostState();
-    struct HostRestore {
-        GLRenderSystem& system;
-        bool keep;
-        ~HostRestore() {
-            if (!keep)
-                system.restoreHostState();
-        }
-    } hostRestore{*this, hostSaved};
+    const HostStateScope hostState(*this);
     const std::size_t width = target->getWidth(), height = target->getHeight();
     GLint boundFramebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &boundFramebuffer);
