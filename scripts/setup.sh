@@ -12,6 +12,8 @@ packages=(
     libstb-dev libjpeg62-turbo-dev uuid-dev tzdata
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     doxygen
+    # A virtual display and synthetic keys for the test of the demo's window.
+    xvfb xauth xdotool
     # The demo's world cities with their translations, and fonts for their scripts: Noto for
     # the alphabets and abugidas (12 MB to fetch), WenQuanYi Micro Hei for Chinese, Japanese
     # and Korean (2 MB; Noto's CJK fonts are 57 MB). ICU maps countries to languages.

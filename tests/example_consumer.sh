@@ -40,15 +40,19 @@ pkg-config)
     export PKG_CONFIG_PATH
     PKG_CONFIG_PATH=$(echo "$prefix"/lib*/pkgconfig)
     mkdir "$work/build"
+    # The library is found at run time through an rpath to the package's libdir, as the README
+    # tells pkg-config users to link.
     # shellcheck disable=SC2046 # the flags are words
     c++ -std=c++17 -o "$work/build/$program" "$example"/*.cpp \
-        $(pkg-config --cflags --libs orvlabel $modules)
+        $(pkg-config --cflags --libs orvlabel $modules) \
+        -Wl,-rpath,"$(pkg-config --variable=libdir orvlabel)"
     ;;
 *)
     echo "unknown way to find the package: $how" >&2
     exit 2
     ;;
 esac
+# Neither way needs the loader's path: CMake builds the host with an rpath to the package.
 # shellcheck disable=SC2086 # no option is no word
-LD_LIBRARY_PATH=$(echo "$prefix"/lib*) "$work/build/$program" $out_option "$work/hello.png"
+env -u LD_LIBRARY_PATH "$work/build/$program" $out_option "$work/hello.png"
 test -s "$work/hello.png"

@@ -9,13 +9,15 @@ struct DemoOptions {
     std::string out = "orvlabel-demo.png";
     int every = 0; ///< also write every k-th frame; 0 for the last only
     /// Label objects drawn per frame. The depth check hides labels behind the globe only as they
-    /// are drawn, so both sides are chosen: fewer than the render buffer's 272 cells, so that the
-    /// nearest, which take their cells last, find one.
+    /// are drawn, so both sides are chosen: fewer than the fixed mode's 272 cells, so that the
+    /// nearest, which take their cells last, find one there too.
     int maxRender = 250;
     bool pick = false;
     int pickX = 0, pickY = 0; ///< pixel of the last frame
     bool window = false;
-    bool packed = false; ///< text in the packed render buffer: whole names, more than 272
+    /// Text in the packed render buffer, so that every name is drawn whole (and more than 272
+    /// can be); false for the fixed 128 x 30 cells, which cut longer names.
+    bool packed = true;
     /// Draw every selected label, over one another, instead of decluttering.
     bool overlap = false;
     std::string markers; ///< marker grid image; empty for the shipped one

@@ -34,18 +34,26 @@ unsigned long regionColour(unsigned int region) {
 } // namespace
 
 GlobeScene::GlobeScene(Root& root, RenderTarget* target, const std::vector<City>& cities,
-                       const std::string& markerPath) {
+                       const std::string& markerPath)
+    : GlobeScene(root, cities, markerPath) {
+    showIn(target);
+}
+
+GlobeScene::GlobeScene(Root& root, const std::vector<City>& cities, const std::string& markerPath) {
     mScene = root.createSceneManager("globe");
     mCamera = mScene->createCamera("orbit");
     mCamera->setNearClipDistance(1);
     mCamera->setFOVy(Math::degreesToRadians(40));
     // Labels keep their pixel size at any window size, on whole pixels.
     LabelManager::getSingleton().setSizeMode(LSM_SCREEN_PIXELS);
-    Viewport* viewport = target->addViewport(mCamera);
-    viewport->setBackgroundColour(ColourValue(0.02f, 0.03f, 0.07f));
     buildGlobe();
     addCityLabels(cities, markerPath);
     addNativeLabels(cities);
+}
+
+void GlobeScene::showIn(RenderTarget* target) {
+    Viewport* viewport = target->addViewport(mCamera);
+    viewport->setBackgroundColour(ColourValue(0.02f, 0.03f, 0.07f));
 }
 
 GlobeScene::~GlobeScene() {
@@ -98,6 +106,20 @@ void GlobeScene::buildGlobe() {
 }
 
 void GlobeScene::addCityLabels(const std::vector<City>& cities, const std::string& markerPath) {
+    Image grid;
+    try {
+        grid.load(markerPath);
+    } catch (const Exception& e) {
+        throw std::runtime_error("cannot read the marker image: " + e.getDescription());
+    }
+    const std::size_t width = MARKER_CELL * MARKER_COLUMNS, height = MARKER_CELL * MARKER_ROWS;
+    if (grid.getWidth() != width || grid.getHeight() != height)
+        throw std::runtime_error(
+            "the marker image '" + markerPath + "' is " + std::to_string(grid.getWidth()) + "x" +
+            std::to_string(grid.getHeight()) + " pixels; it must be " + std::to_string(width) +
+            "x" + std::to_string(height) + ": cells of " + std::to_string(MARKER_CELL) + "x" +
+            std::to_string(MARKER_CELL) + ", " + std::to_string(MARKER_COLUMNS) +
+            " across, one per region (see --help)");
     LabelManager& labels = LabelManager::getSingleton();
     mCities = labels.createLabelSet("cities");
     mScene->getRootSceneNode()->attachObject(mCities);
@@ -108,7 +130,8 @@ void GlobeScene::addCityLabels(const std::vector<City>& cities, const std::strin
         object->setPriority(cityPriority(city));
         unsigned int region = regionIndex(city.region);
         // Units draw in name order: the marker first, the name over it.
-        if (!object->createLabelUnitByImgFile("marker", markerPath, region, true, 16, 16))
+        if (!object->createLabelUnitByImgFile("marker", markerPath, region, true, MARKER_CELL,
+                                              MARKER_CELL))
             throw std::runtime_error("cannot read the marker image '" + markerPath + "'");
         LabelUnit* name = object->createLabelUnitByString("name", city.name, "DejaVu Sans", 14,
                                                           regionColour(region));

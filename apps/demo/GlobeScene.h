@@ -20,11 +20,19 @@ class LabelUnit;
 class GlobeScene {
 public:
     static constexpr float RADIUS = 100.0f; ///< world units
+    /// The marker image: cells of MARKER_CELL x MARKER_CELL pixels, MARKER_COLUMNS across, one
+    /// per region of regionIndex (11), row by row.
+    static constexpr unsigned MARKER_CELL = 16, MARKER_COLUMNS = 4, MARKER_ROWS = 3;
 
-    /// Throws std::runtime_error when the marker image cannot be read.
+    /// Throws std::runtime_error when the marker image cannot be read or is not the grid's size.
     GlobeScene(Orv::Root& root, Orv::RenderTarget* target, const std::vector<City>& cities,
                const std::string& markerPath);
+    /// The same shown nowhere until showIn(), so that a window can open once the scene is built.
+    GlobeScene(Orv::Root& root, const std::vector<City>& cities, const std::string& markerPath);
     ~GlobeScene();
+
+    /// Draws the camera's view into all of `target` from the next frame on.
+    void showIn(Orv::RenderTarget* target);
 
     /// Places the camera above a point of the globe (degrees), distance in world units.
     void setOrbit(float longitude, float latitude, float distance);

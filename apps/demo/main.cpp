@@ -195,7 +195,15 @@ public:
     void mouseWheel(double delta) override {
         distance = std::clamp(distance * float(std::pow(0.9, delta)), 130.0f, 2000.0f);
     }
-    void keyPressed(int key) override { quit = quit || key == KEY_ESCAPE || key == KEY_Q; }
+    void keyPressed(int key) override {
+        if (key != KEY_ESCAPE && key != KEY_Q)
+            return;
+        // The frame that reads the key draws nothing more, and the window goes at once.
+        quit = true;
+        window->close();
+    }
+
+    RenderWindow* window = nullptr; ///< not owned: the one whose keys these are
 
 private:
     bool mDragging = false;
@@ -203,7 +211,10 @@ private:
 };
 
 int runWindow(const DemoOptions& o, const std::string& markers) {
+    // The scene is built before the window opens: from then on every frame reads the keys.
+    std::vector<City> cities = loadDemoCities(o.places, o.lang, o.towns);
     Root root("gl");
+    GlobeScene scene(root, cities, markers);
     RenderWindow* window = nullptr;
     try {
         window = root.createRenderWindow("demo", o.width, o.height, "orvlabel-demo");
@@ -211,10 +222,10 @@ int runWindow(const DemoOptions& o, const std::string& markers) {
         std::cerr << "orvlabel-demo: cannot open a window: " << e.getDescription() << "\n";
         return 2;
     }
-    std::vector<City> cities = loadDemoCities(o.places, o.lang, o.towns);
-    GlobeScene scene(root, window, cities, markers);
+    scene.showIn(window);
     LabelManager& labels = configureLabels(o);
     OrbitControl control;
+    control.window = window;
     control.distance = scene.fittingDistance();
     window->setInputListener(&control);
     LabelObject* hovered = nullptr;
@@ -259,9 +270,6 @@ int main(int argc, char** argv) {
                       << "' (bash scripts/setup.sh fetches it with npm); labelling the "
                       << options.places << " places instead\n";
     }
-    // More objects than the render buffer's 272 fixed cells can name.
-    if (options.maxRender > 272)
-        options.packed = true;
     error = checkPlacesAndLanguage(options.places, options.lang);
     if (!error.empty()) {
         std::cerr << "orvlabel-demo: " << error << "\n";

@@ -91,8 +91,11 @@ class ORV_EXPORT RenderWindow : public RenderTarget {
 public:
     /// See RenderTarget::RenderTarget.
     using RenderTarget::RenderTarget;
-    /// Whether the user asked to close the window.
+    /// Whether the user asked to close the window, or close() did.
     virtual bool isClosed() const = 0;
+    /// Hides the window and marks it closed, as its close button would: frames draw nothing
+    /// into it from then on, the one whose input handling calls this included.
+    virtual void close() = 0;
     /// Delivers pending input to the listener and follows size changes.
     virtual void processEvents() = 0;
     /// Shows what was drawn since the last swap.

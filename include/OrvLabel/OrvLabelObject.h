@@ -4,6 +4,7 @@
 
 namespace Orv {
 
+class ColourValue;
 class LabelSet;
 class LabelUnit;
 
@@ -23,6 +24,11 @@ public:
     /// no unit is made. See LabelUnit::setFontSize for how the size is drawn.
     LabelUnit* createLabelUnitByString(const String& name, const String& words,
                                        const String& fontName, float size, unsigned long color);
+    /// The same with a fill colour of components and alpha (see LabelUnit::setColor()); a colour
+    /// out of range throws Exception (ERR_INVALIDPARAMS) and makes no unit.
+    LabelUnit* createLabelUnitByString(const String& name, const String& words,
+                                       const String& fontName, float size,
+                                       const ColourValue& colour);
     /// The same under the name "Noname_" + the object's next number (which advances on every call).
     LabelUnit* createLabelUnitByString(const String& words, const String& fontName, float size,
                                        unsigned long color);
@@ -37,6 +43,10 @@ public:
     LabelUnit* createLabelUnitByImgFile(const String& imagePath, unsigned int index = 0,
                                         bool useSize = false, unsigned int width = 0,
                                         unsigned int height = 0);
+    /// A new picture unit showing the whole image at its own size (one label pixel a pixel of
+    /// the image), or the existing unit of that name unchanged; null when the image cannot be
+    /// read. The picture factory above shows a 32 x 32 cell of it unless given the size.
+    LabelUnit* createLabelUnitByPicture(const String& name, const String& imagePath);
     /// Pictures from memory are not supported: creates nothing and returns null.
     LabelUnit* createLabelUnitByStream(const String& name, const unsigned char* data, bool useSize,
                                        unsigned int width, unsigned int height);
@@ -92,6 +102,13 @@ public:
     /// See setPriority().
     int getPriority() const { return mPriority; }
 
+    /// A value of the host's (its own record of the place, say), kept with the object and never
+    /// read by the library; null at first. A pick leads back to it:
+    /// `labels.intersects(x, y)->getParentObject()->getUserData()`.
+    void setUserData(void* data) { mUserData = data; }
+    /// See setUserData(); not owned.
+    void* getUserData() const { return mUserData; }
+
     /// Live label objects.
     static unsigned int getCount() { return msLabelObjectCount; }
 
@@ -122,6 +139,7 @@ protected:
     uint32 mNonameIndex = 0;
     bool mStandOut = false;
     int mPriority = 0;
+    void* mUserData = nullptr; ///< the host's, not owned
 
     static uint32 msLabelObjectCount;
     /// \endcond

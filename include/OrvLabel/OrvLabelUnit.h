@@ -1,4 +1,5 @@
 #pragma once
+#include "Orv/ColourValue.h"
 #include "Orv/Vector2.h"
 #include "Orv/Vector3.h"
 
@@ -38,8 +39,14 @@ public:
     void setFontName(const String& fontName);
     /// The family as given.
     const String& getFontName() const { return mFontName; }
-    /// Red in the lowest byte, then green, then blue; the top byte is not used (text is opaque).
+    /// Red in the lowest byte, then green, then blue (0x0000FF is red, 0xFFE040 sky blue); the
+    /// top byte is not used: text is opaque.
     void setColor(unsigned long color);
+    /// The fill colour from components of 0 to 1, with its alpha: ColourValue(0.25f, 0.88f, 1)
+    /// is sky blue, ColourValue(1, 1, 1, 0.5f) half-transparent white. A component that is not
+    /// finite or lies outside [0, 1] throws Exception (ERR_INVALIDPARAMS) naming it, and leaves
+    /// the unit as it was. The byte form makes the fill opaque again.
+    void setColor(const ColourValue& colour);
     /// The largest em size of a text unit, label pixels: a render page's side.
     static constexpr float kMaxFontSize = 1024.0f;
     /// The em size of a text unit's glyphs in label pixels, under the rule of the text factory:
@@ -55,6 +62,9 @@ public:
     /// 0 (none) to 8. A black outline of 1 pixel at first. A width that is not finite or lies
     /// outside [0, 8] throws Exception (ERR_INVALIDPARAMS) and leaves the unit as it was.
     void setOutline(unsigned long colour, float widthPx);
+    /// The same with a colour of components (see setColor()), whose alpha the outline takes;
+    /// the byte form makes it opaque again.
+    void setOutline(const ColourValue& colour, float widthPx);
     /// The outline's colour, as setOutline took it.
     unsigned long getOutlineColour() const { return mOutlineColour; }
     /// The outline's width in label pixels; 0 for none.
@@ -64,6 +74,9 @@ public:
     /// `cornerRadiusPx` (at most half the box's shorter side). None at first. Negative or
     /// non-finite values throw Exception (ERR_INVALIDPARAMS) and leave the unit as it was.
     void setBackground(unsigned long colour, float paddingPx, float cornerRadiusPx);
+    /// The same with a colour of components (see setColor()), whose alpha the box takes; the
+    /// byte form makes it opaque again.
+    void setBackground(const ColourValue& colour, float paddingPx, float cornerRadiusPx);
     /// Whether setBackground gave the unit a box.
     bool hasBackground() const { return mHasBackground; }
     /// The box's colour, as setBackground took it.
@@ -183,6 +196,10 @@ protected:
     /// A null-terminated UTF-16 copy of UTF-8 text (invalid bytes and embedded NULs become
     /// U+FFFD), owned by the caller (delete[]); null when no memory could be had.
     static uint16* char2Unicode(const String& text);
+    /// The bytes of a colour of components (red low) and its alpha (0 to 255); throws naming the
+    /// unit and the component when one is not finite or lies outside [0, 1].
+    static unsigned long colourBytes(const ColourValue& colour, uint8& alpha, const String& unit,
+                                     const char* source);
     /// Tells whoever listens to the tree that the picture is void.
     void requestRedraw();
     /// The manager that owns the unit's set.
@@ -207,6 +224,9 @@ protected:
     String mImagePath;
     float mFontSize = 20.0f; ///< em size, label pixels
     unsigned long mColor = 0xFFFFFFFF;
+    uint8 mColorAlpha = 255; ///< of the fill, outline and box: 0 clear to 255 opaque
+    uint8 mOutlineAlpha = 255;
+    uint8 mBackgroundAlpha = 255;
     float mOpacity = 1.0f;
     unsigned long mOutlineColour = 0;
     float mOutlineWidth = 1.0f; ///< label pixels

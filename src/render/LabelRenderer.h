@@ -168,8 +168,8 @@ public:
     /// first draw, so that the render buffer changes once a pass. An object whose unit finds no
     /// cell stops there: that unit and the ones after it wait for a later pass.
     void prepareCells();
-    /// How the unit's text is dressed: its outline and background.
-    static TextStyle textStyleOf(const LabelUnit& unit);
+    /// How the unit's text is dressed: its outline and background, in texels of its picture.
+    TextStyle textStyleOf(const LabelUnit& unit) const;
     /// Draws a text unit into a free cell (a rectangle of its page set in the packed mode)
     /// unless it holds one; false when no room is found. A failure after the cell or rectangle
     /// is taken gives it back, the unit left as it was.

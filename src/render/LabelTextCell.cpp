@@ -6,6 +6,7 @@
 #include "render/TextRasteriser.h"
 
 #include "Orv/HardwarePixelBuffer.h"
+#include "Orv/Log.h"
 #include "Orv/Texture.h"
 #include "OrvLabel/OrvLabelObject.h"
 #include "render/ObjectRenderState.h"
@@ -15,9 +16,7 @@
 
 namespace Orv {
 
-TextStyle LabelRenderer::textStyleOf(const LabelUnit& unit) {
-    // Lengths are texels of the picture, like the plain rim's: the pixel ratio scales the em
-    // size only.
+TextStyle LabelRenderer::textStyleOf(const LabelUnit& unit) const {
     TextStyle style;
     style.outlineColour = unit.mOutlineColour;
     style.outlineWidthPx = unit.mOutlineWidth;
@@ -25,6 +24,16 @@ TextStyle LabelRenderer::textStyleOf(const LabelUnit& unit) {
     style.backgroundColour = unit.mBackgroundColour;
     style.paddingPx = unit.mBackgroundPadding;
     style.cornerRadiusPx = unit.mBackgroundCornerRadius;
+    style.fillAlpha = unit.mColorAlpha;
+    style.outlineAlpha = unit.mOutlineAlpha;
+    style.backgroundAlpha = unit.mBackgroundAlpha;
+    // A styled unit's lengths are label pixels, drawn at the pixel ratio like its em size; the
+    // plain look keeps its 1-texel rim.
+    if (!style.isPlain()) {
+        style.outlineWidthPx *= mTextScale;
+        style.paddingPx *= mTextScale;
+        style.cornerRadiusPx *= mTextScale;
+    }
     return style;
 }
 
@@ -32,7 +41,7 @@ TextFrame LabelRenderer::textFrame(const LabelUnit& unit) const {
     if (mCellMode != LCM_PACKED)
         return TextFrame::cell();
     // A picture and its gutter fill at most a page.
-    return TextFrame::fitted(kBufferWidth - 1, kBufferHeight - 1, unit.mWrapWidth);
+    return TextFrame::fitted(kBufferWidth - 1, kBufferHeight - 1, unit.mWrapWidth * mTextScale);
 }
 
 TextCellSize LabelRenderer::measureText(const LabelUnit& unit) {
@@ -89,6 +98,18 @@ void LabelRenderer::drawIntoCell(LabelUnit* unit, uint32 cell) {
         mCellPixels.data(), cellRowBytes, TextFrame::cell(), textStyleOf(*unit));
     const uint32 w = std::min<uint32>(size.width, TextRasteriser::kCellWidth);
     const uint32 h = std::min<uint32>(size.height, TextRasteriser::kCellHeight);
+    const TextCellSize whole = mRasteriser->laidOutSize();
+    bool& reported = renderState(*unit).cutReported;
+    if (!reported && (whole.width > w || whole.height > h)) {
+        reported = true;
+        Log::message(LL_WARNING, "text of unit '" + unit->mName + "' of object '" +
+                                     unit->mParentObject->getName() + "' is " +
+                                     std::to_string(whole.width) + " \u00d7 " +
+                                     std::to_string(whole.height) + " px, cut to its " +
+                                     std::to_string(TextRasteriser::kCellWidth) + " \u00d7 " +
+                                     std::to_string(TextRasteriser::kCellHeight) +
+                                     " cell; the packed cell mode draws it whole");
+    }
 
     HardwarePixelBufferSharedPtr buffer = mBufferTexture->getBuffer(0, 0);
     const PixelBox& box =

@@ -63,6 +63,9 @@ struct UnitRenderState {
     /// Text units: the unit's width and height are those of the current words, font and size
     /// (drawn or measured); cleared when the picture goes void.
     bool sizeKnown = false;
+    /// Text units: the log has said that these words are cut at their fixed cell; cleared when
+    /// the words change.
+    bool cutReported = false;
 };
 
 /// Bytes from the start of an `Owner` to its `State` in their shared block.

@@ -5,6 +5,8 @@
 #include "common/Utf16.h"
 #include "render/GlyphCoverage.h"
 
+#include "Orv/Log.h"
+
 #include <harfbuzz/hb-ot.h>
 #include <pango/pangocairo.h>
 
@@ -49,6 +51,32 @@ bool isInstalled(PangoFontFamily* family) {
         installed = !pango_font_face_is_synthesized(faces[i]);
     g_free(faces);
     return installed;
+}
+
+/// Edits (insertions, deletions, substitutions of bytes) that turn `a` into `b`.
+std::size_t editDistance(const std::string& a, const std::string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+/// Whether a folded name is one of the generic aliases fontconfig resolves to some family.
+bool isGenericAlias(const std::string& folded) {
+    for (const char* alias : {"sans", "sans-serif", "serif", "monospace", "mono", "system-ui",
+                              "cursive", "fantasy", "emoji", "math"})
+        if (folded == alias)
+            return true;
+    return false;
 }
 
 // Pixels are composed as 32-bit words that lie in memory as the bytes B, G, R, A.
@@ -146,6 +174,42 @@ const std::string* TextRasteriser::findFamily(const std::string& name) const {
     return found != mFamilies.end() && found->first == folded ? &found->second : nullptr;
 }
 
+std::string TextRasteriser::nearestFamilies(const std::string& name) const {
+    // Families that hold the name come first, the shortest first; then the fewest edits.
+    const std::string folded = foldFamilyName(name);
+    std::vector<std::pair<std::size_t, const std::string*>> ranked;
+    for (const auto& [key, family] : mFamilies) {
+        const bool holds = !folded.empty() && key.find(folded) != std::string::npos;
+        const std::size_t distance = editDistance(folded, key);
+        ranked.emplace_back(holds ? key.size() : (std::size_t(1) << 20) + distance, &family);
+    }
+    const std::size_t shown = std::min<std::size_t>(ranked.size(), 3);
+    std::partial_sort(ranked.begin(), ranked.begin() + shown, ranked.end(),
+                      [](const auto& a, const auto& b) {
+                          return a.first < b.first || (a.first == b.first && *a.second < *b.second);
+                      });
+    std::string list;
+    for (std::size_t i = 0; i < shown; ++i)
+        list += (i ? ", '" : "'") + *ranked[i].second + "'";
+    return list.empty() ? "none" : list;
+}
+
+void TextRasteriser::reportUnknownFamily(const std::string& requested) {
+    const std::string folded = foldFamilyName(requested);
+    if (!mReportedFamilies.insert(folded).second)
+        return;
+    PangoFontDescription* described = pango_font_description_from_string(requested.c_str());
+    const char* family = pango_font_description_get_family(described);
+    const std::string name = family ? family : requested;
+    pango_font_description_free(described);
+    const std::string why = isGenericAlias(foldFamilyName(name))
+                                ? "is a generic alias, not an installed family"
+                                : "is not installed";
+    Log::message(LL_WARNING, "font family '" + requested + "' " + why +
+                                 ": its text draws nothing; nearest installed families: " +
+                                 nearestFamilies(name));
+}
+
 bool TextRasteriser::selectFont(const uint16_t* fontName, float emSizePx) {
     if (!fontName || !(emSizePx > 0.0f))
         return false;
@@ -170,6 +234,8 @@ bool TextRasteriser::selectFont(const uint16_t* fontName, float emSizePx) {
             }
             pango_font_description_free(described);
         }
+        if (!family)
+            reportUnknownFamily(requested);
         mRequestedFamily = std::move(requested);
         if (family != mFamily || weight != mWeight || slant != mSlant || stretch != mStretch ||
             variant != mVariant) {
@@ -247,6 +313,7 @@ void TextRasteriser::layout(const uint16_t* words, const uint16_t* fontName, flo
     Placement& placement = mPlacement;
     placement = Placement();
     placement.size = {1, 1};
+    placement.whole = {1, 1};
     mStyle = style;
     mStyle.outlineWidthPx = std::min(std::max(style.outlineWidthPx, 0.0f), kMaxOutlineWidthPx);
     const std::string text = utf16ToUtf8(words, frame.maxTextUnits);
@@ -278,6 +345,8 @@ void TextRasteriser::layout(const uint16_t* words, const uint16_t* fontName, flo
     placement.shiftX = -std::floor(left);
     placement.shiftY = -std::floor(top);
     const double width = right + placement.shiftX + 1.0, height = bottom + placement.shiftY + 1.0;
+    placement.whole = {static_cast<unsigned>(std::min(width, 1e9)),
+                       static_cast<unsigned>(std::min(height, 1e9))};
     TextCellSize& size = placement.size;
     size.width = width >= frame.maxWidth ? frame.maxWidth : static_cast<unsigned>(width);
     size.height = height >= frame.maxHeight ? frame.maxHeight : static_cast<unsigned>(height);

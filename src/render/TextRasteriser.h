@@ -1,5 +1,5 @@
 // Text to pixels for the renderer's cells: layout and drawing through Pango/cairo, no engine
-// objects; owned by the renderer.
+// objects but the log; owned by the renderer.
 #pragma once
 
 #include "render/TextStyle.h"
@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -93,6 +94,10 @@ public:
     /// or rasterise.
     void drawLaidOut(unsigned long colour, uint8_t* dst, size_t dstRowBytes);
 
+    /// The size the last measure or rasterise laid out before its frame cut it (label pixels);
+    /// larger than the result where the text did not fit.
+    TextCellSize laidOutSize() const { return mPlacement.whole; }
+
     /// Reads the installed families again, after fonts were added to the font map.
     void reloadFamilies();
 
@@ -103,6 +108,7 @@ private:
     struct Placement {
         double shiftX, shiftY;
         TextCellSize size;
+        TextCellSize whole; ///< the size before the frame cut it
         unsigned readWidth, readHeight;
         bool drawn;        ///< false: nothing to draw, a transparent 1 x 1
         bool colourGlyphs; ///< some glyphs come from a colour font
@@ -113,6 +119,10 @@ private:
     /// Finds the font the name asks for (a family, or a family with style words); false when
     /// its family is not installed.
     bool selectFont(const uint16_t* fontName, float emSizePx);
+    /// Says in the engine's log, once per name, that a font name has no installed family.
+    void reportUnknownFamily(const std::string& requested);
+    /// Up to three installed families nearest to `name`, quoted and joined with commas.
+    std::string nearestFamilies(const std::string& name) const;
     /// The installed family of that folded-or-not name, or null.
     const std::string* findFamily(const std::string& name) const;
     /// Whether a run of the laid-out text uses a font with colour glyphs.
@@ -132,8 +142,9 @@ private:
     PangoFontDescription* mFont;
     /// Installed family names, keyed by their folded form and sorted by it.
     std::vector<std::pair<std::string, std::string>> mFamilies;
-    std::string mRequestedFamily; // UTF-8, as last asked for
-    const std::string* mFamily;   // its installed name in mFamilies; null when unknown
+    std::string mRequestedFamily;            // UTF-8, as last asked for
+    std::set<std::string> mReportedFamilies; // folded names the log has called unknown
+    const std::string* mFamily;              // its installed name in mFamilies; null when unknown
     // Pango's weight, style, stretch and variant the name asked for (normal for a family alone).
     int mWeight = 400, mSlant = 0, mStretch = 4, mVariant = 0;
     float mSizePx;                  // em size the layout's font has now; 0 before the first

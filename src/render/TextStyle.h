@@ -9,9 +9,13 @@
 namespace Orv {
 
 /// How a text picture is dressed around its glyphs. Colours have red in the low byte, then
-/// green and blue; the top byte is ignored and every layer is opaque (a unit's opacity is
-/// applied when it is drawn). The default is the plain look: a black rim of 1 pixel, no box.
+/// green and blue; the top byte is ignored. Each layer has an alpha of its own, opaque at first
+/// (a unit's opacity is applied when it is drawn). The default is the plain look: a black rim
+/// of 1 pixel, no box.
 struct TextStyle {
+    /// 0 (clear) to 255 (opaque) for the fill, the outline and the box. The fill replaces the
+    /// outline where the glyphs cover it; the box shows through both by their alpha.
+    uint8_t fillAlpha = 255, outlineAlpha = 255, backgroundAlpha = 255;
     unsigned long outlineColour = 0;
     float outlineWidthPx = 1.0f; ///< label pixels the outline reaches beyond the glyphs; 0: none
     bool background = false;
@@ -20,14 +24,16 @@ struct TextStyle {
     float cornerRadiusPx = 0.0f; ///< of the box's corners, at most half its shorter side
 
     bool isPlain() const {
-        return (outlineColour & 0xFFFFFF) == 0 && outlineWidthPx == 1.0f && !background;
+        return (outlineColour & 0xFFFFFF) == 0 && outlineWidthPx == 1.0f && !background &&
+               fillAlpha == 255 && outlineAlpha == 255;
     }
     /// How far the picture reaches beyond the glyphs' ink on every side (label pixels).
     double inkMarginPx() const { return outlineWidthPx + (background ? paddingPx : 0.0f); }
 };
 
-/// Outlines wider than this are drawn at this width (label pixels).
-constexpr float kMaxOutlineWidthPx = 8.0f;
+/// Outlines wider than this are drawn at this width (texels): a unit's widest, 8 label pixels, at
+/// the largest pixel ratio, 8.
+constexpr float kMaxOutlineWidthPx = 64.0f;
 
 /// The picture of a styled text from the glyphs cairo drew: fill over outline over background.
 /// The glyph layer is premultiplied ARGB32 as cairo draws it, already in the fill colour (colour

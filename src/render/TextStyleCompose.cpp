@@ -92,6 +92,26 @@ uint32_t overBox(uint32_t glyph, uint32_t oa, const Rgb& line, const Rgb& box, u
                          std::min<uint32_t>(r, a) << 16 | a << 24);
 }
 
+/// The glyph pixel (premultiplied, `fa` its coverage) at alpha `fillAlpha`, beside the outline
+/// (coverage `oa`, alpha `lineAlpha`), which the glyph replaces by its coverage, over the box
+/// (coverage `ba`, alpha `boxAlpha`), as straight alpha.
+uint32_t layered(uint32_t glyph, uint32_t fillAlpha, uint32_t oa, uint32_t lineAlpha,
+                 const Rgb& line, const Rgb& box, uint32_t ba, uint32_t boxAlpha) {
+    const uint32_t fa = glyph >> 24;
+    const uint32_t lineWeight = scale255(scale255(oa, lineAlpha), 255 - fa);
+    const uint32_t topAlpha = scale255(fa, fillAlpha) + lineWeight;
+    const uint32_t boxWeight = scale255(scale255(ba, boxAlpha), 255 - std::min(topAlpha, 255u));
+    auto channel = [&](uint32_t glyphChannel, uint32_t lineChannel, uint32_t boxChannel) {
+        return scale255(glyphChannel, fillAlpha) + scale255(lineChannel, lineWeight) +
+               scale255(boxChannel, boxWeight);
+    };
+    const uint32_t a = std::min(topAlpha + boxWeight, 255u);
+    const uint32_t r = channel((glyph >> 16) & 0xFF, line.r, box.r);
+    const uint32_t g = channel((glyph >> 8) & 0xFF, line.g, box.g);
+    const uint32_t b = channel(glyph & 0xFF, line.b, box.b);
+    return unpremultiply(std::min(b, a) | std::min(g, a) << 8 | std::min(r, a) << 16 | a << 24);
+}
+
 } // namespace
 
 void TextStyleComposer::growOutline(const uint8_t* __restrict in, uint8_t* __restrict out,
@@ -174,6 +194,8 @@ void TextStyleComposer::compose(const TextStyle& style, const uint8_t* glyphs, s
         std::clamp(double(style.cornerRadiusPx), 0.0,
                    std::max(0.0, std::min(double(width), double(height)) - 2.0) / 2.0);
     const unsigned cornerReach = static_cast<unsigned>(std::ceil(radius)) + 2;
+    const bool opaque =
+        style.fillAlpha == 255 && style.outlineAlpha == 255 && style.backgroundAlpha == 255;
     for (unsigned y = 0; y < height; ++y) {
         const auto* in = reinterpret_cast<const uint32_t*>(glyphs + y * glyphRowBytes);
         // Without an outline there are no planes to point into.
@@ -184,7 +206,15 @@ void TextStyleComposer::compose(const TextStyle& style, const uint8_t* glyphs, s
             const uint32_t glyph = x < readWidth && y < readHeight ? in[x] : 0u;
             const uint32_t fa = glyph >> 24;
             uint32_t value;
-            if (!style.background) {
+            if (!opaque) {
+                const uint32_t oa = rings ? (fa ? 255u : grown[x]) : 0u;
+                const uint32_t ba = !style.background ? 0u
+                                    : cornerRow && (x < cornerReach || x + cornerReach >= width)
+                                        ? boxCoverage(x, y, width, height, radius)
+                                        : 255u;
+                value = layered(glyph, style.fillAlpha, oa, style.outlineAlpha, line, box, ba,
+                                style.backgroundAlpha);
+            } else if (!style.background) {
                 // Under a glyph the outline is opaque, so that the fill's edge lies over it.
                 if (rings)
                     value = fa ? (glyph & 0xFFFFFF) + under[fa] : alone[grown[x]];

@@ -6,6 +6,8 @@
 #include "OrvLabel/OrvLabelSet.h"
 #include "OrvLabel/OrvLabelUnit.h"
 
+#include "Orv/Material.h"
+#include "Orv/TextureManager.h"
 #include "render/ObjectRenderState.h"
 #include "tree/ChildRegistry.h"
 #include "tree/LabelBlocks.h"
@@ -54,6 +56,19 @@ LabelUnit* LabelObject::createLabelUnitByString(const String& name, const String
     return adopt(unit, made);
 }
 
+LabelUnit* LabelObject::createLabelUnitByString(const String& name, const String& words,
+                                                const String& fontName, float size,
+                                                const ColourValue& colour) {
+    if (LabelUnit* existing = getLabelUnit(name))
+        return existing;
+    uint8 alpha;
+    const unsigned long bytes =
+        LabelUnit::colourBytes(colour, alpha, name, "LabelObject::createLabelUnitByString");
+    LabelUnit* unit = createLabelUnitByString(name, words, fontName, size, bytes);
+    unit->mColorAlpha = alpha;
+    return unit;
+}
+
 LabelUnit* LabelObject::createLabelUnitByString(const String& words, const String& fontName,
                                                 float size, unsigned long color) {
     return createLabelUnitByString(nextNoname(), words, fontName, size, color);
@@ -71,6 +86,23 @@ LabelUnit* LabelObject::createLabelUnitByImgFile(const String& name, const Strin
     } catch (...) {
         LabelBlocks::destroyUnit(unit);
         throw;
+    }
+    return adopt(unit, made);
+}
+
+LabelUnit* LabelObject::createLabelUnitByPicture(const String& name, const String& imagePath) {
+    if (LabelUnit* existing = getLabelUnit(name))
+        return existing;
+    LabelUnit* unit = LabelBlocks::makeUnit(name, this);
+    // Loaded at the first cell's size, then shown whole at the size of the texture it made.
+    bool made = unit->create(imagePath, 0, false, 0, 0);
+    if (made) {
+        const TextureUnitState* state =
+            unit->mMaterial->getTechnique(0)->getPass(0)->getTextureUnitState(0);
+        const TexturePtr texture =
+            TextureManager::getSingleton().getByName(state->getTextureName());
+        made = unit->genFileMaterial(imagePath, 0, true, uint32(texture->getWidth()),
+                                     uint32(texture->getHeight()));
     }
     return adopt(unit, made);
 }

@@ -13,6 +13,7 @@
 #include "Orv/Material.h"
 #include "render/ObjectRenderState.h"
 
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <utility>
@@ -176,6 +177,7 @@ void LabelUnit::setWords(const String& words) {
     mWords = words;
     delete[] mUnicodeWords;
     mUnicodeWords = char2Unicode(words);
+    renderState(*this).cutReported = false;
     requestRedraw();
 }
 
@@ -188,7 +190,31 @@ void LabelUnit::setFontName(const String& fontName) {
 
 void LabelUnit::setColor(unsigned long color) {
     mColor = color;
+    mColorAlpha = 255;
     requestRedraw();
+}
+
+void LabelUnit::setColor(const ColourValue& colour) {
+    mColor = colourBytes(colour, mColorAlpha, mName, "LabelUnit::setColor");
+    requestRedraw();
+}
+
+unsigned long LabelUnit::colourBytes(const ColourValue& colour, uint8& alpha, const String& unit,
+                                     const char* source) {
+    const std::pair<const char*, float> components[] = {
+        {"red", colour.r}, {"green", colour.g}, {"blue", colour.b}, {"alpha", colour.a}};
+    uint32 bytes[4];
+    for (int i = 0; i < 4; ++i) {
+        const auto [what, value] = components[i];
+        if (!(value >= 0.0f && value <= 1.0f))
+            ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
+                       "label unit '" + unit + "': colour " + what + " " + std::to_string(value) +
+                           " is not a finite value from 0 to 1",
+                       source);
+        bytes[i] = static_cast<uint32>(std::lround(value * 255.0f));
+    }
+    alpha = static_cast<uint8>(bytes[3]);
+    return bytes[0] | bytes[1] << 8 | bytes[2] << 16;
 }
 
 void LabelUnit::setFontSize(float size) {
@@ -232,7 +258,15 @@ void LabelUnit::setOutline(unsigned long colour, float widthPx) {
     checkLength(mName, "outline width", widthPx, 8.0f, "LabelUnit::setOutline");
     mOutlineColour = colour;
     mOutlineWidth = widthPx;
+    mOutlineAlpha = 255;
     requestRedraw();
+}
+
+void LabelUnit::setOutline(const ColourValue& colour, float widthPx) {
+    uint8 alpha;
+    const unsigned long bytes = colourBytes(colour, alpha, mName, "LabelUnit::setOutline");
+    setOutline(bytes, widthPx);
+    mOutlineAlpha = alpha;
 }
 
 void LabelUnit::setBackground(unsigned long colour, float paddingPx, float cornerRadiusPx) {
@@ -243,7 +277,15 @@ void LabelUnit::setBackground(unsigned long colour, float paddingPx, float corne
     mBackgroundColour = colour;
     mBackgroundPadding = paddingPx;
     mBackgroundCornerRadius = cornerRadiusPx;
+    mBackgroundAlpha = 255;
     requestRedraw();
+}
+
+void LabelUnit::setBackground(const ColourValue& colour, float paddingPx, float cornerRadiusPx) {
+    uint8 alpha;
+    const unsigned long bytes = colourBytes(colour, alpha, mName, "LabelUnit::setBackground");
+    setBackground(bytes, paddingPx, cornerRadiusPx);
+    mBackgroundAlpha = alpha;
 }
 
 void LabelUnit::setWrapWidth(float px) {

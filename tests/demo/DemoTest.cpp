@@ -41,6 +41,14 @@ int runDemo(const std::string& arguments, std::string& output) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+/// Lines of `text` that hold `part`.
+std::size_t linesHolding(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
 TEST(DemoOptions, RefusesBadArguments) {
     const char* cases[][3] = {
         {"--frames", "0", "--frames"}, {"--frames", "x", "--frames"},
@@ -78,6 +86,38 @@ TEST(DemoProgram, ExitCodes) {
     EXPECT_EQ(runDemo("--frames 1 --size 64x48 --out /tmp/orvlabel_demo_test.png "
                       "--markers /nonexistent.png"),
               1);
+}
+
+TEST(DemoProgram, DrawsEveryNameWholeUnlessToldToUseTheFixedCells) {
+    const std::string frame = "--frames 1 --max 2000 --overlap --out /tmp/orvlabel_demo_test.png";
+    std::string fixed, packed;
+    ASSERT_EQ(runDemo(frame + " --fixed", fixed), 0) << fixed;
+    if (linesHolding(fixed, "cut to its 128 \u00d7 30 cell") == 0)
+        GTEST_SKIP() << "no name of this machine's place database is longer than a fixed cell";
+    ASSERT_EQ(runDemo(frame, packed), 0) << packed;
+    EXPECT_EQ(linesHolding(packed, "cut to its"), 0u) << packed;
+}
+
+TEST(DemoProgram, RefusesAMarkerGridOfAnotherSize) {
+    const std::string path = "/tmp/orvlabel_demo_markers_" + std::to_string(::getpid()) + ".png";
+    for (auto [w, h] : {std::pair{32, 32}, {64, 64}, {48, 64}}) {
+        std::vector<uint8> pixels(std::size_t(w) * h * 4, 0xFF);
+        Image image;
+        image.loadDynamicImage(pixels.data(), w, h, PF_BYTE_RGBA);
+        image.save(path);
+        std::string errors;
+        EXPECT_EQ(runDemo("--frames 1 --size 64x48 --places tzdata --out "
+                          "/tmp/orvlabel_demo_test.png --markers " +
+                              path,
+                          errors),
+                  1);
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        EXPECT_NE(errors.find("the marker image '" + path + "' is " + size +
+                              " pixels; it must be 64x48: cells of 16x16, 4 across"),
+                  std::string::npos)
+            << errors;
+    }
+    ::unlink(path.c_str());
 }
 
 TEST(DemoProgram, OutputToAFifoFailsAtOnce) {

@@ -43,6 +43,7 @@ protected:
 TEST_F(FontFileTest, AFileMakesItsFamilyUsableAndRedrawsTheUnits) {
     if (drawnWidth() > 1)
         GTEST_SKIP() << "Tuffy is installed on this machine: the file adds nothing new";
+    warnings.clear(); // the log's word on the family that is not installed yet
     const unsigned long long drawn = manager->getRasterisedCount();
     ASSERT_TRUE(manager->addFontFile(kTuffy));
     EXPECT_GT(drawnWidth(), 30u);

@@ -350,6 +350,27 @@ TEST_F(LabelPackedCells, ScreenPixelTextIsDrawnAtThePixelRatio) {
     EXPECT_EQ(measured.height, unit->getHeight());
 }
 
+// At ratio 2 a label is the ratio-1 picture at twice the resolution: the same line breaks, and a
+// styled outline and box twice as wide in texels.
+TEST_F(LabelPackedCells, AtPixelRatioTwoWrappingAndStyleScaleWithTheText) {
+    manager->setSizeMode(LSM_SCREEN_PIXELS);
+    LabelUnit* wrapped = textAt("w", "Harbour master office");
+    wrapped->setWrapWidth(150);
+    LabelUnit* styled = textAt("s", "Harbour", 20, -120);
+    styled->setOutline(0x000080, 3);
+    styled->setBackground(0x302010, 6, 4);
+    pass();
+    const uint32 wrappedHeight = wrapped->getHeight(), styledWidth = styled->getWidth();
+    const uint32 styledHeight = styled->getHeight();
+    ASSERT_GT(wrappedHeight, 40u) << "two lines at ratio 1";
+    ASSERT_LT(wrappedHeight, 60u);
+    manager->setPixelRatio(2);
+    pass();
+    EXPECT_NEAR(double(wrapped->getHeight()), 2.0 * wrappedHeight, 6.0) << "still two lines";
+    EXPECT_NEAR(double(styled->getWidth()), 2.0 * styledWidth, 6.0);
+    EXPECT_NEAR(double(styled->getHeight()), 2.0 * styledHeight, 6.0);
+}
+
 } // namespace
 } // namespace Orv
 

@@ -34,6 +34,29 @@ TEST_F(LabelPicking, TheNearerObjectWinsWhicheverBoxTheRayMeetsFirst) {
     EXPECT_EQ(manager->intersects(Ray(Vector3(2.5f, 0, 10), Vector3::NEGATIVE_UNIT_Z)), farUnit);
 }
 
+TEST_F(LabelPicking, APickLeadsBackToTheHostsValueOfTheObject) {
+    struct Place {
+        int id;
+    } harbour{7}, station{8};
+    LabelObject* left = objectAt("left", Vector3(-20, 0, -100));
+    LabelObject* right = objectAt("right", Vector3(20, 0, -100));
+    picture(left, "u");
+    picture(right, "u");
+    EXPECT_EQ(left->getUserData(), nullptr);
+    left->setUserData(&harbour);
+    right->setUserData(&station);
+    for (int frame = 0; frame < 3; ++frame) {
+        pass();
+        for (auto [object, id] : {std::pair<LabelObject*, int>{left, 7}, {right, 8}}) {
+            Real u = 0, v = 0;
+            ASSERT_TRUE(camera->projectToViewport(object->getPosition(), u, v));
+            LabelUnit* hit = manager->intersects(int(u * 800), int(v * 600));
+            ASSERT_NE(hit, nullptr);
+            EXPECT_EQ(static_cast<Place*>(hit->getParentObject()->getUserData())->id, id);
+        }
+    }
+}
+
 TEST_F(LabelPicking, TheUnitFirstByNameWinsWithinAnObject) {
     LabelObject* object = objectAt("o", Vector3(0, 0, -100));
     picture(object, "Beta");

@@ -7,6 +7,7 @@
 #include "Orv/Material.h"
 #include "Orv/ResourceGroupManager.h"
 #include "Orv/TextureManager.h"
+#include "render/LabelRenderer.h"
 #include "render/TextRasteriser.h"
 
 #include <cmath>
@@ -65,6 +66,55 @@ TEST_F(LabelStyleTest, BadValuesAreRefusedAndLeaveTheUnitAsItWas) {
         EXPECT_EQ(unit->getBackgroundCornerRadius(), 4.0f);
         EXPECT_EQ(unit->getOpacity(), 0.25f);
     }
+}
+
+TEST_F(LabelStyleTest, ColoursOfComponentsTakeTheirBytesAndAlpha) {
+    LabelRenderer& drawer = renderer();
+    const ColourValue skyBlue(0.25f, 0.88f, 1.0f);
+    unit->setColor(skyBlue);
+    EXPECT_EQ(LabelTestAccess::color(unit), 0xFFE040u) << "red in the low byte";
+    unit->setOutline(ColourValue(0, 0, 0.5f, 0.25f), 2);
+    unit->setBackground(ColourValue(1, 0.5f, 0, 0.75f), 3, 4);
+    EXPECT_EQ(unit->getOutlineColour(), 0x800000u);
+    EXPECT_EQ(unit->getBackgroundColour(), 0x0080FFu);
+    TextStyle style = drawer.textStyleOf(*unit);
+    EXPECT_EQ(style.fillAlpha, 255);
+    EXPECT_EQ(style.outlineAlpha, 64);
+    EXPECT_EQ(style.backgroundAlpha, 191);
+
+    unit->setColor(ColourValue(1, 1, 1, 0.5f));
+    EXPECT_EQ(drawer.textStyleOf(*unit).fillAlpha, 128);
+    // Out of range or not a number: refused, nothing changed.
+    for (const ColourValue& bad : {ColourValue(1.5f, 0, 0), ColourValue(0, -0.1f, 0),
+                                   ColourValue(0, 0, std::nanf("")), ColourValue(0, 0, 0, 2)}) {
+        EXPECT_THROW(unit->setColor(bad), Exception);
+        EXPECT_THROW(unit->setOutline(bad, 1), Exception);
+        EXPECT_THROW(unit->setBackground(bad, 1, 1), Exception);
+        EXPECT_THROW(
+            unit->getParentObject()->createLabelUnitByString("bad", "Bad", "DejaVu Sans", 12, bad),
+            Exception);
+    }
+    EXPECT_EQ(unit->getParentObject()->getLabelUnit("bad"), nullptr);
+    EXPECT_EQ(LabelTestAccess::color(unit), 0xFFFFFFu);
+    style = drawer.textStyleOf(*unit);
+    EXPECT_EQ(style.fillAlpha, 128);
+    EXPECT_EQ(style.outlineAlpha, 64);
+    EXPECT_EQ(unit->getOutlineWidth(), 2.0f);
+    EXPECT_EQ(unit->getBackgroundPadding(), 3.0f);
+
+    // The byte forms are opaque.
+    unit->setColor(0x00FFFF);
+    unit->setOutline(0x000000, 1);
+    unit->setBackground(0x000000, 0, 0);
+    style = drawer.textStyleOf(*unit);
+    EXPECT_EQ(style.fillAlpha, 255);
+    EXPECT_EQ(style.outlineAlpha, 255);
+    EXPECT_EQ(style.backgroundAlpha, 255);
+
+    LabelUnit* made = unit->getParentObject()->createLabelUnitByString(
+        "made", "Made", "DejaVu Sans", 12, ColourValue(1, 0, 0, 0.5f));
+    EXPECT_EQ(LabelTestAccess::color(made), 0x0000FFu);
+    EXPECT_EQ(drawer.textStyleOf(*made).fillAlpha, 128);
 }
 
 TEST_F(LabelStyleTest, OneFontSizeRuleForTheFactoryAndTheSetter) {

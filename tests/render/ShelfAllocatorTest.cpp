@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace Orv {
 namespace {
 
@@ -70,6 +72,30 @@ TEST(ShelfAllocator, RefusesEmptyAndOversizedRectangles) {
     for (auto [w, h] : {std::pair<uint32, uint32>{0, 10}, {10, 0}, {65, 10}, {10, 65}})
         EXPECT_FALSE(page.allocate(w, h, rect)) << w << " x " << h;
     EXPECT_EQ(page.usedArea(), 0u);
+}
+
+// A stretch one texel too narrow must not be taken: the rectangle would reach past the page's
+// edge and the stretch's width wrap around.
+TEST(ShelfAllocator, AStretchNarrowerThanTheRectangleIsPassedBy) {
+    ShelfAllocator page(10, 12);
+    std::vector<PageRect> given(2);
+    ASSERT_TRUE(page.allocate(6, 4, given[0]));
+    ASSERT_TRUE(page.allocate(5, 4, given[1]));
+    EXPECT_EQ(given[1].y, 4u) << "the 4 texels left of the first shelf do not hold 5";
+    for (PageRect rect; page.allocate(4, 4, rect);)
+        given.push_back(rect);
+    EXPECT_EQ(page.usedArea(), 6u * 4 + 5 * 4 + 4 * 4 * (given.size() - 2));
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        const PageRect& a = given[i];
+        EXPECT_LE(a.x + a.width, 10u) << "rectangle " << i;
+        EXPECT_LE(a.y + a.height, 12u) << "rectangle " << i;
+        for (std::size_t j = 0; j < i; ++j) {
+            const PageRect& b = given[j];
+            const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x ||
+                               a.y + a.height <= b.y || b.y + b.height <= a.y;
+            EXPECT_TRUE(apart) << "rectangles " << j << " and " << i << " overlap";
+        }
+    }
 }
 
 } // namespace

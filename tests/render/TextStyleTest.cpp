@@ -216,6 +216,48 @@ TEST_F(TextStyleTest, ABackgroundBoxReachesThePaddingBeyondTheText) {
     }
 }
 
+TEST_F(TextStyleTest, EachLayerTakesItsAlpha) {
+    constexpr unsigned long kGreen = 0x00FF00;
+    TextStyle style = box(kBlue, 3, 0);
+    style.outlineColour = kGreen;
+    style.outlineWidthPx = 2;
+    const Picture opaque = draw("Hm", "DejaVu Sans", kRed, style, 14.0f);
+    style.fillAlpha = 128;
+    style.outlineAlpha = 64;
+    style.backgroundAlpha = 192;
+    const Picture seeThrough = draw("Hm", "DejaVu Sans", kRed, style, 14.0f);
+    ASSERT_EQ(seeThrough.size.width, opaque.size.width);
+    ASSERT_EQ(seeThrough.size.height, opaque.size.height);
+    // Where the opaque picture shows one layer alone, the other shows it at that layer's alpha
+    // over the box at the box's: a over b is a + b (1 - a).
+    struct Layer {
+        const char* name;
+        int r, g, b;
+        int alpha;
+        unsigned seen = 0;
+    } layers[] = {{"fill", 255, 0, 0, 128 + 192 * 127 / 255},
+                  {"outline", 0, 255, 0, 64 + 192 * 191 / 255},
+                  {"box", 0, 0, 255, 192}};
+    for (unsigned y = 0; y < opaque.size.height; ++y)
+        for (unsigned x = 0; x < opaque.size.width; ++x) {
+            const Pixel p = opaque.at(x, y), q = seeThrough.at(x, y);
+            for (Layer& layer : layers)
+                if (p.a == 255 && p.is(layer.r, layer.g, layer.b)) {
+                    ++layer.seen;
+                    EXPECT_NEAR(q.a, layer.alpha, 2) << layer.name << " at " << x << ", " << y;
+                }
+        }
+    for (const Layer& layer : layers)
+        EXPECT_GT(layer.seen, 10u) << layer.name;
+
+    // Without a box the fill and outline alone.
+    TextStyle bare = outline(kGreen, 0);
+    bare.fillAlpha = 100;
+    const Picture faint = draw("Hm", "DejaVu Sans", kRed, bare, 14.0f);
+    EXPECT_EQ(faint.count([](Pixel p) { return p.a > 101; }), 0u);
+    EXPECT_GT(faint.count([](Pixel p) { return p.a >= 99 && p.is(255, 0, 0); }), 10u);
+}
+
 TEST_F(TextStyleTest, ColourGlyphsKeepTheirOwnColours) {
     if (!fontFamilyInstalled("Noto Color Emoji"))
         GTEST_SKIP() << "no colour emoji font installed (fonts-noto-color-emoji)";

@@ -141,6 +141,24 @@ TEST_F(LabelPictureTest, UnitsOfOneFileShareItsMaterialAndItIsLoadedOnce) {
     EXPECT_NE(TextureManager::getSingleton().getByName(path), nullptr);
 }
 
+TEST_F(LabelPictureTest, ThePictureFactoryShowsTheWholeImageAtItsOwnSize) {
+    for (auto [w, h] : {std::pair{64, 64}, {100, 40}, {16, 16}}) {
+        SCOPED_TRACE(imagePath(w, h));
+        const String name = std::to_string(w) + "x" + std::to_string(h);
+        LabelUnit* unit = object->createLabelUnitByPicture(name, imagePath(w, h));
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->getWidth(), unsigned(w));
+        EXPECT_EQ(unit->getHeight(), unsigned(h));
+        expectRect(unit, 0, 0, 1, 1);
+        expectPictureMaterial(unit->getMaterial(), imagePath(w, h));
+        EXPECT_EQ(object->createLabelUnitByPicture(name, imagePath(32, 32)), unit);
+        EXPECT_EQ(unit->getWidth(), unsigned(w)) << "a taken name returns the unit unchanged";
+    }
+    EXPECT_EQ(object->createLabelUnitByPicture("gone", filePath("missing.png")), nullptr);
+    EXPECT_EQ(object->getLabelUnit("gone"), nullptr);
+    EXPECT_EQ(LabelUnit::getCount(), 3u);
+}
+
 TEST_F(LabelPictureTest, UnreadableImagesMakeNoUnit) {
     const String unreadable[] = {filePath("missing.png"), filePath("corrupt.png"),
                                  filePath("empty.png"), folder->string()};

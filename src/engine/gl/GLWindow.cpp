@@ -69,6 +69,12 @@ bool GLWindow::isClosed() const {
     return glfwWindowShouldClose(mContext->getWindow());
 }
 
+void GLWindow::close() {
+    GLFWwindow* window = mContext->getWindow();
+    glfwSetWindowShouldClose(window, GLFW_TRUE);
+    glfwHideWindow(window);
+}
+
 void GLWindow::processEvents() {
     glfwPollEvents();
     GLFWwindow* window = mContext->getWindow();

@@ -16,6 +16,7 @@ public:
     ~GLWindow() override;
 
     bool isClosed() const override;
+    void close() override;
     void processEvents() override;
     void swapBuffers() override;
 
