@@ -116,8 +116,15 @@ void GLRenderSystem::_initialiseTarget(OffscreenTarget* target) {
 }
 
 void GLRenderSystem::_initialiseHostTarget(HostTarget* target) {
-    if (mContext && mContext->isHostContext())
+    if (mContext && mContext->isHostContext()) {
+        if (!mContext->makeCurrent())
+            ORV_EXCEPT(Exception::ERR_INVALID_STATE,
+                       "host target '" + target->getName() +
+                           "': the context current on the calling thread is not the host's "
+                           "context the gl render system draws in (its first host target's)",
+                       "GLRenderSystem::_initialiseHostTarget");
         return;
+    }
     if (mHasWindow)
         ORV_EXCEPT(Exception::ERR_INVALID_STATE,
                    "host target '" + target->getName() +
