@@ -35,8 +35,7 @@ public:
         scene = root.createSceneManager("scene");
         camera = scene->createCamera("camera");
         target = root.createOffscreenTarget("target", WIDTH, HEIGHT);
-        // Passes run outside a frame here, so the camera is told its viewport.
-        camera->_notifyViewport(target->addViewport(camera));
+        viewport = target->addViewport(camera);
         camera->setAspectRatio(Real(WIDTH) / Real(HEIGHT));
         manager = LabelManager::getSingletonPtr();
         renderer = LabelTestAccess::renderer(manager);
@@ -54,7 +53,6 @@ public:
                     set = manager->createLabelSet(std::to_string(count) + "/" +
                                                   std::to_string(i / SET_SIZE));
                     group.node->attachObject(set);
-                    anySet = set;
                 }
                 LabelObject* object = set->createLabelObject("o" + std::to_string(i));
                 object->setPosition(group.positions.back());
@@ -74,10 +72,9 @@ public:
         for (auto& [size, group] : groups)
             group.node->setVisible(size == count);
     }
-    void pass() {
-        renderer->frameStarted(FrameEvent());
-        renderer->manualRender(anySet, camera, scene);
-    }
+    /// The label pass alone, without handing its list to the engine.
+    void pass() { renderer->renderView(view()); }
+    LabelView view() const { return LabelView::fromCamera(*camera, viewport); }
 
     struct Group {
         SceneNode* node;
@@ -88,9 +85,9 @@ public:
     SceneManager* scene;
     Camera* camera;
     OffscreenTarget* target;
+    Viewport* viewport;
     LabelManager* manager; ///< owned
     LabelRenderer* renderer;
-    LabelSet* anySet = nullptr; ///< the render callback's first argument, which it does not read
     std::map<std::size_t, Group> groups;
 };
 
@@ -117,7 +114,7 @@ void steadyFrames(benchmark::State& state, LabelWorld& labels, Frame frame) {
 void BM_Selection(benchmark::State& state) {
     LabelWorld& labels = world("null", std::size_t(state.range(0)));
     labels.pass();
-    steadyFrames(state, labels, [&] { labels.renderer->selectVisible(labels.camera); });
+    steadyFrames(state, labels, [&] { labels.renderer->selectVisible(labels.view()); });
     state.counters["drawn"] = double(labels.renderer->getCurrRendNum());
 }
 
@@ -166,6 +163,17 @@ void BM_Pass(benchmark::State& state) {
     state.counters["drawn"] = double(labels.renderer->getCurrRendNum());
 }
 
+/// BM_Pass with its draw list handed to the null system, one draw a command, as the engine's
+/// render callback hands it.
+void BM_PassSubmitted(benchmark::State& state) {
+    LabelWorld& labels = world("null", std::size_t(state.range(0)));
+    steadyFrames(state, labels, [&] {
+        labels.pass();
+        labels.renderer->submitDrawList(labels.scene);
+    });
+    state.counters["drawn"] = double(labels.renderer->getCurrRendNum());
+}
+
 /// The same pass with decluttering on: every visible object is a candidate, placed through the
 /// screen grid until 300 are placed or none is left.
 void BM_PassDeclutter(benchmark::State& state) {
@@ -205,6 +213,7 @@ void BM_GLFrame(benchmark::State& state) {
 BENCHMARK(BM_Selection)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Reference)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Pass)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PassSubmitted)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PassDeclutter)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PassScreenPixels)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GLFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -39,12 +39,13 @@ struct Scene {
         scene = root.createSceneManager("scene");
         camera = scene->createCamera("camera");
         target = root.createOffscreenTarget("target", WIDTH, HEIGHT);
-        target->addViewport(camera);
+        viewport = target->addViewport(camera);
         camera->setAspectRatio(Real(WIDTH) / Real(HEIGHT));
     }
     Root root;
     SceneManager* scene;
     Camera* camera;
+    Viewport* viewport;
     OffscreenTarget* target;
 };
 
@@ -144,11 +145,8 @@ void BM_SteadyPass(benchmark::State& state) {
     if (state.range(1) > 0)
         labels.manager->setMaxRenderPages(unsigned(state.range(1)));
     LabelRenderer* renderer = LabelTestAccess::renderer(labels.manager);
-    LabelSet* set = labels.manager->getLabelSet("0");
-    auto pass = [&] {
-        renderer->frameStarted(FrameEvent());
-        renderer->manualRender(set, scene.camera, scene.scene);
-    };
+    const LabelView view = LabelView::fromCamera(*scene.camera, scene.viewport);
+    auto pass = [&] { renderer->renderView(view); };
     steadyFrames(state, pass);
     state.counters["drawn"] = double(labels.manager->getCurrRendNum());
     state.counters["cells"] = double(labels.manager->getCellsInUse());

@@ -51,6 +51,8 @@ std::string demoUsage() {
            "                  or mixed: each city in the language of its country\n"
            "  --fixed         text in the 272 fixed cells of 128x30 pixels, which cut longer\n"
            "                  names (default: the packed mode, every name whole)\n"
+           "  --vertical      names in vertical lines, for Chinese, Japanese and Korean (in the\n"
+           "                  packed mode, also after --fixed)\n"
            "  --window        interactive window: drag to orbit, wheel to zoom, hover to make a\n"
            "                  label stand out, click to print it; Esc or q quits\n"
            "  --overlap       draw every label, over one another (default: no two meet)\n"
@@ -80,6 +82,8 @@ bool parseDemoOptions(int argc, char** argv, DemoOptions& o, std::string& error)
             o.packed = false;
         } else if (arg == "--packed") {
             o.packed = true; // the default; kept for command lines written before
+        } else if (arg == "--vertical") {
+            o.vertical = true;
         } else if (arg == "--overlap") {
             o.overlap = true;
         } else if (arg == "--list-drawn") {

@@ -4,6 +4,7 @@
 #include "DemoData.h"
 #include "DemoOptions.h"
 #include "GlobeScene.h"
+#include "NameLayouts.h"
 
 #include "Orv/Orv.h"
 #include "OrvLabel/OrvLabel.h"
@@ -95,6 +96,14 @@ LabelManager& configureLabels(const DemoOptions& o) {
     return labels;
 }
 
+/// Capitals over their countries, and vertical names when asked for.
+void layOutNames(const DemoOptions& o, const std::vector<City>& cities) {
+    LabelSet& set = *LabelManager::getSingleton().getLabelSet("cities");
+    showCapitalsWithCountry(set, cities, o.lang);
+    if (o.vertical)
+        writeNamesVertically(set);
+}
+
 int runHeadless(const DemoOptions& o, const std::string& markers) {
     fs::path outDir = fs::path(o.out).parent_path();
     if (!outDir.empty() && !fs::is_directory(outDir)) {
@@ -109,6 +118,7 @@ int runHeadless(const DemoOptions& o, const std::string& markers) {
     const double readMs = millisecondsSince(start);
     GlobeScene scene(root, target, cities, markers);
     LabelManager& labels = configureLabels(o);
+    layOutNames(o, cities);
     const double madeMs = millisecondsSince(start);
 
     std::vector<double> passTimes;
@@ -224,6 +234,7 @@ int runWindow(const DemoOptions& o, const std::string& markers) {
     }
     scene.showIn(window);
     LabelManager& labels = configureLabels(o);
+    layOutNames(o, cities);
     OrbitControl control;
     control.window = window;
     control.distance = scene.fittingDistance();
@@ -270,6 +281,9 @@ int main(int argc, char** argv) {
                       << "' (bash scripts/setup.sh fetches it with npm); labelling the "
                       << options.places << " places instead\n";
     }
+    // A fixed cell is too short for a vertical name.
+    if (options.vertical)
+        options.packed = true;
     error = checkPlacesAndLanguage(options.places, options.lang);
     if (!error.empty()) {
         std::cerr << "orvlabel-demo: " << error << "\n";

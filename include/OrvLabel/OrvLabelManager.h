@@ -111,8 +111,12 @@ public:
     void setDeclutterPadding(float px);
     /// See setDeclutterPadding().
     float getDeclutterPadding() const;
-    /// Label objects drawn in the last pass.
+    /// Label objects the last pass chose to draw (at most getMaxRenderNum()), counted before any
+    /// text is drawn: an object whose text waits for a free cell, or for room in the packed
+    /// mode, counts. getDrawnObjectNum() counts the objects that drew.
     unsigned int getCurrRendNum();
+    /// Label objects of which the last pass drew at least one quad; at most getCurrRendNum().
+    unsigned int getDrawnObjectNum() const;
     /// The label object drawn in the last pass at `index`, nearest first (0 to getCurrRendNum() -
     /// 1), or null beyond. Not owned; a destroyed object leaves the list at once.
     LabelObject* getDrawnObject(unsigned int index) const;
@@ -130,6 +134,14 @@ public:
     void setMaxRenderPages(unsigned int pages);
     /// The most pages the packed mode may use.
     unsigned int getMaxRenderPages() const;
+    /// Threads that lay out and draw new text pictures in the packed mode, each frame's new ones
+    /// together before they are placed and uploaded in order on the calling thread; the pictures
+    /// are the same, byte for byte. 0 (at first) draws them one by one on the calling thread.
+    /// Values above 64 count as 64. Threads the system does not give throw Exception
+    /// ERR_INTERNAL_ERROR, the setting unchanged.
+    void setTextThreads(unsigned int threads);
+    /// Text threads in use; 0 when pictures are drawn on the calling thread.
+    unsigned int getTextThreads() const;
     /// Pages the packed mode has made so far, the render buffer included; 1 in the fixed mode.
     unsigned int getRenderPageCount() const;
     /// Fraction of a page's texels held by units' rectangles (0 to 1); 0 for pages not made.
@@ -186,6 +198,7 @@ protected:
     friend class LabelObject;
     friend class LabelSet;
     friend class LabelRenderer;
+    friend struct LabelTreeAccess;
     friend struct LabelTestAccess;
 
     /// The unit's picture is void (destroyed, or its text changed): the renderer frees its cell.

@@ -116,6 +116,7 @@ protected:
     /// \cond internal
     friend class LabelSet;
     friend class LabelRenderer;
+    friend struct LabelTreeAccess;
     friend struct LabelBlocks;
     friend struct LabelTestAccess;
 

@@ -95,6 +95,7 @@ protected:
     friend class LabelObject;
     friend class LabelUnit;
     friend class LabelRenderer;
+    friend struct LabelTreeAccess;
     friend struct LabelBlocks;
     friend struct LabelTestAccess;
 

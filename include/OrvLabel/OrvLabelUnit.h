@@ -7,6 +7,7 @@ namespace Orv {
 
 class LabelManager;
 class LabelObject;
+struct TextLayout;
 
 /// One label hung on an object: a line of text drawn into a cell of the shared render buffer, or
 /// one cell of an image file. Sizes and offsets are in label pixels (a texel of the render buffer
@@ -25,6 +26,17 @@ public:
         LUO_BOTTOM_LEFT = 6,   ///< right of and above the position
         LUO_BOTTOM_CENTER = 7, ///< above the position, centred across it
         LUO_BOTTOM_RIGHT = 8,  ///< left of and above the position
+    };
+
+    /// Where the lines of a text unit sit across its block.
+    enum LabelTextAlign : int {
+        LTA_START = 0,  ///< at the start of each paragraph's direction: left, or right for
+                        ///< right-to-left text (the default)
+        LTA_CENTER = 1, ///< centred
+        LTA_END = 2,    ///< at the end of each paragraph's direction
+        LTA_LEFT = 3,   ///< at the left (paragraphs whose direction differs from the first
+                        ///< paragraph's go to the right)
+        LTA_RIGHT = 4,  ///< at the right (the same exception)
     };
 
     /// Text (UTF-8; invalid bytes show as U+FFFD), font, colour, outline and background changes
@@ -91,6 +103,44 @@ public:
     void setWrapWidth(float px);
     /// Label pixels; 0 for no wrapping.
     float getWrapWidth() const { return mWrapWidth; }
+    /// Words given as markup: `<b>`, `<i>`, `<u>` (underline), `<s>` (strike-through), `<sup>`,
+    /// `<sub>` and `<span>` with weight ("bold", 100 to 1000, ...), style ("italic"), font (a
+    /// family), size (a factor of the unit's size, 0.25 to 4, or "70%"), color ("#RRGGBB" or
+    /// "#RRGGBBAA"), underline and strikethrough ("true"/"false"); the entities `&lt;` `&gt;`
+    /// `&amp;` `&quot;` `&apos;` and `&#N;` (see the README). The words drawn are the text
+    /// without its tags, and getWords returns them. Malformed markup throws Exception
+    /// (ERR_INVALIDPARAMS) naming the byte where it goes wrong and why, and leaves the unit as it
+    /// was. Words given any other way (the factories, setWords) are drawn as they are, never
+    /// read as markup.
+    void setMarkup(const String& markup);
+    /// The markup last given, while the words come from it; empty after setWords.
+    const String& getMarkup() const { return mMarkup; }
+    /// Aligns the lines of a text unit: start (at first), centre, end, left or right. With
+    /// `justify`, every line but a paragraph's last is stretched to the block's width and the
+    /// last ones take `align`. A value outside the list throws Exception (ERR_INVALIDPARAMS)
+    /// and leaves the unit as it was.
+    void setTextAlign(LabelTextAlign align, bool justify = false);
+    /// LTA_START at first.
+    LabelTextAlign getTextAlign() const;
+    /// Whether lines are justified; false at first.
+    bool isJustified() const;
+    /// Distance between baselines as a factor of the font's line height; 1 (at first) is the
+    /// font's own. A value that is not finite or lies outside [0.5, 4] throws Exception
+    /// (ERR_INVALIDPARAMS) and leaves the unit as it was.
+    void setLineSpacing(float factor);
+    /// 1 at first.
+    float getLineSpacing() const;
+    /// At most `lines` lines (columns in vertical text) are drawn; when the text goes on, the
+    /// last one ends in an ellipsis. 0 (at first) for no limit.
+    void setMaxLines(unsigned int lines);
+    /// 0 for no limit.
+    unsigned int getMaxLines() const;
+    /// Vertical writing for Chinese, Japanese and Korean: lines top to bottom, following one
+    /// another right to left; ideographs upright, Latin letters turned a quarter clockwise.
+    /// The quad turns with the block (it is taller than wide). Off at first.
+    void setVerticalText(bool vertical);
+    /// False at first.
+    bool isVerticalText() const;
 
     /// Multiplies the quad per world axis (after the origin, before the offset).
     void setScale(const Vector3& scale);
@@ -169,6 +219,7 @@ protected:
     /// \cond internal
     friend class LabelObject;
     friend class LabelRenderer;
+    friend struct LabelTreeAccess;
     friend struct LabelBlocks;
     friend struct LabelTestAccess;
 
@@ -202,6 +253,8 @@ protected:
                                      const char* source);
     /// Tells whoever listens to the tree that the picture is void.
     void requestRedraw();
+    /// The unit's layout choices, made at their defaults on first use.
+    TextLayout& textLayout();
     /// The manager that owns the unit's set.
     LabelManager& owner() const;
     /// Throws Exception (ERR_INVALIDPARAMS, from `source`) unless `size` is a valid em size.
@@ -236,6 +289,9 @@ protected:
     float mBackgroundCornerRadius = 0.0f; ///< label pixels
 
     float mWrapWidth = 0; ///< label pixels; 0 for no wrapping
+    /// Owned; null while the unit has the default layout. Parsed spans and layout choices.
+    TextLayout* mTextLayout = nullptr;
+    String mMarkup; ///< the markup the words came from; empty for none
     UnitType mUnitType = UT_TEXT;
     LabelUnitOrigin mOriginType = LUO_CENTER;
 

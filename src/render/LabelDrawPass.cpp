@@ -1,6 +1,6 @@
-// LabelRenderer::drawPass: the pass a unit is drawn with, the material's first or, for a set with
-// the depth check, a copy tested at the anchor kept in the same material; and readying the render
-// system for both before the first draw.
+// LabelRenderer::materialPass: the pass a unit is drawn with, the material's first or, for a set
+// with the depth check, a copy tested at the anchor kept in the same material; and readying the
+// render system for both before the first draw.
 #include "render/LabelRenderer.h"
 
 #include "Orv/Exception.h"
@@ -31,7 +31,7 @@ void copyCheckedAtAnchor(const Pass& plain, Pass& checked) {
 
 } // namespace
 
-Pass* LabelRenderer::drawPass(Material& material, const LabelSet& set) {
+Pass* LabelRenderer::materialPass(Material& material, const LabelSet& set) {
     Technique* technique = material.getTechnique(0);
     Pass* plain = technique->getPass(0);
     if (!set.mDepthCheck)
@@ -51,8 +51,8 @@ void LabelRenderer::prepareDraws(const Material& material) {
     if (!system || !system->_preparesDraws())
         return;
     const Pass& plain = *material.getTechnique(0)->getPass(0);
-    // The tested pass is not made in the material before a set draws with it (see drawPass): one
-    // made aside, alike, stands in for it.
+    // The tested pass is not made in the material before a set draws with it (see materialPass):
+    // one made aside, alike, stands in for it.
     Material aside(material.getName(), ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
     copyCheckedAtAnchor(plain, *aside.getTechnique(0)->getPass(0));
     try {

@@ -1,64 +1,64 @@
 // The build stage's driver: the drawn objects, farthest first, get their cells, then each
-// visible unit a quad that goes out at once or, with decluttering on, gathered and grouped.
+// visible unit a quad that goes into the draw list at once or, with decluttering on, gathered
+// and grouped first.
 #include "render/LabelRenderer.h"
 #include "render/TextPageSet.h"
 
-#include "Orv/HardwareBuffer.h"
 #include "Orv/Material.h"
-#include "Orv/SceneManager.h"
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
 #include "render/ObjectRenderState.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace Orv {
 
-bool LabelRenderer::drawLabels(SceneManager* sceneManager) {
-    closeHoles();
-    if (mRenderList.empty())
+bool LabelRenderer::drawLabels() {
+    mRecord.drawList.clear();
+    mRecord.drawnObjects = 0;
+    const std::vector<LabelObject*>& listed = mRecord.renderList.objects();
+    if (listed.empty())
         return true;
-    mDrawOrder.assign(std::make_reverse_iterator(mRenderList.begin() + mRenderCount),
-                      std::make_reverse_iterator(mRenderList.begin()));
+    mDrawOrder.assign(std::make_reverse_iterator(listed.begin() + mRecord.renderList.drawnCount()),
+                      std::make_reverse_iterator(listed.begin()));
     prepareCells();
     if (mSizeMode == LSM_SCREEN_PIXELS)
         takeScreenView();
 
     // With decluttering on the draws are gathered first, to go out grouped by material.
-    const bool gather = mDeclutter && mGroupDraws;
-    mPendingDraws.clear();
+    const LabelView& view = mRecord.view;
+    mBuilder.begin(mRecord.drawList, mDeclutter && mGroupDraws, view.hasViewport ? view.width : 0,
+                   view.hasViewport ? view.height : 0);
     for (std::size_t i = 0; i < mDrawOrder.size(); ++i)
-        drawObjectUnits(i, gather, sceneManager);
-    if (gather)
-        submitPendingDraws(sceneManager);
+        mRecord.drawnObjects += drawObjectUnits(i);
+    mBuilder.finish();
     return true;
 }
 
-void LabelRenderer::drawObjectUnits(std::size_t drawIndex, bool gather,
-                                    SceneManager* sceneManager) {
+bool LabelRenderer::drawObjectUnits(std::size_t drawIndex) {
     const LabelObject* object = mDrawOrder[drawIndex];
     UnitQuad quad;
+    bool drew = false;
     for (auto& unitEntry : object->mLabelUnits) {
         LabelUnit* unit = unitEntry.second;
         if (!unit->mVisible)
             continue;
-        mRenderable.mWorldPosition = renderState(*object).derivedPosition;
-        mRenderable.mCurrentUnit = unit;
         if (unit == mWaitingUnit[drawIndex])
             break;
         if (!buildQuad(*object, *unit, quad))
             continue;
 
+        // A picture unit without a material, like a unit of an unknown kind, keeps its quad box
+        // for picking but draws nothing.
         Material* material = unitMaterial(*unit);
-        if (!gather) {
-            submitDraw(*object, *unit, quad, material, sceneManager);
-        } else if (material) {
-            PendingDraw draw{object, unit, material, quad, ScreenRect(), false, 0};
-            draw.onScreen = projectQuad(*object, quad, draw.rect) && isFinite(draw.rect);
-            mPendingDraws.push_back(draw);
-        }
+        if (!material)
+            continue;
+        drew = true;
+        addQuad(*object, *unit, quad, material);
     }
+    return drew;
 }
 
 Material* LabelRenderer::unitMaterial(const LabelUnit& unit) const {
@@ -70,16 +70,12 @@ Material* LabelRenderer::unitMaterial(const LabelUnit& unit) const {
     return nullptr;
 }
 
-void LabelRenderer::submitPendingDraws(SceneManager* sceneManager) {
-    groupPendingDraws();
-    for (uint32 index : mDrawSequence) {
-        const PendingDraw& draw = mPendingDraws[index];
-        submitDraw(*draw.object, *draw.unit, draw.quad, draw.material, sceneManager);
-    }
-}
-
 void LabelRenderer::prepareCells() {
     mWaitingUnit.assign(mDrawOrder.size(), nullptr);
+    if (mTextPool && mCellMode == LCM_PACKED) {
+        prepareCellsInPool();
+        return;
+    }
     for (std::size_t i = 0; i < mDrawOrder.size(); ++i) {
         for (auto& unitEntry : mDrawOrder[i]->mLabelUnits) {
             LabelUnit* unit = unitEntry.second;
@@ -91,33 +87,25 @@ void LabelRenderer::prepareCells() {
     }
 }
 
-void LabelRenderer::submitDraw(const LabelObject& object, const LabelUnit& unit,
-                               const UnitQuad& quad, Material* material,
-                               SceneManager* sceneManager) {
-    mRenderable.mWorldPosition = renderState(object).derivedPosition;
-    mRenderable.mCurrentUnit = const_cast<LabelUnit*>(&unit);
-    auto* positions =
-        static_cast<float*>(mRenderable.mPositionBuffer->lock(HardwareBuffer::HBL_DISCARD));
-    for (int k = 0; k < 4; ++k) {
-        positions[3 * k] = quad.corners[k].x;
-        positions[3 * k + 1] = quad.corners[k].y;
-        positions[3 * k + 2] = quad.corners[k].z;
-    }
-    mRenderable.mPositionBuffer->unlock();
-
-    auto* texCoords =
-        static_cast<float*>(mRenderable.mTexCoordBuffer->lock(HardwareBuffer::HBL_DISCARD));
-    const float uvs[8] = {quad.texLeft, quad.texBottom, quad.texRight, quad.texBottom,
-                          quad.texLeft, quad.texTop,    quad.texRight, quad.texTop};
-    std::copy(std::begin(uvs), std::end(uvs), texCoords);
-    mRenderable.mTexCoordBuffer->unlock();
-
-    // A picture unit without a material, like a unit of an unknown kind, keeps its quad box for
-    // picking but draws nothing.
-    if (!material)
-        return;
-    mRenderable.setOpacity(unit.mOpacity);
-    sceneManager->_injectRenderWithPass(drawPass(*material, *object.mParentSet), &mRenderable);
+void LabelRenderer::addQuad(const LabelObject& object, const LabelUnit& unit, const UnitQuad& quad,
+                            Material* material) {
+    const LabelSet& set = *object.mParentSet;
+    LabelQuadDraw draw;
+    draw.object = &object;
+    draw.unit = &unit;
+    draw.material = material;
+    draw.pass = materialPass(*material, set);
+    draw.page = unit.mUnitType == 0 ? renderState(unit).textPage : LabelDrawCommand::kNoPage;
+    draw.depthCheck = set.mDepthCheck;
+    draw.anchor = renderState(object).derivedPosition;
+    draw.quad = quad;
+    draw.alpha = static_cast<uint8>(std::lround(unit.mOpacity * 255.0f));
+    // Quads built on whole pixels are picked by their rectangle, to the pixel.
+    draw.onPixels = mSizeMode == LSM_SCREEN_PIXELS && !set.mEnableComDir;
+    if (mGroupDraws && mDeclutter)
+        draw.onScreen = projectQuad(object, quad, draw.rect) && isFinite(draw.rect);
+    mBuilder.add(draw);
+    renderState(unit).drawnPass = mPassCount + 1;
 }
 
 } // namespace Orv

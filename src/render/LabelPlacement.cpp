@@ -5,8 +5,6 @@
 
 #include "engine/core/Assert.h"
 
-#include "Orv/Camera.h"
-#include "Orv/Viewport.h"
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
 #include "render/ObjectRenderState.h"
@@ -117,10 +115,10 @@ inline float LabelRenderer::paddingAt(float viewDepth) const {
 }
 
 void LabelRenderer::beginPlacement() {
-    const Viewport* viewport = mCamera->getViewport();
-    const float height = viewport ? float(viewport->getActualHeight()) : 0.0f;
-    mGrid.reset(viewport ? float(viewport->getActualWidth()) : 0.0f, height);
-    mPlacementViewport = viewport != nullptr;
+    const bool viewport = mRecord.view.hasViewport;
+    const float height = viewport ? mRecord.view.height : 0.0f;
+    mGrid.reset(viewport ? mRecord.view.width : 0.0f, height);
+    mPlacementViewport = viewport;
     if (mSizeMode == LSM_SCREEN_PIXELS)
         takeScreenView();
     else
@@ -135,10 +133,10 @@ void LabelRenderer::beginPlacement() {
     mDifferingKeyBits = 0;
     if (mSizeMode == LSM_SCREEN_PIXELS)
         mPaddingFixed = padding * mPixelRatio;
-    else if (mCamera->getProjectionType() == PT_ORTHOGRAPHIC)
-        mPaddingPerDepth = padding * height / mCamera->getOrthoWindowHeight();
+    else if (mRecord.view.orthographic)
+        mPaddingPerDepth = padding * height / (2 * mRecord.view.halfY);
     else
-        mPaddingFixed = padding * mDepthScale * 0.5f * height / std::tan(mCamera->getFOVy() * 0.5f);
+        mPaddingFixed = padding * mDepthScale * 0.5f * height / mRecord.view.halfY;
 }
 
 void LabelRenderer::takeCandidates() {
@@ -368,14 +366,15 @@ void LabelRenderer::placeVisible() {
     std::sort(mPlaced.begin(), mPlaced.end(), [](const SelectedObject& a, const SelectedObject& b) {
         return SelectedObject::nearerFirst(a, b);
     });
-    mRenderCount = static_cast<uint32>(mPlaced.size());
-    mListSlots.resize(mSelected.size());
+    mRecord.renderList.setDrawnCount(static_cast<uint32>(mPlaced.size()));
+    mRecord.renderList.beginListing(mSelected.size());
     for (const SelectedObject& placed : mPlaced)
-        appendToRenderList(placed);
+        mRecord.renderList.append(placed.object, placed.order);
     for (const SelectedObject& selected : mSelected)
         if (!mPlacedNow[selected.order])
-            appendToRenderList(selected);
-    ORV_ASSERT(mRenderList.size() == mSelected.size(), "every candidate is listed once");
+            mRecord.renderList.append(selected.object, selected.order);
+    ORV_ASSERT(mRecord.renderList.objects().size() == mSelected.size(),
+               "every candidate is listed once");
 }
 
 } // namespace Orv

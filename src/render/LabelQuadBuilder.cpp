@@ -3,10 +3,8 @@
 #include "render/LabelRenderer.h"
 #include "render/TextPageSet.h"
 
-#include "Orv/Camera.h"
 #include "Orv/Material.h"
 #include "Orv/Matrix4.h"
-#include "Orv/Viewport.h"
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
 #include "render/ObjectRenderState.h"
@@ -197,16 +195,15 @@ bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit, 
 }
 
 void LabelRenderer::takeScreenView() {
-    const Viewport* viewport = mCamera ? mCamera->getViewport() : nullptr;
     ScreenView& sv = mScreenView;
-    sv.valid = viewport && viewport->getActualWidth() > 0 && viewport->getActualHeight() > 0;
+    sv.valid = mRecord.view.hasViewport && mRecord.view.width > 0 && mRecord.view.height > 0;
     if (!sv.valid)
         return;
-    const Matrix4& view = mCamera->getViewMatrix();
-    const Matrix4& projection = mCamera->getProjectionMatrix();
+    const Matrix4& view = mRecord.view.view;
+    const Matrix4& projection = mRecord.view.projection;
     const Matrix4 toClip = projection * view;
-    const auto width = static_cast<float>(viewport->getActualWidth());
-    const auto height = static_cast<float>(viewport->getActualHeight());
+    const float width = mRecord.view.width;
+    const float height = mRecord.view.height;
     // Clip x and y already scaled to half the viewport, so that x / w + centre is the pixel.
     sv.toX = Vector3(toClip[0][0], toClip[0][1], toClip[0][2]) * (0.5f * width);
     sv.toX0 = toClip[0][3] * 0.5f * width;
@@ -227,21 +224,20 @@ void LabelRenderer::takeScreenView() {
 
 bool LabelRenderer::projectQuad(const LabelObject& object, const UnitQuad& quad,
                                 ScreenRect& rect) const {
-    const Viewport* viewport = mCamera ? mCamera->getViewport() : nullptr;
-    if (!viewport)
+    if (!mRecord.view.hasViewport)
         return false;
     if (mSizeMode == LSM_SCREEN_PIXELS) {
         rect = quad.screen;
         return true;
     }
-    const auto width = static_cast<float>(viewport->getActualWidth());
-    const auto height = static_cast<float>(viewport->getActualHeight());
+    const float width = mRecord.view.width;
+    const float height = mRecord.view.height;
     rect = ScreenRect::nowhere();
     Vector3 points[4];
     for (int k = 0; k < 4; ++k)
         points[k] = renderState(object).derivedPosition + quad.corners[k];
     Real u[4], v[4];
-    if (!mCamera->projectToViewport(points, 4, u, v))
+    if (!mRecord.view.project(points, 4, u, v))
         return false;
     for (int k = 0; k < 4; ++k)
         rect.extend(u[k] * width, v[k] * height);
@@ -249,24 +245,23 @@ bool LabelRenderer::projectQuad(const LabelObject& object, const UnitQuad& quad,
 }
 
 void LabelRenderer::takeDistanceView() {
-    const Viewport* viewport = mCamera ? mCamera->getViewport() : nullptr;
     DistanceView& dv = mDistanceView;
-    dv.valid = viewport != nullptr;
+    dv.valid = mRecord.view.hasViewport;
     if (!dv.valid)
         return;
-    const Matrix4& view = mCamera->getViewMatrix();
-    const Matrix4& projection = mCamera->getProjectionMatrix();
+    const Matrix4& view = mRecord.view.view;
+    const Matrix4& projection = mRecord.view.projection;
     dv.toEyeX = Vector3(view[0][0], view[0][1], view[0][2]);
     dv.toEyeY = Vector3(view[1][0], view[1][1], view[1][2]);
     dv.toEyeZ = Vector3(view[2][0], view[2][1], view[2][2]);
     dv.eyeX0 = view[0][3];
     dv.eyeY0 = view[1][3];
     dv.eyeZ0 = view[2][3];
-    dv.centreX = 0.5f * static_cast<float>(viewport->getActualWidth());
-    dv.centreY = 0.5f * static_cast<float>(viewport->getActualHeight());
+    dv.centreX = 0.5f * mRecord.view.width;
+    dv.centreY = 0.5f * mRecord.view.height;
     dv.pixelsX = dv.centreX * projection[0][0];
     dv.pixelsY = dv.centreY * projection[1][1];
-    dv.perspective = mCamera->getProjectionType() == PT_PERSPECTIVE;
+    dv.perspective = !mRecord.view.orthographic;
 }
 
 LabelRenderer::AxisBox LabelRenderer::axisBox(const LabelObject& object, const LabelUnit& unit,

@@ -6,9 +6,12 @@
 namespace Orv {
 
 class LabelUnit;
+struct LabelDrawCommand;
+struct LabelDrawList;
 
-/// The one renderable through which every label quad reaches the engine: four vertices of a
-/// triangle strip in two small buffers (three with colours), rewritten and drawn once per unit.
+/// The one renderable through which label quads reach the engine: four vertices of a triangle
+/// strip in two small buffers (three with colours), or a draw command's quads as a triangle
+/// list, rewritten and drawn once per command.
 class LabelRenderable : public Renderable {
 public:
     /// `withColour` adds source 2, one colour a vertex (white at first), for the unit's opacity.
@@ -29,6 +32,10 @@ public:
     /// Every vertex colour becomes white with alpha `opacity` (0 to 1) x 255, rounded; the buffer
     /// is written only when that alpha changed. Needs the colour source.
     void setOpacity(float opacity);
+    /// Takes the command's quads from the list (needs the colour source): one quad as its strip,
+    /// more as a list of two triangles each, about the last quad's anchor, which becomes
+    /// mWorldPosition. The buffers grow to the largest command met and stay so.
+    void setQuads(const LabelDrawList& list, const LabelDrawCommand& command);
 
     VertexData* mVertexData;                       ///< owned
     HardwareVertexBufferSharedPtr mPositionBuffer; ///< source 0: three floats a vertex
@@ -38,6 +45,14 @@ public:
     LabelUnit* mCurrentUnit = nullptr; ///< not owned, never followed: the last unit drawn
     Vector3 mWorldPosition;            ///< the last drawn unit's object, world space
     uint8 mAlpha = 255;                ///< the alpha now in mColourBuffer
+
+private:
+    /// Makes every buffer hold at least `vertices`.
+    void reserveVertices(std::size_t vertices);
+
+    std::size_t mCapacity;    ///< vertices each buffer holds
+    std::size_t mVertexCount; ///< vertices of the operation
+    bool mList = false;       ///< whether they form a triangle list rather than one strip
 };
 
 } // namespace Orv

@@ -15,6 +15,7 @@
 #include "Orv/MaterialManager.h"
 #include "Orv/ResourceGroupManager.h"
 #include "Orv/Root.h"
+#include "Orv/SceneManager.h"
 #include "Orv/TextureManager.h"
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
@@ -72,12 +73,37 @@ LabelRenderer::~LabelRenderer() {
 void LabelRenderer::manualRender(MovableObject*, Camera* camera, SceneManager* sceneManager) {
     if (mRenderedThisFrame)
         return;
+    renderView(LabelView::fromCamera(*camera, camera->getViewport()));
+    mEnginePass = true;
     watchCamera(camera);
-    selectVisible(camera);
-    recycleCells();
-    drawLabels(sceneManager);
+    mRecord.screenPicks = true;
+    submitDrawList(sceneManager);
     mRenderedThisFrame = true;
+}
+
+const LabelDrawList& LabelRenderer::renderView(const LabelView& view) {
+    mEnginePass = false;
+    mRecord.screenPicks = true;
+    mRecord.picksDrawn = mDeclutter || mCellMode == LCM_PACKED || mSizeMode == LSM_SCREEN_PIXELS;
+    selectVisible(view);
+    recycleCells();
+    drawLabels();
     ++mPassCount;
+    return mRecord.drawList;
+}
+
+LabelUnit* LabelRenderer::pickAtScreen(int x, int y) const {
+    // The viewport the engine's pass drew through must still be there to be pointed at.
+    if (mEnginePass && !(mCamera && mCamera->getViewport()))
+        return nullptr;
+    return Orv::pickAtScreen(mRecord, x, y);
+}
+
+void LabelRenderer::submitDrawList(SceneManager* sceneManager) {
+    for (const LabelDrawCommand& command : mRecord.drawList.commands) {
+        mRenderable.setQuads(mRecord.drawList, command);
+        sceneManager->_injectRenderWithPass(command.pass, &mRenderable);
+    }
 }
 
 bool LabelRenderer::frameStarted(const FrameEvent&) {
@@ -102,8 +128,10 @@ void LabelRenderer::watchCamera(Camera* camera) {
 }
 
 void LabelRenderer::cameraDestroyed(Camera* camera) {
-    if (camera == mCamera)
-        mCamera = nullptr;
+    if (camera != mCamera)
+        return;
+    mCamera = nullptr;
+    mRecord.screenPicks = false;
 }
 
 void LabelRenderer::setMaxRenderNum(unsigned short num) {
@@ -140,109 +168,35 @@ void LabelRenderer::updateTextScale() {
 }
 
 void LabelRenderer::forgetObject(LabelObject* object) {
-    // Found through the slot the selection gave it, so a teardown costs no search of the list.
-    const uint32* listed = listSlotOf(*object);
-    if (!listed)
-        return;
-    const uint32 slot = *listed;
-    const uint32 drawnEnd = mRenderCount + mRenderHoles;
-    if (slot >= drawnEnd) {
-        // The undrawn objects are in no order.
-        forgetUndrawn(slot);
-        return;
-    }
-    if (drawnEnd - slot - 1 > kShortMove) {
-        // Too far from the end to move the rest down now: a reader closes the gap later.
-        leaveHole(slot);
-        return;
-    }
-    // The drawn objects behind it, and any holes among them, move down a step in order.
-    --mRenderCount;
-    for (uint32 i = slot; i + 1 < drawnEnd; ++i) {
-        if (LabelObject* behind = mRenderList[i + 1])
-            moveInList(behind, i);
-        else
-            mRenderList[i] = nullptr;
-    }
-    if (mRenderHoles > 0 && mFirstRenderHole > slot)
-        --mFirstRenderHole;
-    forgetUndrawn(drawnEnd - 1);
-    ORV_ASSERT(mRenderCount <= mRenderList.size(), "the drawn objects lead the render list");
-}
-
-void LabelRenderer::leaveHole(uint32 slot) {
-    mRenderList[slot] = nullptr;
-    mFirstRenderHole = mRenderHoles++ == 0 ? slot : std::min(mFirstRenderHole, slot);
-    --mRenderCount;
-}
-
-uint32* LabelRenderer::listSlotOf(const LabelObject& object) const {
-    const uint32 order = renderState(object).renderSlot;
-    if (order >= mListSlots.size())
-        return nullptr;
-    uint32& slot = mListSlots[order];
-    return slot < mRenderList.size() && mRenderList[slot] == &object ? &slot : nullptr;
-}
-
-void LabelRenderer::moveInList(LabelObject* object, uint32 slot) const {
-    mRenderList[slot] = object;
-    mListSlots[renderState(*object).renderSlot] = slot;
-}
-
-void LabelRenderer::forgetUndrawn(uint32 slot) const {
-    if (slot + 1 < mRenderList.size())
-        moveInList(mRenderList.back(), slot);
-    mRenderList.pop_back();
-}
-
-void LabelRenderer::closeHoles() const {
-    if (mRenderHoles == 0)
-        return;
-    const uint32 drawnEnd = mRenderCount + mRenderHoles;
-    uint32 kept = mFirstRenderHole;
-    for (uint32 i = mFirstRenderHole; i < drawnEnd; ++i) {
-        if (LabelObject* object = mRenderList[i])
-            moveInList(object, kept++);
-    }
-    ORV_ASSERT(kept == mRenderCount, "every drawn object is counted once");
-    // The undrawn tail moves down over the rest of the holes, in no order.
-    const uint32 holes = mRenderHoles;
-    mRenderHoles = 0;
-    for (uint32 i = 0; i < holes; ++i)
-        forgetUndrawn(kept + holes - 1 - i);
-    ORV_ASSERT(mRenderCount <= mRenderList.size(), "the drawn objects lead the render list");
+    if (mRecord.renderList.forget(object))
+        forgetDrawnObject(object);
 }
 
 void LabelRenderer::forgetObjects(const std::map<String, LabelObject*>& objects) {
-    // Drawn objects leave holes that one sweep closes; the others leave at once.
-    for (const auto& entry : objects) {
-        const uint32* listed = listSlotOf(*entry.second);
-        if (!listed)
-            continue;
-        const uint32 slot = *listed;
-        if (slot < mRenderCount + mRenderHoles)
-            leaveHole(slot);
-        else
-            forgetUndrawn(slot);
-    }
-    closeHoles();
+    mRecord.renderList.forgetAll(objects,
+                                 [this](const LabelObject* drawn) { forgetDrawnObject(drawn); });
+}
+
+void LabelRenderer::forgetDrawnObject(const LabelObject* object) {
+    for (LabelDrawnQuad& quad : mRecord.drawList.quads)
+        if (quad.object == object)
+            quad = LabelDrawnQuad();
+}
+
+void LabelRenderer::forgetDrawnUnit(const LabelUnit* unit) {
+    // Only a unit the last pass drew has quads in the list.
+    if (renderState(*unit).drawnPass != mPassCount || mPassCount == 0)
+        return;
+    for (LabelDrawnQuad& quad : mRecord.drawList.quads)
+        if (quad.unit == unit)
+            quad = LabelDrawnQuad();
 }
 
 void LabelRenderer::forgetAllObjects() {
-    clearRenderList();
+    mRecord.drawList.clear();
+    mRecord.drawnObjects = 0;
+    mRecord.renderList.clear();
     mDrawOrder.clear();
-    mRenderCount = 0;
-}
-
-void LabelRenderer::clearRenderList() {
-    mRenderList.clear();
-    mListSlots.clear();
-    mRenderHoles = 0;
-}
-
-const std::vector<LabelObject*>& LabelRenderer::getRenderList() const {
-    closeHoles();
-    return mRenderList;
 }
 
 void LabelRenderer::saveRenderBuf(const String& path, const LabelManager::NoticeHandler& notice) {
@@ -266,6 +220,23 @@ void LabelRenderer::saveRenderBuf(const String& path, const LabelManager::Notice
 
 void LabelRenderer::reloadFonts() {
     mRasteriser->reloadFamilies();
+    if (mTextPool)
+        mTextPool->reloadFamilies();
+}
+
+void LabelRenderer::setTextThreads(unsigned int threads) {
+    threads = std::min(threads, 64u);
+    if (threads == getTextThreads())
+        return;
+    // Made before the old pool goes, so that a failure leaves the setting as it was.
+    std::unique_ptr<TextDrawPool> pool;
+    if (threads > 0)
+        pool = std::make_unique<TextDrawPool>(threads);
+    mTextPool = std::move(pool);
+}
+
+unsigned int LabelRenderer::getTextThreads() const {
+    return mTextPool ? mTextPool->getThreadCount() : 0;
 }
 
 void LabelRenderer::setCellMode(LabelCellMode mode) {
@@ -334,6 +305,7 @@ bool LabelRenderer::allocCell(LabelUnit* unit) {
 }
 
 void LabelRenderer::freeUnitCell(LabelUnit* unit) {
+    forgetDrawnUnit(unit);
     mPages->release(unit);
     mWaitingSizes.erase(unit);
     auto held = mUnitCells.find(unit);

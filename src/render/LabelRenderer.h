@@ -1,8 +1,13 @@
-// The label renderer, the one class that turns the tree into pictures each frame; its stages live
-// in the Label*.cpp files beside it (selection, placement, quads, cells, drawing, picking).
+// The label renderer: runs a label pass for a view and keeps that view's record, the draw list
+// builder and the text pictures; its selection, placement, quad geometry and text cell stages
+// are its own methods, in the Label*.cpp files beside it.
 #pragma once
+#include "render/LabelDrawListBuilder.h"
+#include "render/LabelPicking.h"
 #include "render/LabelRenderable.h"
+#include "render/LabelViewRecord.h"
 #include "render/PlacementGrid.h"
+#include "render/TextDrawPool.h"
 #include "render/TextRasteriser.h"
 #include "render/TextStyle.h"
 #include "render/UnitQuad.h"
@@ -28,8 +33,10 @@ class TextRasteriser;
 struct TextFrame;
 
 /// Turns the label tree into pictures. Owned by the manager; hooked on every set and registered
-/// with the Root as a frame listener. The render pass runs once per frame, in the first render
-/// callback: selection, cell recycling, then the build stage. Text units are drawn once into a
+/// with the Root as a frame listener. A label pass (renderView) takes a view and gives a draw
+/// list: selection, cell recycling, then the build stage. The engine's render callback is an
+/// adapter: the first of a frame runs the pass for its camera and hands the list to the render
+/// system, one draw a command. Text units are drawn once into a
 /// cell of the render buffer (1024 x 1024 texels, 272 cells of 128 x 30) and keep it while their
 /// object stays drawn. In the packed mode each holds instead a rectangle of its own size in one
 /// of the render buffer's pages (TextPageSet). A frame in which no pass ran leaves nothing drawn,
@@ -46,7 +53,18 @@ public:
     LabelRenderer(const LabelRenderer&) = delete;
     LabelRenderer& operator=(const LabelRenderer&) = delete;
 
+    /// The label pass for `view`: selects, places and builds every drawn quad into the draw list,
+    /// which it returns (valid until the next pass). Picking then answers for this pass.
+    const LabelDrawList& renderView(const LabelView& view);
+    /// Hands the last pass's draw list to the engine through `sceneManager`, one draw a command.
+    void submitDrawList(SceneManager* sceneManager);
+    /// The last pass's draw list.
+    const LabelDrawList& getDrawList() const { return mRecord.drawList; }
+    /// The view of the last pass.
+    const LabelView& getView() const { return mRecord.view; }
+
     // Engine hooks.
+    /// The first call of a frame runs the pass with `camera` through its viewport and submits it.
     void manualRender(MovableObject* object, Camera* camera, SceneManager* sceneManager) override;
     bool frameStarted(const FrameEvent& evt) override;
     bool frameEnded(const FrameEvent& evt) override;
@@ -71,7 +89,12 @@ public:
     LabelSizeMode getSizeMode() const { return mSizeMode; }
     void setPixelRatio(float ratio);
     float getPixelRatio() const { return mPixelRatio; }
-    unsigned int getCurrRendNum() const { return mRenderCount; }
+    /// Objects the last pass chose to draw: the first this many of the render list. An object
+    /// whose text waits for a cell or room counts, as selection fixes the number before any text
+    /// is drawn; getDrawnObjectNum counts what drew.
+    unsigned int getCurrRendNum() const { return mRecord.renderList.drawnCount(); }
+    /// Objects of which the last pass drew at least one quad.
+    unsigned int getDrawnObjectNum() const { return mRecord.drawnObjects; }
     void setDeclutter(bool declutter) { mDeclutter = declutter; }
     bool getDeclutter() const { return mDeclutter; }
     /// Label pixels, and viewport pixels once scaled: a larger padding already keeps any two
@@ -89,17 +112,21 @@ public:
     /// Whether, with decluttering on, the draws of a pass go out grouped by material wherever
     /// that cannot change the picture (on at first; off only to compare).
     void setGroupDraws(bool group) { mGroupDraws = group; }
-    /// Forgets a destroyed object: it leaves the render list in constant time. A drawn one with
-    /// few drawn objects behind it closes its gap at once; else its entry is left null, and the
-    /// next reader of the list closes every such gap in one sweep. The drawn keep their order.
+    /// Forgets a destroyed object: it leaves the render list in constant time (LabelRenderList)
+    /// and the draw list's record of what was drawn.
     void forgetObject(LabelObject* object);
     /// Forgets objects about to be destroyed together (a set's): constant time per object plus
     /// one sweep of the drawn objects behind the nearest of them or the first earlier gap.
     void forgetObjects(const std::map<String, LabelObject*>& objects);
     /// Forgets every object at once, before the whole tree goes.
     void forgetAllObjects();
-    LabelUnit* pickByRay(const Ray& ray);
-    LabelUnit* pickAtScreen(int x, int y);
+    /// See pickByRay(const LabelViewRecord&, const Ray&).
+    LabelUnit* pickByRay(const Ray& ray) const { return Orv::pickByRay(mRecord, ray); }
+    /// See pickAtScreen(const LabelViewRecord&, int, int); after a pass the engine ran, null too
+    /// once its camera has left every viewport.
+    LabelUnit* pickAtScreen(int x, int y) const;
+    /// The last pass's record.
+    const LabelViewRecord& getRecord() const { return mRecord; }
     /// Writes the render buffer to `path` and hands the buffer's address to `notice`, which runs
     /// while the buffer is locked; the buffer is unlocked on every path. The handler may destroy
     /// the manager (nothing of the renderer is touched after it returns); a frame it draws throws
@@ -114,6 +141,8 @@ public:
     LabelCellMode getCellMode() const { return mCellMode; }
     void setMaxRenderPages(unsigned int pages);
     unsigned int getMaxRenderPages() const;
+    void setTextThreads(unsigned int threads);
+    unsigned int getTextThreads() const;
     /// Text units holding a cell (fixed mode) or a rectangle (packed mode).
     unsigned int getCellsInUse() const;
     /// The packed mode's pages and rectangles; page 0 is the render buffer.
@@ -146,28 +175,30 @@ public:
 
     // The render pass.
     /// Billboard axes of every drawn set; the visible objects in range, nearest first, into the
-    /// render list; mRenderCount.
-    bool selectVisible(Camera* camera);
+    /// render list and its drawn count.
+    bool selectVisible(const LabelView& view);
     /// With decluttering on, after the selection: places the visible objects by priority, then
     /// the ones placed in the last pass or standing out, then nearest first, then order met, and
     /// hides each whose padded screen rectangle meets one placed before it, until mMaxRenderNum
-    /// are placed; the placed ones, nearest first, become the first mRenderCount of the render
+    /// are placed; the placed ones, nearest first, become the drawn ones of the render
     /// list. Without a viewport no rectangle is known and nothing is placed.
     void placeVisible();
-    /// Every unit of the first mRenderCount objects, farthest object first, drawn through
-    /// `sceneManager`.
-    bool drawLabels(SceneManager* sceneManager);
+    /// Every unit of the drawn objects, farthest object first, into the draw list.
+    bool drawLabels();
     /// The pass a unit of `set` is drawn with: the material's first, or for a set with the depth
     /// check the one tested at the anchor (made from the first on first use, in the material).
-    Pass* drawPass(Material& material, const LabelSet& set);
+    Pass* materialPass(Material& material, const LabelSet& set);
     /// Readies the render system for draws with the material's first pass and with the pass
-    /// drawPass would make from it for a set with the depth check, before any frame draws them
+    /// materialPass would make from it for a set with the depth check, before any frame draws them
     /// (nothing on the null system). Failures are left for the draws to meet.
     static void prepareDraws(const Material& material);
     /// Gives every visible text unit of the drawn objects its cell, in draw order, before the
     /// first draw, so that the render buffer changes once a pass. An object whose unit finds no
     /// cell stops there: that unit and the ones after it wait for a later pass.
     void prepareCells();
+    /// prepareCells with the text pool: the new pictures of a run of objects drawn together,
+    /// then placed one by one in the same order.
+    void prepareCellsInPool();
     /// How the unit's text is dressed: its outline and background, in texels of its picture.
     TextStyle textStyleOf(const LabelUnit& unit) const;
     /// Draws a text unit into a free cell (a rectangle of its page set in the packed mode)
@@ -213,11 +244,9 @@ public:
     const std::vector<uint32>& getFreeCells() const { return mFreeCells; }
     const std::map<LabelUnit*, uint32>& getUnitCells() const { return mUnitCells; }
     /// Objects selected in the last pass; the first getCurrRendNum() are the drawn ones, nearest
-    /// first. Closes the gaps forgotten objects left before returning. Through a reference held
-    /// while objects are forgotten, a drawn one with more than kShortMove entries behind it
-    /// leaves a null entry in its place until the list is read again (this call, a pick, a
-    /// pass, a set that goes); any other leaves the list whole at once.
-    const std::vector<LabelObject*>& getRenderList() const;
+    /// first (see LabelRenderList::objects).
+    const std::vector<LabelObject*>& getRenderList() const { return mRecord.renderList.objects(); }
+    /// The camera of the last pass the engine ran; null for a pass a host ran, or once destroyed.
     Camera* getLastCamera() const { return mCamera; }
     const TexturePtr& getBufferTexture() const { return mBufferTexture; }
     const MaterialPtr& getBufferMaterial() const { return mBufferMaterial; }
@@ -227,9 +256,8 @@ public:
     /// Render passes run since the renderer was made.
     uint64_t getPassCount() const { return mPassCount; }
 
-    /// The most entries behind a forgotten drawn object that move down at once to close its
-    /// gap; with more behind it the gap is left for the next reader.
-    static constexpr uint32 kShortMove = 64;
+    /// See LabelRenderList::kShortMove.
+    static constexpr uint32 kShortMove = LabelRenderList::kShortMove;
     static constexpr const char* kTextureName = "OrvLabelManualRenderTexture010";
     static constexpr const char* kMaterialName = "OrvLabelManualRenderMaterial010";
     static constexpr uint32 kBufferWidth = 1024;  ///< texels
@@ -241,18 +269,6 @@ public:
                   "the render buffer holds 272 cells, 8 to a row");
 
 private:
-    /// Where the render list holds `object`, or null when it holds it nowhere.
-    uint32* listSlotOf(const LabelObject& object) const;
-    /// Puts a listed object at `slot` of the render list.
-    void moveInList(LabelObject* object, uint32 slot) const;
-    /// Forgets the drawn object at `slot` by leaving a null entry there for closeHoles.
-    void leaveHole(uint32 slot);
-    /// Fills the hole at `slot` (in the undrawn part of the render list) with the last entry.
-    void forgetUndrawn(uint32 slot) const;
-    /// Closes every null entry among the drawn in one sweep from the first, keeping their order
-    /// and rewriting their slots; the undrawn tail moves down over what is left, in no order.
-    /// Every reader of the render list calls it first.
-    void closeHoles() const;
     /// buildQuad in LSM_SCREEN_PIXELS, after the origin factors and texture rectangle are set.
     bool buildScreenQuad(const LabelObject& object, LabelUnit& unit, UnitQuad& quad);
     /// mScreenView from the pass's camera and its viewport.
@@ -265,7 +281,6 @@ private:
     LabelRenderable mRenderable{true};
     MaterialPtr mBufferMaterial;
     TexturePtr mBufferTexture;
-    uint32 mRenderCount = 0;
     uint32 mMaxRenderNum = 300;
     /// The last built unit's origin factors; LUO_CENTER's before the first.
     float mOriginLeft = -0.5f, mOriginRight = 0.5f, mOriginTop = 0.5f, mOriginBottom = -0.5f;
@@ -298,15 +313,17 @@ private:
         bool valid = false; ///< false before the first such pass or without a viewport
     } mDistanceView;
     std::unique_ptr<TextRasteriser> mRasteriser;
+    std::unique_ptr<TextDrawPool> mTextPool;     // null: pictures drawn by mRasteriser alone
+    std::vector<TextDrawJob> mTextJobs;          // a run's new pictures; valid until the next run
+    std::vector<const LabelUnit*> mTextJobUnits; // whose picture each of mTextJobs is
+    std::vector<std::size_t> mFirstTextJob;      // of each object of the run, into mTextJobs
     bool mRenderedThisFrame = false;
-    /// Not owned. The drawn, nearest first, with mRenderHoles null entries among them, then the
-    /// undrawn; mutable so that the const accessor can close the holes.
-    mutable std::vector<LabelObject*> mRenderList;
-    /// Per order met in the last pass: where mRenderList holds that object. Written as the list
-    /// is, so that listing touches no object.
-    mutable std::vector<uint32> mListSlots;
-    mutable uint32 mRenderHoles = 0;     ///< null entries among the first drawn ones
-    mutable uint32 mFirstRenderHole = 0; ///< the lowest of them; meaningful while there are any
+    /// The one labelled view's last pass: what picking reads.
+    LabelViewRecord mRecord;
+    bool mEnginePass = false; ///< whether the engine's render callback ran the last pass
+    /// The quads of the draw list showing `unit` or objects of `objects` are forgotten.
+    void forgetDrawnUnit(const LabelUnit* unit);
+    void forgetDrawnObject(const LabelObject* object);
     std::map<LabelUnit*, uint32> mUnitCells;
     std::map<LabelUnit*, uint32> mPrevUnitCells; ///< used only inside recycleCells
     std::vector<uint32> mFreeCells;              ///< used front first
@@ -331,34 +348,16 @@ private:
     bool mKeepPlaced = true;
     bool mGroupDraws = true;
 
-    /// The draws of a pass with decluttering on, gathered before any goes out.
-    struct PendingDraw {
-        const LabelObject* object; ///< not owned
-        const LabelUnit* unit;     ///< not owned
-        Material* material;        ///< not owned, never null
-        UnitQuad quad;
-        ScreenRect rect; ///< viewport pixels
-        bool onScreen;   ///< whether a finite rect could be had
-        int group;       ///< where it goes out: groups in order, draws in order within one
-    };
-    std::vector<PendingDraw> mPendingDraws;
-    std::vector<uint32> mDrawSequence;      ///< indices into mPendingDraws, as they go out
-    std::vector<Material*> mGroupMaterials; ///< not owned: each run's material, in order
-    std::vector<uint32> mGroupStarts;       ///< where each run begins in mDrawSequence
-    std::vector<int> mRunTarget;            ///< the run each first-pass run's draws end in
-    /// Sorts mPendingDraws' draws into runs of one material where no reordered pair overlaps on
-    /// screen; fills mDrawSequence.
-    void groupPendingDraws();
-    void submitDraw(const LabelObject& object, const LabelUnit& unit, const UnitQuad& quad,
-                    Material* material, SceneManager* sceneManager);
+    LabelDrawListBuilder mBuilder;
+    /// Hands the quad to the builder.
+    void addQuad(const LabelObject& object, const LabelUnit& unit, const UnitQuad& quad,
+                 Material* material);
     /// The drawn object at `drawIndex` of mDrawOrder: each visible unit up to the first that
-    /// waits for a cell is built and submitted, or with `gather` added to mPendingDraws.
-    void drawObjectUnits(std::size_t drawIndex, bool gather, SceneManager* sceneManager);
+    /// waits for a cell is built and handed to the builder; true when one was.
+    bool drawObjectUnits(std::size_t drawIndex);
     /// What the unit draws with: its page's material for text (the render buffer's in the fixed
     /// mode), its own for a picture, none for an unknown kind. Not owned.
     Material* unitMaterial(const LabelUnit& unit) const;
-    /// mPendingDraws grouped, then submitted in mDrawSequence's order.
-    void submitPendingDraws(SceneManager* sceneManager);
 
     // Working storage of the selection, reused from pass to pass.
     struct SelectedObject {
@@ -372,10 +371,6 @@ private:
         }
     };
     std::vector<SelectedObject> mSelected;
-    /// Empties the render list, holes and all.
-    void clearRenderList();
-    /// Puts the object at the end of the render list, its place recorded for forgetting it.
-    void appendToRenderList(const SelectedObject& selected);
 
     /// What is known of a candidate's room on screen.
     enum PlaceKind : uint8 {
@@ -446,13 +441,15 @@ private:
     void prefetchUnits(std::size_t i) const;
     /// The padding this pass in viewport pixels: fixed, plus per unit of an object's view depth.
     float mPaddingFixed = 0, mPaddingPerDepth = 0;
-    bool mPlacementViewport = false; ///< whether this pass's camera has a viewport
+    bool mPlacementViewport = false; ///< whether this pass's view has a viewport
     PlacementGrid mGrid;
 
     /// One cell's pixels as the rasteriser draws them, B, G, R, A; sized on first use.
     std::vector<uint8> mCellPixels;
 
-    bool genTextRect(LabelUnit* unit);
+    /// With `drawn` (the unit's picture, drawn by the pool) its size and pixels are used rather
+    /// than laid out and drawn here.
+    bool genTextRect(LabelUnit* unit, const TextDrawJob* drawn = nullptr);
     /// The packed mode's recycling: the drawn objects' units mark their rectangles as drawn.
     void keepDrawnRects();
     /// Every text unit's size is to be measured anew: the rule that gives it has changed.

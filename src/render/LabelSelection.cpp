@@ -4,7 +4,6 @@
 
 #include "engine/core/Assert.h"
 
-#include "Orv/Camera.h"
 #include "Orv/SceneNode.h"
 #include "Orv/Sphere.h"
 #include "OrvLabel/OrvLabelObject.h"
@@ -23,18 +22,16 @@ constexpr std::size_t kIntakeBatch = 256;
 
 } // namespace
 
-bool LabelRenderer::selectVisible(Camera* camera) {
+bool LabelRenderer::selectVisible(const LabelView& view) {
     // The last pass's list goes first: the walk below gives objects their new keys to it.
+    mRecord.view = view;
     mSelected.clear();
-    clearRenderList();
-    mRenderCount = 0;
-    const Vector3& eye = camera->getDerivedPosition();
-    const Vector3 viewDirection = camera->getDerivedDirection();
-    const Real nearPlane = camera->getNearClipDistance();
-    if (mDeclutter) {
-        watchCamera(camera);
+    mRecord.renderList.clear();
+    const Vector3& eye = view.eye;
+    const Vector3 viewDirection = view.direction;
+    const Real nearPlane = view.nearDistance;
+    if (mDeclutter)
         beginPlacement();
-    }
 
     for (auto& setEntry : mManager->mLabelSets) {
         LabelSet* set = setEntry.second;
@@ -48,12 +45,12 @@ bool LabelRenderer::selectVisible(Camera* camera) {
         SetRenderState& axes = renderState(*set);
         if (set->mEnableComDir) {
             axes.upAxis = node->_getDerivedOrientation() * set->mComDir;
-            axes.rightAxis = camera->getDerivedDirection().crossProduct(axes.upAxis);
+            axes.rightAxis = viewDirection.crossProduct(axes.upAxis);
             axes.rightAxis.normalise();
         } else {
-            const Quaternion& view = camera->getDerivedOrientation();
-            axes.rightAxis = view * Vector3::UNIT_X;
-            axes.upAxis = view * Vector3::UNIT_Y;
+            const Quaternion& turn = view.orientation;
+            axes.rightAxis = turn * Vector3::UNIT_X;
+            axes.upAxis = turn * Vector3::UNIT_Y;
         }
 
         const Matrix4& toWorld = node->_getFullTransform();
@@ -77,7 +74,7 @@ bool LabelRenderer::selectVisible(Camera* camera) {
             ObjectRenderState& state = renderState(*object);
             state.derivedPosition = toWorld * object->mPosition;
             sphere.setCenter(state.derivedPosition);
-            if (!camera->isVisible(sphere, nullptr))
+            if (!view.sees(sphere))
                 continue;
             // Nearer than the near plane the label is clipped from view: it is not drawn.
             if (!((state.derivedPosition - eye).dotProduct(viewDirection) >= nearPlane))
@@ -105,26 +102,22 @@ bool LabelRenderer::selectVisible(Camera* camera) {
     const auto nearerFirst = [](const SelectedObject& a, const SelectedObject& b) {
         return SelectedObject::nearerFirst(a, b);
     };
-    mRenderCount = std::min(static_cast<uint32>(mSelected.size()), mMaxRenderNum);
+    const uint32 drawn = std::min(static_cast<uint32>(mSelected.size()), mMaxRenderNum);
+    mRecord.renderList.setDrawnCount(drawn);
     // Only the drawn prefix needs its order; the rest of the list is never read in order.
-    auto drawnEnd = mSelected.begin() + mRenderCount;
-    if (mRenderCount < mSelected.size())
+    auto drawnEnd = mSelected.begin() + drawn;
+    if (drawn < mSelected.size())
         std::nth_element(mSelected.begin(), drawnEnd, mSelected.end(), nearerFirst);
     std::sort(mSelected.begin(), drawnEnd, nearerFirst);
 
-    mListSlots.resize(mSelected.size());
+    mRecord.renderList.beginListing(mSelected.size());
     for (const SelectedObject& selected : mSelected)
-        appendToRenderList(selected);
+        mRecord.renderList.append(selected.object, selected.order);
     return true;
 }
 
-void LabelRenderer::appendToRenderList(const SelectedObject& selected) {
-    mListSlots[selected.order] = static_cast<uint32>(mRenderList.size());
-    mRenderList.push_back(selected.object);
-}
-
 void LabelRenderer::recycleCells() {
-    closeHoles();
+    const std::vector<LabelObject*>& listed = mRecord.renderList.objects();
     if (mCellMode == LCM_PACKED) {
         keepDrawnRects();
         return;
@@ -132,8 +125,8 @@ void LabelRenderer::recycleCells() {
     std::swap(mUnitCells, mPrevUnitCells);
     mUnitCells.clear();
     // Entries move between the maps as nodes, so a steady scene allocates nothing here.
-    for (uint32 i = 0; i < mRenderCount; ++i) {
-        for (auto& unitEntry : mRenderList[i]->mLabelUnits) {
+    for (uint32 i = 0; i < mRecord.renderList.drawnCount(); ++i) {
+        for (auto& unitEntry : listed[i]->mLabelUnits) {
             auto held = mPrevUnitCells.find(unitEntry.second);
             if (held != mPrevUnitCells.end())
                 mUnitCells.insert(mPrevUnitCells.extract(held));

@@ -46,7 +46,8 @@ TextFrame LabelRenderer::textFrame(const LabelUnit& unit) const {
 
 TextCellSize LabelRenderer::measureText(const LabelUnit& unit) {
     return mRasteriser->measure(unit.mUnicodeWords, unit.mUnicodeFontName,
-                                unit.mFontSize * mTextScale, textFrame(unit), textStyleOf(unit));
+                                unit.mFontSize * mTextScale, textFrame(unit), textStyleOf(unit),
+                                unit.mTextLayout);
 }
 
 void LabelRenderer::placeText(LabelUnit* unit, uint32 page, uint32 x, uint32 y, uint32 w,
@@ -95,7 +96,7 @@ void LabelRenderer::drawIntoCell(LabelUnit* unit, uint32 cell) {
     const float emSizeInTexels = unit->mFontSize * mTextScale; // the pixel ratio drawn in
     const TextCellSize size = mRasteriser->rasterise(
         unit->mUnicodeWords, unit->mUnicodeFontName, emSizeInTexels, unit->mColor,
-        mCellPixels.data(), cellRowBytes, TextFrame::cell(), textStyleOf(*unit));
+        mCellPixels.data(), cellRowBytes, TextFrame::cell(), textStyleOf(*unit), unit->mTextLayout);
     const uint32 w = std::min<uint32>(size.width, TextRasteriser::kCellWidth);
     const uint32 h = std::min<uint32>(size.height, TextRasteriser::kCellHeight);
     const TextCellSize whole = mRasteriser->laidOutSize();
@@ -118,11 +119,12 @@ void LabelRenderer::drawIntoCell(LabelUnit* unit, uint32 cell) {
     for (uint32 line = 0; line < h; ++line, row += box.getRowPitchBytes())
         std::memcpy(row, mCellPixels.data() + line * cellRowBytes, std::size_t(w) * 4);
     buffer->unlock();
+    mRecord.drawList.dirtyRects.push_back({0, x, y, w, h});
 
     placeText(unit, 0, x, y, w, h);
 }
 
-bool LabelRenderer::genTextRect(LabelUnit* unit) {
+bool LabelRenderer::genTextRect(LabelUnit* unit, const TextDrawJob* drawn) {
     if (TextPageSet::Held* held = mPages->find(unit)) {
         held->lastPass = mPassCount;
         return true;
@@ -130,7 +132,9 @@ bool LabelRenderer::genTextRect(LabelUnit* unit) {
     // A unit that waits for room keeps its measured size, so that waiting costs no layout.
     const auto waiting = mWaitingSizes.find(unit);
     const bool laidOut = waiting == mWaitingSizes.end();
-    const TextCellSize size = laidOut ? measureText(*unit) : waiting->second;
+    if (!laidOut)
+        drawn = nullptr;
+    const TextCellSize size = drawn ? drawn->size : laidOut ? measureText(*unit) : waiting->second;
     const uint32 w = size.width, h = size.height;
     // Pictures a repack moved take their new places, whether or not this unit gets room.
     auto placeMoved = [this] {
@@ -169,7 +173,13 @@ bool LabelRenderer::genTextRect(LabelUnit* unit) {
         auto* pixels = static_cast<uint8*>(box.data);
         const std::size_t pitch = box.getRowPitchBytes();
         try {
-            mRasteriser->drawLaidOut(unit->mColor, pixels, pitch);
+            if (drawn) {
+                for (uint32 line = 0; line < h; ++line)
+                    std::memcpy(pixels + line * pitch, drawn->pixels.data() + line * w * 4,
+                                std::size_t(w) * 4);
+            } else {
+                mRasteriser->drawLaidOut(unit->mColor, pixels, pitch);
+            }
         } catch (...) {
             buffer->unlock();
             throw;
@@ -179,6 +189,7 @@ bool LabelRenderer::genTextRect(LabelUnit* unit) {
             std::memset(pixels + line * pitch + std::size_t(w) * 4, 0, 4);
         std::memset(pixels + h * pitch, 0, std::size_t(w + 1) * 4);
         buffer->unlock();
+        mRecord.drawList.dirtyRects.push_back({page, x, y, w + 1, h + 1});
     } catch (...) {
         mPages->release(unit);
         throw;
@@ -189,8 +200,9 @@ bool LabelRenderer::genTextRect(LabelUnit* unit) {
 }
 
 void LabelRenderer::keepDrawnRects() {
-    for (uint32 i = 0; i < mRenderCount; ++i)
-        for (auto& unitEntry : mRenderList[i]->mLabelUnits)
+    const std::vector<LabelObject*>& listed = mRecord.renderList.objects();
+    for (uint32 i = 0; i < mRecord.renderList.drawnCount(); ++i)
+        for (auto& unitEntry : listed[i]->mLabelUnits)
             if (TextPageSet::Held* held = mPages->find(unitEntry.second))
                 held->lastPass = mPassCount;
 }

@@ -66,6 +66,9 @@ struct UnitRenderState {
     /// Text units: the log has said that these words are cut at their fixed cell; cleared when
     /// the words change.
     bool cutReported = false;
+    /// The number the pass that last drew a quad of it will have once done (the renderer's pass
+    /// count after it); 0 for none.
+    uint64_t drawnPass = 0;
 };
 
 /// Bytes from the start of an `Owner` to its `State` in their shared block.

@@ -2,6 +2,7 @@
 // a cell or a packed rectangle; font family lookup and the size rules live here.
 #include "render/TextRasteriser.h"
 
+#include "common/TextLayout.h"
 #include "common/Utf16.h"
 #include "render/GlyphCoverage.h"
 
@@ -163,6 +164,8 @@ void TextRasteriser::reserve(unsigned width, unsigned height) {
     mSurface = surface;
     mCairo = cr;
     pango_cairo_update_context(mCairo, mContext);
+    if (mVertical)
+        applyOrientation();
     cairo_set_source_rgb(mCairo, 1.0, 1.0, 1.0);
 }
 
@@ -309,7 +312,8 @@ void TextRasteriser::fitLayout(const TextFrame& frame) {
 }
 
 void TextRasteriser::layout(const uint16_t* words, const uint16_t* fontName, float emSizePx,
-                            const TextFrame& frame, const TextStyle& style) {
+                            const TextFrame& frame, const TextStyle& style,
+                            const TextLayout* choices) {
     Placement& placement = mPlacement;
     placement = Placement();
     placement.size = {1, 1};
@@ -320,8 +324,26 @@ void TextRasteriser::layout(const uint16_t* words, const uint16_t* fontName, flo
     if (text.empty() || frame.maxWidth == 0 || frame.maxHeight == 0 ||
         !selectFont(fontName, emSizePx))
         return;
-    fitLayout(frame);
+    if (choices && choices->isDefault())
+        choices = nullptr;
+    const bool vertical = choices && choices->vertical;
+    setVertical(vertical);
+    if (vertical) {
+        // The lines run down the frame: its height is their length.
+        TextFrame turned = frame;
+        std::swap(turned.maxWidth, turned.maxHeight);
+        fitLayout(turned);
+    } else {
+        fitLayout(frame);
+    }
+    if (choices || mDressed)
+        dressLayout(choices);
     pango_layout_set_text(mLayout, text.data(), static_cast<int>(text.size()));
+    if (choices) {
+        if (choices->maxLines)
+            limitLines(choices->maxLines, text);
+        settleAlignment(*choices);
+    }
     PangoRectangle ink, logical;
     pango_layout_get_extents(mLayout, &ink, &logical);
     const double unit = 1.0 / PANGO_SCALE;
@@ -340,6 +362,14 @@ void TextRasteriser::layout(const uint16_t* words, const uint16_t* fontName, flo
         right += mStyle.paddingPx;
         bottom += mStyle.paddingPx;
     }
+    if (vertical) {
+        // Layout point (x, y) is drawn at (-y, x): the box turns a quarter clockwise.
+        const double turnedLeft = -bottom, turnedRight = -top;
+        top = left;
+        bottom = right;
+        left = turnedLeft;
+        right = turnedRight;
+    }
     // Whole-pixel shift that brings the box's top-left into the picture, so that the glyphs keep
     // the positions Pango rounded them to.
     placement.shiftX = -std::floor(left);
@@ -353,21 +383,187 @@ void TextRasteriser::layout(const uint16_t* words, const uint16_t* fontName, flo
     placement.readWidth = std::min(size.width + 1, frame.maxWidth);
     placement.readHeight = std::min(size.height + 1, frame.maxHeight);
     placement.drawn = true;
+    placement.vertical = vertical;
     placement.colourGlyphs = usesColourFont();
+    if (choices)
+        for (const TextSpan& span : choices->spans)
+            placement.spanColours |= (span.fields & TextSpan::Colour) != 0;
+}
+
+void TextRasteriser::setVertical(bool vertical) {
+    if (vertical == mVertical)
+        return;
+    mVertical = vertical;
+    applyOrientation();
+}
+
+void TextRasteriser::applyOrientation() {
+    // Pango lays the lines out across and turns them with the context's matrix; the east
+    // gravity keeps ideographs upright on the page and turns other scripts with the line.
+    if (mVertical) {
+        const PangoMatrix turned = {0.0, -1.0, 1.0, 0.0, 0.0, 0.0};
+        pango_context_set_matrix(mContext, &turned);
+        pango_context_set_base_gravity(mContext, PANGO_GRAVITY_EAST);
+    } else {
+        pango_context_set_matrix(mContext, nullptr);
+        pango_context_set_base_gravity(mContext, PANGO_GRAVITY_SOUTH);
+    }
+    pango_layout_context_changed(mLayout);
+}
+
+void TextRasteriser::dressLayout(const TextLayout* choices) {
+    mDressed = choices != nullptr;
+    if (!choices) {
+        pango_layout_set_alignment(mLayout, PANGO_ALIGN_LEFT);
+        pango_layout_set_justify(mLayout, FALSE);
+        pango_layout_set_line_spacing(mLayout, 0.0f);
+        pango_layout_set_attributes(mLayout, nullptr);
+        return;
+    }
+    // Pango's left is the start of each paragraph; absolute sides wait for the text's
+    // direction (settleAlignment).
+    PangoAlignment align = PANGO_ALIGN_LEFT;
+    if (choices->align == TextAlign::Centre)
+        align = PANGO_ALIGN_CENTER;
+    else if (choices->align == TextAlign::End || choices->align == TextAlign::Right)
+        align = PANGO_ALIGN_RIGHT;
+    pango_layout_set_alignment(mLayout, align);
+    pango_layout_set_justify(mLayout, choices->justify);
+    // Pango's factor 0 is the font's own spacing, which the factor 1 stands for.
+    pango_layout_set_line_spacing(mLayout,
+                                  choices->lineSpacing == 1.0f ? 0.0f : choices->lineSpacing);
+    setSpanAttributes(*choices);
+}
+
+void TextRasteriser::setSpanAttributes(const TextLayout& choices) {
+    if (choices.spans.empty()) {
+        pango_layout_set_attributes(mLayout, nullptr);
+        return;
+    }
+    PangoAttrList* list = pango_attr_list_new();
+    for (const TextSpan& span : choices.spans) {
+        auto add = [&span, list](PangoAttribute* attribute) {
+            attribute->start_index = span.begin;
+            attribute->end_index = span.end;
+            pango_attr_list_insert(list, attribute);
+        };
+        if (span.fields & TextSpan::Weight)
+            add(pango_attr_weight_new(static_cast<PangoWeight>(span.weight)));
+        if (span.fields & TextSpan::Italic)
+            add(pango_attr_style_new(span.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL));
+        // A family that is not installed leaves the unit's: generic aliases draw nothing.
+        if (span.fields & TextSpan::Family)
+            if (const std::string* family = findFamily(span.family))
+                add(pango_attr_family_new(family->c_str()));
+        if (span.fields & TextSpan::Scale)
+            add(pango_attr_scale_new(span.scale));
+        if (span.fields & TextSpan::Colour) {
+            auto channel = [&span](int shift) {
+                return static_cast<guint16>((span.rgba >> shift & 0xFF) * 257);
+            };
+            add(pango_attr_foreground_new(channel(24), channel(16), channel(8)));
+            add(pango_attr_foreground_alpha_new(channel(0)));
+        }
+        if (span.fields & TextSpan::Underline)
+            add(pango_attr_underline_new(span.underline ? PANGO_UNDERLINE_SINGLE
+                                                        : PANGO_UNDERLINE_NONE));
+        if (span.fields & TextSpan::Strike)
+            add(pango_attr_strikethrough_new(span.strike));
+        if (span.fields & TextSpan::Shift) {
+            const bool up = span.shift > 0;
+            add(pango_attr_baseline_shift_new(up ? PANGO_BASELINE_SHIFT_SUPERSCRIPT
+                                                 : PANGO_BASELINE_SHIFT_SUBSCRIPT));
+            add(pango_attr_font_scale_new(up ? PANGO_FONT_SCALE_SUPERSCRIPT
+                                             : PANGO_FONT_SCALE_SUBSCRIPT));
+        }
+    }
+    pango_layout_set_attributes(mLayout, list);
+    pango_attr_list_unref(list);
+}
+
+void TextRasteriser::limitLines(unsigned maxLines, const std::string& text) {
+    if (pango_layout_get_line_count(mLayout) <= static_cast<int>(maxLines))
+        return;
+    const PangoLayoutLine* last = pango_layout_get_line_readonly(mLayout, int(maxLines) - 1);
+    const std::size_t lineStart = std::size_t(last->start_index);
+    const std::size_t lineEnd = lineStart + std::size_t(last->length);
+    // Where the last line may be cut: after a whole cluster, before any blank that ends it.
+    std::vector<std::size_t> cuts;
+    int count = 0;
+    const PangoLogAttr* logAttrs = pango_layout_get_log_attrs_readonly(mLayout, &count);
+    int character = 0;
+    for (const char* p = text.data(); character < count; p = g_utf8_next_char(p), ++character) {
+        const std::size_t at = std::size_t(p - text.data());
+        if (at > lineEnd)
+            break;
+        if (at > lineStart && logAttrs[character].is_cursor_position && text[at - 1] != ' ')
+            cuts.push_back(at);
+    }
+    PangoAttrList* spans = pango_layout_get_attributes(mLayout);
+    PangoAttrList* kept = spans ? pango_attr_list_copy(spans) : nullptr;
+    static const char kEllipsis[] = "…";
+    const int ellipsisBytes = static_cast<int>(sizeof kEllipsis - 1);
+    auto fits = [&](std::size_t cut) {
+        if (kept) {
+            PangoAttrList* cutSpans = pango_attr_list_copy(kept);
+            pango_attr_list_update(cutSpans, int(cut), int(text.size() - cut), ellipsisBytes);
+            pango_layout_set_attributes(mLayout, cutSpans);
+            pango_attr_list_unref(cutSpans);
+        }
+        const std::string shown = text.substr(0, cut) + kEllipsis;
+        pango_layout_set_text(mLayout, shown.data(), static_cast<int>(shown.size()));
+        return pango_layout_get_line_count(mLayout) <= static_cast<int>(maxLines);
+    };
+    // The longest cut whose line still holds the ellipsis; shorter cuts fit when longer do.
+    bool found = !cuts.empty() && fits(cuts.back());
+    if (!found && cuts.size() > 1) {
+        std::size_t low = 0, high = cuts.size() - 1; // cuts[high] does not fit
+        if (fits(cuts[0])) {
+            while (high - low > 1) {
+                const std::size_t middle = (low + high) / 2;
+                (fits(cuts[middle]) ? low : high) = middle;
+            }
+            found = fits(cuts[low]);
+        }
+    }
+    if (!found)
+        fits(lineStart); // only the ellipsis is left of the last line
+    if (kept)
+        pango_attr_list_unref(kept);
+}
+
+void TextRasteriser::settleAlignment(const TextLayout& choices) {
+    if (choices.align == TextAlign::Left || choices.align == TextAlign::Right) {
+        // Pango's sides follow each paragraph; the first one's direction tells them apart.
+        const PangoLayoutLine* first = pango_layout_get_line_readonly(mLayout, 0);
+        if (first && first->resolved_dir == PANGO_DIRECTION_RTL)
+            pango_layout_set_alignment(
+                mLayout, choices.align == TextAlign::Left ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
+    }
+    if (choices.justify) {
+        // Justified lines fill the layout's width: that of the block's widest line.
+        PangoRectangle logical;
+        pango_layout_get_extents(mLayout, nullptr, &logical);
+        const int width = logical.width;
+        if (width > 0 && (mLayoutWidth < 0 || width < mLayoutWidth)) {
+            pango_layout_set_width(mLayout, width);
+            mLayoutWidth = width;
+        }
+    }
 }
 
 TextCellSize TextRasteriser::measure(const uint16_t* words, const uint16_t* fontName,
-                                     float emSizePx, const TextFrame& frame,
-                                     const TextStyle& style) {
-    layout(words, fontName, emSizePx, frame, style);
+                                     float emSizePx, const TextFrame& frame, const TextStyle& style,
+                                     const TextLayout* choices) {
+    layout(words, fontName, emSizePx, frame, style, choices);
     return mPlacement.size;
 }
 
 TextCellSize TextRasteriser::rasterise(const uint16_t* words, const uint16_t* fontName,
                                        float emSizePx, unsigned long colour, uint8_t* dst,
                                        size_t dstRowBytes, const TextFrame& frame,
-                                       const TextStyle& style) {
-    layout(words, fontName, emSizePx, frame, style);
+                                       const TextStyle& style, const TextLayout* choices) {
+    layout(words, fontName, emSizePx, frame, style, choices);
     drawLaidOut(colour, dst, dstRowBytes);
     return mPlacement.size;
 }
@@ -391,25 +587,39 @@ void TextRasteriser::drawLaidOut(unsigned long colour, uint8_t* dst, size_t dstR
         for (unsigned y = 0; y < placement.readHeight; ++y)
             std::memset(pixels + y * stride, 0, rowBytes);
     cairo_surface_mark_dirty(mSurface);
-    // The plain look composes the fill from the glyphs' coverage; any other draws the glyphs
-    // in the fill colour, so that colour glyphs keep theirs, and dresses them.
+    // The plain look composes the fill from the glyphs' coverage, or takes it from glyphs drawn
+    // in their spans' colours; any other draws the glyphs in the fill colour, so that colour
+    // glyphs keep theirs, and dresses them.
     const bool plain = mStyle.isPlain() && !placement.colourGlyphs;
-    if (!plain)
+    if (!plain || placement.spanColours)
         cairo_set_source_rgb(mCairo, (colour & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
                              ((colour >> 16) & 0xFF) / 255.0);
-    cairo_move_to(mCairo, placement.shiftX, placement.shiftY);
-    pango_cairo_show_layout(mCairo, mLayout);
+    if (placement.vertical) {
+        cairo_save(mCairo);
+        cairo_translate(mCairo, placement.shiftX, placement.shiftY);
+        cairo_rotate(mCairo, M_PI / 2);
+        cairo_move_to(mCairo, 0.0, 0.0);
+        pango_cairo_show_layout(mCairo, mLayout);
+        cairo_restore(mCairo);
+    } else {
+        cairo_move_to(mCairo, placement.shiftX, placement.shiftY);
+        pango_cairo_show_layout(mCairo, mLayout);
+    }
     cairo_surface_flush(mSurface);
-    if (!plain)
+    if (!plain || placement.spanColours)
         cairo_set_source_rgb(mCairo, 1.0, 1.0, 1.0);
     if (plain) {
-        compose(colour, dst, dstRowBytes);
+        if (placement.spanColours)
+            compose<true>(colour, dst, dstRowBytes);
+        else
+            compose<false>(colour, dst, dstRowBytes);
         return;
     }
     mComposer.compose(mStyle, pixels, stride, placement.readWidth, placement.readHeight,
                       placement.size.width, placement.size.height, dst, dstRowBytes);
 }
 
+template <bool drawnInColour>
 void TextRasteriser::compose(unsigned long colour, uint8_t* dst, size_t dstRowBytes) {
     const unsigned width = mPlacement.size.width, height = mPlacement.size.height;
     const unsigned readWidth = mPlacement.readWidth, readHeight = mPlacement.readHeight;
@@ -464,10 +674,21 @@ void TextRasteriser::compose(unsigned long colour, uint8_t* dst, size_t dstRowBy
                     side, static_cast<uint8_t>(std::max(corner, kDiagonalDrop) - kDiagonalDrop));
             }
             const unsigned end = std::min(width - block, kBlock);
-            for (unsigned x = 0; x < end; ++x) {
-                const uint32_t outside = h[x] ? 0u : ~0u;
-                const uint32_t value = filled[h[x]] | (uint32_t{rim[x]} << 24 & outside);
-                std::memcpy(out + 4 * (block + x), &value, 4);
+            if constexpr (drawnInColour) {
+                // The glyphs' premultiplied colour is the fill over the opaque rim.
+                const auto* drawn = reinterpret_cast<const uint32_t*>(pixels + y * stride) + block;
+                for (unsigned x = 0; x < end; ++x) {
+                    const uint32_t inside = h[x] ? ~0u : 0u;
+                    const uint32_t value =
+                        ((drawn[x] | 255u << 24) & inside) | (uint32_t{rim[x]} << 24 & ~inside);
+                    std::memcpy(out + 4 * (block + x), &value, 4);
+                }
+            } else {
+                for (unsigned x = 0; x < end; ++x) {
+                    const uint32_t outside = h[x] ? 0u : ~0u;
+                    const uint32_t value = filled[h[x]] | (uint32_t{rim[x]} << 24 & outside);
+                    std::memcpy(out + 4 * (block + x), &value, 4);
+                }
             }
         }
     }

@@ -22,6 +22,8 @@ typedef struct _PangoFontDescription PangoFontDescription;
 
 namespace Orv {
 
+struct TextLayout;
+
 /// Size of a drawn text picture in label pixels.
 struct TextCellSize {
     unsigned width;
@@ -80,15 +82,18 @@ public:
     /// non-positive size) gives a transparent 1 x 1. Sizes beyond 128 px are drawn at 128 px,
     /// sizes below 1 px at 1 px.
     /// In another `frame` the picture is at most the frame's size and `dst` has room for it.
+    /// A `layout` (not owned, may be null for the default) aligns, spaces, limits, styles by
+    /// span or turns the lines; its spans lie over the UTF-8 bytes of `words`.
     TextCellSize rasterise(const uint16_t* words, const uint16_t* fontName, float emSizePx,
                            unsigned long colour, uint8_t* dst, size_t dstRowBytes,
                            const TextFrame& frame = TextFrame::cell(),
-                           const TextStyle& style = TextStyle());
-    /// The size rasterise gives for the same words, font, size, frame and style, without
-    /// drawing; the layout is kept for drawLaidOut.
+                           const TextStyle& style = TextStyle(),
+                           const TextLayout* layout = nullptr);
+    /// The size rasterise gives for the same words, font, size, frame, style and layout,
+    /// without drawing; the layout is kept for drawLaidOut.
     TextCellSize measure(const uint16_t* words, const uint16_t* fontName, float emSizePx,
                          const TextFrame& frame = TextFrame::cell(),
-                         const TextStyle& style = TextStyle());
+                         const TextStyle& style = TextStyle(), const TextLayout* layout = nullptr);
     /// Draws what the last measure laid out, as rasterise would, into `dst` (room for the size
     /// measure returned, rows `dstRowBytes` apart). Only between measure and the next measure
     /// or rasterise.
@@ -112,10 +117,26 @@ private:
         unsigned readWidth, readHeight;
         bool drawn;        ///< false: nothing to draw, a transparent 1 x 1
         bool colourGlyphs; ///< some glyphs come from a colour font
+        bool spanColours;  ///< some spans have colours of their own
+        bool vertical;     ///< the laid-out lines are turned a quarter clockwise
     };
     /// Lays the words out into mPlacement; the one place text is laid out.
     void layout(const uint16_t* words, const uint16_t* fontName, float emSizePx,
-                const TextFrame& frame, const TextStyle& style);
+                const TextFrame& frame, const TextStyle& style, const TextLayout* choices);
+    /// Gives the layout the alignment, spacing and span attributes of `choices`, or Pango's
+    /// defaults for null; before the text is set.
+    void dressLayout(const TextLayout* choices);
+    /// The span attributes of `choices` over the layout's text.
+    void setSpanAttributes(const TextLayout& choices);
+    /// Turns the context for vertical lines or back; the layout follows.
+    void setVertical(bool vertical);
+    /// Puts the context's matrix and gravity for mVertical.
+    void applyOrientation();
+    /// Cuts the laid-out `text` after its `maxLines`-th line, which then ends in an ellipsis.
+    void limitLines(unsigned maxLines, const std::string& text);
+    /// Settings that follow the text once it is set: absolute alignment for the text's
+    /// direction, the justified block's width.
+    void settleAlignment(const TextLayout& choices);
     /// Finds the font the name asks for (a family, or a family with style words); false when
     /// its family is not installed.
     bool selectFont(const uint16_t* fontName, float emSizePx);
@@ -132,6 +153,8 @@ private:
     /// Makes the surface and the coverage hold at least `width` x `height` pixels.
     void reserve(unsigned width, unsigned height);
     /// The one place pixels are made: rim and fill from the surface's glyph coverage.
+    /// `drawnInColour`: the surface holds the glyphs in their colours, not in white.
+    template <bool drawnInColour>
     void compose(unsigned long colour, uint8_t* dst, size_t dstRowBytes);
 
     cairo_surface_t* mSurface; // premultiplied ARGB32, glyph coverage only; grows, never shrinks
@@ -153,8 +176,10 @@ private:
     // The layout's fitting as last set: Pango units (-1 for none) and the ellipsis.
     int mLayoutWidth = -1, mLayoutHeight = -1;
     bool mLayoutEllipsis = false;
-    Placement mPlacement; // of the last layout
-    TextStyle mStyle;     // of the last layout
+    bool mDressed = false;  // the layout holds settings of a TextLayout, not Pango's defaults
+    bool mVertical = false; // the context is turned for vertical lines
+    Placement mPlacement;   // of the last layout
+    TextStyle mStyle;       // of the last layout
     TextStyleComposer mComposer;
 };
 

@@ -163,6 +163,10 @@ unsigned int LabelManager::getCurrRendNum() {
     return mRenderer->getCurrRendNum();
 }
 
+unsigned int LabelManager::getDrawnObjectNum() const {
+    return mRenderer->getDrawnObjectNum();
+}
+
 LabelObject* LabelManager::getDrawnObject(unsigned int index) const {
     // Read first: it closes the gaps that objects destroyed since the pass left.
     const std::vector<LabelObject*>& list = mRenderer->getRenderList();
@@ -187,6 +191,14 @@ void LabelManager::setMaxRenderPages(unsigned int pages) {
 
 unsigned int LabelManager::getMaxRenderPages() const {
     return mRenderer->getMaxRenderPages();
+}
+
+void LabelManager::setTextThreads(unsigned int threads) {
+    mRenderer->setTextThreads(threads);
+}
+
+unsigned int LabelManager::getTextThreads() const {
+    return mRenderer->getTextThreads();
 }
 
 unsigned int LabelManager::getRenderPageCount() const {

@@ -6,6 +6,8 @@
 #include "OrvLabel/OrvLabelManager.h"
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
+#include "common/TextLayout.h"
+#include "common/TextMarkup.h"
 #include "common/Utf16.h"
 #include "tree/PictureLibrary.h"
 
@@ -30,6 +32,7 @@ LabelUnit::LabelUnit(const String& name, LabelObject* parent) : mName(name), mPa
 LabelUnit::~LabelUnit() {
     delete[] mUnicodeWords;
     delete[] mUnicodeFontName;
+    delete mTextLayout;
     --msLabelUnitCount;
     LabelManager& manager = owner();
     manager.notifyUnitDel(this);
@@ -175,6 +178,9 @@ void LabelUnit::setFixedScreenSize(bool fixed) {
 
 void LabelUnit::setWords(const String& words) {
     mWords = words;
+    mMarkup.clear();
+    if (mTextLayout)
+        mTextLayout->spans.clear();
     delete[] mUnicodeWords;
     mUnicodeWords = char2Unicode(words);
     renderState(*this).cutReported = false;
@@ -294,6 +300,87 @@ void LabelUnit::setWrapWidth(float px) {
         return;
     mWrapWidth = width;
     requestRedraw();
+}
+
+void LabelUnit::setMarkup(const String& markup) {
+    // Parsed as the words would be drawn: invalid bytes and NULs are U+FFFD already.
+    std::unique_ptr<uint16[]> shown(char2Unicode(markup));
+    if (!shown)
+        throw std::bad_alloc();
+    ParsedMarkup parsed = parseTextMarkup(utf16ToUtf8(shown.get()));
+    if (!parsed.ok)
+        ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
+                   "label unit '" + mName + "': markup at byte " +
+                       std::to_string(parsed.errorByte) + ": " + parsed.reason,
+                   "LabelUnit::setMarkup");
+    uint16* words = utf8ToUtf16(parsed.text);
+    if (!words)
+        throw std::bad_alloc();
+    TextLayout& layout = textLayout();
+    layout.spans = std::move(parsed.spans);
+    delete[] mUnicodeWords;
+    mUnicodeWords = words;
+    mWords = std::move(parsed.text);
+    mMarkup = markup;
+    requestRedraw();
+}
+
+TextLayout& LabelUnit::textLayout() {
+    if (!mTextLayout)
+        mTextLayout = new TextLayout;
+    return *mTextLayout;
+}
+
+void LabelUnit::setTextAlign(LabelTextAlign align, bool justify) {
+    if (align < LTA_START || align > LTA_RIGHT)
+        ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
+                   "label unit '" + mName + "': text alignment " + std::to_string(int(align)) +
+                       " is none of LTA_START to LTA_RIGHT (0 to 4)",
+                   "LabelUnit::setTextAlign");
+    TextLayout& layout = textLayout();
+    layout.align = static_cast<TextAlign>(align);
+    layout.justify = justify;
+    requestRedraw();
+}
+
+LabelUnit::LabelTextAlign LabelUnit::getTextAlign() const {
+    return mTextLayout ? static_cast<LabelTextAlign>(mTextLayout->align) : LTA_START;
+}
+
+bool LabelUnit::isJustified() const {
+    return mTextLayout && mTextLayout->justify;
+}
+
+void LabelUnit::setLineSpacing(float factor) {
+    if (!(factor >= 0.5f && factor <= 4.0f))
+        ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
+                   "label unit '" + mName + "': line spacing " + std::to_string(factor) +
+                       " is not a finite factor from 0.5 to 4",
+                   "LabelUnit::setLineSpacing");
+    textLayout().lineSpacing = factor;
+    requestRedraw();
+}
+
+float LabelUnit::getLineSpacing() const {
+    return mTextLayout ? mTextLayout->lineSpacing : 1.0f;
+}
+
+void LabelUnit::setMaxLines(unsigned int lines) {
+    textLayout().maxLines = lines;
+    requestRedraw();
+}
+
+unsigned int LabelUnit::getMaxLines() const {
+    return mTextLayout ? mTextLayout->maxLines : 0;
+}
+
+void LabelUnit::setVerticalText(bool vertical) {
+    textLayout().vertical = vertical;
+    requestRedraw();
+}
+
+bool LabelUnit::isVerticalText() const {
+    return mTextLayout && mTextLayout->vertical;
 }
 
 const String& LabelUnit::getMaterialName() const {

@@ -33,13 +33,19 @@ struct DrawnQuad {
     std::vector<Vector3> corners; ///< world units
 };
 
+/// Every quad the null system recorded, corners in the strip's order: a draw of one quad is its
+/// strip; one of several is a list of two triangles each, (0, 1, 2) and (2, 1, 3).
 std::vector<DrawnQuad> drawnQuads(const NullRenderSystem& system) {
     std::vector<DrawnQuad> quads;
     for (const DrawRecord& draw : system.getDraws()) {
-        DrawnQuad quad{draw.materialName, {}};
-        for (const Vector3& p : draw.positions)
-            quad.corners.push_back(draw.world * p);
-        quads.push_back(quad);
+        const bool list = draw.operationType == RenderOperation::OT_TRIANGLE_LIST;
+        const std::size_t step = list ? 6 : 4;
+        for (std::size_t first = 0; first + step <= draw.positions.size(); first += step) {
+            DrawnQuad quad{draw.materialName, {}};
+            for (std::size_t k : {0, 1, 2, list ? 5 : 3})
+                quad.corners.push_back(draw.world * draw.positions[first + k]);
+            quads.push_back(quad);
+        }
     }
     return quads;
 }

@@ -3,12 +3,12 @@
 namespace Orv {
 namespace {
 
-using LabelPicking = LabelPassTest;
+using LabelPickingTest = LabelPassTest;
 
 const Ray FORWARD(Vector3::ZERO, Vector3::NEGATIVE_UNIT_Z);
 
-TEST_F(LabelPicking, FindsNothingBeforeAPassOrWhenNothingWasDrawn) {
-    picture(objectAt("o", Vector3(0, 0, -100)), "u");
+TEST_F(LabelPickingTest, FindsNothingBeforeAPassOrWhenNothingWasDrawn) {
+    quadWithoutFile(objectAt("o", Vector3(0, 0, -100)), "u");
     EXPECT_EQ(manager->intersects(FORWARD), nullptr);
     EXPECT_EQ(manager->intersects(400, 300), nullptr);
 
@@ -23,9 +23,9 @@ TEST_F(LabelPicking, FindsNothingBeforeAPassOrWhenNothingWasDrawn) {
     EXPECT_NE(manager->intersects(400, 300), nullptr);
 }
 
-TEST_F(LabelPicking, TheNearerObjectWinsWhicheverBoxTheRayMeetsFirst) {
-    LabelUnit* nearUnit = picture(objectAt("b-near", Vector3(0, 0, -100)), "u");
-    LabelUnit* farUnit = picture(objectAt("a-far", Vector3(0, 0, -200)), "u");
+TEST_F(LabelPickingTest, TheNearerObjectWinsWhicheverBoxTheRayMeetsFirst) {
+    LabelUnit* nearUnit = quadWithoutFile(objectAt("b-near", Vector3(0, 0, -100)), "u");
+    LabelUnit* farUnit = quadWithoutFile(objectAt("a-far", Vector3(0, 0, -200)), "u");
     pass();
     EXPECT_EQ(manager->intersects(FORWARD), nearUnit);
     // From beyond both, looking back: the far box comes first along the ray.
@@ -34,14 +34,14 @@ TEST_F(LabelPicking, TheNearerObjectWinsWhicheverBoxTheRayMeetsFirst) {
     EXPECT_EQ(manager->intersects(Ray(Vector3(2.5f, 0, 10), Vector3::NEGATIVE_UNIT_Z)), farUnit);
 }
 
-TEST_F(LabelPicking, APickLeadsBackToTheHostsValueOfTheObject) {
+TEST_F(LabelPickingTest, APickLeadsBackToTheHostsValueOfTheObject) {
     struct Place {
         int id;
     } harbour{7}, station{8};
     LabelObject* left = objectAt("left", Vector3(-20, 0, -100));
     LabelObject* right = objectAt("right", Vector3(20, 0, -100));
-    picture(left, "u");
-    picture(right, "u");
+    quadWithoutFile(left, "u");
+    quadWithoutFile(right, "u");
     EXPECT_EQ(left->getUserData(), nullptr);
     left->setUserData(&harbour);
     right->setUserData(&station);
@@ -57,20 +57,20 @@ TEST_F(LabelPicking, APickLeadsBackToTheHostsValueOfTheObject) {
     }
 }
 
-TEST_F(LabelPicking, TheUnitFirstByNameWinsWithinAnObject) {
+TEST_F(LabelPickingTest, TheUnitFirstByNameWinsWithinAnObject) {
     LabelObject* object = objectAt("o", Vector3(0, 0, -100));
-    picture(object, "Beta");
-    LabelUnit* alpha = picture(object, "Alpha");
+    quadWithoutFile(object, "Beta");
+    LabelUnit* alpha = quadWithoutFile(object, "Alpha");
     pass();
     EXPECT_EQ(manager->intersects(FORWARD), alpha);
 }
 
-TEST_F(LabelPicking, ViewportPixelsMapToTheCameraRay) {
+TEST_F(LabelPickingTest, ViewportPixelsMapToTheCameraRay) {
     // Labels at the top-left and bottom-right corners of the 800 x 600 viewport.
     LabelUnit* topLeft =
-        picture(objectAt("tl", camera->getCameraToViewportRay(0, 0).getPoint(500)), "u");
+        quadWithoutFile(objectAt("tl", camera->getCameraToViewportRay(0, 0).getPoint(500)), "u");
     LabelUnit* bottomRight =
-        picture(objectAt("br", camera->getCameraToViewportRay(1, 1).getPoint(600)), "u");
+        quadWithoutFile(objectAt("br", camera->getCameraToViewportRay(1, 1).getPoint(600)), "u");
     pass();
     ASSERT_EQ(renderer->getCurrRendNum(), 2u);
     EXPECT_EQ(manager->intersects(0, 0), topLeft);
@@ -79,10 +79,10 @@ TEST_F(LabelPicking, ViewportPixelsMapToTheCameraRay) {
     EXPECT_EQ(manager->intersects(800, 0), nullptr);
 }
 
-TEST_F(LabelPicking, AnswersForTheLastPass) {
+TEST_F(LabelPickingTest, AnswersForTheLastPass) {
     LabelObject* object = objectAt("o", Vector3(0, 0, -100));
-    LabelUnit* shown = picture(object, "a");
-    LabelUnit* hidden = picture(object, "b", 64, 64);
+    LabelUnit* shown = quadWithoutFile(object, "a");
+    LabelUnit* hidden = quadWithoutFile(object, "b", 64, 64);
     pass();
 
     object->setPosition(50, 0, -100);
@@ -98,12 +98,12 @@ TEST_F(LabelPicking, AnswersForTheLastPass) {
 }
 
 // Run under AddressSanitizer: a destroyed object must not be reached.
-TEST_F(LabelPicking, ObjectsDestroyedAfterThePassAreNeverFound) {
-    picture(objectAt("near", Vector3(0, 0, -100)), "u");
-    LabelUnit* farUnit = picture(objectAt("far", Vector3(0, 0, -200)), "u");
+TEST_F(LabelPickingTest, ObjectsDestroyedAfterThePassAreNeverFound) {
+    quadWithoutFile(objectAt("near", Vector3(0, 0, -100)), "u");
+    LabelUnit* farUnit = quadWithoutFile(objectAt("far", Vector3(0, 0, -200)), "u");
     LabelSet* other = manager->createLabelSet("other");
     node->attachObject(other);
-    picture(objectAt("nearest", Vector3(0, 0, -50), other), "u");
+    quadWithoutFile(objectAt("nearest", Vector3(0, 0, -50), other), "u");
     pass();
     ASSERT_EQ(renderer->getCurrRendNum(), 3u);
 
@@ -117,7 +117,7 @@ TEST_F(LabelPicking, ObjectsDestroyedAfterThePassAreNeverFound) {
     EXPECT_TRUE(renderer->getRenderList().empty());
 }
 
-TEST_F(LabelPicking, AQuadWithNoAreaIsNeverHit) {
+TEST_F(LabelPickingTest, AQuadWithNoAreaIsNeverHit) {
     // A quad scaled to a point or a line still has a box that a ray through it meets exactly.
     struct Case {
         const char* name;
@@ -133,7 +133,7 @@ TEST_F(LabelPicking, AQuadWithNoAreaIsNeverHit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LabelObject* object = objectAt(c.name, Vector3(0, 0, -100));
-        picture(object, "u")->setScale(c.scale);
+        quadWithoutFile(object, "u")->setScale(c.scale);
         pass();
         EXPECT_EQ(manager->intersects(FORWARD) != nullptr, c.hit);
         EXPECT_EQ(manager->intersects(Ray(Vector3(0, 0, -200), Vector3::UNIT_Z)) != nullptr, c.hit);
@@ -141,8 +141,8 @@ TEST_F(LabelPicking, AQuadWithNoAreaIsNeverHit) {
     }
 }
 
-TEST_F(LabelPicking, RaysThatAreNotFiniteMeetNothing) {
-    picture(objectAt("o", Vector3(0, 0, -100)), "u");
+TEST_F(LabelPickingTest, RaysThatAreNotFiniteMeetNothing) {
+    quadWithoutFile(objectAt("o", Vector3(0, 0, -100)), "u");
     pass();
     const float nan = std::nanf(""), inf = INFINITY;
     for (const Ray& ray : {Ray(Vector3::ZERO, Vector3(nan, nan, nan)),

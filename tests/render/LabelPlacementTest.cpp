@@ -14,11 +14,11 @@ namespace {
 
 /// Decluttering on, with a field of view in which one label pixel spans one viewport pixel, so
 /// that layouts read in pixels. Objects carry one 40 x 20 picture centred on them.
-class LabelPlacement : public LabelPassTest {
+class LabelPlacementTest : public LabelPassTest {
 protected:
     static constexpr float W = 40, H = 20; // label pixels
 
-    LabelPlacement() {
+    LabelPlacementTest() {
         camera->setFOVy(2 * std::atan(0.0005f * 600));
         manager->setDeclutter(true);
     }
@@ -28,7 +28,7 @@ protected:
                     LabelSet* owner = nullptr) {
         LabelObject* object = objectAt(
             name, camera->getCameraToViewportRay(x / 800, y / 600).getPoint(distance), owner);
-        picture(object, "u", uint32(W), uint32(H));
+        quadWithoutFile(object, "u", uint32(W), uint32(H));
         return object;
     }
 
@@ -47,7 +47,7 @@ protected:
 
 // The placement's rectangle of a unit, found without its quad where the quad faces the camera,
 // against the projection of the quad's four corners.
-TEST_F(LabelPlacement, UnitRectanglesMatchTheProjectedQuad) {
+TEST_F(LabelPlacementTest, UnitRectanglesMatchTheProjectedQuad) {
     using O = LabelUnit::LabelUnitOrigin;
     struct Unit {
         O origin;
@@ -75,7 +75,7 @@ TEST_F(LabelPlacement, UnitRectanglesMatchTheProjectedQuad) {
         {{-7, 3, 1}, Quaternion::fromAngleAxis(2.5f, Vector3::UNIT_Z)},
     };
     LabelObject* object = objectAt("o", Vector3(0, 0, -100));
-    LabelUnit* unit = picture(object, "u", 60, 24);
+    LabelUnit* unit = quadWithoutFile(object, "u", 60, 24);
     unit->setOffset(10, -4);
     for (ProjectionType kind : {PT_PERSPECTIVE, PT_ORTHOGRAPHIC}) {
         camera->setProjectionType(kind);
@@ -119,7 +119,7 @@ TEST_F(LabelPlacement, UnitRectanglesMatchTheProjectedQuad) {
     }
 }
 
-TEST_F(LabelPlacement, TwoObjectsSideBySide) {
+TEST_F(LabelPlacementTest, TwoObjectsSideBySide) {
     struct Case {
         const char* name;
         float gap;     ///< pixels between the two pictures' facing edges; negative overlaps
@@ -164,7 +164,7 @@ TEST_F(LabelPlacement, TwoObjectsSideBySide) {
     }
 }
 
-TEST_F(LabelPlacement, PaddingsOutOfRangeAreClampedAndNeverHideALoneObject) {
+TEST_F(LabelPlacementTest, PaddingsOutOfRangeAreClampedAndNeverHideALoneObject) {
     const float inf = std::numeric_limits<float>::infinity();
     const struct {
         const char* name;
@@ -191,7 +191,7 @@ TEST_F(LabelPlacement, PaddingsOutOfRangeAreClampedAndNeverHideALoneObject) {
     }
 }
 
-TEST_F(LabelPlacement, InScreenPixelsThePaddingScalesWithThePixelRatio) {
+TEST_F(LabelPlacementTest, InScreenPixelsThePaddingScalesWithThePixelRatio) {
     // At ratio 2 the pictures span 80 x 40 pixels and the padding 4 pixels on every side.
     manager->setSizeMode(LSM_SCREEN_PIXELS);
     manager->setPixelRatio(2);
@@ -212,7 +212,7 @@ TEST_F(LabelPlacement, InScreenPixelsThePaddingScalesWithThePixelRatio) {
     }
 }
 
-TEST_F(LabelPlacement, RectanglesMeetBeyondTheViewportAndAcrossBuckets) {
+TEST_F(LabelPlacementTest, RectanglesMeetBeyondTheViewportAndAcrossBuckets) {
     // Pairs that overlap only past the top-left and bottom-right edges, and a wide picture over
     // many buckets that meets a small one at its far end.
     LabelObject* topLeft = at("a", 2, 2, 100);
@@ -226,7 +226,7 @@ TEST_F(LabelPlacement, RectanglesMeetBeyondTheViewportAndAcrossBuckets) {
     EXPECT_EQ(drawn(), (std::vector<LabelObject*>{topLeft, bottomRight, wide}));
 }
 
-TEST_F(LabelPlacement, AHiddenObjectBlocksNobody) {
+TEST_F(LabelPlacementTest, AHiddenObjectBlocksNobody) {
     // a covers b, b covers c, a and c lie apart: c is drawn, in its place behind the hidden b.
     LabelObject* a = at("a", 380, 300, 100);
     LabelObject* b = at("b", 410, 300, 200);
@@ -240,11 +240,11 @@ TEST_F(LabelPlacement, AHiddenObjectBlocksNobody) {
     (void)b;
 }
 
-TEST_F(LabelPlacement, RectanglesCoverEveryVisibleUnitButNoHiddenOne) {
+TEST_F(LabelPlacementTest, RectanglesCoverEveryVisibleUnitButNoHiddenOne) {
     // b's second picture reaches over a's only while it is visible.
     LabelObject* a = at("a", 400, 300, 100);
     LabelObject* b = at("b", 400, 340, 200);
-    LabelUnit* reach = picture(b, "v", 20, 60);
+    LabelUnit* reach = quadWithoutFile(b, "v", 20, 60);
     pass();
     EXPECT_EQ(drawn(), (std::vector<LabelObject*>{a}));
 
@@ -260,7 +260,7 @@ TEST_F(LabelPlacement, RectanglesCoverEveryVisibleUnitButNoHiddenOne) {
     EXPECT_EQ(drawn(), (std::vector<LabelObject*>{bare, a, b}));
 }
 
-TEST_F(LabelPlacement, AllowOverlapAndIgnorePlacement) {
+TEST_F(LabelPlacementTest, AllowOverlapAndIgnorePlacement) {
     struct Case {
         const char* name;
         bool allowOverlap, ignorePlacement; ///< of the middle object's set
@@ -294,7 +294,7 @@ TEST_F(LabelPlacement, AllowOverlapAndIgnorePlacement) {
     }
 }
 
-TEST_F(LabelPlacement, TheCapCountsPlacedObjects) {
+TEST_F(LabelPlacementTest, TheCapCountsPlacedObjects) {
     // Four near objects on one spot and three apart: a cap of 3 draws the nearest of the spot
     // and two of the others, where without decluttering it draws three of the spot.
     for (int i = 0; i < 4; ++i)
@@ -313,7 +313,7 @@ TEST_F(LabelPlacement, TheCapCountsPlacedObjects) {
                                          set->getLabelObject("spot2")}));
 }
 
-TEST_F(LabelPlacement, APlacedObjectKeepsItsPlaceAgainstNewcomersOfItsPriority) {
+TEST_F(LabelPlacementTest, APlacedObjectKeepsItsPlaceAgainstNewcomersOfItsPriority) {
     LabelObject* a = at("a", 390, 300, 100);
     LabelObject* b = at("b", 410, 300, 150);
     pass();
@@ -361,7 +361,7 @@ TEST_F(LabelPlacement, APlacedObjectKeepsItsPlaceAgainstNewcomersOfItsPriority) 
 // A crowd of pictures of many sizes, depths and priorities, over three passes (the second keeps
 // what the first placed, the third changes priorities and sizes), against a plain greedy
 // placement: every candidate in turn against every rectangle placed before it.
-TEST_F(LabelPlacement, ACrowdIsPlacedAsAPlainGreedyPlacementPlacesIt) {
+TEST_F(LabelPlacementTest, ACrowdIsPlacedAsAPlainGreedyPlacementPlacesIt) {
     struct Item {
         LabelObject* object;
         float x, y, w, h, distance; ///< viewport pixels, label pixels, world units
@@ -385,7 +385,7 @@ TEST_F(LabelPlacement, ACrowdIsPlacedAsAPlainGreedyPlacementPlacesIt) {
         const Ray ray = camera->getCameraToViewportRay(item.x / 800, item.y / 600);
         item.grow = 1 / ray.getDirection().normalisedCopy().dotProduct(camera->getDirection());
         item.object = objectAt(name, ray.getPoint(item.distance));
-        picture(item.object, "u", uint32(item.w), uint32(item.h));
+        quadWithoutFile(item.object, "u", uint32(item.w), uint32(item.h));
         items.push_back(item);
     }
     const float padding = 2;
@@ -439,7 +439,7 @@ TEST_F(LabelPlacement, ACrowdIsPlacedAsAPlainGreedyPlacementPlacesIt) {
     }
 }
 
-TEST_F(LabelPlacement, AHiddenTextObjectHoldsNoCellAndIsNotPicked) {
+TEST_F(LabelPlacementTest, AHiddenTextObjectHoldsNoCellAndIsNotPicked) {
     LabelObject* a = objectAt("a", Vector3(0, 0, -100));
     LabelObject* b = objectAt("b", Vector3(0, 1, -200)); // 5 pixels higher
     LabelUnit* shown = text(a, "name", "Shown");
@@ -466,7 +466,7 @@ TEST_F(LabelPlacement, AHiddenTextObjectHoldsNoCellAndIsNotPicked) {
     EXPECT_EQ(hidden->getWidth(), measured);
 }
 
-TEST_F(LabelPlacement, NewWordsAreMeasuredAgain) {
+TEST_F(LabelPlacementTest, NewWordsAreMeasuredAgain) {
     LabelObject* a = at("a", 400, 300, 100);
     LabelObject* b = objectAt("b", camera->getCameraToViewportRay(0.5f, 0.5f).getPoint(200));
     LabelUnit* words = text(b, "name", "ab");
@@ -483,7 +483,7 @@ TEST_F(LabelPlacement, NewWordsAreMeasuredAgain) {
 // unit's size, shape or visibility, and units that come and go, reach the next pass. The near
 // object's 40 x 20 picture starts 5 pixels clear of the far one's (beyond the padding); after
 // the change the far object is hidden, or after a change back it is drawn again.
-TEST_F(LabelPlacement, ChangedUnitsTakeNewRoomAtTheNextPass) {
+TEST_F(LabelPlacementTest, ChangedUnitsTakeNewRoomAtTheNextPass) {
     struct Case {
         const char* name;
         std::function<void(LabelObject*, LabelUnit*)> before, change;
@@ -505,13 +505,16 @@ TEST_F(LabelPlacement, ChangedUnitsTakeNewRoomAtTheNextPass) {
         {"standing out", none, [](LabelObject* o, LabelUnit*) { o->setStandOut(true); }, false},
         {"sized in the world", none,
          [](LabelObject*, LabelUnit* u) { u->setFixedScreenSize(false); }, false},
-        {"a unit added", none, [this](LabelObject* o, LabelUnit*) { picture(o, "wide", 100, 20); },
-         false},
-        {"a wide unit removed", [this](LabelObject* o, LabelUnit*) { picture(o, "wide", 100, 20); },
+        {"a unit added", none,
+         [this](LabelObject* o, LabelUnit*) { quadWithoutFile(o, "wide", 100, 20); }, false},
+        {"a wide unit removed",
+         [this](LabelObject* o, LabelUnit*) { quadWithoutFile(o, "wide", 100, 20); },
          [](LabelObject* o, LabelUnit*) { o->removeLabelUnit("wide"); }, true},
-        {"all units removed", [this](LabelObject* o, LabelUnit*) { picture(o, "wide", 100, 20); },
+        {"all units removed",
+         [this](LabelObject* o, LabelUnit*) { quadWithoutFile(o, "wide", 100, 20); },
          [](LabelObject* o, LabelUnit*) { o->removeAllLabelUnit(); }, true},
-        {"a wide unit hidden", [this](LabelObject* o, LabelUnit*) { picture(o, "wide", 100, 20); },
+        {"a wide unit hidden",
+         [this](LabelObject* o, LabelUnit*) { quadWithoutFile(o, "wide", 100, 20); },
          [](LabelObject* o, LabelUnit*) { o->getLabelUnit("wide")->setVisible(false); }, true},
         {"longer words", [this](LabelObject* o, LabelUnit*) { text(o, "words", "a"); },
          [](LabelObject* o, LabelUnit*) { o->getLabelUnit("words")->setWords("a longer line"); },
@@ -536,7 +539,7 @@ TEST_F(LabelPlacement, ChangedUnitsTakeNewRoomAtTheNextPass) {
     }
 }
 
-TEST_F(LabelPlacement, TextIsNotMeasuredWhenTheRestOfItsObjectFindsNoRoom) {
+TEST_F(LabelPlacementTest, TextIsNotMeasuredWhenTheRestOfItsObjectFindsNoRoom) {
     at("a", 400, 300, 100);
     LabelObject* b = at("b", 400, 300, 200); // its picture lies under a's
     LabelUnit* words = text(b, "v", "a much longer line");
@@ -557,7 +560,7 @@ TEST_F(LabelPlacement, TextIsNotMeasuredWhenTheRestOfItsObjectFindsNoRoom) {
 namespace Orv {
 namespace {
 
-TEST_F(LabelPlacement, DrawsGoOutByMaterialWhereNoReorderedPairOverlaps) {
+TEST_F(LabelPlacementTest, DrawsGoOutByMaterialWhereNoReorderedPairOverlaps) {
     const MaterialPtr shared = MaterialManager::getSingleton().create(
         "picture/shared", ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
     auto labelled = [&](const String& name, float x, float distance, LabelSet* owner) {

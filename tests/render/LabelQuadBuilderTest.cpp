@@ -3,18 +3,18 @@
 namespace Orv {
 namespace {
 
-class LabelQuadBuilder : public LabelPassTest {
+class LabelQuadBuilderTest : public LabelPassTest {
 protected:
     /// A pass whose build stage sees the given axes and view depth in place of the camera's.
     void buildWith(const Vector3& right, const Vector3& up, float viewDepth) {
-        renderer->selectVisible(camera);
+        renderer->selectVisible(view());
         renderer->recycleCells();
         LabelTestAccess::rightAxis(set) = right;
         LabelTestAccess::upAxis(set) = up;
         for (LabelObject* object : renderer->getRenderList())
             LabelTestAccess::viewDepth(object) = viewDepth;
         nullSystem().clearDraws();
-        renderer->drawLabels(scene);
+        renderer->drawLabels();
     }
 
     std::vector<String> drawnMaterials() {
@@ -25,7 +25,7 @@ protected:
     }
 };
 
-TEST_F(LabelQuadBuilder, CornersFollowOriginScaleStandOutOffsetAndDepth) {
+TEST_F(LabelQuadBuilderTest, CornersFollowOriginScaleStandOutOffsetAndDepth) {
     using O = LabelUnit::LabelUnitOrigin;
     struct Case {
         const char* name;
@@ -56,7 +56,7 @@ TEST_F(LabelQuadBuilder, CornersFollowOriginScaleStandOutOffsetAndDepth) {
     };
     // clang-format on
     LabelObject* object = objectAt("o", Vector3(3, 4, -500));
-    LabelUnit* unit = picture(object, "u", 60, 24);
+    LabelUnit* unit = quadWithoutFile(object, "u", 60, 24);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         unit->setOriginType(c.origin);
@@ -83,9 +83,9 @@ TEST_F(LabelQuadBuilder, CornersFollowOriginScaleStandOutOffsetAndDepth) {
     }
 }
 
-TEST_F(LabelQuadBuilder, AUnitSizedInTheWorldIgnoresTheViewDepth) {
+TEST_F(LabelQuadBuilderTest, AUnitSizedInTheWorldIgnoresTheViewDepth) {
     LabelObject* object = objectAt("o", Vector3(3, 4, -500));
-    LabelUnit* unit = picture(object, "u", 60, 24);
+    LabelUnit* unit = quadWithoutFile(object, "u", 60, 24);
     EXPECT_TRUE(unit->isFixedScreenSize());
     unit->setFixedScreenSize(false);
     EXPECT_FALSE(unit->isFixedScreenSize());
@@ -99,10 +99,10 @@ TEST_F(LabelQuadBuilder, AUnitSizedInTheWorldIgnoresTheViewDepth) {
     }
 }
 
-TEST_F(LabelQuadBuilder, UnknownOriginKeepsTheFactorsOfTheUnitBuiltBefore) {
+TEST_F(LabelQuadBuilderTest, UnknownOriginKeepsTheFactorsOfTheUnitBuiltBefore) {
     LabelObject* object = objectAt("o", Vector3(0, 0, -1000));
-    LabelUnit* first = picture(object, "a", 60, 24);
-    LabelUnit* second = picture(object, "b", 60, 24);
+    LabelUnit* first = quadWithoutFile(object, "a", 60, 24);
+    LabelUnit* second = quadWithoutFile(object, "b", 60, 24);
     first->setOriginType(static_cast<LabelUnit::LabelUnitOrigin>(9));
     second->setOriginType(static_cast<LabelUnit::LabelUnitOrigin>(15));
     pass();
@@ -116,11 +116,11 @@ TEST_F(LabelQuadBuilder, UnknownOriginKeepsTheFactorsOfTheUnitBuiltBefore) {
     expectVectorNear(LabelTestAccess::quadMax(second), Vector3(60, 0, 0));
 }
 
-TEST_F(LabelQuadBuilder, DrawsFarthestFirstAndUnitsInNameOrder) {
+TEST_F(LabelQuadBuilderTest, DrawsFarthestFirstAndUnitsInNameOrder) {
     for (auto [name, distance] : {std::pair{"a", 20.0f}, {"b", 10.0f}, {"c", 30.0f}}) {
         LabelObject* object = objectAt(name, Vector3(0, 0, -distance));
-        picture(object, "u2");
-        picture(object, "u1");
+        quadWithoutFile(object, "u2");
+        quadWithoutFile(object, "u1");
     }
     pass();
     EXPECT_EQ(drawnMaterials(),
@@ -129,13 +129,13 @@ TEST_F(LabelQuadBuilder, DrawsFarthestFirstAndUnitsInNameOrder) {
     EXPECT_EQ(renderer->getRenderable().mWorldPosition, Vector3(0, 0, -10));
 }
 
-TEST_F(LabelQuadBuilder, EachKindDrawsWithItsOwnMaterial) {
+TEST_F(LabelQuadBuilderTest, EachKindDrawsWithItsOwnMaterial) {
     LabelObject* object = objectAt("o", Vector3(0, 0, -100));
     LabelUnit* textUnit = text(object, "a");
-    LabelUnit* pictureUnit = picture(object, "b");
-    LabelUnit* unknownKind = picture(object, "c");
+    LabelUnit* pictureUnit = quadWithoutFile(object, "b");
+    LabelUnit* unknownKind = quadWithoutFile(object, "c");
     LabelTestAccess::setUnitType(unknownKind, 2);
-    LabelUnit* noMaterial = picture(object, "d");
+    LabelUnit* noMaterial = quadWithoutFile(object, "d");
     LabelTestAccess::material(noMaterial).reset();
     pass();
 
@@ -150,15 +150,15 @@ TEST_F(LabelQuadBuilder, EachKindDrawsWithItsOwnMaterial) {
         expectVectorNear(LabelTestAccess::quadMax(unit), Vector3(1.6f, 1.6f, 0));
 }
 
-TEST_F(LabelQuadBuilder, AnObjectWhoseTextGetsNoCellStopsThere) {
+TEST_F(LabelQuadBuilderTest, AnObjectWhoseTextGetsNoCellStopsThere) {
     LabelObject* crowd = objectAt("crowd", Vector3(0, 0, -300));
     for (int i = 0; i < 272; ++i)
         text(crowd, "t" + std::to_string(1000 + i));
     LabelObject* middle = objectAt("middle", Vector3(0, 0, -200));
-    picture(middle, "a");
+    quadWithoutFile(middle, "a");
     LabelUnit* waiting = text(middle, "b");
-    picture(middle, "c");
-    picture(objectAt("near", Vector3(0, 0, -100)), "a");
+    quadWithoutFile(middle, "c");
+    quadWithoutFile(objectAt("near", Vector3(0, 0, -100)), "a");
 
     pass();
     ASSERT_EQ(renderer->getFreeCells().size(), 0u);
@@ -173,9 +173,9 @@ TEST_F(LabelQuadBuilder, AnObjectWhoseTextGetsNoCellStopsThere) {
     EXPECT_EQ(draws().size(), 271u + 4u);
 }
 
-TEST_F(LabelQuadBuilder, InvisibleUnitsKeepTheirLastBox) {
+TEST_F(LabelQuadBuilderTest, InvisibleUnitsKeepTheirLastBox) {
     LabelObject* object = objectAt("o", Vector3(0, 0, -500));
-    LabelUnit* unit = picture(object, "u", 60, 24);
+    LabelUnit* unit = quadWithoutFile(object, "u", 60, 24);
     pass();
     const Vector3 min = LabelTestAccess::quadMin(unit), max = LabelTestAccess::quadMax(unit);
     ASSERT_NE(min, max);
@@ -190,8 +190,8 @@ TEST_F(LabelQuadBuilder, InvisibleUnitsKeepTheirLastBox) {
     EXPECT_EQ(LabelTestAccess::quadMax(unit), max);
 }
 
-TEST_F(LabelQuadBuilder, NothingDrawnLocksNothing) {
-    picture(objectAt("o", Vector3(0, 0, -500)), "u");
+TEST_F(LabelQuadBuilderTest, NothingDrawnLocksNothing) {
+    quadWithoutFile(objectAt("o", Vector3(0, 0, -500)), "u");
     manager->setMaxRenderNum(0);
     const LabelRenderable& renderable = renderer->getRenderable();
     const uint32 positions = renderable.mPositionBuffer->getVersion();

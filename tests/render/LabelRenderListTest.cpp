@@ -9,7 +9,7 @@
 namespace Orv {
 namespace {
 
-class LabelRenderList : public LabelPassTest {
+class LabelRenderListTest : public LabelPassTest {
 protected:
     /// More drawn objects than a release moves at once; kUndrawn more are selected, not drawn.
     static constexpr uint32 kDrawn = 3 * LabelRenderer::kShortMove;
@@ -17,7 +17,7 @@ protected:
 
     /// objects[i] at 10 + i in front of the camera, one picture unit "u" each; every 16th from
     /// the 5th in the set "other", the rest in "main".
-    LabelRenderList() {
+    LabelRenderListTest() {
         other = manager->createLabelSet("other");
         node->attachObject(other);
         for (uint32 i = 0; i < kDrawn + kUndrawn; ++i) {
@@ -25,7 +25,7 @@ protected:
             std::snprintf(name, sizeof name, "o%03u", unsigned(i));
             LabelObject* object =
                 objectAt(name, Vector3(0, 0, -10.0f - float(i)), i % 16 == 5 ? other : nullptr);
-            picture(object, "u");
+            quadWithoutFile(object, "u");
             objects.push_back(object);
         }
         manager->setMaxRenderNum(kDrawn);
@@ -94,7 +94,7 @@ protected:
     std::vector<LabelObject*> undrawn; ///< the model's selected but not drawn
 };
 
-TEST_F(LabelRenderList, ObjectsLeaveALongDrawnListInOrder) {
+TEST_F(LabelRenderListTest, ObjectsLeaveALongDrawnListInOrder) {
     passAndModel();
     ASSERT_EQ(renderer->getCurrRendNum(), kDrawn);
 
@@ -131,7 +131,7 @@ TEST_F(LabelRenderList, ObjectsLeaveALongDrawnListInOrder) {
 }
 
 // The stages of a pass, run right after objects left gaps, read the drawn list whole.
-TEST_F(LabelRenderList, StagesReadTheDrawnListWithoutItsGaps) {
+TEST_F(LabelRenderListTest, StagesReadTheDrawnListWithoutItsGaps) {
     LabelUnit* farText = text(objects[kDrawn - 1], "t");
     passAndModel();
     ASSERT_EQ(renderer->getUnitCells().count(farText), 1u);
@@ -144,7 +144,7 @@ TEST_F(LabelRenderList, StagesReadTheDrawnListWithoutItsGaps) {
     release(objects[1]);
     release(objects[kDrawn / 2 + 1]);
     nullSystem().clearDraws();
-    renderer->drawLabels(scene);
+    renderer->drawLabels();
     std::vector<String> expected;
     for (auto object = drawn.rbegin(); object != drawn.rend(); ++object) {
         if (*object == objects[kDrawn - 1])

@@ -19,7 +19,7 @@ protected:
     /// Where a recorded quad lands on the camera's viewport, from its vertices and the camera's
     /// projection.
     PixelRect drawnRect(const DrawRecord& draw) {
-        const Viewport* vp = camera->getViewport();
+        const Viewport* vp = viewport;
         PixelRect r{1e9f, 1e9f, -1e9f, -1e9f};
         for (const Vector3& corner : draw.positions) {
             Real u, v;
@@ -30,7 +30,7 @@ protected:
         }
         return r;
     }
-    /// The last pass's draw of a unit made by picture().
+    /// The last pass's draw of a unit made by quadWithoutFile().
     const DrawRecord& drawOf(const LabelUnit* unit) {
         const String name = "picture/" + unit->getParentObject()->getName() + "/" + unit->getName();
         for (const DrawRecord& draw : draws())
@@ -41,7 +41,7 @@ protected:
     }
     /// A world point that projects to viewport pixel (x, y), `distance` along the view ray.
     Vector3 pointAt(float x, float y, float distance) {
-        const Viewport* vp = camera->getViewport();
+        const Viewport* vp = viewport;
         return camera->getCameraToViewportRay(x / vp->getActualWidth(), y / vp->getActualHeight())
             .getPoint(distance);
     }
@@ -70,8 +70,8 @@ TEST_F(LabelScreenPixels, QuadsCoverTheirSizeInPixelsOnWholePixelsForAnyViewAndC
 
     LabelObject* object = objectAt("o", Vector3::ZERO);
     LabelUnit* word = text(object, "a word", "Screen");
-    LabelUnit* odd = picture(object, "b odd picture", 33, 17);
-    LabelUnit* offset = picture(object, "c offset picture", 24, 24);
+    LabelUnit* odd = quadWithoutFile(object, "b odd picture", 33, 17);
+    LabelUnit* offset = quadWithoutFile(object, "c offset picture", 24, 24);
     offset->setOriginType(LabelUnit::LUO_TOP_LEFT);
     offset->setEnableOffset(true);
     offset->setOffset(Vector2(7.25f, -3.5f));
@@ -80,7 +80,7 @@ TEST_F(LabelScreenPixels, QuadsCoverTheirSizeInPixelsOnWholePixelsForAnyViewAndC
     for (const Size& size : viewports) {
         OffscreenTarget* frame =
             root.createOffscreenTarget("frame" + std::to_string(index++), size.width, size.height);
-        camera->_notifyViewport(frame->addViewport(camera));
+        viewport = frame->addViewport(camera);
         camera->setAspectRatio(float(size.width) / size.height);
         for (int kind = 0; kind < 2; ++kind) {
             camera->setProjectionType(kind ? PT_ORTHOGRAPHIC : PT_PERSPECTIVE);
@@ -140,7 +140,7 @@ TEST_F(LabelScreenPixels, ACommonDirectionTurnsTheQuadAndKeepsItsPixelSize) {
     set->setEnableComDir(true);
     set->setComDir(0, 1, 0);
     camera->roll(Math::degreesToRadians(30));
-    LabelUnit* pin = picture(objectAt("o", pointAt(300.3f, 250.8f, 300)), "pin", 40, 20);
+    LabelUnit* pin = quadWithoutFile(objectAt("o", pointAt(300.3f, 250.8f, 300)), "pin", 40, 20);
     pass();
     const DrawRecord& draw = drawOf(pin);
     auto pixel = [&](int k) {
@@ -168,7 +168,7 @@ TEST_F(LabelScreenPixels, ACommonDirectionTurnsTheQuadAndKeepsItsPixelSize) {
 TEST_F(LabelScreenPixels, PixelRatioScalesTextCellsPicturesAndOffsets) {
     LabelObject* object = objectAt("o", Vector3(0, 0, -300));
     LabelUnit* word = object->createLabelUnitByString("a", "Ratio", kFont, 10, 0xFFFFFF);
-    LabelUnit* pin = picture(object, "b", 16, 12);
+    LabelUnit* pin = quadWithoutFile(object, "b", 16, 12);
     pin->setOriginType(LabelUnit::LUO_BOTTOM_LEFT);
     pin->setEnableOffset(true);
     pin->setOffset(Vector2(5, 3));
@@ -233,7 +233,7 @@ TEST_F(LabelScreenPixels, PicksFindWhatIsDrawn) {
         SCOPED_TRACE(kind ? "orthographic" : "perspective");
         camera->setProjectionType(kind ? PT_ORTHOGRAPHIC : PT_PERSPECTIVE);
         LabelObject* object = objectAt("o" + std::to_string(kind), pointAt(200.4f, 150.6f, 300));
-        LabelUnit* pin = picture(object, "pin", 30, 20);
+        LabelUnit* pin = quadWithoutFile(object, "pin", 30, 20);
         pass();
         const PixelRect r = drawnRect(drawOf(pin));
         const int left = int(std::round(r.left)), top = int(std::round(r.top));

@@ -7,7 +7,7 @@
 namespace Orv {
 namespace {
 
-using LabelSelection = LabelPassTest;
+using LabelSelectionTest = LabelPassTest;
 
 String numbered(const char* prefix, int i) {
     char name[16];
@@ -15,7 +15,7 @@ String numbered(const char* prefix, int i) {
     return name;
 }
 
-TEST_F(LabelSelection, OrdersNearestFirstAndKeepsTiesInTheOrderMet) {
+TEST_F(LabelSelectionTest, OrdersNearestFirstAndKeepsTiesInTheOrderMet) {
     LabelSet* alpha = manager->createLabelSet("alpha");
     node->attachObject(alpha);
     LabelObject* a = objectAt("a", Vector3(0, 0, -50));
@@ -39,7 +39,7 @@ TEST_F(LabelSelection, OrdersNearestFirstAndKeepsTiesInTheOrderMet) {
 }
 
 // The drawn prefix must be exactly what inserting each object behind all no farther ones gives.
-TEST_F(LabelSelection, DrawnOrderMatchesStableOrderByDepth) {
+TEST_F(LabelSelectionTest, DrawnOrderMatchesStableOrderByDepth) {
     std::mt19937 random(7);
     // Few depths, and sides that swap or change sign at one depth: many exact ties.
     std::uniform_int_distribution<int> distance(20, 60);
@@ -66,13 +66,13 @@ TEST_F(LabelSelection, DrawnOrderMatchesStableOrderByDepth) {
     EXPECT_TRUE(std::is_permutation(list.begin(), list.end(), met.begin()));
 }
 
-TEST_F(LabelSelection, OnlyTheNearestMaxRenderNumAreDrawnPickedAndKeepCells) {
+TEST_F(LabelSelectionTest, OnlyTheNearestMaxRenderNumAreDrawnPickedAndKeepCells) {
     // 300 nearer objects drawn without cells; the 50 farthest hold cells from a first pass.
     std::vector<LabelUnit*> farUnits;
     for (int i = 0; i < 350; ++i) {
         LabelObject* object = objectAt(numbered("o", i), Vector3(0, 0, -100.0f - i));
         if (i < 300)
-            picture(object, "u");
+            quadWithoutFile(object, "u");
         else
             farUnits.push_back(text(object, "u"));
     }
@@ -98,7 +98,7 @@ TEST_F(LabelSelection, OnlyTheNearestMaxRenderNumAreDrawnPickedAndKeepCells) {
     EXPECT_EQ(renderer->pickByRay(sideways(299))->getParentObject()->getName(), "o299");
 }
 
-TEST_F(LabelSelection, ClipDistancesAreInclusiveAndNaNFails) {
+TEST_F(LabelSelectionTest, ClipDistancesAreInclusiveAndNaNFails) {
     struct Case {
         const char* name;
         float z;
@@ -130,7 +130,7 @@ TEST_F(LabelSelection, ClipDistancesAreInclusiveAndNaNFails) {
     EXPECT_FLOAT_EQ(LabelTestAccess::viewDepth(farthest), 1000.0f);
 }
 
-TEST_F(LabelSelection, HiddenObjectsAndSetsAreLeftAsTheyWere) {
+TEST_F(LabelSelectionTest, HiddenObjectsAndSetsAreLeftAsTheyWere) {
     const Vector3 untouched(7, 7, 7);
     node->setPosition(5, 0, 0);
     LabelObject* hidden = objectAt("hidden", Vector3(0, 0, -50));
@@ -167,7 +167,7 @@ TEST_F(LabelSelection, HiddenObjectsAndSetsAreLeftAsTheyWere) {
     }
 }
 
-TEST_F(LabelSelection, AHiddenSetIsLeftOutWhenAnotherSetRunsThePass) {
+TEST_F(LabelSelectionTest, AHiddenSetIsLeftOutWhenAnotherSetRunsThePass) {
     LabelObject* seen = objectAt("seen", Vector3(0, 0, -50));
     LabelSet* hiddenSet = manager->createLabelSet("hiddenSet");
     node->attachObject(hiddenSet);
@@ -183,7 +183,7 @@ TEST_F(LabelSelection, AHiddenSetIsLeftOutWhenAnotherSetRunsThePass) {
     EXPECT_EQ(renderer->getRenderList(), (std::vector<LabelObject*>{inHiddenSet, seen}));
 }
 
-TEST_F(LabelSelection, BillboardAxesAreWorldVectors) {
+TEST_F(LabelSelectionTest, BillboardAxesAreWorldVectors) {
     const Quaternion none = Quaternion::IDENTITY;
     const Quaternion yaw90 = Quaternion::fromAngleAxis(Math::HALF_PI, Vector3::UNIT_Y);
     const Quaternion yawBack = Quaternion::fromAngleAxis(-Math::HALF_PI, Vector3::UNIT_Y);
@@ -234,14 +234,14 @@ TEST_F(LabelSelection, BillboardAxesAreWorldVectors) {
 
 // Folding the node's rotation into the camera-derived axes, and then using them as world offsets,
 // would turn these quads away from the camera.
-TEST_F(LabelSelection, LabelsUnderARotatedNodeFaceTheCamera) {
+TEST_F(LabelSelectionTest, LabelsUnderARotatedNodeFaceTheCamera) {
     node->setOrientation(Quaternion::fromAngleAxis(0.8f, Vector3(1, 2, 3).normalisedCopy()));
     camera->setOrientation(Quaternion::fromAngleAxis(0.3f, Vector3::UNIT_Y) *
                            Quaternion::fromAngleAxis(-0.2f, Vector3::UNIT_X));
     const Vector3 toCamera = -camera->getDerivedDirection();
     LabelObject* object = objectAt("o", Vector3::ZERO);
     object->setPosition(node->_getDerivedOrientation().Inverse() * (toCamera * -100));
-    picture(object, "u", 60, 24);
+    quadWithoutFile(object, "u", 60, 24);
 
     pass();
     ASSERT_EQ(draws().size(), 1u);
@@ -263,7 +263,7 @@ TEST_F(LabelSelection, LabelsUnderARotatedNodeFaceTheCamera) {
     expectVectorNear((corners[2] - corners[0]).normalisedCopy(), worldUp);
 }
 
-TEST_F(LabelSelection, DrawnUnitsKeepTheirCellsEvenWhenHidden) {
+TEST_F(LabelSelectionTest, DrawnUnitsKeepTheirCellsEvenWhenHidden) {
     LabelObject* object = objectAt("o", Vector3(0, 0, -50));
     text(object, "a");
     LabelUnit* b = text(object, "b");
@@ -279,7 +279,7 @@ TEST_F(LabelSelection, DrawnUnitsKeepTheirCellsEvenWhenHidden) {
     EXPECT_EQ(renderer->getFreeCells(), freeCells);
 }
 
-TEST_F(LabelSelection, CellsOfObjectsNoLongerDrawnGoToTheEndOfTheFreeList) {
+TEST_F(LabelSelectionTest, CellsOfObjectsNoLongerDrawnGoToTheEndOfTheFreeList) {
     LabelUnit* nearUnit = text(objectAt("near", Vector3(0, 0, -50)), "u");
     LabelUnit* farUnit = text(objectAt("far", Vector3(0, 0, -90)), "u");
     pass();
@@ -299,7 +299,7 @@ TEST_F(LabelSelection, CellsOfObjectsNoLongerDrawnGoToTheEndOfTheFreeList) {
     EXPECT_EQ(renderer->getUnitCells().at(nearUnit), 1u);
 }
 
-TEST_F(LabelSelection, APassWithNothingSelectedFreesEveryCell) {
+TEST_F(LabelSelectionTest, APassWithNothingSelectedFreesEveryCell) {
     std::vector<LabelUnit*> units;
     for (int i = 0; i < 3; ++i)
         units.push_back(text(objectAt(numbered("o", i), Vector3(0, 0, -50.0f - i)), "u"));
@@ -324,7 +324,7 @@ TEST_F(LabelSelection, APassWithNothingSelectedFreesEveryCell) {
     EXPECT_TRUE(std::equal(freedInKeyOrder.begin(), freedInKeyOrder.end(), freeCells.end() - 3));
 }
 
-TEST_F(LabelSelection, LabelsNearerThanTheCameraNearPlaneAreNotSelected) {
+TEST_F(LabelSelectionTest, LabelsNearerThanTheCameraNearPlaneAreNotSelected) {
     camera->setNearClipDistance(5);
     struct Case {
         const char* name;
@@ -340,7 +340,7 @@ TEST_F(LabelSelection, LabelsNearerThanTheCameraNearPlaneAreNotSelected) {
     for (const Case& c : cases) {
         LabelObject* object = objectAt(c.name, c.position);
         object->setNearClipDist(0);
-        picture(object, "u");
+        quadWithoutFile(object, "u");
     }
     pass();
     const std::vector<LabelObject*>& list = renderer->getRenderList();

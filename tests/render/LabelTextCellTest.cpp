@@ -5,7 +5,7 @@
 namespace Orv {
 namespace {
 
-class LabelTextCell : public LabelPassTest {
+class LabelTextCellTest : public LabelPassTest {
 protected:
     /// `count` text units on one object, named so that they take cells 0, 1, 2, ... in turn.
     std::vector<LabelUnit*> unitsInCellOrder(int count, const String& font = kFont) {
@@ -21,7 +21,7 @@ protected:
     }
 };
 
-TEST_F(LabelTextCell, TextureRectangleLeavesOutTheDrawnBoxsOuterRing) {
+TEST_F(LabelTextCellTest, TextureRectangleLeavesOutTheDrawnBoxsOuterRing) {
     const std::vector<LabelUnit*> units = unitsInCellOrder(272);
     pass();
     struct Case {
@@ -45,7 +45,7 @@ TEST_F(LabelTextCell, TextureRectangleLeavesOutTheDrawnBoxsOuterRing) {
     EXPECT_EQ(renderer->getRasterisedCount(), 272u);
 }
 
-TEST_F(LabelTextCell, OnlyTheDrawnBoxOfTheCellIsWritten) {
+TEST_F(LabelTextCellTest, OnlyTheDrawnBoxOfTheCellIsWritten) {
     unitsInCellOrder(9); // cells 0 to 8
     pass();
     const TexturePtr& texture = renderer->getBufferTexture();
@@ -80,7 +80,7 @@ TEST_F(LabelTextCell, OnlyTheDrawnBoxOfTheCellIsWritten) {
     EXPECT_EQ(untouched, 256 * 60 - int(w * h)) << "every texel of the box is written";
 }
 
-TEST_F(LabelTextCell, AUnitHoldingACellIsNotDrawnAgain) {
+TEST_F(LabelTextCellTest, AUnitHoldingACellIsNotDrawnAgain) {
     LabelUnit* unit = unitsInCellOrder(1)[0];
     pass();
     const float texRight = LabelTestAccess::texRight(unit);
@@ -96,7 +96,7 @@ TEST_F(LabelTextCell, AUnitHoldingACellIsNotDrawnAgain) {
     EXPECT_EQ(renderer->getRasterisedCount(), 1u);
 }
 
-TEST_F(LabelTextCell, SizesAreLimitedToTheCell) {
+TEST_F(LabelTextCellTest, SizesAreLimitedToTheCell) {
     LabelObject* object = objectAt("o", Vector3(0, 0, -100));
     LabelUnit* wide = object->createLabelUnitByString(
         "a", "a label far too long for one cell of the buffer", kFont, 20, 0xFFFFFF);
@@ -109,7 +109,7 @@ TEST_F(LabelTextCell, SizesAreLimitedToTheCell) {
 }
 
 // Nothing measurable: a 1 x 1 unit whose rectangle runs backwards by one texel.
-TEST_F(LabelTextCell, UnknownFontsAndEmptyWordsGiveAOneTexelUnit) {
+TEST_F(LabelTextCellTest, UnknownFontsAndEmptyWordsGiveAOneTexelUnit) {
     LabelObject* object = objectAt("o", Vector3(0, 0, -100));
     text(object, "a"); // measured first, so nothing of its size may carry over
     LabelUnit* unknownFont =
