@@ -10,7 +10,6 @@
 
 namespace Orv {
 
-struct LabelTreeAccess {
-};
+struct LabelTreeAccess {};
 
 } // namespace Orv
