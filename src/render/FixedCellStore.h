@@ -21,8 +21,8 @@ public:
     /// Every cell free, in order; `context.buffer` is 1024 x 1024 texels.
     explicit FixedCellStore(TextStoreContext& context);
 
-    /// Always draws the text itself: a picture from the pool is laid out in another frame than
-    /// the cell, so `drawn` is not used.
+    /// Always draws the text itself into the cell (the text pool serves the packed mode only):
+    /// `drawn` is not used.
     bool acquire(LabelUnit& unit, const TextDrawJob* drawn = nullptr) override;
     void release(LabelUnit& unit) override;
     void releaseAll() override;
