@@ -82,11 +82,17 @@ bool finite(const Vector3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+/// The render buffer's dump file, one a process (4 MiB), removed when the process exits. In
+/// memory where there is a tmpfs: the dump is written and synced often.
+struct DumpFile {
+    const String path = String(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                        "/orvlabel_api_fuzzer_" + std::to_string(::getpid()) + ".bmp";
+    ~DumpFile() { ::unlink(path.c_str()); }
+};
+
 const String& dumpPath() {
-    // In memory where there is a tmpfs: the dump is written and synced often.
-    static const String path = String(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
-                               "/orvlabel_api_fuzzer_" + std::to_string(::getpid()) + ".bmp";
-    return path;
+    static const DumpFile file;
+    return file.path;
 }
 
 const char* imagePath() {
@@ -277,25 +283,32 @@ void checkInvariants(LabelManager* manager, LabelUnit* picked, const PassWatch& 
         if (n != 1)
             fail("a cell is not in exactly one place");
 
-    // Packed rectangles: held by live text units, inside their pages, never overlapping.
-    const TextPageSet& pages = renderer->getPages();
-    if (pages.getPageCount() > pages.getMaxPages())
-        fail("more pages than the maximum");
-    if (manager->getCellMode() == LCM_PACKED && manager->getCellsInUse() != pages.getHeldCount())
-        fail("rectangles in use miscounted");
-    std::vector<std::pair<uint32, PageRect>> rects;
-    for (const auto& [unit, held] : pages.getHeld()) {
-        if (!liveUnits.count(unit))
-            fail("a destroyed unit holds a rectangle");
-        if (held.page >= pages.getPageCount() || held.rect.x + held.rect.width > 1024 ||
-            held.rect.y + held.rect.height > 1024)
-            fail("a rectangle outside its page");
-        for (const auto& [page, other] : rects)
-            if (page == held.page && held.rect.x < other.x + other.width &&
-                other.x < held.rect.x + held.rect.width && held.rect.y < other.y + other.height &&
-                other.y < held.rect.y + held.rect.height)
-                fail("rectangles overlap");
-        rects.emplace_back(held.page, held.rect);
+    // Packed rectangles: held by live text units, inside their pages, never overlapping. The
+    // fixed mode's cells in use are the ones held.
+    if (manager->getCellMode() != LCM_PACKED) {
+        if (manager->getCellsInUse() != renderer->getUnitCells().size())
+            fail("cells in use miscounted");
+    } else {
+        const TextPageSet& pages = renderer->getPages();
+        if (pages.getPageCount() > pages.getMaxPages())
+            fail("more pages than the maximum");
+        if (manager->getCellsInUse() != pages.getHeldCount())
+            fail("rectangles in use miscounted");
+        std::vector<std::pair<uint32, PageRect>> rects;
+        for (const auto& [unit, held] : pages.getHeld()) {
+            if (!liveUnits.count(unit))
+                fail("a destroyed unit holds a rectangle");
+            if (held.page >= pages.getPageCount() || held.rect.x + held.rect.width > 1024 ||
+                held.rect.y + held.rect.height > 1024)
+                fail("a rectangle outside its page");
+            for (const auto& [page, other] : rects)
+                if (page == held.page && held.rect.x < other.x + other.width &&
+                    other.x < held.rect.x + held.rect.width &&
+                    held.rect.y < other.y + other.height &&
+                    other.y < held.rect.y + held.rect.height)
+                    fail("rectangles overlap");
+            rects.emplace_back(held.page, held.rect);
+        }
     }
 
     std::set<LabelObject*> liveObjects(live.objects.begin(), live.objects.end());

@@ -134,36 +134,4 @@ bool LabelRenderer::selectVisible(const LabelView& view) {
     return true;
 }
 
-void LabelRenderer::keepCellsOf(const LabelViewRecord& record) {
-    const std::vector<LabelObject*>& listed = record.renderList.objects();
-    for (uint32 i = 0; i < record.keptObjects; ++i) {
-        for (auto& unitEntry : listed[i]->mLabelUnits) {
-            auto held = mPrevUnitCells.find(unitEntry.second);
-            if (held != mPrevUnitCells.end())
-                mUnitCells.insert(mPrevUnitCells.extract(held));
-        }
-    }
-}
-
-void LabelRenderer::recycleCells() {
-    mRecord.keptObjects = mRecord.renderList.drawnCount() + mFadingCount;
-    if (mCellMode == LCM_PACKED) {
-        keepDrawnRects();
-        return;
-    }
-    std::swap(mUnitCells, mPrevUnitCells);
-    mUnitCells.clear();
-    // Entries move between the maps as nodes, so a steady scene allocates nothing here.
-    keepCellsOf(mRecord);
-    // The other views keep what their last pass drew, so that their next pass finds it.
-    if (mPassPerViewport)
-        for (const auto& entry : mViewRecords)
-            if (entry.first != mRecordViewport)
-                keepCellsOf(entry.second);
-    for (const auto& freed : mPrevUnitCells)
-        mFreeCells.push_back(freed.second);
-    mPrevUnitCells.clear();
-    ORV_ASSERT(cellsAccountedFor(), "every cell is free or held by exactly one text unit");
-}
-
 } // namespace Orv
