@@ -10,6 +10,20 @@
 
 namespace Orv {
 
-struct LabelTreeAccess {};
+struct LabelTreeAccess {
+    // Quad geometry: what a unit's quad is built from.
+    static const LabelSet* setOf(const LabelObject& object) { return object.mParentSet; }
+    static bool standsOut(const LabelObject& object) { return object.mStandOut; }
+    static const LabelObject::LabelUnitMap& unitsOf(const LabelObject& object) {
+        return object.mLabelUnits;
+    }
+    static bool hasCommonDirection(const LabelSet& set) { return set.mEnableComDir; }
+    static uint32 widthOf(const LabelUnit& unit) { return unit.mWidth; }   ///< label pixels
+    static uint32 heightOf(const LabelUnit& unit) { return unit.mHeight; } ///< label pixels
+    static const Vector3& scaleOf(const LabelUnit& unit) { return unit.mScale; }
+    static bool fixedScreenSize(const LabelUnit& unit) { return unit.mFixedScreenSize; }
+    static bool isText(const LabelUnit& unit) { return unit.mUnitType == LabelUnit::UT_TEXT; }
+    static bool visible(const LabelUnit& unit) { return unit.mVisible; }
+};
 
 } // namespace Orv
