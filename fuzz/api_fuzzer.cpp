@@ -82,11 +82,17 @@ bool finite(const Vector3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+/// The render buffer's dump file, one a process (4 MiB), removed when the process exits. In
+/// memory where there is a tmpfs: the dump is written and synced often.
+struct DumpFile {
+    const String path = String(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                        "/orvlabel_api_fuzzer_" + std::to_string(::getpid()) + ".bmp";
+    ~DumpFile() { ::unlink(path.c_str()); }
+};
+
 const String& dumpPath() {
-    // In memory where there is a tmpfs: the dump is written and synced often.
-    static const String path = String(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
-                               "/orvlabel_api_fuzzer_" + std::to_string(::getpid()) + ".bmp";
-    return path;
+    static const DumpFile file;
+    return file.path;
 }
 
 const char* imagePath() {

@@ -10,6 +10,16 @@
 
 #include <unistd.h>
 
+namespace {
+
+/// The file inputs go through, one a process, removed when the process exits.
+struct InputFile {
+    const std::string path = "/tmp/orvlabel_image_fuzzer_" + std::to_string(::getpid()) + ".img";
+    ~InputFile() { ::unlink(path.c_str()); }
+};
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = (Orv::Log::setLevel(Orv::LL_NONE), true);
     (void)quiet;
@@ -17,13 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         // One input in eight goes through a file, so that the file reading is fuzzed as well.
         if (size > 0 && (data[0] & 7) == 0) {
-            static const std::string path =
-                "/tmp/orvlabel_image_fuzzer_" + std::to_string(::getpid()) + ".img";
-            if (FILE* file = std::fopen(path.c_str(), "wb")) {
+            static const InputFile input;
+            if (FILE* file = std::fopen(input.path.c_str(), "wb")) {
                 std::fwrite(data, 1, size, file);
                 std::fclose(file);
             }
-            image.load(path);
+            image.load(input.path);
         } else {
             image.loadFromMemory(data, size, "fuzz input");
         }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The demo's window goes on Escape within a second, however soon after the window shows the key
-# comes, and the program ends soon after (its teardown of the towns takes a few tenths of a
-# second more). Runs on a virtual X display (xvfb-run) and presses the key with xdotool; exits 77
-# (skipped) without them. Argument: the demo program.
+# The demo's window goes on Escape, however soon after the window shows the key comes, and the
+# program ends after it (its teardown of the towns takes a few tenths of a second more). The
+# bounds, 10 s for the window and 30 s for the program, are loose so that a loaded machine does
+# not fail the test: it catches a key that is not heard or a program that does not end. Runs on a
+# virtual X display (xvfb-run) and presses the key with xdotool; exits 77 (skipped) without them.
+# Argument: the demo program.
 set -euo pipefail
 demo=$1
 command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || exit 77
@@ -23,21 +25,21 @@ for delay in 0 0 0.05 0.1 0.3 0.6 1; do
     [ -n "$window" ] || { echo "no window after 10 s"; kill "$pid"; exit 1; }
     sleep "$delay"
     xdotool key --window "$window" Escape
-    for _ in $(seq 1 20); do
+    for _ in $(seq 1 200); do
         [ -n "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)" ] || break
         sleep 0.05
     done
     if [ -n "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)" ]; then
-        echo "the window still shows 1 s after Escape, pressed $delay s after it showed"
+        echo "the window still shows 10 s after Escape, pressed $delay s after it showed"
         kill "$pid"
         exit 1
     fi
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 600); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.05
     done
     if kill -0 "$pid" 2>/dev/null; then
-        echo "still running 5 s after Escape, pressed $delay s after the window showed"
+        echo "still running 30 s after Escape, pressed $delay s after the window showed"
         kill "$pid"
         exit 1
     fi

@@ -72,8 +72,13 @@ std::string labelName(LabelObject* object) {
 }
 
 /// Renders the pose of the frame just drawn once more and prints how many labels were drawn in
-/// one of the two only, and how many of those drawn in both hang at another of their places.
+/// one of the two only, and how many of those drawn in both hang at another of their places. The
+/// fades in flight end first: a label fading out holds its room until it is gone, and frames
+/// step fades by the time between them.
 void reportStill(Root& root, const LabelManager& labels) {
+    const auto start = std::chrono::steady_clock::now();
+    while (millisecondsSince(start) <= 1000.0 * labels.getFadeTime())
+        root.renderOneFrame();
     std::unordered_map<LabelObject*, int> before;
     for (LabelObject* object : drawnObjects(labels))
         before.emplace(object, object->getAnchorUsed());

@@ -29,8 +29,9 @@ public:
     virtual void _initialiseTarget(OffscreenTarget* target) = 0;
     /// Readies a target for the host's own framebuffers. The gl system takes the GL context
     /// current on the calling thread as its only one and throws Exception, saying what it found,
-    /// when none is current, when it is older than 3.3, or when the system has a context of its
-    /// own in use already; null accepts every such target.
+    /// when none is current, when it is older than 3.3, when the system has a context of its
+    /// own in use already, or when a later target comes in another context than the first's;
+    /// null accepts every such target.
     virtual void _initialiseHostTarget(HostTarget* target) = 0;
     /// A window; throws Exception when no display can be opened.
     virtual std::unique_ptr<RenderWindow> _createRenderWindow(const String& name,

@@ -46,8 +46,9 @@ public:
     /// A target for the framebuffers of the host's own GL context, the one current on the
     /// calling thread (see HostTarget), width × height pixels until HostTarget::setFramebuffer
     /// says otherwise. On the gl system it must come before anything draws or opens a context
-    /// (make it before the LabelManager); no current context, one older than OpenGL 3.3, a
-    /// window, a context in use, a bad size or a taken name throw Exception.
+    /// (make it before the LabelManager), and later ones in the same context; no current
+    /// context, one older than OpenGL 3.3, another than the first host target's, a window, a
+    /// context in use, a bad size or a taken name throw Exception.
     HostTarget* createHostTarget(const String& name, unsigned int width, unsigned int height);
     /// Throws Exception when there is no display (or on the null system's request for one).
     RenderWindow* createRenderWindow(const String& name, unsigned int width, unsigned int height,

@@ -1,3 +1,4 @@
+#include "CityByKey.h"
 #include "CityLanguage.h"
 #include "PlacesReader.h"
 
@@ -13,14 +14,6 @@ namespace {
 
 const std::string FIXTURE = ORV_TEST_DATA "/gweather/Locations.xml";
 const std::string LOCALES = ORV_TEST_DATA "/locale";
-
-const City& byKey(const std::vector<City>& cities, const std::string& key) {
-    auto it =
-        std::find_if(cities.begin(), cities.end(), [&](const City& c) { return c.zone == key; });
-    if (it == cities.end())
-        throw std::runtime_error("no city " + key);
-    return *it;
-}
 
 TEST(PlacesReader, ReadsCitiesWithCountryContextAndCapital) {
     std::vector<City> cities = readGweatherPlaces(FIXTURE);

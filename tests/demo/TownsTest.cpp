@@ -1,3 +1,4 @@
+#include "CityByKey.h"
 #include "CityLanguage.h"
 #include "PlacesReader.h"
 #include "TownMessages.h"
@@ -39,14 +40,6 @@ std::string record(const std::string& message) {
     std::string bytes;
     protozero::add_varint_to_buffer(&bytes, message.size());
     return bytes + message;
-}
-
-const City& byKey(const std::vector<City>& cities, const std::string& key) {
-    auto it =
-        std::find_if(cities.begin(), cities.end(), [&](const City& c) { return c.zone == key; });
-    if (it == cities.end())
-        throw std::runtime_error("no city " + key);
-    return *it;
 }
 
 TEST(TownsReader, ReadsTownsInKeyOrderWithTheirDeltas) {

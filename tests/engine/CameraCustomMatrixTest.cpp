@@ -132,6 +132,7 @@ TEST(CameraCustomMatrices, AProjectionOfNeitherKindOrOffCentreThrowsNamingTheEle
     // clang-format off
     const Case cases[] = {
         {"off-centre perspective", 0, 2, 0.25f, "element [0][2] is 0.25"},
+        {"barely off-centre",      0, 2, 0x1p-10f, "element [0][2] is 0.0009765625, not 0"},
         {"w not from -z",          3, 2, -2,    "element [3][2] is -2"},
         {"neither kind",           3, 3, 2,     "element [3][2] is -1"},
         {"no field of view",       1, 1, 0,     "no field of view"},

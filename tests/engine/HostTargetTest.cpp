@@ -55,6 +55,21 @@ TEST(HostTarget, ComesBeforeTheSystemsOwnContextAndNotBesideIt) {
     }
 }
 
+TEST(HostTarget, AnotherIsTakenInTheSameContextAndRefusedInAnother) {
+    HostGLContext first;
+    ASSERT_TRUE(first.ok());
+    Root root("gl");
+    root.createHostTarget("first", 8, 8);
+    EXPECT_NO_THROW(root.createHostTarget("again", 8, 8));
+    HostGLContext second; // current from here on
+    ASSERT_TRUE(second.ok());
+    const String failure = failureOf([&] { root.createHostTarget("second", 8, 8); });
+    EXPECT_NE(failure.find("host target 'second': the context current on the calling thread is "
+                           "not the host's context"),
+              String::npos)
+        << failure;
+}
+
 TEST(HostTarget, AFramebufferTheContextLacksThrowsNamingItAndLeavesTheStateAsItWas) {
     HostGLContext host;
     ASSERT_TRUE(host.ok());

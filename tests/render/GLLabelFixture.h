@@ -2,6 +2,8 @@
 // origin looking along -z whose field of view makes one label pixel one screen pixel, the label
 // manager, frames read back, and pictures of one colour.
 #pragma once
+#include "SolidPicture.h"
+
 #include "Orv/Orv.h"
 #include "OrvLabel/OrvLabel.h"
 
@@ -43,20 +45,6 @@ protected:
         std::vector<uint8> rgba;
         target->readPixels(rgba);
         return rgba;
-    }
-
-    /// A picture unit `name` of w x h label pixels in one opaque colour (bytes R, G, B).
-    static LabelUnit* solid(LabelObject* object, const String& name, unsigned w, unsigned h,
-                            const uint8 (&colour)[3]) {
-        const String image = "solid/" + object->getName() + "/" + name;
-        std::vector<uint8> pixels;
-        for (unsigned i = 0; i < w * h; ++i)
-            pixels.insert(pixels.end(), {colour[0], colour[1], colour[2], 255});
-        Image picture;
-        picture.loadDynamicImage(pixels.data(), w, h, PF_BYTE_RGBA);
-        TextureManager::getSingleton().loadImage(
-            image, ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME, picture);
-        return object->createLabelUnitByImgFile(name, image, 0, true, w, h);
     }
 
     std::unique_ptr<Root> root;

@@ -2,6 +2,7 @@
 // picks as through the engine's camera, the host's depth buffer, its GL state left as found, and
 // frames whose matrices are not finite.
 #include "HostGLContext.h"
+#include "SolidPicture.h"
 
 #include "Orv/NullRenderSystem.h"
 #include "Orv/Orv.h"
@@ -17,22 +18,6 @@
 
 namespace Orv {
 namespace {
-
-/// A picture unit `name` of w x h label pixels in one opaque colour (bytes R, G, B).
-LabelUnit* solid(LabelObject* object, const String& name, unsigned w, unsigned h,
-                 const std::array<uint8, 3>& colour) {
-    const String image = "solid/" + object->getName() + "/" + name;
-    if (!TextureManager::getSingleton().getByName(image)) {
-        std::vector<uint8> pixels;
-        for (unsigned i = 0; i < w * h; ++i)
-            pixels.insert(pixels.end(), {colour[0], colour[1], colour[2], 255});
-        Image picture;
-        picture.loadDynamicImage(pixels.data(), w, h, PF_BYTE_RGBA);
-        TextureManager::getSingleton().loadImage(
-            image, ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME, picture);
-    }
-    return object->createLabelUnitByImgFile(name, image, 0, true, w, h);
-}
 
 /// GL's column-major array of a matrix.
 std::array<float, 16> columnMajor(const Matrix4& m) {

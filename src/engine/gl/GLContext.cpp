@@ -193,8 +193,7 @@ std::shared_ptr<GLContext> GLContext::adoptCurrent() {
     context->mHostEgl = eglGetCurrentContext();
     if (context->mHostEgl == EGL_NO_CONTEXT)
         context->mHostGlx = currentGlxContext();
-    context->versionProblem();
-    if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33)
+    if (!context->versionProblem().empty())
         ORV_EXCEPT(Exception::ERR_RENDERINGAPI_ERROR,
                    "the current context is not desktop OpenGL 3.3 or later (" +
                        context->getDescription() + ")",

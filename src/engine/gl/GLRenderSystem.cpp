@@ -116,8 +116,15 @@ void GLRenderSystem::_initialiseTarget(OffscreenTarget* target) {
 }
 
 void GLRenderSystem::_initialiseHostTarget(HostTarget* target) {
-    if (mContext && mContext->isHostContext())
+    if (mContext && mContext->isHostContext()) {
+        if (!mContext->makeCurrent())
+            ORV_EXCEPT(Exception::ERR_INVALID_STATE,
+                       "host target '" + target->getName() +
+                           "': the context current on the calling thread is not the host's "
+                           "context the gl render system draws in (its first host target's)",
+                       "GLRenderSystem::_initialiseHostTarget");
         return;
+    }
     if (mHasWindow)
         ORV_EXCEPT(Exception::ERR_INVALID_STATE,
                    "host target '" + target->getName() +
@@ -258,6 +265,16 @@ void GLRenderSystem::restoreHostState() noexcept {
     mHostStateSaved = false;
 }
 
+GLRenderSystem::HostStateScope::HostStateScope(GLRenderSystem& system)
+    : mSystem(system), mSavedBefore(system.mHostStateSaved) {
+    system.saveHostState();
+}
+
+GLRenderSystem::HostStateScope::~HostStateScope() {
+    if (!mSavedBefore)
+        mSystem.restoreHostState();
+}
+
 void GLRenderSystem::_prepareDraws(const Pass& pass) {
     if (!mContext) {
         if (mNoHeadlessContext)
@@ -274,16 +291,7 @@ void GLRenderSystem::_prepareDraws(const Pass& pass) {
     if (!mContext->makeCurrent())
         return;
     flush();
-    const bool hostSaved = mHostStateSaved;
-    saveHostState();
-    struct HostRestore {
-        GLRenderSystem& system;
-        bool keep;
-        ~HostRestore() {
-            if (!keep)
-                system.restoreHostState();
-        }
-    } hostRestore{*this, hostSaved};
+    const HostStateScope hostState(*this);
     const GLDrawState state = drawStateOf(pass);
 
     // Whatever viewport is bound, with what the system knows of it, comes back afterwards.
@@ -337,16 +345,7 @@ void GLRenderSystem::_prepareDraws(const Pass& pass) {
 void GLRenderSystem::_readPixels(const RenderTarget* target, std::vector<uint8>& rgba) {
     flush();
     makeCurrent();
-    const bool hostSaved = mHostStateSaved;
-    saveHostState();
-    struct HostRestore {
-        GLRenderSystem& system;
-        bool keep;
-        ~HostRestore() {
-            if (!keep)
-                system.restoreHostState();
-        }
-    } hostRestore{*this, hostSaved};
+    const HostStateScope hostState(*this);
     const std::size_t width = target->getWidth(), height = target->getHeight();
     GLint boundFramebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &boundFramebuffer);

@@ -61,6 +61,19 @@ private:
     void saveHostState();
     /// Puts the host's state back when it was saved; throws nothing.
     void restoreHostState() noexcept;
+    /// The host's state saved for one call and put back as the call ends, thrown or not; state
+    /// saved already (a viewport's draws under way) stays saved.
+    class HostStateScope {
+    public:
+        explicit HostStateScope(GLRenderSystem& system);
+        ~HostStateScope();
+        HostStateScope(const HostStateScope&) = delete;
+        HostStateScope& operator=(const HostStateScope&) = delete;
+
+    private:
+        GLRenderSystem& mSystem; ///< not owned; outlives the scope
+        bool mSavedBefore;       ///< saved before the scope began: left to its owner
+    };
     void setUpContext();
     /// Deletes the system's GL objects, then lets go of the context.
     void releaseContext();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace Orv {
@@ -39,6 +40,13 @@ bool isFinite(const Matrix4& m) {
     return true;
 }
 
+/// `value` to 9 significant digits, which tell any two floats apart (std::to_string: 6 decimals).
+String formatReal(Real value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", double(value));
+    return text;
+}
+
 /// Throws unless m[row][column] is `expected`, naming the camera and the element.
 void expectElement(const Matrix4& m, int row, int column, Real expected, const String& camera,
                    const char* kind) {
@@ -47,7 +55,7 @@ void expectElement(const Matrix4& m, int row, int column, Real expected, const S
     ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
                "Projection matrix of camera '" + camera + "' is not " + kind + ": element [" +
                    std::to_string(row) + "][" + std::to_string(column) + "] is " +
-                   std::to_string(m[row][column]) + ", not " + std::to_string(expected),
+                   formatReal(m[row][column]) + ", not " + formatReal(expected),
                "Camera::setCustomProjectionMatrix");
 }
 
@@ -248,7 +256,9 @@ void Camera::setCustomProjectionMatrix(bool enable, const Matrix4& projection) {
                 ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
                            "Projection matrix of camera '" + mName +
                                "' gives no field of view between 0 and pi, or no near distance "
-                               "above 0",
+                               "above 0 (a field of view of " +
+                               formatReal(read.fovY) + " radians, a near distance of " +
+                               formatReal(read.nearDistance) + ")",
                            "Camera::setCustomProjectionMatrix");
         } else {
             read.type = PT_ORTHOGRAPHIC;
@@ -264,13 +274,17 @@ void Camera::setCustomProjectionMatrix(bool enable, const Matrix4& projection) {
                 ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
                            "Projection matrix of camera '" + mName +
                                "' gives no box of a height above 0 with its far side beyond "
-                               "the near one",
+                               "the near one (a height of " +
+                               formatReal(read.orthoHeight) + ", from " +
+                               formatReal(read.nearDistance) + " to " +
+                               formatReal(read.farDistance) + ")",
                            "Camera::setCustomProjectionMatrix");
         }
         read.aspect = p[1][1] / p[0][0];
         if (!(read.aspect > 0))
             ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
-                       "Projection matrix of camera '" + mName + "' gives no aspect ratio above 0",
+                       "Projection matrix of camera '" + mName +
+                           "' gives no aspect ratio above 0 (" + formatReal(read.aspect) + ")",
                        "Camera::setCustomProjectionMatrix");
         mCustom = read;
     }

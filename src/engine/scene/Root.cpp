@@ -39,14 +39,19 @@ std::unique_ptr<RenderSystem> makeRenderSystem(const String& name) {
                "Unknown render system '" + name + "' (expected \"gl\" or \"null\")", "Root::Root");
 }
 
-void checkTargetSize(const String& name, unsigned int width, unsigned int height,
-                     const char* source) {
+/// Throws unless a new target of that name and size may join `targets`.
+void checkNewTarget(const std::vector<std::unique_ptr<RenderTarget>>& targets, const String& name,
+                    unsigned int width, unsigned int height, const char* source) {
     if (width < 1 || height < 1 || width > Image::MAX_DIMENSION || height > Image::MAX_DIMENSION)
         ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
                    "Render target '" + name + "' of " + std::to_string(width) + " x " +
                        std::to_string(height) + " pixels: sizes run from 1 to " +
                        std::to_string(Image::MAX_DIMENSION),
                    source);
+    for (const auto& target : targets)
+        if (target->getName() == name)
+            ORV_EXCEPT(Exception::ERR_DUPLICATE_ITEM,
+                       "A render target named '" + name + "' exists already", source);
 }
 
 } // namespace
@@ -117,12 +122,7 @@ void Root::destroySceneManager(SceneManager* sceneManager) {
 
 OffscreenTarget* Root::createOffscreenTarget(const String& name, unsigned int width,
                                              unsigned int height) {
-    checkTargetSize(name, width, height, "Root::createOffscreenTarget");
-    for (const auto& target : mTargets)
-        if (target->getName() == name)
-            ORV_EXCEPT(Exception::ERR_DUPLICATE_ITEM,
-                       "A render target named '" + name + "' exists already",
-                       "Root::createOffscreenTarget");
+    checkNewTarget(mTargets, name, width, height, "Root::createOffscreenTarget");
     auto target = std::make_unique<OffscreenTarget>(name, width, height);
     mRenderSystem->_initialiseTarget(target.get());
     OffscreenTarget* result = target.get();
@@ -131,12 +131,7 @@ OffscreenTarget* Root::createOffscreenTarget(const String& name, unsigned int wi
 }
 
 HostTarget* Root::createHostTarget(const String& name, unsigned int width, unsigned int height) {
-    checkTargetSize(name, width, height, "Root::createHostTarget");
-    for (const auto& target : mTargets)
-        if (target->getName() == name)
-            ORV_EXCEPT(Exception::ERR_DUPLICATE_ITEM,
-                       "A render target named '" + name + "' exists already",
-                       "Root::createHostTarget");
+    checkNewTarget(mTargets, name, width, height, "Root::createHostTarget");
     auto target = std::make_unique<HostTarget>(name, width, height);
     mRenderSystem->_initialiseHostTarget(target.get());
     HostTarget* result = target.get();
@@ -146,12 +141,7 @@ HostTarget* Root::createHostTarget(const String& name, unsigned int width, unsig
 
 RenderWindow* Root::createRenderWindow(const String& name, unsigned int width, unsigned int height,
                                        const String& title) {
-    checkTargetSize(name, width, height, "Root::createRenderWindow");
-    for (const auto& target : mTargets)
-        if (target->getName() == name)
-            ORV_EXCEPT(Exception::ERR_DUPLICATE_ITEM,
-                       "A render target named '" + name + "' exists already",
-                       "Root::createRenderWindow");
+    checkNewTarget(mTargets, name, width, height, "Root::createRenderWindow");
     std::unique_ptr<RenderWindow> window =
         mRenderSystem->_createRenderWindow(name, width, height, title);
     RenderWindow* result = window.get();
