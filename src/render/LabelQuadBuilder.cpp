@@ -336,6 +336,7 @@ void LabelRenderer::takeExtent(const LabelObject& object, PlacementExtent& exten
     constexpr float inf = std::numeric_limits<float>::infinity();
     extent = PlacementExtent();
     extent.standOut = object.mStandOut;
+    extent.unitsChange = object.mUnitsChange;
     extent.kind = PlacementExtent::EMPTY;
     // Under text anchors the text is kept apart: see PlacementExtent::anchored.
     extent.anchored = !TextAnchors::of(object).empty();

@@ -10,6 +10,9 @@
 
 namespace Orv {
 
-struct LabelTreeAccess {};
+struct LabelTreeAccess {
+    /// The object's unit change count (LabelObject::unitsChanged).
+    static uint32 unitsChange(const LabelObject& object) { return object.mUnitsChange; }
+};
 
 } // namespace Orv
