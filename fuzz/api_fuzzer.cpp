@@ -283,25 +283,32 @@ void checkInvariants(LabelManager* manager, LabelUnit* picked, const PassWatch& 
         if (n != 1)
             fail("a cell is not in exactly one place");
 
-    // Packed rectangles: held by live text units, inside their pages, never overlapping.
-    const TextPageSet& pages = renderer->getPages();
-    if (pages.getPageCount() > pages.getMaxPages())
-        fail("more pages than the maximum");
-    if (manager->getCellMode() == LCM_PACKED && manager->getCellsInUse() != pages.getHeldCount())
-        fail("rectangles in use miscounted");
-    std::vector<std::pair<uint32, PageRect>> rects;
-    for (const auto& [unit, held] : pages.getHeld()) {
-        if (!liveUnits.count(unit))
-            fail("a destroyed unit holds a rectangle");
-        if (held.page >= pages.getPageCount() || held.rect.x + held.rect.width > 1024 ||
-            held.rect.y + held.rect.height > 1024)
-            fail("a rectangle outside its page");
-        for (const auto& [page, other] : rects)
-            if (page == held.page && held.rect.x < other.x + other.width &&
-                other.x < held.rect.x + held.rect.width && held.rect.y < other.y + other.height &&
-                other.y < held.rect.y + held.rect.height)
-                fail("rectangles overlap");
-        rects.emplace_back(held.page, held.rect);
+    // Packed rectangles: held by live text units, inside their pages, never overlapping. The
+    // fixed mode's cells in use are the ones held.
+    if (manager->getCellMode() != LCM_PACKED) {
+        if (manager->getCellsInUse() != renderer->getUnitCells().size())
+            fail("cells in use miscounted");
+    } else {
+        const TextPageSet& pages = renderer->getPages();
+        if (pages.getPageCount() > pages.getMaxPages())
+            fail("more pages than the maximum");
+        if (manager->getCellsInUse() != pages.getHeldCount())
+            fail("rectangles in use miscounted");
+        std::vector<std::pair<uint32, PageRect>> rects;
+        for (const auto& [unit, held] : pages.getHeld()) {
+            if (!liveUnits.count(unit))
+                fail("a destroyed unit holds a rectangle");
+            if (held.page >= pages.getPageCount() || held.rect.x + held.rect.width > 1024 ||
+                held.rect.y + held.rect.height > 1024)
+                fail("a rectangle outside its page");
+            for (const auto& [page, other] : rects)
+                if (page == held.page && held.rect.x < other.x + other.width &&
+                    other.x < held.rect.x + held.rect.width &&
+                    held.rect.y < other.y + other.height &&
+                    other.y < held.rect.y + held.rect.height)
+                    fail("rectangles overlap");
+            rects.emplace_back(held.page, held.rect);
+        }
     }
 
     std::set<LabelObject*> liveObjects(live.objects.begin(), live.objects.end());

@@ -1,8 +1,7 @@
-// The build stage's driver: the drawn objects, farthest first, get their cells, then each
+// The build stage's driver: the drawn objects, farthest first, get their text pictures, then each
 // visible unit a quad that goes into the draw list at once or, with decluttering on, gathered
 // and grouped first.
 #include "render/LabelRenderer.h"
-#include "render/TextPageSet.h"
 
 #include "Orv/Material.h"
 #include "OrvLabel/OrvLabelObject.h"
@@ -23,7 +22,9 @@ bool LabelRenderer::drawLabels() {
     if (listed.empty())
         return true;
     takeDrawOrder(listed);
-    prepareCells();
+    // Every picture before the first draw, so that the buffer changes once a pass.
+    mWaitingUnit.assign(mDrawOrder.size(), nullptr);
+    mTextStore->prepare(mDrawOrder, mWaitingUnit);
     if (mSizeMode == LSM_SCREEN_PIXELS)
         takeScreenView();
 
@@ -52,39 +53,29 @@ bool LabelRenderer::drawObjectUnits(std::size_t drawIndex) {
 
         // A picture unit without a material, like a unit of an unknown kind, keeps its quad box
         // for picking but draws nothing.
-        Material* material = unitMaterial(*unit);
+        uint32 page;
+        Material* material = unitMaterial(*unit, page);
         if (!material)
             continue;
         drew = true;
-        addQuad(*object, *unit, quad, material, mDrawFadingOut[drawIndex]);
+        addQuad(*object, *unit, quad, material, page, mDrawFadingOut[drawIndex]);
     }
     return drew;
 }
 
-Material* LabelRenderer::unitMaterial(const LabelUnit& unit) const {
-    if (unit.mUnitType == LabelUnit::UT_TEXT)
-        return mCellMode == LCM_PACKED ? mPages->getPage(renderState(unit).textPage).material.get()
-                                       : mBufferMaterial.get();
+Material* LabelRenderer::unitMaterial(const LabelUnit& unit, uint32& page) const {
+    page = LabelDrawCommand::kNoPage;
+    if (unit.mUnitType == LabelUnit::UT_TEXT) {
+        // The unit's text is drawn whole, as one quad.
+        TextQuad text;
+        if (mTextStore->quads(unit, &text, 1) == 0)
+            return nullptr;
+        page = text.page;
+        return mTextStore->pageMaterial(page);
+    }
     if (unit.mUnitType == LabelUnit::UT_PICTURE)
         return unit.mMaterial.get();
     return nullptr;
-}
-
-void LabelRenderer::prepareCells() {
-    mWaitingUnit.assign(mDrawOrder.size(), nullptr);
-    if (mTextPool && mCellMode == LCM_PACKED) {
-        prepareCellsInPool();
-        return;
-    }
-    for (std::size_t i = 0; i < mDrawOrder.size(); ++i) {
-        for (auto& unitEntry : mDrawOrder[i]->mLabelUnits) {
-            LabelUnit* unit = unitEntry.second;
-            if (unit->mVisible && unit->mUnitType == LabelUnit::UT_TEXT && !genTextCell(unit)) {
-                mWaitingUnit[i] = unit;
-                break;
-            }
-        }
-    }
 }
 
 void LabelRenderer::takeDrawOrder(const std::vector<LabelObject*>& listed) {
@@ -105,7 +96,7 @@ void LabelRenderer::takeDrawOrder(const std::vector<LabelObject*>& listed) {
 }
 
 void LabelRenderer::addQuad(const LabelObject& object, const LabelUnit& unit, const UnitQuad& quad,
-                            Material* material, bool fadingOut) {
+                            Material* material, uint32 page, bool fadingOut) {
     const LabelSet& set = *object.mParentSet;
     const ObjectRenderState& state = renderState(object);
     LabelQuadDraw draw;
@@ -114,7 +105,7 @@ void LabelRenderer::addQuad(const LabelObject& object, const LabelUnit& unit, co
     draw.picked = !fadingOut;
     draw.material = material;
     draw.pass = materialPass(*material, set);
-    draw.page = unit.mUnitType == 0 ? renderState(unit).textPage : LabelDrawCommand::kNoPage;
+    draw.page = page;
     draw.depthCheck = set.mDepthCheck;
     draw.anchor = state.derivedPosition;
     draw.quad = quad;

@@ -1,9 +1,10 @@
 // LabelRenderer's core: construction of the render buffer and its material, the per-frame pass
-// order, host settings, destruction notices from the tree, the cell pool and saving the buffer.
+// order, host settings, destruction notices from the tree, the text store and saving the buffer.
 #include "render/LabelRenderer.h"
 
+#include "render/FixedCellStore.h"
 #include "render/FontFiles.h"
-#include "render/TextPageSet.h"
+#include "render/PackedPageStore.h"
 #include "render/TextRasteriser.h"
 
 #include "engine/core/Assert.h"
@@ -27,6 +28,12 @@
 
 namespace Orv {
 
+static_assert(FixedCellStore::kCellsPerRow * TextRasteriser::kCellWidth ==
+                      LabelRenderer::kBufferWidth &&
+                  FixedCellStore::kCellRows * TextRasteriser::kCellHeight <=
+                      LabelRenderer::kBufferHeight,
+              "the fixed cells tile the render buffer");
+
 LabelRenderer::LabelRenderer(LabelManager* manager) : mManager(manager) {
     mRasteriser = std::make_unique<TextRasteriser>();
 
@@ -36,12 +43,13 @@ LabelRenderer::LabelRenderer(LabelManager* manager) : mManager(manager) {
                         mBufferMaterial);
     try {
         mRenderable.mRenderMaterial = mBufferMaterial;
-        mPages = std::make_unique<TextPageSet>(mBufferTexture, mBufferMaterial);
+        mText.rasteriser = mRasteriser.get();
+        mText.buffer = mBufferTexture;
+        mText.bufferMaterial = mBufferMaterial;
+        mText.dirtyRects = &mRecord.drawList.dirtyRects;
+        mTextStore = makeTextStore(mCellMode, mText);
 
         mDrawOrder.reserve(mMaxRenderNum);
-        mFreeCells.reserve(kCellCount);
-        for (uint32 cell = 0; cell < kCellCount; ++cell)
-            mFreeCells.push_back(cell);
         // The render buffer's GL texture and the label draws' pipeline states are made now, not
         // in the first pass.
         prepareDraws(*mBufferMaterial);
@@ -59,7 +67,9 @@ LabelRenderer::~LabelRenderer() {
         root->removeFrameListener(this);
     if (mCamera)
         mCamera->removeListener(this);
-    mPages.reset();
+    mTextStore.reset();
+    mText.buffer.reset();
+    mText.bufferMaterial.reset();
     // Only the resources this renderer made: a host may have re-registered the names since.
     MaterialManager* materials = MaterialManager::getSingletonPtr();
     if (materials && materials->getByName(mBufferMaterial->getName()) == mBufferMaterial)
@@ -88,7 +98,7 @@ const LabelDrawList& LabelRenderer::renderView(const LabelView& view) {
     selectVisible(view);
     recycleCells();
     drawLabels();
-    ++mPassCount;
+    mText.pass = ++mPassCount;
     return mRecord.drawList;
 }
 
@@ -160,10 +170,10 @@ void LabelRenderer::setPixelRatio(float ratio) {
 
 void LabelRenderer::updateTextScale() {
     const float scale = mSizeMode == LSM_SCREEN_PIXELS ? mPixelRatio : 1.0f;
-    if (scale == mTextScale)
+    if (scale == mText.textScale)
         return;
     // Every cell was drawn, and every size measured, at the old scale.
-    mTextScale = scale;
+    mText.textScale = scale;
     resetCells();
     forgetTextSizes();
 }
@@ -234,6 +244,7 @@ void LabelRenderer::setTextThreads(unsigned int threads) {
     if (threads > 0)
         pool = std::make_unique<TextDrawPool>(threads);
     mTextPool = std::move(pool);
+    mText.pool = mTextPool.get();
 }
 
 unsigned int LabelRenderer::getTextThreads() const {
@@ -241,14 +252,11 @@ unsigned int LabelRenderer::getTextThreads() const {
 }
 
 void LabelRenderer::setCellMode(LabelCellMode mode) {
-    if (mode != LCM_FIXED && mode != LCM_PACKED)
-        ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
-                   "Label cell mode " + std::to_string(int(mode)) + " is not a LabelCellMode",
-                   "LabelManager::setCellMode");
     if (mode == mCellMode)
         return;
-    resetCells();
-    mPages->dropPages();
+    // Made before the old store goes, which gives back its cells and drops its pages.
+    std::unique_ptr<TextStore> store = makeTextStore(mode, mText);
+    mTextStore = std::move(store);
     mCellMode = mode;
     forgetTextSizes();
 }
@@ -264,26 +272,27 @@ void LabelRenderer::forgetTextSizes() {
 }
 
 void LabelRenderer::setMaxRenderPages(unsigned int pages) {
-    mPages->setMaxPages(pages);
+    mText.maxPages = std::max(pages, 1u);
+    mTextStore->maxPagesChanged();
 }
 
 unsigned int LabelRenderer::getMaxRenderPages() const {
-    return mPages->getMaxPages();
+    return mText.maxPages;
 }
 
-unsigned int LabelRenderer::getCellsInUse() const {
-    return static_cast<unsigned int>(mCellMode == LCM_PACKED ? mPages->getHeldCount()
-                                                             : mUnitCells.size());
+const TextPageSet& LabelRenderer::getPages() const {
+    ORV_ASSERT(mCellMode == LCM_PACKED, "only the packed mode has pages");
+    return static_cast<const PackedPageStore&>(*mTextStore).getPages();
 }
 
 unsigned int LabelRenderer::getPageCount() const {
-    return mPages->getPageCount();
+    return mCellMode == LCM_PACKED ? getPages().getPageCount() : 1;
 }
 
 float LabelRenderer::getPageUse(unsigned int page) const {
-    if (page >= mPages->getPageCount())
+    if (mCellMode != LCM_PACKED || page >= getPages().getPageCount())
         return 0.0f;
-    const ShelfAllocator& allocator = mPages->getPage(page).allocator;
+    const ShelfAllocator& allocator = getPages().getPage(page).allocator;
     return static_cast<float>(double(allocator.usedArea()) /
                               (double(allocator.getWidth()) * allocator.getHeight()));
 }
@@ -296,52 +305,41 @@ bool LabelRenderer::addFontFile(const String& path, std::string& reason) {
     return true;
 }
 
+const FixedCellStore* LabelRenderer::fixedCells() const {
+    return mCellMode == LCM_FIXED ? static_cast<const FixedCellStore*>(mTextStore.get()) : nullptr;
+}
+
 bool LabelRenderer::allocCell(LabelUnit* unit) {
-    if (mFreeCells.empty())
-        return false;
-    mUnitCells.emplace(unit, mFreeCells.front());
-    mFreeCells.erase(mFreeCells.begin());
-    ORV_ASSERT(mFreeCells.size() + mUnitCells.size() == kCellCount, "a cell went missing");
-    return true;
+    return mCellMode == LCM_FIXED && static_cast<FixedCellStore&>(*mTextStore).allocCell(*unit);
 }
 
 void LabelRenderer::freeUnitCell(LabelUnit* unit) {
     forgetDrawnUnit(unit);
-    mPages->release(unit);
-    mWaitingSizes.erase(unit);
-    auto held = mUnitCells.find(unit);
-    if (held == mUnitCells.end())
-        return;
-    mFreeCells.push_back(held->second);
-    mUnitCells.erase(held);
-    ORV_ASSERT(mFreeCells.size() + mUnitCells.size() == kCellCount, "a cell went missing");
+    mTextStore->release(*unit);
 }
 
-void LabelRenderer::resetCells() {
-    mPages->clear();
-    mWaitingSizes.clear();
-    mFreeCells.clear();
-    mUnitCells.clear();
-    mPrevUnitCells.clear();
-    for (uint32 cell = 0; cell < kCellCount; ++cell)
-        mFreeCells.push_back(cell);
+const std::vector<uint32>& LabelRenderer::getFreeCells() const {
+    static const std::vector<uint32> everyCell = [] {
+        std::vector<uint32> cells(FixedCellStore::kCellCount);
+        for (uint32 cell = 0; cell < FixedCellStore::kCellCount; ++cell)
+            cells[cell] = cell;
+        return cells;
+    }();
+    return fixedCells() ? fixedCells()->getFreeCells() : everyCell;
 }
 
-bool LabelRenderer::cellsAccountedFor() const {
-    std::vector<uint32> owners(kCellCount, 0);
-    for (uint32 cell : mFreeCells)
-        if (cell < kCellCount)
-            ++owners[cell];
-    for (const auto& held : mUnitCells)
-        if (held.second < kCellCount)
-            ++owners[held.second];
-    return mFreeCells.size() + mUnitCells.size() == kCellCount &&
-           std::all_of(owners.begin(), owners.end(), [](uint32 n) { return n == 1; });
+const std::map<LabelUnit*, uint32>& LabelRenderer::getUnitCells() const {
+    static const std::map<LabelUnit*, uint32> none;
+    return fixedCells() ? fixedCells()->getUnitCells() : none;
 }
 
 void LabelRenderer::getCellOrigin(uint32 cell, uint32& x, uint32& y) const {
-    x = (cell % kCellsPerRow) * TextRasteriser::kCellWidth;
-    y = (cell / kCellsPerRow) * TextRasteriser::kCellHeight;
+    FixedCellStore::cellOrigin(cell, x, y);
+}
+
+void LabelRenderer::recycleCells() {
+    mTextStore->keepDrawn(mRecord.renderList.objects(),
+                          mRecord.renderList.drawnCount() + mFadingCount);
 }
 
 } // namespace Orv

@@ -1,6 +1,6 @@
 // The label renderer: runs a label pass for a view and keeps that view's record, the draw list
-// builder and the text pictures; its selection, placement, quad geometry and text cell stages
-// are its own methods, in the Label*.cpp files beside it.
+// builder and the text store; its selection, placement and quad geometry stages are its own
+// methods, in the Label*.cpp files beside it.
 #pragma once
 #include "render/FadeTracker.h"
 #include "render/LabelDrawListBuilder.h"
@@ -11,6 +11,7 @@
 #include "render/PlacementGrid.h"
 #include "render/TextDrawPool.h"
 #include "render/TextRasteriser.h"
+#include "render/TextStore.h"
 #include "render/TextStyle.h"
 #include "render/UnitQuad.h"
 #include "tree/LabelTreeListener.h"
@@ -23,10 +24,10 @@
 #include "OrvLabel/OrvLabelUnit.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace Orv {
 
+class FixedCellStore;
 class LabelObject;
 struct ObjectRenderState;
 struct PlacementExtent;
@@ -40,11 +41,11 @@ struct LabelAnchor;
 /// with the Root as a frame listener. A label pass (renderView) takes a view and gives a draw
 /// list: selection, cell recycling, then the build stage. The engine's render callback is an
 /// adapter: the first of a frame runs the pass for its camera and hands the list to the render
-/// system, one draw a command. Text units are drawn once into a
-/// cell of the render buffer (1024 x 1024 texels, 272 cells of 128 x 30) and keep it while their
-/// object stays drawn. In the packed mode each holds instead a rectangle of its own size in one
-/// of the render buffer's pages (TextPageSet). A frame in which no pass ran leaves nothing drawn,
-/// so picking answers for what that frame shows.
+/// system, one draw a command. Text units are drawn once into the text store of the cell mode
+/// (TextStore): a cell of the render buffer (1024 x 1024 texels, 272 cells of 128 x 30) kept
+/// while their object stays drawn (FixedCellStore), or in the packed mode a rectangle of its own
+/// size in one of the render buffer's pages (PackedPageStore). A frame in which no pass ran
+/// leaves nothing drawn, so picking answers for what that frame shows.
 class LabelRenderer : public MovableObjectManualRender,
                       public FrameListener,
                       public Camera::Listener,
@@ -155,9 +156,10 @@ public:
     void setTextThreads(unsigned int threads);
     unsigned int getTextThreads() const;
     /// Text units holding a cell (fixed mode) or a rectangle (packed mode).
-    unsigned int getCellsInUse() const;
-    /// The packed mode's pages and rectangles; page 0 is the render buffer.
-    const TextPageSet& getPages() const { return *mPages; }
+    unsigned int getCellsInUse() const { return mTextStore->count(); }
+    /// The packed mode's pages and rectangles; page 0 is the render buffer. In the packed mode
+    /// only.
+    const TextPageSet& getPages() const;
     /// Pages the packed mode has made; at least 1.
     unsigned int getPageCount() const;
     /// The share of page `page`'s area its rectangles hold, 0 to 1; 0 for a page that is not there.
@@ -166,22 +168,25 @@ public:
     /// unit again; false with the reason in `reason` when the file gives no face.
     bool addFontFile(const String& path, std::string& reason);
     /// The room the unit's text is laid out in, in the current mode.
-    TextFrame textFrame(const LabelUnit& unit) const;
+    TextFrame textFrame(const LabelUnit& unit) const { return mTextStore->frame(unit); }
     /// The size the unit's picture takes when drawn now, without drawing it.
-    TextCellSize measureText(const LabelUnit& unit);
+    TextCellSize measureText(const LabelUnit& unit) { return mTextStore->measure(unit); }
 
-    // Cell pool: every cell is either in the free list or held by exactly one text unit.
+    /// The text store of the current cell mode.
+    const TextStore& getTextStore() const { return *mTextStore; }
+    /// The fixed mode's cell pool: takes the first free cell for `unit` without drawing; false
+    /// when none is free, or in the packed mode.
     bool allocCell(LabelUnit* unit);
+    /// The unit's picture is void: its cell or rectangle goes back and its quads leave the
+    /// draw list.
     void freeUnitCell(LabelUnit* unit);
-    void resetCells();
-    /// The invariant above, walked cell by cell; for the debug builds' assertions.
-    bool cellsAccountedFor() const;
-    /// Texel of a cell's top-left corner: cells run row by row from the buffer's top-left
+    /// Gives back every cell and rectangle.
+    void resetCells() { mTextStore->releaseAll(); }
+    /// Texel of a fixed cell's top-left corner: cells run row by row from the buffer's top-left
     /// corner, 8 to a row.
     void getCellOrigin(uint32 cell, uint32& x, uint32& y) const;
-    /// Units of the objects drawn this pass keep their cells; every other cell is freed. In the
-    /// packed mode they keep their rectangles, marked as drawn in this pass; the others stay
-    /// until their room is needed.
+    /// The text store keeps what the objects drawn or fading out this pass hold
+    /// (TextStore::keepDrawn).
     void recycleCells();
 
     // The render pass.
@@ -203,24 +208,12 @@ public:
     /// materialPass would make from it for a set with the depth check, before any frame draws them
     /// (nothing on the null system). Failures are left for the draws to meet.
     static void prepareDraws(const Material& material);
-    /// Gives every visible text unit of the drawn objects its cell, in draw order, before the
-    /// first draw, so that the render buffer changes once a pass. An object whose unit finds no
-    /// cell stops there: that unit and the ones after it wait for a later pass.
-    void prepareCells();
-    /// prepareCells with the text pool: the new pictures of a run of objects drawn together,
-    /// then placed one by one in the same order.
-    void prepareCellsInPool();
     /// How the unit's text is dressed: its outline and background, in texels of its picture.
-    TextStyle textStyleOf(const LabelUnit& unit) const;
-    /// Draws a text unit into a free cell (a rectangle of its page set in the packed mode)
-    /// unless it holds one; false when no room is found. A failure after the cell or rectangle
-    /// is taken gives it back, the unit left as it was.
-    bool genTextCell(LabelUnit* unit);
-    /// Rasterises the unit's text into the cell and takes its size and texture rectangle; the
-    /// unit is written only when nothing threw.
-    void drawIntoCell(LabelUnit* unit, uint32 cell);
-    /// Gives a text unit the size genTextCell would give it, without drawing or taking a cell.
-    void measureTextUnit(LabelUnit* unit);
+    TextStyle textStyleOf(const LabelUnit& unit) const { return mTextStore->styleOf(unit); }
+    /// See TextStore::acquire.
+    bool genTextCell(LabelUnit* unit) { return mTextStore->acquire(*unit); }
+    /// See TextStore::measureInto.
+    void measureTextUnit(LabelUnit* unit) { mTextStore->measureInto(*unit); }
     /// The one place a unit's quad is computed: its corners from the unit's size, origin, scale,
     /// offset and the object's stand-out and depth; records the quad box for picking. In
     /// LSM_SCREEN_PIXELS the snapped screen rectangle comes first and the corners from it, on
@@ -257,8 +250,10 @@ public:
                                  float& top, float& bottom);
 
     // Read-only views for tools and tests.
-    const std::vector<uint32>& getFreeCells() const { return mFreeCells; }
-    const std::map<LabelUnit*, uint32>& getUnitCells() const { return mUnitCells; }
+    /// The fixed mode's free cells, used front first; every cell in the packed mode.
+    const std::vector<uint32>& getFreeCells() const;
+    /// The fixed mode's held cells; none in the packed mode.
+    const std::map<LabelUnit*, uint32>& getUnitCells() const;
     /// Objects selected in the last pass; the first getCurrRendNum() are the drawn ones, nearest
     /// first (see LabelRenderList::objects).
     const std::vector<LabelObject*>& getRenderList() const { return mRecord.renderList.objects(); }
@@ -268,7 +263,7 @@ public:
     const MaterialPtr& getBufferMaterial() const { return mBufferMaterial; }
     const LabelRenderable& getRenderable() const { return mRenderable; }
     /// Text units drawn into cells since the renderer was made.
-    uint64_t getRasterisedCount() const { return mRasterisedCount; }
+    uint64_t getRasterisedCount() const { return mText.rasterised; }
     /// Render passes run since the renderer was made.
     uint64_t getPassCount() const { return mPassCount; }
 
@@ -281,11 +276,6 @@ public:
     static constexpr const char* kMaterialName = "OrvLabelManualRenderMaterial010";
     static constexpr uint32 kBufferWidth = 1024;  ///< texels
     static constexpr uint32 kBufferHeight = 1024; ///< texels
-    static constexpr uint32 kCellsPerRow = kBufferWidth / TextRasteriser::kCellWidth;
-    static constexpr uint32 kCellRows = kBufferHeight / TextRasteriser::kCellHeight;
-    static constexpr uint32 kCellCount = kCellsPerRow * kCellRows;
-    static_assert(kCellsPerRow == 8 && kCellRows == 34 && kCellCount == 272,
-                  "the render buffer holds 272 cells, 8 to a row");
 
 private:
     /// buildQuad in LSM_SCREEN_PIXELS, after the origin factors and texture rectangle are set.
@@ -298,8 +288,10 @@ private:
     void takeScreenView();
     /// mDistanceView from the pass's camera and its viewport.
     void takeDistanceView();
-    /// mTextScale from the mode and ratio; a change frees every cell.
+    /// The text scale from the mode and ratio; a change frees every cell.
     void updateTextScale();
+    /// The fixed mode's store; null in the packed mode.
+    const FixedCellStore* fixedCells() const;
 
     LabelRenderable mRenderable{true};
     MaterialPtr mBufferMaterial;
@@ -311,7 +303,6 @@ private:
     float mDepthScale = 0.001f;                           ///< camera distance to view depth
     LabelSizeMode mSizeMode = LSM_DISTANCE;
     float mPixelRatio = 1.0f; ///< screen pixels per label pixel in LSM_SCREEN_PIXELS
-    float mTextScale = 1.0f;  ///< em size to cell texels: the ratio in LSM_SCREEN_PIXELS, else 1
     /// What screen-pixel quads are built against, taken once a pass; valid until the next.
     struct ScreenView {
         /// World point to pixels times clip w (x, y) and to clip w: p.dot(to) + to0.
@@ -336,10 +327,12 @@ private:
         bool valid = false; ///< false before the first such pass or without a viewport
     } mDistanceView;
     std::unique_ptr<TextRasteriser> mRasteriser;
-    std::unique_ptr<TextDrawPool> mTextPool;     // null: pictures drawn by mRasteriser alone
-    std::vector<TextDrawJob> mTextJobs;          // a run's new pictures; valid until the next run
-    std::vector<const LabelUnit*> mTextJobUnits; // whose picture each of mTextJobs is
-    std::vector<std::size_t> mFirstTextJob;      // of each object of the run, into mTextJobs
+    std::unique_ptr<TextDrawPool> mTextPool; // null: pictures drawn by mRasteriser alone
+    /// What the store shares with the renderer: its rasteriser, pool and buffer, the text scale
+    /// (em size to texels: the ratio in LSM_SCREEN_PIXELS, else 1), the pass and the count drawn.
+    TextStoreContext mText;
+    /// The cell mode's, made from mText, which outlives it.
+    std::unique_ptr<TextStore> mTextStore;
     bool mRenderedThisFrame = false;
     /// The one labelled view's last pass: what picking reads.
     LabelViewRecord mRecord;
@@ -347,9 +340,6 @@ private:
     /// The quads of the draw list showing `unit` or objects of `objects` are forgotten.
     void forgetDrawnUnit(const LabelUnit* unit);
     void forgetDrawnObject(const LabelObject* object);
-    std::map<LabelUnit*, uint32> mUnitCells;
-    std::map<LabelUnit*, uint32> mPrevUnitCells; ///< used only inside recycleCells
-    std::vector<uint32> mFreeCells;              ///< used front first
     /// Not owned, farthest first; room for mMaxRenderNum. Read only inside drawLabels, which
     /// fills it first, so a destroyed object never has to leave it.
     std::vector<LabelObject*> mDrawOrder;
@@ -360,13 +350,8 @@ private:
     /// Not owned: the last pass's camera, heard from so that it is null once destroyed.
     Camera* mCamera = nullptr;
     LabelManager* mManager; ///< not owned: the owner
-    uint64_t mRasterisedCount = 0;
     uint64_t mPassCount = 0;
     LabelCellMode mCellMode = LCM_FIXED;
-    std::unique_ptr<TextPageSet> mPages; ///< the packed mode's pages; made with the renderer
-    /// Measured sizes of the packed mode's units that found no room; dropped when one gets room
-    /// or gives its picture back.
-    std::unordered_map<const LabelUnit*, TextCellSize> mWaitingSizes;
 
     bool mDeclutter = false;
     float mDeclutterPadding = 2; ///< label pixels
@@ -386,13 +371,13 @@ private:
     void takeDrawOrder(const std::vector<LabelObject*>& listed);
     /// Hands the quad to the builder; a quad of an object fading out is drawn but not picked.
     void addQuad(const LabelObject& object, const LabelUnit& unit, const UnitQuad& quad,
-                 Material* material, bool fadingOut);
+                 Material* material, uint32 page, bool fadingOut);
     /// The drawn object at `drawIndex` of mDrawOrder: each visible unit up to the first that
     /// waits for a cell is built and handed to the builder; true when one was.
     bool drawObjectUnits(std::size_t drawIndex);
-    /// What the unit draws with: its page's material for text (the render buffer's in the fixed
-    /// mode), its own for a picture, none for an unknown kind. Not owned.
-    Material* unitMaterial(const LabelUnit& unit) const;
+    /// What the unit draws with: its store page's material for text, its own for a picture,
+    /// none for an unknown kind. Not owned. `page` is the text's store page, else kNoPage.
+    Material* unitMaterial(const LabelUnit& unit, uint32& page) const;
 
     // Working storage of the selection, reused from pass to pass.
     struct SelectedObject {
@@ -558,18 +543,8 @@ private:
     bool mPlacementViewport = false; ///< whether this pass's view has a viewport
     PlacementGrid mGrid;
 
-    /// One cell's pixels as the rasteriser draws them, B, G, R, A; sized on first use.
-    std::vector<uint8> mCellPixels;
-
-    /// With `drawn` (the unit's picture, drawn by the pool) its size and pixels are used rather
-    /// than laid out and drawn here.
-    bool genTextRect(LabelUnit* unit, const TextDrawJob* drawn = nullptr);
-    /// The packed mode's recycling: the drawn objects' units mark their rectangles as drawn.
-    void keepDrawnRects();
     /// Every text unit's size is to be measured anew: the rule that gives it has changed.
     void forgetTextSizes();
-    /// The unit's texture rectangle, page and size from the picture's place in a page.
-    void placeText(LabelUnit* unit, uint32 page, uint32 x, uint32 y, uint32 w, uint32 h);
 };
 
 } // namespace Orv

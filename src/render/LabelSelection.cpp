@@ -134,26 +134,4 @@ bool LabelRenderer::selectVisible(const LabelView& view) {
     return true;
 }
 
-void LabelRenderer::recycleCells() {
-    const std::vector<LabelObject*>& listed = mRecord.renderList.objects();
-    if (mCellMode == LCM_PACKED) {
-        keepDrawnRects();
-        return;
-    }
-    std::swap(mUnitCells, mPrevUnitCells);
-    mUnitCells.clear();
-    // Entries move between the maps as nodes, so a steady scene allocates nothing here.
-    for (uint32 i = 0; i < mRecord.renderList.drawnCount() + mFadingCount; ++i) {
-        for (auto& unitEntry : listed[i]->mLabelUnits) {
-            auto held = mPrevUnitCells.find(unitEntry.second);
-            if (held != mPrevUnitCells.end())
-                mUnitCells.insert(mPrevUnitCells.extract(held));
-        }
-    }
-    for (const auto& freed : mPrevUnitCells)
-        mFreeCells.push_back(freed.second);
-    mPrevUnitCells.clear();
-    ORV_ASSERT(cellsAccountedFor(), "every cell is free or held by exactly one text unit");
-}
-
 } // namespace Orv

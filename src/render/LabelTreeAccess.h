@@ -10,9 +10,37 @@
 
 namespace Orv {
 
+struct TextLayout;
+
 struct LabelTreeAccess {
+    // Object.
+    static const LabelObject::LabelUnitMap& units(const LabelObject& object) {
+        return object.mLabelUnits;
+    }
     /// The object's unit change count (LabelObject::unitsChanged).
     static uint32 unitsChange(const LabelObject& object) { return object.mUnitsChange; }
+
+    // Unit.
+    /// Whether the unit is text, visible or not.
+    static bool isText(const LabelUnit& unit) { return unit.mUnitType == LabelUnit::UT_TEXT; }
+    /// Whether the unit is shown and is text.
+    static bool isVisibleText(const LabelUnit& unit) { return unit.mVisible && isText(unit); }
+    /// Null-terminated UTF-16, owned by the unit.
+    static const uint16* words(const LabelUnit& unit) { return unit.mUnicodeWords; }
+    /// Null-terminated UTF-16, owned by the unit.
+    static const uint16* fontName(const LabelUnit& unit) { return unit.mUnicodeFontName; }
+    static unsigned long colour(const LabelUnit& unit) { return unit.mColor; }
+    /// Not owned; null for the plain line.
+    static const TextLayout* textLayout(const LabelUnit& unit) { return unit.mTextLayout; }
+    /// Of the fill, outline and box: 0 clear to 255 opaque.
+    static uint8 fillAlpha(const LabelUnit& unit) { return unit.mColorAlpha; }
+    static uint8 outlineAlpha(const LabelUnit& unit) { return unit.mOutlineAlpha; }
+    static uint8 backgroundAlpha(const LabelUnit& unit) { return unit.mBackgroundAlpha; }
+    /// The quad's size in label pixels, as the picture drawn or measured gives it.
+    static void setSize(LabelUnit& unit, uint32 width, uint32 height) {
+        unit.mWidth = width;
+        unit.mHeight = height;
+    }
 };
 
 } // namespace Orv
