@@ -2,16 +2,18 @@
 // The placement's rectangles from an object's extent, in distance mode for camera-facing axes:
 // the anchor projected once, then any box about it. Inline: the placement asks this of every
 // candidate, and of each of its text anchors.
-#include "render/LabelRenderer.h"
 #include "render/ObjectRenderState.h"
+#include "render/QuadGeometry.h"
 
 #include <algorithm>
 #include <limits>
 
 namespace Orv {
 
-inline LabelRenderer::AnchorView LabelRenderer::viewOfAnchor(const DistanceView& dv,
-                                                             const Vector3& anchor) {
+namespace QuadGeometry {
+
+/// `anchor` (world space) in camera space, and the pixels a world unit spans at it.
+inline AnchorView viewOfAnchor(const DistanceView& dv, const Vector3& anchor) {
     const Vector3& p = anchor;
     const float eyeZ = dv.toEyeZ.x * p.x + dv.toEyeZ.y * p.y + dv.toEyeZ.z * p.z + dv.eyeZ0;
     const float eyeX = dv.toEyeX.x * p.x + dv.toEyeX.y * p.y + dv.toEyeX.z * p.z + dv.eyeX0;
@@ -23,9 +25,9 @@ inline LabelRenderer::AnchorView LabelRenderer::viewOfAnchor(const DistanceView&
     return {eyeX, eyeY, dv.pixelsX * perW, dv.pixelsY * perW};
 }
 
-inline ScreenRect LabelRenderer::rectAbout(const DistanceView& dv, const AnchorView& at,
-                                           float depth, float left, float right, float top,
-                                           float bottom) {
+/// extentRect from the anchor's view, for a box with those edges.
+inline ScreenRect rectAbout(const DistanceView& dv, const AnchorView& at, float depth, float left,
+                            float right, float top, float bottom) {
     // As unitRect: x and y change monotonically with the offsets along the axes, so the box's
     // edges give the union's edges. Without a branch: the answers follow no pattern.
     const float x0 = dv.centreX + (at.eyeX + left * depth) * at.perX;
@@ -35,10 +37,16 @@ inline ScreenRect LabelRenderer::rectAbout(const DistanceView& dv, const AnchorV
     return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
 }
 
-inline ScreenRect LabelRenderer::extentRect(const DistanceView& dv, const Vector3& anchor,
-                                            float depth, const PlacementExtent& extent) {
+/// The viewport rectangle of an object anchored at `anchor` (world space) whose placement extent
+/// is a box: the union of the rectangles unitRect finds for the units the extent was taken from
+/// (for a set unitRect finds without quads), the box multiplied by `depth` (the view depth, or
+/// 1). Not finite where the anchor is not in front of the camera.
+inline ScreenRect extentRect(const DistanceView& dv, const Vector3& anchor, float depth,
+                             const PlacementExtent& extent) {
     return rectAbout(dv, viewOfAnchor(dv, anchor), depth, extent.left, extent.right, extent.top,
                      extent.bottom);
 }
+
+} // namespace QuadGeometry
 
 } // namespace Orv

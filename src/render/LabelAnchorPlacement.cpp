@@ -59,7 +59,7 @@ bool LabelRenderer::rectAtPlace(const AnchoredCandidate& entry, uint32 place,
         top = std::max(top, entry.textHeight * factors->top + anchor.offset.y);
         bottom = std::min(bottom, entry.textHeight * factors->bottom + anchor.offset.y);
     }
-    rect = rectAbout(mDistanceView, entry.at, entry.depth, left, right, top, bottom);
+    rect = QuadGeometry::rectAbout(mDistanceView, entry.at, entry.depth, left, right, top, bottom);
     return isFinite(rect);
 }
 
@@ -85,7 +85,7 @@ bool LabelRenderer::screenRectAtPlace(const AnchoredCandidate& entry, uint32 pla
 bool LabelRenderer::settleAnchoredOnScreen(uint32 index) {
     const SelectedObject& selected = mSelected[index];
     LabelObject& object = *selected.object;
-    const ScreenView& sv = mScreenView;
+    const QuadGeometry::ScreenView& sv = mScreenView;
     if (!mPlacementViewport || !sv.valid || object.mParentSet->mEnableComDir)
         return false;
     AnchoredCandidate entry{};
@@ -116,8 +116,8 @@ bool LabelRenderer::settleAnchoredOnScreen(uint32 index) {
         return false;
     entry.at.eyeX = (sv.toX.dotProduct(p) + sv.toX0) / w + sv.centreX;
     entry.at.eyeY = sv.centreY - (sv.toY.dotProduct(p) + sv.toY0) / w;
-    if (!(std::fabs(entry.at.eyeX) < kMaxAnchorPixels &&
-          std::fabs(entry.at.eyeY) < kMaxAnchorPixels))
+    if (!(std::fabs(entry.at.eyeX) < QuadGeometry::kMaxAnchorPixels &&
+          std::fabs(entry.at.eyeY) < QuadGeometry::kMaxAnchorPixels))
         return false;
     const float grow = DistanceRules::scaleOf(object, state);
     float scaleX = text->mScale.x * 1.0f * grow, scaleY = text->mScale.y * 1.0f * grow;
@@ -156,7 +156,7 @@ bool LabelRenderer::settleAnchored(LabelObject& object, ObjectRenderState& state
                                    uint32 index) {
     PlacementExtent& extent = state.extent;
     if (extentStale(extent, object))
-        takeExtent(object, extent);
+        QuadGeometry::takeExtent(object, extent);
     Candidate& placing = mCandidates[index];
     if (extent.kind == PlacementExtent::EMPTY) {
         placing.rect = ScreenRect::nowhere();
@@ -167,7 +167,7 @@ bool LabelRenderer::settleAnchored(LabelObject& object, ObjectRenderState& state
         return false;
     const std::vector<LabelAnchor>& anchors = TextAnchors::of(object);
     AnchoredCandidate entry{};
-    entry.at = viewOfAnchor(mDistanceView, state.derivedPosition);
+    entry.at = QuadGeometry::viewOfAnchor(mDistanceView, state.derivedPosition);
     entry.depth =
         (extent.growsWithDepth ? viewDepth : 1.0f) * DistanceRules::scaleOf(object, state);
     entry.padding = paddingAt(viewDepth);
@@ -207,7 +207,7 @@ bool LabelRenderer::placeAnchored(uint32 index) {
     // In distance mode rectAbout in fewer steps: the same rectangle to within rounding, which no
     // placement can tell from it (the place tried first is settled exactly, for the debug
     // builds' check).
-    const DistanceView& dv = mDistanceView;
+    const QuadGeometry::DistanceView& dv = mDistanceView;
     const float perX = entry.depth * entry.at.perX, perY = entry.depth * entry.at.perY;
     const float baseX = dv.centreX + entry.at.eyeX * entry.at.perX;
     const float baseY = dv.centreY - entry.at.eyeY * entry.at.perY;

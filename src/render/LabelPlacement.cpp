@@ -148,7 +148,7 @@ void LabelRenderer::beginPlacement() {
 
 void LabelRenderer::takeCandidates() {
     // The pass's constants as locals, so that they stay at hand across the stores below.
-    const DistanceView view = mDistanceView;
+    const QuadGeometry::DistanceView view = mDistanceView;
     const bool keepPlaced = mKeepPlaced;
     const bool fading = mFades.on();
     const uint64_t lastPass = mPassCount;
@@ -223,12 +223,12 @@ void LabelRenderer::settleByUnits(uint32 index, bool measure) {
     }
 }
 
-inline bool LabelRenderer::settleByExtent(const DistanceView& view, LabelObject& object,
-                                          ObjectRenderState& state, float viewDepth,
-                                          Candidate& placing) {
+inline bool LabelRenderer::settleByExtent(const QuadGeometry::DistanceView& view,
+                                          LabelObject& object, ObjectRenderState& state,
+                                          float viewDepth, Candidate& placing) {
     PlacementExtent& extent = state.extent;
     if (extentStale(extent, object))
-        takeExtent(object, extent);
+        QuadGeometry::takeExtent(object, extent);
     if (extent.kind == PlacementExtent::EMPTY) {
         placing.rect = kNowhere;
         placing.kind = PLACE_EMPTY;
@@ -238,7 +238,7 @@ inline bool LabelRenderer::settleByExtent(const DistanceView& view, LabelObject&
         return false;
     if (extent.anchored)
         return false;
-    const ScreenRect box = extentRect(
+    const ScreenRect box = QuadGeometry::extentRect(
         view, state.derivedPosition,
         (extent.growsWithDepth ? viewDepth : 1.0f) * DistanceRules::scaleOf(object, state), extent);
     // Behind the camera or extreme values: the units themselves settle it, as always.

@@ -1,6 +1,6 @@
 // The label renderer: runs a label pass for a view and keeps that view's record, the draw list
-// builder and the text store; its selection, placement and quad geometry stages are its own
-// methods, in the Label*.cpp files beside it.
+// builder and the text store; its selection and placement stages are its own methods, in the
+// Label*.cpp files beside it; quads are built by QuadGeometry.
 #pragma once
 #include "render/FadeTracker.h"
 #include "render/LabelDrawListBuilder.h"
@@ -9,6 +9,7 @@
 #include "render/LabelViewRecord.h"
 #include "render/ObjectRenderState.h"
 #include "render/PlacementGrid.h"
+#include "render/QuadGeometry.h"
 #include "render/TextDrawPool.h"
 #include "render/TextRasteriser.h"
 #include "render/TextStore.h"
@@ -214,40 +215,18 @@ public:
     bool genTextCell(LabelUnit* unit) { return mTextStore->acquire(*unit); }
     /// See TextStore::measureInto.
     void measureTextUnit(LabelUnit* unit) { mTextStore->measureInto(*unit); }
-    /// The one place a unit's quad is computed: its corners from the unit's size, origin, scale,
-    /// offset and the object's stand-out and depth; records the quad box for picking. In
-    /// LSM_SCREEN_PIXELS the snapped screen rectangle comes first and the corners from it, on
-    /// the plane through the anchor that faces the camera; false then when the anchor is not in
-    /// front of the camera or there is no viewport: the unit has no quad this pass.
-    bool buildQuad(const LabelObject& object, LabelUnit& unit, UnitQuad& quad);
-    /// Where a built quad lands on the last pass's viewport; false when a corner lies behind the
-    /// camera or the camera has no viewport. In LSM_SCREEN_PIXELS the rectangle buildQuad made.
-    bool projectQuad(const LabelObject& object, const UnitQuad& quad, ScreenRect& rect) const;
-    /// Where a unit's quad lands on the last pass's viewport, as buildQuad then projectQuad find
-    /// it: false where projectQuad fails, infinite and empty where buildQuad does.
-    /// With decluttering on, in LSM_DISTANCE, for a set without a common direction and a unit
-    /// scaled alike on every axis, found without the quad: the corners then lie on the plane
-    /// through the anchor that faces the camera. Leaves the quad box as it was.
-    bool unitRect(const LabelObject& object, LabelUnit& unit, ScreenRect& rect);
-    /// A unit's quad edges about its object's anchor along the set's axes, in world units before
-    /// the distance factor, for a unit scaled alike on every axis.
-    struct AxisBox {
-        float left, right, top, bottom;
-    };
-    static AxisBox axisBox(const LabelObject& object, const LabelUnit& unit,
-                           const UnitPlacement& place, float originLeft, float originRight,
-                           float originTop, float originBottom);
-    /// The box the object's visible units cover about its anchor, taken from the units as they
-    /// are now from their axisBox, so that extentRect finds what unitRect would.
-    static void takeExtent(const LabelObject& object, PlacementExtent& extent);
-    /// Takes a text unit of an object under text anchors into its extent; false when the units
-    /// must be asked one by one.
-    static bool takeAnchoredText(const LabelObject& object, const LabelUnit& unit,
-                                 PlacementExtent& extent);
-    /// Fractions of width (left, right) and height (top, bottom) of the quad's edges from the
-    /// anchor; values outside the enumeration leave them as they are.
-    static void getOriginFactors(LabelUnit::LabelUnitOrigin origin, float& left, float& right,
-                                 float& top, float& bottom);
+    /// QuadGeometry::buildQuad against the last pass's view and this renderer's modes.
+    bool buildQuad(const LabelObject& object, LabelUnit& unit, UnitQuad& quad) {
+        return QuadGeometry::buildQuad(quadView(), object, unit, quad);
+    }
+    /// QuadGeometry::projectQuad against the last pass's view and this renderer's modes.
+    bool projectQuad(const LabelObject& object, const UnitQuad& quad, ScreenRect& rect) {
+        return QuadGeometry::projectQuad(quadView(), object, quad, rect);
+    }
+    /// QuadGeometry::unitRect against the last pass's view and this renderer's modes.
+    bool unitRect(const LabelObject& object, LabelUnit& unit, ScreenRect& rect) {
+        return QuadGeometry::unitRect(quadView(), object, unit, rect);
+    }
 
     // Read-only views for tools and tests.
     /// The fixed mode's free cells, used front first; every cell in the packed mode.
@@ -278,16 +257,17 @@ public:
     static constexpr uint32 kBufferHeight = 1024; ///< texels
 
 private:
-    /// buildQuad in LSM_SCREEN_PIXELS, after the origin factors and texture rectangle are set.
-    bool buildScreenQuad(const LabelObject& object, LabelUnit& unit, const UnitPlacement& place,
-                         UnitQuad& quad);
-    /// Where the unit hangs in this pass: at its object's text anchor in use with decluttering
-    /// on, at the first without.
-    UnitPlacement placementOf(const LabelObject& object, const LabelUnit& unit) const;
-    /// mScreenView from the pass's camera and its viewport.
-    void takeScreenView();
-    /// mDistanceView from the pass's camera and its viewport.
-    void takeDistanceView();
+    /// What this pass's quads are built against.
+    QuadGeometry::QuadView quadView() {
+        return {mRecord.view, mScreenView, mDistanceView, mLastOrigin,
+                mSizeMode,    mPixelRatio, mDeclutter};
+    }
+    /// mScreenView from the pass's view.
+    void takeScreenView() {
+        mScreenView = QuadGeometry::screenViewOf(mRecord.view, kBufferWidth, kBufferHeight);
+    }
+    /// mDistanceView from the pass's view.
+    void takeDistanceView() { mDistanceView = QuadGeometry::distanceViewOf(mRecord.view); }
     /// The text scale from the mode and ratio; a change frees every cell.
     void updateTextScale();
     /// The fixed mode's store; null in the packed mode.
@@ -297,35 +277,14 @@ private:
     MaterialPtr mBufferMaterial;
     TexturePtr mBufferTexture;
     uint32 mMaxRenderNum = 300;
-    /// The last built unit's origin factors; LUO_CENTER's before the first.
-    float mOriginLeft = -0.5f, mOriginRight = 0.5f, mOriginTop = 0.5f, mOriginBottom = -0.5f;
-    Vector3 mLeftEdge, mRightEdge, mTopEdge, mBottomEdge; ///< label pixels along the set's axes
-    float mDepthScale = 0.001f;                           ///< camera distance to view depth
+    float mDepthScale = 0.001f; ///< camera distance to view depth
     LabelSizeMode mSizeMode = LSM_DISTANCE;
     float mPixelRatio = 1.0f; ///< screen pixels per label pixel in LSM_SCREEN_PIXELS
-    /// What screen-pixel quads are built against, taken once a pass; valid until the next.
-    struct ScreenView {
-        /// World point to pixels times clip w (x, y) and to clip w: p.dot(to) + to0.
-        Vector3 toX, toY, toW;
-        float toX0 = 0, toY0 = 0, toW0 = 0;
-        float centreX = 0, centreY = 0;       ///< viewport pixels
-        float pixelX = 0, pixelY = 0;         ///< world units of a pixel at clip w 1
-        Vector3 right, up;                    ///< the camera's axes in world space
-        float halfTexelU = 0, halfTexelV = 0; ///< of the render buffer
-        bool valid = false;                   ///< false before the first pass or without a viewport
-    } mScreenView;
-    /// What unitRect finds distance-mode rectangles against, taken once a pass with decluttering
-    /// on; valid until the next.
-    struct DistanceView {
-        Vector3 toEyeX, toEyeY, toEyeZ; ///< world point to camera space: p.dot(toEye) + eye0
-        float eyeX0 = 0, eyeY0 = 0, eyeZ0 = 0;
-        float centreX = 0, centreY = 0; ///< viewport pixels
-        /// Viewport pixels a world unit of the camera's plane spans, at depth 1 through a
-        /// perspective camera, at any depth through an orthographic one.
-        float pixelsX = 0, pixelsY = 0;
-        bool perspective = true;
-        bool valid = false; ///< false before the first such pass or without a viewport
-    } mDistanceView;
+    /// See QuadGeometry::QuadView::lastOrigin; LUO_CENTER's before the first unit is built.
+    OriginFactors mLastOrigin{-0.5f, 0.5f, 0.5f, -0.5f};
+    /// The last pass's views that took them; see QuadGeometry.
+    QuadGeometry::ScreenView mScreenView;
+    QuadGeometry::DistanceView mDistanceView;
     std::unique_ptr<TextRasteriser> mRasteriser;
     std::unique_ptr<TextDrawPool> mTextPool; // null: pictures drawn by mRasteriser alone
     /// What the store shares with the renderer: its rasteriser, pool and buffer, the text scale
@@ -479,25 +438,11 @@ private:
     bool placeTurns(std::vector<PlacementTurn>& turns);
     /// Places the turns of one priority; false once the cap is reached.
     bool placeLevel(const PlacementTurn* first, const PlacementTurn* last);
-    /// The viewport rectangle of an object anchored at `anchor` (world space) whose placement
-    /// extent is a box: the union of the rectangles unitRect finds for the units the extent was
-    /// taken from (for a set unitRect finds without quads), the box multiplied by `depth` (the
-    /// view depth, or 1). Not finite where the anchor is not in front of the camera.
-    /// An anchor in camera space and the viewport pixels a world unit spans at it.
-    struct AnchorView {
-        float eyeX, eyeY, perX, perY; ///< perX and perY NaN behind the camera
-    };
-    static AnchorView viewOfAnchor(const DistanceView& view, const Vector3& anchor);
-    /// extentRect from the anchor's view, for a box with those edges.
-    static ScreenRect rectAbout(const DistanceView& view, const AnchorView& at, float depth,
-                                float left, float right, float top, float bottom);
-    static ScreenRect extentRect(const DistanceView& view, const Vector3& anchor, float depth,
-                                 const PlacementExtent& extent);
     /// What the other places of a candidate under text anchors take, gathered while its object
     /// is at hand, so that trying them reads no object: the placement meets most candidates
     /// in an order far from the one they lie in memory.
     struct AnchoredCandidate {
-        AnchorView at;
+        QuadGeometry::AnchorView at;
         float depth, padding; ///< the extent's factor; viewport pixels
         /// The extent's box of the units other than text, and its text's size.
         float left, right, bottom, top, textWidth, textHeight;
@@ -529,8 +474,8 @@ private:
     std::vector<AnchoredCandidate> mAnchored;
     /// Settles `placing` from the object's placement extent (taken anew when stale) where that
     /// is a box or empty; false when the units must be asked one by one.
-    bool settleByExtent(const DistanceView& view, LabelObject& object, ObjectRenderState& state,
-                        float viewDepth, Candidate& placing);
+    bool settleByExtent(const QuadGeometry::DistanceView& view, LabelObject& object,
+                        ObjectRenderState& state, float viewDepth, Candidate& placing);
     /// Settles candidate `index` from its object's units; text without a size is measured when
     /// `measure`, else left out and the candidate marked unsized.
     void settleByUnits(uint32 index, bool measure);

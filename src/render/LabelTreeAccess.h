@@ -41,6 +41,16 @@ struct LabelTreeAccess {
         unit.mWidth = width;
         unit.mHeight = height;
     }
+
+    // Quad geometry: what a unit's quad is built from.
+    static const LabelSet* setOf(const LabelObject& object) { return object.mParentSet; }
+    static bool standsOut(const LabelObject& object) { return object.mStandOut; }
+    static bool hasCommonDirection(const LabelSet& set) { return set.mEnableComDir; }
+    static uint32 widthOf(const LabelUnit& unit) { return unit.mWidth; }   ///< label pixels
+    static uint32 heightOf(const LabelUnit& unit) { return unit.mHeight; } ///< label pixels
+    static const Vector3& scaleOf(const LabelUnit& unit) { return unit.mScale; }
+    static bool fixedScreenSize(const LabelUnit& unit) { return unit.mFixedScreenSize; }
+    static bool visible(const LabelUnit& unit) { return unit.mVisible; }
 };
 
 } // namespace Orv

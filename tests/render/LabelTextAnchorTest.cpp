@@ -127,7 +127,7 @@ TEST_F(LabelTextAnchor, ACrowdIsPlacedAsAGreedyPlacementOverThePlacesPlacesIt) {
                     tries.push_back(k);
             for (int k : tries) {
                 float l, r, t, b;
-                LabelRenderer::getOriginFactors(aroundMarker[k].origin, l, r, t, b);
+                QuadGeometry::getOriginFactors(aroundMarker[k].origin, l, r, t, b);
                 const Vector2& offset = aroundMarker[k].offset;
                 // Label pixels, y up: the marker's box and the text's, joined.
                 const float left = std::min(-8.0f, offset.x + l * textW);

@@ -204,8 +204,7 @@ TEST_F(LabelUnitTest, EveryOriginValueIsStoredAsGiven) {
         unit->setOriginType(LabelUnit::LabelUnitOrigin(value));
         EXPECT_EQ(int(unit->getOriginType()), value);
         float left = 7, right = 7, top = 7, bottom = 7;
-        LabelTestAccess::renderer(manager)->getOriginFactors(unit->getOriginType(), left, right,
-                                                             top, bottom);
+        QuadGeometry::getOriginFactors(unit->getOriginType(), left, right, top, bottom);
         EXPECT_EQ(left + right + top + bottom, 28) << value;
     }
 }

@@ -1,13 +1,10 @@
-// LabelRenderer's quad building: each unit's corners from its size, origin, scale and offset,
-// in distance or screen-pixel mode, and where a quad lands on the viewport.
-#include "render/LabelRenderer.h"
-#include "render/TextPageSet.h"
+#include "render/QuadGeometry.h"
 
-#include "Orv/Material.h"
 #include "Orv/Matrix4.h"
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
 #include "render/DistanceRules.h"
+#include "render/LabelTreeAccess.h"
 #include "render/ObjectRenderState.h"
 #include "render/OriginFactors.h"
 #include "render/TextAnchors.h"
@@ -18,14 +15,22 @@
 
 namespace Orv {
 
+namespace QuadGeometry {
+
 namespace {
+
+using Tree = LabelTreeAccess;
 
 const Vector3 kStandOutScale(1.2f, 1.2f, 1.2f);
 
+/// buildQuad in LSM_SCREEN_PIXELS, after the origin factors and texture rectangle are set.
+bool buildScreenQuad(const QuadView& view, const LabelObject& object, LabelUnit& unit,
+                     const UnitPlacement& place, const OriginFactors& origin, UnitQuad& quad);
+
 } // namespace
 
-void LabelRenderer::getOriginFactors(LabelUnit::LabelUnitOrigin origin, float& left, float& right,
-                                     float& top, float& bottom) {
+void getOriginFactors(LabelUnit::LabelUnitOrigin origin, float& left, float& right, float& top,
+                      float& bottom) {
     if (const OriginFactors* factors = originFactors(origin)) {
         left = factors->left;
         right = factors->right;
@@ -34,14 +39,15 @@ void LabelRenderer::getOriginFactors(LabelUnit::LabelUnitOrigin origin, float& l
     }
 }
 
-UnitPlacement LabelRenderer::placementOf(const LabelObject& object, const LabelUnit& unit) const {
+UnitPlacement placementOf(const QuadView& view, const LabelObject& object, const LabelUnit& unit) {
     return TextAnchors::placement(unit, TextAnchors::of(object),
-                                  mDeclutter ? renderState(object).anchor : 0);
+                                  view.declutter ? renderState(object).anchor : 0);
 }
 
-bool LabelRenderer::buildQuad(const LabelObject& object, LabelUnit& unit, UnitQuad& quad) {
-    const UnitPlacement place = placementOf(object, unit);
-    getOriginFactors(place.origin, mOriginLeft, mOriginRight, mOriginTop, mOriginBottom);
+bool buildQuad(const QuadView& view, const LabelObject& object, LabelUnit& unit, UnitQuad& quad) {
+    const UnitPlacement place = placementOf(view, object, unit);
+    OriginFactors& origin = view.lastOrigin;
+    getOriginFactors(place.origin, origin.left, origin.right, origin.top, origin.bottom);
     UnitRenderState& drawn = renderState(unit);
     quad.texLeft = drawn.texLeft;
     quad.texTop = drawn.texTop;
@@ -49,33 +55,33 @@ bool LabelRenderer::buildQuad(const LabelObject& object, LabelUnit& unit, UnitQu
     quad.texBottom = drawn.texBottom;
     drawn.quadMin = Vector3::ZERO;
     drawn.quadMax = Vector3::ZERO;
-    if (mSizeMode == LSM_SCREEN_PIXELS)
-        return buildScreenQuad(object, unit, place, quad);
+    if (view.sizeMode == LSM_SCREEN_PIXELS)
+        return buildScreenQuad(view, object, unit, place, origin, quad);
 
-    const LabelSet* set = object.mParentSet;
+    const LabelSet* set = Tree::setOf(object);
     const SetRenderState& axes = renderState(*set);
-    const float width = static_cast<float>(unit.mWidth);
-    const float height = static_cast<float>(unit.mHeight);
-    mLeftEdge = axes.rightAxis * (width * mOriginLeft);
-    mRightEdge = axes.rightAxis * (width * mOriginRight);
-    mTopEdge = axes.upAxis * (height * mOriginTop);
-    mBottomEdge = axes.upAxis * (height * mOriginBottom);
+    const float width = static_cast<float>(Tree::widthOf(unit));
+    const float height = static_cast<float>(Tree::heightOf(unit));
+    const Vector3 leftEdge = axes.rightAxis * (width * origin.left);
+    const Vector3 rightEdge = axes.rightAxis * (width * origin.right);
+    const Vector3 topEdge = axes.upAxis * (height * origin.top);
+    const Vector3 bottomEdge = axes.upAxis * (height * origin.bottom);
     Vector3* corners = quad.corners;
-    corners[0] = mLeftEdge + mBottomEdge;
-    corners[1] = mRightEdge + mBottomEdge;
-    corners[2] = mLeftEdge + mTopEdge;
-    corners[3] = mRightEdge + mTopEdge;
+    corners[0] = leftEdge + bottomEdge;
+    corners[1] = rightEdge + bottomEdge;
+    corners[2] = leftEdge + topEdge;
+    corners[3] = rightEdge + topEdge;
 
     const float viewDepth = renderState(object).viewDepth;
     const float grow = DistanceRules::scaleOf(object, renderState(object));
     for (int k = 0; k < 4; ++k) {
         Vector3& corner = corners[k];
-        corner = corner * unit.mScale;
-        if (object.mStandOut)
+        corner = corner * Tree::scaleOf(unit);
+        if (Tree::standsOut(object))
             corner = corner * kStandOutScale;
         if (place.offsetOn)
             corner = corner + (axes.rightAxis * place.offset.x + axes.upAxis * place.offset.y);
-        if (unit.mFixedScreenSize)
+        if (Tree::fixedScreenSize(unit))
             corner = corner * (viewDepth * grow);
         else if (grow != 1)
             corner = corner * grow;
@@ -85,12 +91,17 @@ bool LabelRenderer::buildQuad(const LabelObject& object, LabelUnit& unit, UnitQu
     return true;
 }
 
-bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit,
-                                    const UnitPlacement& place, UnitQuad& quad) {
+namespace {
+
+bool buildScreenQuad(const QuadView& view, const LabelObject& object, LabelUnit& unit,
+                     const UnitPlacement& place, const OriginFactors& origin, UnitQuad& quad) {
+    const float originLeft = origin.left, originRight = origin.right;
+    const float originTop = origin.top, originBottom = origin.bottom;
+    const float pixelRatio = view.pixelRatio;
     for (Vector3& corner : quad.corners)
         corner = Vector3::ZERO;
     quad.screen = ScreenRect();
-    const ScreenView& sv = mScreenView;
+    const ScreenView& sv = view.screen;
     if (!sv.valid)
         return false;
     // The anchor in viewport pixels from the top-left, and the world length of one pixel on the
@@ -110,29 +121,30 @@ bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit,
     // stretches along the screen's axes; offsets are label pixels at any ratio.
     // The scale by distance multiplies the pixel size, offsets included.
     const float grow = DistanceRules::scaleOf(object, renderState(object));
-    const float sizeScale = unit.mUnitType == LabelUnit::UT_TEXT ? 1.0f : mPixelRatio;
-    float scaleX = unit.mScale.x * sizeScale * grow, scaleY = unit.mScale.y * sizeScale * grow;
-    if (object.mStandOut) {
+    const float sizeScale = Tree::isText(unit) ? 1.0f : pixelRatio;
+    float scaleX = Tree::scaleOf(unit).x * sizeScale * grow,
+          scaleY = Tree::scaleOf(unit).y * sizeScale * grow;
+    if (Tree::standsOut(object)) {
         scaleX *= kStandOutScale.x;
         scaleY *= kStandOutScale.y;
     }
-    const float width = static_cast<float>(unit.mWidth) * scaleX;
-    const float height = static_cast<float>(unit.mHeight) * scaleY;
-    float left = anchorX + width * mOriginLeft, top = anchorY - height * mOriginTop;
+    const float width = static_cast<float>(Tree::widthOf(unit)) * scaleX;
+    const float height = static_cast<float>(Tree::heightOf(unit)) * scaleY;
+    float left = anchorX + width * originLeft, top = anchorY - height * originTop;
     if (place.offsetOn) {
-        left += place.offset.x * mPixelRatio * grow;
-        top -= place.offset.y * mPixelRatio * grow;
+        left += place.offset.x * pixelRatio * grow;
+        top -= place.offset.y * pixelRatio * grow;
     }
     ScreenRect& rect = quad.screen;
-    const LabelSet* set = object.mParentSet;
+    const LabelSet* set = Tree::setOf(object);
     const SetRenderState& axes = renderState(*set);
-    if (set->mEnableComDir) {
+    if (Tree::hasCommonDirection(*set)) {
         // Turned about the set's common direction the quad need not line up with the pixel grid:
         // it keeps its size in pixels at the anchor, unsnapped, and the rectangle bounds it.
         const float leftEdge = (left - anchorX) * pixelX;
-        const float rightEdge = leftEdge + width * (mOriginRight - mOriginLeft) * pixelX;
+        const float rightEdge = leftEdge + width * (originRight - originLeft) * pixelX;
         const float topEdge = (anchorY - top) * pixelY;
-        const float bottomEdge = topEdge - height * (mOriginTop - mOriginBottom) * pixelY;
+        const float bottomEdge = topEdge - height * (originTop - originBottom) * pixelY;
         quad.corners[0] = axes.rightAxis * leftEdge + axes.upAxis * bottomEdge;
         quad.corners[1] = axes.rightAxis * rightEdge + axes.upAxis * bottomEdge;
         quad.corners[2] = axes.rightAxis * leftEdge + axes.upAxis * topEdge;
@@ -149,8 +161,8 @@ bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit,
     } else {
         rect.left = snapToPixel(left);
         rect.top = snapToPixel(top);
-        rect.right = rect.left + snapToPixel(width * (mOriginRight - mOriginLeft));
-        rect.bottom = rect.top + snapToPixel(height * (mOriginTop - mOriginBottom));
+        rect.right = rect.left + snapToPixel(width * (originRight - originLeft));
+        rect.bottom = rect.top + snapToPixel(height * (originTop - originBottom));
 
         const Vector3& right = sv.right;
         const Vector3& up = sv.up;
@@ -171,11 +183,11 @@ bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit,
 
     // Text shows the whole drawn box of its cell, one texel a pixel at scale 1: the rectangle
     // about the cell's centre, widened to the unit's size in texels.
-    if (unit.mUnitType == LabelUnit::UT_TEXT) {
+    if (Tree::isText(unit)) {
         const float centreU = (drawn.texLeft + drawn.texRight) * 0.5f;
         const float centreV = (drawn.texTop + drawn.texBottom) * 0.5f;
-        const float halfU = static_cast<float>(unit.mWidth) * sv.halfTexelU;
-        const float halfV = static_cast<float>(unit.mHeight) * sv.halfTexelV;
+        const float halfU = static_cast<float>(Tree::widthOf(unit)) * sv.halfTexelU;
+        const float halfV = static_cast<float>(Tree::heightOf(unit)) * sv.halfTexelV;
         quad.texLeft = centreU - halfU;
         quad.texRight = centreU + halfU;
         quad.texTop = centreV - halfV;
@@ -184,16 +196,18 @@ bool LabelRenderer::buildScreenQuad(const LabelObject& object, LabelUnit& unit,
     return true;
 }
 
-void LabelRenderer::takeScreenView() {
-    ScreenView& sv = mScreenView;
-    sv.valid = mRecord.view.hasViewport && mRecord.view.width > 0 && mRecord.view.height > 0;
+} // namespace
+
+ScreenView screenViewOf(const LabelView& labelView, uint32 bufferWidth, uint32 bufferHeight) {
+    ScreenView sv;
+    sv.valid = labelView.hasViewport && labelView.width > 0 && labelView.height > 0;
     if (!sv.valid)
-        return;
-    const Matrix4& view = mRecord.view.view;
-    const Matrix4& projection = mRecord.view.projection;
+        return sv;
+    const Matrix4& view = labelView.view;
+    const Matrix4& projection = labelView.projection;
     const Matrix4 toClip = projection * view;
-    const float width = mRecord.view.width;
-    const float height = mRecord.view.height;
+    const float width = labelView.width;
+    const float height = labelView.height;
     // Clip x and y already scaled to half the viewport, so that x / w + centre is the pixel.
     sv.toX = Vector3(toClip[0][0], toClip[0][1], toClip[0][2]) * (0.5f * width);
     sv.toX0 = toClip[0][3] * 0.5f * width;
@@ -208,60 +222,60 @@ void LabelRenderer::takeScreenView() {
     // The view matrix's rows are the camera's right and up axes in world space.
     sv.right = Vector3(view[0][0], view[0][1], view[0][2]);
     sv.up = Vector3(view[1][0], view[1][1], view[1][2]);
-    sv.halfTexelU = 0.5f / static_cast<float>(kBufferWidth);
-    sv.halfTexelV = 0.5f / static_cast<float>(kBufferHeight);
+    sv.halfTexelU = 0.5f / static_cast<float>(bufferWidth);
+    sv.halfTexelV = 0.5f / static_cast<float>(bufferHeight);
+    return sv;
 }
 
-bool LabelRenderer::projectQuad(const LabelObject& object, const UnitQuad& quad,
-                                ScreenRect& rect) const {
-    if (!mRecord.view.hasViewport)
+bool projectQuad(const QuadView& view, const LabelObject& object, const UnitQuad& quad,
+                 ScreenRect& rect) {
+    if (!view.view.hasViewport)
         return false;
-    if (mSizeMode == LSM_SCREEN_PIXELS) {
+    if (view.sizeMode == LSM_SCREEN_PIXELS) {
         rect = quad.screen;
         return true;
     }
-    const float width = mRecord.view.width;
-    const float height = mRecord.view.height;
+    const float width = view.view.width;
+    const float height = view.view.height;
     rect = ScreenRect::nowhere();
     Vector3 points[4];
     for (int k = 0; k < 4; ++k)
         points[k] = renderState(object).derivedPosition + quad.corners[k];
     Real u[4], v[4];
-    if (!mRecord.view.project(points, 4, u, v))
+    if (!view.view.project(points, 4, u, v))
         return false;
     for (int k = 0; k < 4; ++k)
         rect.extend(u[k] * width, v[k] * height);
     return true;
 }
 
-void LabelRenderer::takeDistanceView() {
-    DistanceView& dv = mDistanceView;
-    dv.valid = mRecord.view.hasViewport;
+DistanceView distanceViewOf(const LabelView& labelView) {
+    DistanceView dv;
+    dv.valid = labelView.hasViewport;
     if (!dv.valid)
-        return;
-    const Matrix4& view = mRecord.view.view;
-    const Matrix4& projection = mRecord.view.projection;
+        return dv;
+    const Matrix4& view = labelView.view;
+    const Matrix4& projection = labelView.projection;
     dv.toEyeX = Vector3(view[0][0], view[0][1], view[0][2]);
     dv.toEyeY = Vector3(view[1][0], view[1][1], view[1][2]);
     dv.toEyeZ = Vector3(view[2][0], view[2][1], view[2][2]);
     dv.eyeX0 = view[0][3];
     dv.eyeY0 = view[1][3];
     dv.eyeZ0 = view[2][3];
-    dv.centreX = 0.5f * mRecord.view.width;
-    dv.centreY = 0.5f * mRecord.view.height;
+    dv.centreX = 0.5f * labelView.width;
+    dv.centreY = 0.5f * labelView.height;
     dv.pixelsX = dv.centreX * projection[0][0];
     dv.pixelsY = dv.centreY * projection[1][1];
-    dv.perspective = !mRecord.view.orthographic;
+    dv.perspective = !labelView.orthographic;
+    return dv;
 }
 
-LabelRenderer::AxisBox LabelRenderer::axisBox(const LabelObject& object, const LabelUnit& unit,
-                                              const UnitPlacement& place, float originLeft,
-                                              float originRight, float originTop,
-                                              float originBottom) {
+AxisBox axisBox(const LabelObject& object, const LabelUnit& unit, const UnitPlacement& place,
+                float originLeft, float originRight, float originTop, float originBottom) {
     // The corners as buildQuad makes them, for a unit scaled alike on every axis.
-    const float grow = unit.mScale.x * (object.mStandOut ? kStandOutScale.x : 1.0f);
-    const float width = static_cast<float>(unit.mWidth) * grow;
-    const float height = static_cast<float>(unit.mHeight) * grow;
+    const float grow = Tree::scaleOf(unit).x * (Tree::standsOut(object) ? kStandOutScale.x : 1.0f);
+    const float width = static_cast<float>(Tree::widthOf(unit)) * grow;
+    const float height = static_cast<float>(Tree::heightOf(unit)) * grow;
     AxisBox box{width * originLeft, width * originRight, height * originTop, height * originBottom};
     if (place.offsetOn) {
         box.left += place.offset.x;
@@ -272,17 +286,18 @@ LabelRenderer::AxisBox LabelRenderer::axisBox(const LabelObject& object, const L
     return box;
 }
 
-bool LabelRenderer::unitRect(const LabelObject& object, LabelUnit& unit, ScreenRect& rect) {
-    const DistanceView& dv = mDistanceView;
-    const Vector3& scale = unit.mScale;
-    if (!dv.valid || mSizeMode != LSM_DISTANCE || object.mParentSet->mEnableComDir ||
-        scale.x != scale.y || scale.x != scale.z) {
+bool unitRect(const QuadView& view, const LabelObject& object, LabelUnit& unit, ScreenRect& rect) {
+    const DistanceView& dv = view.distance;
+    const Vector3& scale = Tree::scaleOf(unit);
+    if (!dv.valid || view.sizeMode != LSM_DISTANCE ||
+        Tree::hasCommonDirection(*Tree::setOf(object)) || scale.x != scale.y ||
+        scale.x != scale.z) {
         UnitQuad quad;
-        if (!buildQuad(object, unit, quad)) {
+        if (!buildQuad(view, object, unit, quad)) {
             rect = ScreenRect::nowhere();
             return true;
         }
-        return projectQuad(object, quad, rect);
+        return projectQuad(view, object, quad, rect);
     }
 
     // The set's axes are the camera's, so a corner a along the right axis and b along the up
@@ -297,13 +312,14 @@ bool LabelRenderer::unitRect(const LabelObject& object, LabelUnit& unit, ScreenR
     const float perW = 1 / w;
     const float perX = dv.pixelsX * perW, perY = dv.pixelsY * perW;
 
-    const UnitPlacement place = placementOf(object, unit);
-    getOriginFactors(place.origin, mOriginLeft, mOriginRight, mOriginTop, mOriginBottom);
+    const UnitPlacement place = placementOf(view, object, unit);
+    OriginFactors& origin = view.lastOrigin;
+    getOriginFactors(place.origin, origin.left, origin.right, origin.top, origin.bottom);
     const AxisBox box =
-        axisBox(object, unit, place, mOriginLeft, mOriginRight, mOriginTop, mOriginBottom);
+        axisBox(object, unit, place, origin.left, origin.right, origin.top, origin.bottom);
     const ObjectRenderState& state = renderState(object);
-    const float depth =
-        (unit.mFixedScreenSize ? state.viewDepth : 1.0f) * DistanceRules::scaleOf(object, state);
+    const float depth = (Tree::fixedScreenSize(unit) ? state.viewDepth : 1.0f) *
+                        DistanceRules::scaleOf(object, state);
     const float x0 = dv.centreX + (eyeX + box.left * depth) * perX;
     const float x1 = dv.centreX + (eyeX + box.right * depth) * perX;
     const float y0 = dv.centreY - (eyeY + box.top * depth) * perY;
@@ -312,14 +328,13 @@ bool LabelRenderer::unitRect(const LabelObject& object, LabelUnit& unit, ScreenR
     return true;
 }
 
-bool LabelRenderer::takeAnchoredText(const LabelObject& object, const LabelUnit& unit,
-                                     PlacementExtent& extent) {
-    const Vector3& scale = unit.mScale;
-    const float grow = scale.x * (object.mStandOut ? kStandOutScale.x : 1.0f);
-    const float width = static_cast<float>(unit.mWidth) * grow;
-    const float height = static_cast<float>(unit.mHeight) * grow;
-    const bool sameRule =
-        extent.kind == PlacementExtent::EMPTY || unit.mFixedScreenSize == extent.growsWithDepth;
+bool takeAnchoredText(const LabelObject& object, const LabelUnit& unit, PlacementExtent& extent) {
+    const Vector3& scale = Tree::scaleOf(unit);
+    const float grow = scale.x * (Tree::standsOut(object) ? kStandOutScale.x : 1.0f);
+    const float width = static_cast<float>(Tree::widthOf(unit)) * grow;
+    const float height = static_cast<float>(Tree::heightOf(unit)) * grow;
+    const bool sameRule = extent.kind == PlacementExtent::EMPTY ||
+                          Tree::fixedScreenSize(unit) == extent.growsWithDepth;
     // A negative scale turns the box over: the units are asked one by one then.
     if (!renderState(unit).sizeKnown || scale.x != scale.y || scale.x != scale.z || !sameRule ||
         !(grow >= 0 && std::isfinite(width) && std::isfinite(height)))
@@ -328,42 +343,40 @@ bool LabelRenderer::takeAnchoredText(const LabelObject& object, const LabelUnit&
     extent.textHeight = std::max(extent.textHeight, height);
     extent.hasText = true;
     extent.kind = PlacementExtent::BOX;
-    extent.growsWithDepth = unit.mFixedScreenSize;
+    extent.growsWithDepth = Tree::fixedScreenSize(unit);
     return true;
 }
 
-void LabelRenderer::takeExtent(const LabelObject& object, PlacementExtent& extent) {
+void takeExtent(const LabelObject& object, PlacementExtent& extent) {
     constexpr float inf = std::numeric_limits<float>::infinity();
     extent = PlacementExtent();
-    extent.standOut = object.mStandOut;
-    extent.unitsChange = object.mUnitsChange;
+    extent.standOut = Tree::standsOut(object);
+    extent.unitsChange = Tree::unitsChange(object);
     extent.kind = PlacementExtent::EMPTY;
     // Under text anchors the text is kept apart: see PlacementExtent::anchored.
     extent.anchored = !TextAnchors::of(object).empty();
     float left = inf, right = -inf, bottom = inf, top = -inf;
-    for (const auto& unitEntry : object.mLabelUnits) {
+    for (const auto& unitEntry : Tree::units(object)) {
         const LabelUnit& unit = *unitEntry.second;
-        if (!unit.mVisible)
+        if (!Tree::visible(unit))
             continue;
-        if (extent.anchored && unit.mUnitType == LabelUnit::UT_TEXT &&
-            !takeAnchoredText(object, unit, extent)) {
+        if (extent.anchored && Tree::isText(unit) && !takeAnchoredText(object, unit, extent)) {
             extent.kind = PlacementExtent::PER_UNIT;
             return;
         }
-        if (extent.anchored && unit.mUnitType == LabelUnit::UT_TEXT)
+        if (extent.anchored && Tree::isText(unit))
             continue;
-        const Vector3& scale = unit.mScale;
-        const bool sameRule =
-            extent.kind == PlacementExtent::EMPTY || unit.mFixedScreenSize == extent.growsWithDepth;
-        const auto origin = static_cast<unsigned int>(unit.mOriginType);
-        if ((unit.mUnitType == LabelUnit::UT_TEXT && !renderState(unit).sizeKnown) ||
-            scale.x != scale.y || scale.x != scale.z || !sameRule ||
-            origin > LabelUnit::LUO_BOTTOM_RIGHT) {
+        const Vector3& scale = Tree::scaleOf(unit);
+        const bool sameRule = extent.kind == PlacementExtent::EMPTY ||
+                              Tree::fixedScreenSize(unit) == extent.growsWithDepth;
+        const auto origin = static_cast<unsigned int>(unit.getOriginType());
+        if ((Tree::isText(unit) && !renderState(unit).sizeKnown) || scale.x != scale.y ||
+            scale.x != scale.z || !sameRule || origin > LabelUnit::LUO_BOTTOM_RIGHT) {
             extent.kind = PlacementExtent::PER_UNIT;
             return;
         }
         float originLeft, originRight, originTop, originBottom;
-        getOriginFactors(unit.mOriginType, originLeft, originRight, originTop, originBottom);
+        getOriginFactors(unit.getOriginType(), originLeft, originRight, originTop, originBottom);
         const AxisBox box = axisBox(object, unit, TextAnchors::own(unit), originLeft, originRight,
                                     originTop, originBottom);
         const float l = box.left, r = box.right, t = box.top, b = box.bottom;
@@ -376,12 +389,14 @@ void LabelRenderer::takeExtent(const LabelObject& object, PlacementExtent& exten
         bottom = std::min(bottom, std::min(t, b));
         top = std::max(top, std::max(t, b));
         extent.kind = PlacementExtent::BOX;
-        extent.growsWithDepth = unit.mFixedScreenSize;
+        extent.growsWithDepth = Tree::fixedScreenSize(unit);
     }
     extent.left = left;
     extent.right = right;
     extent.bottom = bottom;
     extent.top = top;
 }
+
+} // namespace QuadGeometry
 
 } // namespace Orv
