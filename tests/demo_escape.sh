@@ -9,7 +9,9 @@ set -euo pipefail
 demo=$1
 command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || exit 77
 if [ -z "${ORV_ESCAPE_DISPLAY:-}" ]; then
-    ORV_ESCAPE_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$@"
+    # -a takes the first free display from -n on; a base of its own keeps two runs at once apart.
+    ORV_ESCAPE_DISPLAY=1 exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1280x800x24" \
+        bash "$0" "$@"
 fi
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

@@ -160,6 +160,7 @@ public:
 protected:
     /// \cond internal
     friend class LabelSet;
+    friend class LabelUnit;
     friend class LabelRenderer;
     friend struct LabelTreeAccess;
     friend struct LabelBlocks;
@@ -178,6 +179,9 @@ protected:
     String nextNoname();
     /// Its text anchors or distance rules changed: the render pass's flags follow.
     void displayRulesChanged();
+    /// A unit of it came, went or changed its size, shape or visibility, or its text anchors
+    /// changed: what was taken from its units is out of date.
+    void unitsChanged() { ++mUnitsChange; }
 
     String mName;
     LabelUnitMap mLabelUnits; ///< owned units
@@ -190,6 +194,8 @@ protected:
     bool mStandOut = false;
     int mPriority = 0;
     void* mUserData = nullptr; ///< the host's, not owned
+    /// Counts unitsChanged() calls, wrapping; readers keep the count they took their copy at.
+    uint32 mUnitsChange = 0;
 
     static uint32 msLabelObjectCount;
     /// \endcond

@@ -155,7 +155,7 @@ bool LabelRenderer::settleAnchoredOnScreen(uint32 index) {
 bool LabelRenderer::settleAnchored(LabelObject& object, ObjectRenderState& state, float viewDepth,
                                    uint32 index) {
     PlacementExtent& extent = state.extent;
-    if (extent.kind == PlacementExtent::STALE || extent.standOut != object.mStandOut)
+    if (extentStale(extent, object))
         QuadGeometry::takeExtent(object, extent);
     Candidate& placing = mCandidates[index];
     if (extent.kind == PlacementExtent::EMPTY) {

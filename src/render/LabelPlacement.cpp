@@ -227,7 +227,7 @@ inline bool LabelRenderer::settleByExtent(const QuadGeometry::DistanceView& view
                                           LabelObject& object, ObjectRenderState& state,
                                           float viewDepth, Candidate& placing) {
     PlacementExtent& extent = state.extent;
-    if (extent.kind == PlacementExtent::STALE || extent.standOut != object.mStandOut)
+    if (extentStale(extent, object))
         QuadGeometry::takeExtent(object, extent);
     if (extent.kind == PlacementExtent::EMPTY) {
         placing.rect = kNowhere;

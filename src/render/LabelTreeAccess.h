@@ -17,6 +17,8 @@ struct LabelTreeAccess {
     static const LabelObject::LabelUnitMap& units(const LabelObject& object) {
         return object.mLabelUnits;
     }
+    /// The object's unit change count (LabelObject::unitsChanged).
+    static uint32 unitsChange(const LabelObject& object) { return object.mUnitsChange; }
 
     // Unit.
     /// Whether the unit is text, visible or not.

@@ -5,6 +5,7 @@
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
 #include "OrvLabel/OrvLabelUnit.h"
+#include "render/LabelTreeAccess.h"
 
 #include <cstddef>
 #include <new>
@@ -23,8 +24,10 @@ struct SetRenderState {
 
 /// What the placement knows of an object's visible units without reading them: the box their
 /// quads cover about the anchor, along the set's right and up axes in world units before the
-/// distance factor, as the units last were. Any change to a unit's size, shape, visibility or
-/// to the object's units makes it stale (`unitsChanged`); the placement takes it anew then.
+/// distance factor, as the units last were. It is stale when the object's unit change count has
+/// moved on from `unitsChange` (the tree counts each change to a unit's size, shape, visibility
+/// or to the object's units) or when the renderer marks it so (`unitsChanged`, for what it
+/// measures itself); the placement takes it anew then (`extentStale`).
 struct PlacementExtent {
     enum Kind : uint8 {
         STALE,    ///< to be taken from the units
@@ -43,6 +46,7 @@ struct PlacementExtent {
     bool anchored = false;
     bool hasText = false;
     float textWidth = 0, textHeight = 0;
+    uint32 unitsChange = 0; ///< the object's unit change count the box was taken at
 };
 
 /// An object's own text anchors and distance rules, apart from it: few objects have them, and the
@@ -136,7 +140,13 @@ inline UnitRenderState& renderState(const LabelUnit& unit) {
     return stateOf<UnitRenderState>(unit);
 }
 
-/// A unit of `object` came, went or changed its size, shape or visibility.
+/// The extent must be taken anew from `object`'s units before use.
+inline bool extentStale(const PlacementExtent& extent, const LabelObject& object) {
+    return extent.kind == PlacementExtent::STALE || extent.standOut != object.isStandOut() ||
+           extent.unitsChange != LabelTreeAccess::unitsChange(object);
+}
+
+/// What the renderer measured of a unit of `object` (its text's size) changed.
 inline void unitsChanged(const LabelObject& object) {
     renderState(object).extent.kind = PlacementExtent::STALE;
 }

@@ -351,6 +351,7 @@ void takeExtent(const LabelObject& object, PlacementExtent& extent) {
     constexpr float inf = std::numeric_limits<float>::infinity();
     extent = PlacementExtent();
     extent.standOut = Tree::standsOut(object);
+    extent.unitsChange = Tree::unitsChange(object);
     extent.kind = PlacementExtent::EMPTY;
     // Under text anchors the text is kept apart: see PlacementExtent::anchored.
     extent.anchored = !TextAnchors::of(object).empty();

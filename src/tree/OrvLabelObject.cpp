@@ -39,7 +39,7 @@ LabelUnit* LabelObject::adopt(LabelUnit* unit, bool made) {
         return nullptr;
     }
     mLabelUnits.emplace(unit->mName, unit);
-    unitsChanged(*this);
+    unitsChanged();
     return unit;
 }
 
@@ -131,17 +131,17 @@ LabelUnit* LabelObject::getLabelUnit(const String& name) {
 
 void LabelObject::removeLabelUnit(LabelUnit* unit) {
     ChildRegistry::remove(mLabelUnits, unit, LabelBlocks::destroyUnit);
-    unitsChanged(*this);
+    unitsChanged();
 }
 
 void LabelObject::removeLabelUnit(const String& name) {
     ChildRegistry::remove(mLabelUnits, name, LabelBlocks::destroyUnit);
-    unitsChanged(*this);
+    unitsChanged();
 }
 
 void LabelObject::removeAllLabelUnit() {
     ChildRegistry::removeAll(mLabelUnits, LabelBlocks::destroyUnit);
-    unitsChanged(*this);
+    unitsChanged();
 }
 
 LabelObject::LabelUnitIterator LabelObject::getLabelUnitIterator() {
@@ -182,7 +182,7 @@ void LabelObject::setTextAnchors(const std::vector<LabelAnchor>& anchors) {
     if (anchors.empty() && !renderState(*this).displayRules)
         return;
     displayRulesOf(*this).textAnchors = anchors;
-    unitsChanged(*this);
+    unitsChanged();
     displayRulesChanged();
 }
 

@@ -189,7 +189,7 @@ void LabelSet::setTextAnchors(const std::vector<LabelAnchor>& anchors) {
     mTextAnchors = anchors;
     displayRulesChanged();
     for (auto& entry : mLabelObjects)
-        unitsChanged(*entry.second);
+        entry.second->unitsChanged();
 }
 
 void LabelSet::setScaleByDistance(float nearDistance, float nearScale, float farDistance,

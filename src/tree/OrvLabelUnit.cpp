@@ -54,14 +54,14 @@ bool LabelUnit::create(const String& words, const String& fontName, float size,
     mFontSize = size;
     mColor = color;
     mUnitType = UT_TEXT;
-    unitsChanged(*mParentObject);
+    mParentObject->unitsChanged();
     return true;
 }
 
 bool LabelUnit::create(const String& imagePath, unsigned int index, bool useSize,
                        unsigned int width, unsigned int height) {
     mUnitType = UT_PICTURE;
-    unitsChanged(*mParentObject);
+    mParentObject->unitsChanged();
     return genFileMaterial(imagePath, index, useSize, width, height);
 }
 
@@ -74,7 +74,7 @@ bool LabelUnit::genFileMaterial(const String& imagePath, unsigned int index, boo
         return false;
     mWidth = cell.width;
     mHeight = cell.height;
-    unitsChanged(*mParentObject);
+    mParentObject->unitsChanged();
     UnitRenderState& picture = renderState(*this);
     picture.texLeft = cell.left;
     picture.texTop = cell.top;
@@ -134,13 +134,13 @@ void LabelUnit::genGuid(String& guid) {
 
 void LabelUnit::requestRedraw() {
     renderState(*this).sizeKnown = false;
-    unitsChanged(*mParentObject);
+    mParentObject->unitsChanged();
     owner().notifyUnitDel(this);
 }
 
 void LabelUnit::setScale(const Vector3& scale) {
     mScale = scale;
-    unitsChanged(*mParentObject);
+    mParentObject->unitsChanged();
 }
 
 void LabelUnit::setScale(float x, float y, float z) {
@@ -149,7 +149,7 @@ void LabelUnit::setScale(float x, float y, float z) {
 
 void LabelUnit::setOffset(const Vector2& offset) {
     mOffset = offset;
-    unitsChanged(*mParentObject);
+    mParentObject->unitsChanged();
 }
 
 void LabelUnit::setOffset(float x, float y) {
@@ -158,22 +158,22 @@ void LabelUnit::setOffset(float x, float y) {
 
 void LabelUnit::setEnableOffset(bool enable) {
     mEnableOffset = enable;
-    unitsChanged(*mParentObject);
+    mParentObject->unitsChanged();
 }
 
 void LabelUnit::setOriginType(LabelUnitOrigin origin) {
     mOriginType = origin;
-    unitsChanged(*mParentObject);
+    mParentObject->unitsChanged();
 }
 
 void LabelUnit::setVisible(bool visible) {
     mVisible = visible;
-    unitsChanged(*mParentObject);
+    mParentObject->unitsChanged();
 }
 
 void LabelUnit::setFixedScreenSize(bool fixed) {
     mFixedScreenSize = fixed;
-    unitsChanged(*mParentObject);
+    mParentObject->unitsChanged();
 }
 
 void LabelUnit::setWords(const String& words) {
