@@ -164,7 +164,7 @@ void BM_Pass(benchmark::State& state) {
     state.counters["drawn"] = double(labels.renderer->getCurrRendNum());
 }
 
-/// BM_Pass with its draw list handed to the null system, one draw a command, as the engine's
+/// BM_Pass with its draw list handed to the null system, one draw a quad, as the engine's
 /// render callback hands it.
 void BM_PassSubmitted(benchmark::State& state) {
     LabelWorld& labels = world("null", std::size_t(state.range(0)));

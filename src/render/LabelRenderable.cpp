@@ -19,8 +19,7 @@ constexpr std::size_t kQuadVertices = 4;
 
 } // namespace
 
-LabelRenderable::LabelRenderable(bool withColour)
-    : mVertexData(nullptr), mCapacity(kQuadVertices), mVertexCount(kQuadVertices) {
+LabelRenderable::LabelRenderable(bool withColour) : mVertexData(nullptr) {
     auto data = std::make_unique<VertexData>();
     data->vertexCount = kQuadVertices;
     data->vertexStart = 0;
@@ -61,66 +60,29 @@ LabelRenderable::~LabelRenderable() {
 
 void LabelRenderable::getRenderOperation(RenderOperation& op) {
     op.vertexData = mVertexData;
-    op.operationType =
-        mList ? RenderOperation::OT_TRIANGLE_LIST : RenderOperation::OT_TRIANGLE_STRIP;
+    op.operationType = RenderOperation::OT_TRIANGLE_STRIP;
     op.useIndexes = false;
     mVertexData->vertexStart = 0;
-    mVertexData->vertexCount = mVertexCount;
+    mVertexData->vertexCount = kQuadVertices;
 }
 
-void LabelRenderable::reserveVertices(std::size_t vertices) {
-    if (vertices <= mCapacity)
-        return;
-    // Doubled, so that a scene that grows allocates a few times, and a steady one never.
-    std::size_t capacity = mCapacity;
-    while (capacity < vertices)
-        capacity *= 2;
-    HardwareBufferManager& buffers = HardwareBufferManager::getSingleton();
-    VertexDeclaration* declaration = mVertexData->vertexDeclaration;
-    VertexBufferBinding* binding = mVertexData->vertexBufferBinding;
-    const auto usage = HardwareBuffer::HBU_DYNAMIC_WRITE_ONLY_DISCARDABLE;
-    mPositionBuffer =
-        buffers.createVertexBuffer(declaration->getVertexSize(0), capacity, usage, false);
-    binding->setBinding(0, mPositionBuffer);
-    mTexCoordBuffer =
-        buffers.createVertexBuffer(declaration->getVertexSize(1), capacity, usage, false);
-    binding->setBinding(1, mTexCoordBuffer);
-    mColourBuffer =
-        buffers.createVertexBuffer(declaration->getVertexSize(2), capacity, usage, false);
-    binding->setBinding(2, mColourBuffer);
-    mCapacity = capacity;
-    mAlpha = 0; // the colours are unknown until written
-}
-
-void LabelRenderable::setQuads(const LabelDrawList& list, const LabelDrawCommand& command) {
-    // The two triangles of a quad from its strip's corners, in the strip's winding.
-    static constexpr int kListCorners[6] = {0, 1, 2, 2, 1, 3};
-    mList = command.count > 1;
-    mVertexCount = mList ? std::size_t(command.count) * 6 : kQuadVertices;
-    reserveVertices(mVertexCount);
-    const LabelVertex* first = &list.vertices[std::size_t(command.first) * kQuadVertices];
-    const LabelVertex* last = first + (std::size_t(command.count) - 1) * kQuadVertices;
-    mWorldPosition = last->anchor;
-    mCurrentUnit = const_cast<LabelUnit*>(list.quads[command.first + command.count - 1].unit);
+void LabelRenderable::setQuad(const LabelDrawList& list, uint32 quad) {
+    const LabelVertex* first = &list.vertices[std::size_t(quad) * kQuadVertices];
+    mWorldPosition = first->anchor;
+    mCurrentUnit = const_cast<LabelUnit*>(list.quads[quad].unit);
 
     auto* positions = static_cast<float*>(mPositionBuffer->lock(HardwareBuffer::HBL_DISCARD));
     auto* texCoords = static_cast<float*>(mTexCoordBuffer->lock(HardwareBuffer::HBL_DISCARD));
     auto* colours = static_cast<uint8*>(mColourBuffer->lock(HardwareBuffer::HBL_DISCARD));
-    const int perQuad = mList ? 6 : 4;
-    for (uint32 q = 0; q < command.count; ++q) {
-        const LabelVertex* quad = first + std::size_t(q) * kQuadVertices;
-        for (int k = 0; k < perQuad; ++k) {
-            const LabelVertex& v = quad[mList ? kListCorners[k] : k];
-            // About the last anchor: exact for a quad of its own, whose offsets stay as built.
-            const Vector3 p = (v.anchor - mWorldPosition) + v.offset;
-            *positions++ = p.x;
-            *positions++ = p.y;
-            *positions++ = p.z;
-            *texCoords++ = v.u;
-            *texCoords++ = v.v;
-            std::copy(std::begin(v.colour), std::end(v.colour), colours);
-            colours += 4;
-        }
+    for (std::size_t k = 0; k < kQuadVertices; ++k) {
+        const LabelVertex& v = first[k];
+        *positions++ = v.offset.x;
+        *positions++ = v.offset.y;
+        *positions++ = v.offset.z;
+        *texCoords++ = v.u;
+        *texCoords++ = v.v;
+        std::copy(std::begin(v.colour), std::end(v.colour), colours);
+        colours += 4;
     }
     mColourBuffer->unlock();
     mTexCoordBuffer->unlock();

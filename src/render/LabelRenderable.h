@@ -32,10 +32,9 @@ public:
     /// Every vertex colour becomes white with alpha `opacity` (0 to 1) x 255, rounded; the buffer
     /// is written only when that alpha changed. Needs the colour source.
     void setOpacity(float opacity);
-    /// Takes the command's quads from the list (needs the colour source): one quad as its strip,
-    /// more as a list of two triangles each, about the last quad's anchor, which becomes
-    /// mWorldPosition. The buffers grow to the largest command met and stay so.
-    void setQuads(const LabelDrawList& list, const LabelDrawCommand& command);
+    /// Takes quad `quad` of the list as its strip (needs the colour source): its offsets about its
+    /// anchor, which becomes mWorldPosition.
+    void setQuad(const LabelDrawList& list, uint32 quad);
 
     VertexData* mVertexData;                       ///< owned
     HardwareVertexBufferSharedPtr mPositionBuffer; ///< source 0: three floats a vertex
@@ -45,14 +44,6 @@ public:
     LabelUnit* mCurrentUnit = nullptr; ///< not owned, never followed: the last unit drawn
     Vector3 mWorldPosition;            ///< the last drawn unit's object, world space
     uint8 mAlpha = 255;                ///< the alpha now in mColourBuffer
-
-private:
-    /// Makes every buffer hold at least `vertices`.
-    void reserveVertices(std::size_t vertices);
-
-    std::size_t mCapacity;    ///< vertices each buffer holds
-    std::size_t mVertexCount; ///< vertices of the operation
-    bool mList = false;       ///< whether they form a triangle list rather than one strip
 };
 
 } // namespace Orv

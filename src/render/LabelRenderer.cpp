@@ -138,10 +138,13 @@ LabelUnit* LabelRenderer::pickAtScreen(int x, int y) const {
 }
 
 void LabelRenderer::submitDrawList(SceneManager* sceneManager) {
-    for (const LabelDrawCommand& command : mRecord.drawList.commands) {
-        mRenderable.setQuads(mRecord.drawList, command);
-        sceneManager->_injectRenderWithPass(command.pass, &mRenderable);
-    }
+    // Each quad is drawn at once, as the engine's render callback always drew them; the gl
+    // system merges consecutive draws of one state, so a command still costs about one GL call.
+    for (const LabelDrawCommand& command : mRecord.drawList.commands)
+        for (uint32 quad = command.first; quad < command.first + command.count; ++quad) {
+            mRenderable.setQuad(mRecord.drawList, quad);
+            sceneManager->_injectRenderWithPass(command.pass, &mRenderable);
+        }
 }
 
 bool LabelRenderer::frameStarted(const FrameEvent& evt) {

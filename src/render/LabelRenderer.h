@@ -43,7 +43,7 @@ struct LabelAnchor;
 /// with the Root as a frame listener. A label pass (renderView) takes a view and gives a draw
 /// list: selection, cell recycling, then the build stage. The engine's render callback is an
 /// adapter: the first of a frame runs the pass for its camera and hands the list to the render
-/// system, one draw a command. Text units are drawn once into the text store of the cell mode
+/// system, one draw a quad. Text units are drawn once into the text store of the cell mode
 /// (TextStore): a cell of the render buffer (1024 x 1024 texels, 272 cells of 128 x 30) kept
 /// while their object stays drawn (FixedCellStore), or in the packed mode a rectangle of its own
 /// size in one of the render buffer's pages (PackedPageStore). A frame in which no pass ran
@@ -64,7 +64,7 @@ public:
     /// The label pass for `view`: selects, places and builds every drawn quad into the draw list,
     /// which it returns (valid until the next pass). Picking then answers for this pass.
     const LabelDrawList& renderView(const LabelView& view);
-    /// Hands the last pass's draw list to the engine through `sceneManager`, one draw a command.
+    /// Hands the last pass's draw list to the engine through `sceneManager`, one draw a quad.
     void submitDrawList(SceneManager* sceneManager);
     /// The last pass's draw list.
     const LabelDrawList& getDrawList() const { return mRecord.drawList; }

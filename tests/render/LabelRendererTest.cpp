@@ -171,7 +171,7 @@ TEST_F(LabelRendererTest, RaisedMaximumDrawsMoreThanTheFirstCapacity) {
     EXPECT_EQ(manager->getMaxRenderNum(), 400);
     ASSERT_TRUE(root.renderOneFrame());
     EXPECT_EQ(manager->getCurrRendNum(), 350u);
-    EXPECT_EQ(renderer().getDrawList().quadCount(), 350u);
+    EXPECT_EQ(renderSystem().getFrameStats().drawsSubmitted, 350u);
 
     manager->setMaxRenderNum(0);
     ASSERT_TRUE(root.renderOneFrame());

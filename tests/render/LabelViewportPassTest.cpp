@@ -181,8 +181,9 @@ TEST_F(LabelViewportPassTest, EachViewKeepsItsOwnPlacements) {
             camera->lookAt(q->getPosition());
             frame();
             placed.push_back(drawnIn(viewportB));
-            if (withA)
+            if (withA) {
                 EXPECT_EQ(drawnIn(viewport), (std::vector<LabelObject*>{q})) << "frame " << i;
+            }
         }
         return placed;
     };
