@@ -4,8 +4,6 @@
 
 #include "engine/core/Assert.h"
 
-#include "Orv/Camera.h"
-
 #include "OrvLabel/OrvLabelSet.h"
 #include "render/DistanceRules.h"
 #include "render/ExtentRect.h"
@@ -45,21 +43,30 @@ ScreenRect LabelRenderer::enteringRect(const ScreenRect& rect, float viewDepth) 
     return grown(rect, mEntryFixed + mEntryPerDepth * viewDepth);
 }
 
+bool LabelRenderer::boxAtPlace(const AnchoredCandidate& entry, uint32 place,
+                               QuadGeometry::AxisBox& box) {
+    box = {entry.left, entry.right, entry.top, entry.bottom};
+    if (!entry.hasText)
+        return true;
+    const LabelAnchor& anchor = entry.anchors[std::min(place, entry.count - 1)];
+    const OriginFactors* factors = originFactors(anchor.origin);
+    if (!factors)
+        return false;
+    // As axisBox: the widest and the tallest text give the joined box's edges.
+    box.left = std::min(box.left, entry.textWidth * factors->left + anchor.offset.x);
+    box.right = std::max(box.right, entry.textWidth * factors->right + anchor.offset.x);
+    box.top = std::max(box.top, entry.textHeight * factors->top + anchor.offset.y);
+    box.bottom = std::min(box.bottom, entry.textHeight * factors->bottom + anchor.offset.y);
+    return true;
+}
+
 bool LabelRenderer::rectAtPlace(const AnchoredCandidate& entry, uint32 place,
                                 ScreenRect& rect) const {
-    float left = entry.left, right = entry.right, top = entry.top, bottom = entry.bottom;
-    if (entry.hasText) {
-        const LabelAnchor& anchor = entry.anchors[std::min(place, entry.count - 1)];
-        const OriginFactors* factors = originFactors(anchor.origin);
-        if (!factors)
-            return false;
-        // As axisBox: the widest and the tallest text give the joined box's edges.
-        left = std::min(left, entry.textWidth * factors->left + anchor.offset.x);
-        right = std::max(right, entry.textWidth * factors->right + anchor.offset.x);
-        top = std::max(top, entry.textHeight * factors->top + anchor.offset.y);
-        bottom = std::min(bottom, entry.textHeight * factors->bottom + anchor.offset.y);
-    }
-    rect = QuadGeometry::rectAbout(mDistanceView, entry.at, entry.depth, left, right, top, bottom);
+    QuadGeometry::AxisBox box;
+    if (!boxAtPlace(entry, place, box))
+        return false;
+    rect = QuadGeometry::rectAbout(mDistanceView, entry.at, entry.depth, box.left, box.right,
+                                   box.top, box.bottom);
     return isFinite(rect);
 }
 
@@ -212,20 +219,12 @@ bool LabelRenderer::placeAnchored(uint32 index) {
     const float baseX = dv.centreX + entry.at.eyeX * entry.at.perX;
     const float baseY = dv.centreY - entry.at.eyeY * entry.at.perY;
     auto distanceRect = [&](uint32 place, ScreenRect& rect) {
-        float left = entry.left, right = entry.right, top = entry.top, bottom = entry.bottom;
-        if (entry.hasText) {
-            const LabelAnchor& anchor = entry.anchors[std::min(place, entry.count - 1)];
-            const OriginFactors* factors = originFactors(anchor.origin);
-            if (!factors)
-                return false;
-            left = std::min(left, entry.textWidth * factors->left + anchor.offset.x);
-            right = std::max(right, entry.textWidth * factors->right + anchor.offset.x);
-            top = std::max(top, entry.textHeight * factors->top + anchor.offset.y);
-            bottom = std::min(bottom, entry.textHeight * factors->bottom + anchor.offset.y);
-        }
+        QuadGeometry::AxisBox box;
+        if (!boxAtPlace(entry, place, box))
+            return false;
         // The axes are the camera's: right grows x, up shrinks y.
-        rect = {baseX + left * perX, baseY - top * perY, baseX + right * perX,
-                baseY - bottom * perY};
+        rect = {baseX + box.left * perX, baseY - box.top * perY, baseX + box.right * perX,
+                baseY - box.bottom * perY};
         return true;
     };
     const ScreenRect first = placing.rect;

@@ -501,6 +501,10 @@ private:
     bool settleAnchoredOnScreen(uint32 index);
     /// The screen-pixel rectangle of `entry` at `place`, as buildScreenQuad snaps the text.
     bool screenRectAtPlace(const AnchoredCandidate& entry, uint32 place, ScreenRect& rect) const;
+    /// The box `entry`'s object covers about its anchor with its text at `place`, in label
+    /// pixels before the distance factor; false for an origin outside the enumeration.
+    static bool boxAtPlace(const AnchoredCandidate& entry, uint32 place,
+                           QuadGeometry::AxisBox& box);
     /// The unpadded rectangle of `entry`'s object with its text at `place`; false for an
     /// origin outside the enumeration or a rectangle that is not finite.
     bool rectAtPlace(const AnchoredCandidate& entry, uint32 place, ScreenRect& rect) const;
