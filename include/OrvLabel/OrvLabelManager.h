@@ -244,6 +244,11 @@ protected:
     void notifyObjectDel(LabelObject* object);
     /// Throws when the Root this manager was made with is gone.
     void checkRoot(const char* source) const;
+    /// Makes the renderer, the tree's listener, and registers it with the Root (if there is one)
+    /// as a frame listener.
+    void startRenderer();
+    /// Destroys the renderer, if made; the tree has no listener from then on.
+    void stopRenderer();
     /// The objects are about to be destroyed together (a set's): the renderer forgets them in one
     /// step, and each object's own notice then finds it gone.
     void notifyObjectsDel(const std::map<String, LabelObject*>& objects);

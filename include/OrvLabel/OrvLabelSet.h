@@ -157,7 +157,7 @@ protected:
     void settleBounds() const;
     /// Before `object` leaves: pending bounds still cover it, as they did when they were asked.
     void keepInPendingBounds(const LabelObject* object);
-    /// Its text anchors or distance rules changed: the render pass's flags follow.
+    /// Its text anchors or distance rules changed: the tree's listener hears of it.
     void displayRulesChanged();
     /// Destroys an object the registry has just let go of, its bounds kept pending.
     void destroyRemoved(LabelObject* object);

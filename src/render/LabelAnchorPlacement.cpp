@@ -132,8 +132,8 @@ bool LabelRenderer::settleAnchoredOnScreen(uint32 index) {
         scaleX *= 1.2f;
         scaleY *= 1.2f;
     }
-    entry.textWidth = static_cast<float>(text->mWidth) * scaleX;
-    entry.textHeight = static_cast<float>(text->mHeight) * scaleY;
+    entry.textWidth = static_cast<float>(renderState(*text).width) * scaleX;
+    entry.textHeight = static_cast<float>(renderState(*text).height) * scaleY;
     entry.offsetScale = mPixelRatio * grow;
     const std::vector<LabelAnchor>& anchors = TextAnchors::of(object);
     entry.count = static_cast<uint32>(anchors.size());

@@ -268,8 +268,9 @@ void LabelRenderer::prefetchUnits(std::size_t i) const {
             const LabelUnit* unit = units.begin()->second;
             // The fields the rectangle is made of lie on these lines.
             __builtin_prefetch(&unit->mFixedScreenSize);
-            __builtin_prefetch(&unit->mWidth);
+            __builtin_prefetch(&unit->mVisible);
             __builtin_prefetch(&unit->mUnitType);
+            __builtin_prefetch(&renderState(*unit).width);
             __builtin_prefetch(&renderState(*unit).sizeKnown);
         }
     }

@@ -323,7 +323,7 @@ void LabelRenderer::setCellMode(LabelCellMode mode) {
 void LabelRenderer::forgetTextSizes() {
     for (auto& setEntry : mManager->mLabelSets)
         for (LabelObject* object : setEntry.second->objectsInNameOrder()) {
-            unitsChanged(*object);
+            markExtentStale(*object);
             for (auto& unitEntry : object->mLabelUnits)
                 if (unitEntry.second->mUnitType == LabelUnit::UT_TEXT)
                     renderState(*unitEntry.second).sizeKnown = false;

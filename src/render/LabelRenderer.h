@@ -95,8 +95,17 @@ public:
     /// pickByRay for the last pass through `viewport`; null without one.
     LabelUnit* pickByRay(const Ray& ray, const Viewport* viewport) const;
 
-    // The tree's listener, as the manager makes it.
-    void unitPictureVoid(LabelUnit* unit) override { freeUnitCell(unit); }
+    // The tree's listener, as the manager makes it (LabelRendererTreeListener.cpp).
+    void setMade(LabelSet& set) override;
+    void setRulesChanged(const LabelSet& set) override;
+    void objectRulesChanged(const LabelObject& object) override;
+    void objectPositioned(const LabelObject& object, const Vector3& world) override;
+    void unitPictureVoid(LabelUnit* unit) override;
+    void unitWordsChanged(const LabelUnit& unit) override;
+    void pictureChosen(const LabelUnit& unit, const PictureCell& cell) override;
+    uint32 unitWidth(const LabelUnit& unit) const override;
+    uint32 unitHeight(const LabelUnit& unit) const override;
+    int anchorUsed(const LabelObject& object) const override;
     void objectDestroyed(LabelObject* object) override { forgetObject(object); }
     void objectsDestroyed(const std::map<String, LabelObject*>& objects) override {
         forgetObjects(objects);
