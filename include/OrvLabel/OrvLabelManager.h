@@ -235,6 +235,7 @@ protected:
     friend class LabelObject;
     friend class LabelSet;
     friend class LabelRenderer;
+    friend class LabelSelection;
     friend struct LabelTreeAccess;
     friend struct LabelTestAccess;
 

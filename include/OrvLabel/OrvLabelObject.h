@@ -163,6 +163,8 @@ protected:
     friend class LabelSet;
     friend class LabelUnit;
     friend class LabelRenderer;
+    friend class LabelSelection;
+    friend class LabelPlacement;
     friend struct LabelTreeAccess;
     friend struct LabelBlocks;
     friend struct DistanceRules;

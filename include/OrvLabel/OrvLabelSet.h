@@ -125,6 +125,8 @@ protected:
     friend class LabelObject;
     friend class LabelUnit;
     friend class LabelRenderer;
+    friend class LabelSelection;
+    friend class LabelPlacement;
     friend struct LabelTreeAccess;
     friend struct LabelBlocks;
     friend struct DistanceRules;

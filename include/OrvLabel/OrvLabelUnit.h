@@ -219,6 +219,7 @@ protected:
     /// \cond internal
     friend class LabelObject;
     friend class LabelRenderer;
+    friend class LabelPlacement;
     friend struct LabelTreeAccess;
     friend struct LabelBlocks;
     friend struct LabelTestAccess;

@@ -25,13 +25,13 @@ bool LabelRenderer::drawLabels() {
     // Every picture before the first draw, so that the buffer changes once a pass.
     mWaitingUnit.assign(mDrawOrder.size(), nullptr);
     mTextStore->prepare(mDrawOrder, mWaitingUnit);
-    if (mSizeMode == LSM_SCREEN_PIXELS)
-        takeScreenView();
+    if (mPass.sizeMode == LSM_SCREEN_PIXELS)
+        mPass.takeScreenView(mRecord.view);
 
     // With decluttering on the draws are gathered first, to go out grouped by material.
     const LabelView& view = mRecord.view;
-    mBuilder.begin(mRecord.drawList, mDeclutter && mGroupDraws, view.hasViewport ? view.width : 0,
-                   view.hasViewport ? view.height : 0);
+    mBuilder.begin(mRecord.drawList, mPass.declutter && mGroupDraws,
+                   view.hasViewport ? view.width : 0, view.hasViewport ? view.height : 0);
     for (std::size_t i = 0; i < mDrawOrder.size(); ++i)
         mRecord.drawnObjects += drawObjectUnits(i) && !mDrawFadingOut[i];
     mBuilder.finish();
@@ -84,7 +84,7 @@ void LabelRenderer::takeDrawOrder(const std::vector<LabelObject*>& listed) {
     mDrawOrder.clear();
     mDrawFadingOut.clear();
     std::size_t placed = mRecord.renderList.drawnCount();
-    std::size_t fading = placed + mFadingCount;
+    std::size_t fading = placed + fadingCount();
     const std::size_t firstFading = placed;
     while (placed > 0 || fading > firstFading) {
         const bool takeFading =
@@ -110,15 +110,15 @@ void LabelRenderer::addQuad(const LabelObject& object, const LabelUnit& unit, co
     draw.anchor = state.derivedPosition;
     draw.quad = quad;
     // Fades run with decluttering only: the placement keeps them.
-    const float fade = mDeclutter && mFades.on() ? state.fade : 1.0f;
+    const float fade = mPass.declutter && mPlacement.fades().on() ? state.fade : 1.0f;
     const float opacity = unit.mOpacity * DistanceRules::opacityOf(object, state) * fade;
     draw.alpha = static_cast<uint8>(std::lround(opacity * 255.0f));
     // Quads built on whole pixels are picked by their rectangle, to the pixel.
-    draw.onPixels = mSizeMode == LSM_SCREEN_PIXELS && !set.mEnableComDir;
-    if (mGroupDraws && mDeclutter)
+    draw.onPixels = mPass.sizeMode == LSM_SCREEN_PIXELS && !set.mEnableComDir;
+    if (mGroupDraws && mPass.declutter)
         draw.onScreen = projectQuad(object, quad, draw.rect) && isFinite(draw.rect);
     mBuilder.add(draw);
-    renderState(unit).drawnPass = mPassCount + 1;
+    renderState(unit).drawnPass = mPass.count + 1;
 }
 
 } // namespace Orv

@@ -46,7 +46,11 @@ static_assert(FixedCellStore::kCellsPerRow * TextRasteriser::kCellWidth ==
                       LabelRenderer::kBufferHeight,
               "the fixed cells tile the render buffer");
 
-LabelRenderer::LabelRenderer(LabelManager* manager) : mManager(manager) {
+LabelRenderer::LabelRenderer(LabelManager* manager)
+    : mSelection(*manager, mPass, mRecord, mPlacement),
+      mPlacement(mPass, mRecord, mSelection.selected()), mManager(manager) {
+    mPass.bufferWidth = kBufferWidth;
+    mPass.bufferHeight = kBufferHeight;
     mRasteriser = std::make_unique<TextRasteriser>();
 
     // What this constructor registers with the engine it takes back when it fails, so that the
@@ -61,7 +65,7 @@ LabelRenderer::LabelRenderer(LabelManager* manager) : mManager(manager) {
         mText.dirtyRects = &mRecord.drawList.dirtyRects;
         mTextStore = makeTextStore(mCellMode, mText);
 
-        mDrawOrder.reserve(mMaxRenderNum);
+        mDrawOrder.reserve(mPass.maxRenderNum);
         // The render buffer's GL texture and the label draws' pipeline states are made now, not
         // in the first pass.
         prepareDraws(*mBufferMaterial);
@@ -115,7 +119,8 @@ void LabelRenderer::manualRender(MovableObject*, Camera* camera, SceneManager* s
 const LabelDrawList& LabelRenderer::renderView(const LabelView& view) {
     mEnginePass = false;
     mRecord.screenPicks = true;
-    mRecord.picksDrawn = mDeclutter || mCellMode == LCM_PACKED || mSizeMode == LSM_SCREEN_PIXELS;
+    mRecord.picksDrawn =
+        mPass.declutter || mCellMode == LCM_PACKED || mPass.sizeMode == LSM_SCREEN_PIXELS;
     if (mPassPerViewport) {
         markPlacedOfView();
         mText.pass = mFrameFirstPass;
@@ -123,11 +128,16 @@ const LabelDrawList& LabelRenderer::renderView(const LabelView& view) {
     selectVisible(view);
     recycleCells();
     drawLabels();
-    mText.pass = ++mPassCount;
+    mText.pass = ++mPass.count;
     mRecord.frame = mFrameCount;
-    mRecord.pass = mPassCount;
-    mRecord.placed = mDeclutter;
+    mRecord.pass = mPass.count;
+    mRecord.placed = mPass.declutter;
     return mRecord.drawList;
+}
+
+bool LabelRenderer::selectVisible(const LabelView& view) {
+    mPass.text = mTextStore.get();
+    return mSelection.selectVisible(view);
 }
 
 LabelUnit* LabelRenderer::pickAtScreen(int x, int y) const {
@@ -150,8 +160,8 @@ void LabelRenderer::submitDrawList(SceneManager* sceneManager) {
 bool LabelRenderer::frameStarted(const FrameEvent& evt) {
     mRenderedThisFrame = false;
     ++mFrameCount;
-    mFrameFirstPass = mPassCount;
-    mFades.frameStarted(evt.timeSinceLastFrame);
+    mFrameFirstPass = mPass.count;
+    mPlacement.fades().frameStarted(evt.timeSinceLastFrame);
     return true;
 }
 
@@ -179,8 +189,8 @@ void LabelRenderer::cameraDestroyed(Camera* camera) {
 }
 
 void LabelRenderer::setMaxRenderNum(unsigned short num) {
-    mMaxRenderNum = num;
-    mDrawOrder.reserve(mMaxRenderNum);
+    mPass.maxRenderNum = num;
+    mDrawOrder.reserve(mPass.maxRenderNum);
 }
 
 void LabelRenderer::setSizeMode(LabelSizeMode mode) {
@@ -188,7 +198,7 @@ void LabelRenderer::setSizeMode(LabelSizeMode mode) {
         ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
                    "Label size mode " + std::to_string(int(mode)) + " is not a LabelSizeMode",
                    "LabelManager::setSizeMode");
-    mSizeMode = mode;
+    mPass.sizeMode = mode;
     updateTextScale();
 }
 
@@ -197,12 +207,12 @@ void LabelRenderer::setPixelRatio(float ratio) {
         ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
                    "Pixel ratio " + std::to_string(ratio) + " must be finite and lie in [0.25, 8]",
                    "LabelManager::setPixelRatio");
-    mPixelRatio = ratio;
+    mPass.pixelRatio = ratio;
     updateTextScale();
 }
 
 void LabelRenderer::updateTextScale() {
-    const float scale = mSizeMode == LSM_SCREEN_PIXELS ? mPixelRatio : 1.0f;
+    const float scale = mPass.sizeMode == LSM_SCREEN_PIXELS ? mPass.pixelRatio : 1.0f;
     if (scale == mText.textScale)
         return;
     // Every cell was drawn, and every size measured, at the old scale.
@@ -255,7 +265,7 @@ void LabelRenderer::forgetDrawnUnit(const LabelUnit* unit) {
                 if (quad.unit == unit)
                     quad = LabelDrawnQuad();
     // Only a unit the last pass drew has quads in the list.
-    if (renderState(*unit).drawnPass != mPassCount || mPassCount == 0)
+    if (renderState(*unit).drawnPass != mPass.count || mPass.count == 0)
         return;
     for (LabelDrawnQuad& quad : mRecord.drawList.quads)
         if (quad.unit == unit)
@@ -397,7 +407,7 @@ void LabelRenderer::getCellOrigin(uint32 cell, uint32& x, uint32& y) const {
 }
 
 void LabelRenderer::recycleCells() {
-    mRecord.keptObjects = mRecord.renderList.drawnCount() + mFadingCount;
+    mRecord.keptObjects = mRecord.renderList.drawnCount() + fadingCount();
     if (!mPassPerViewport) {
         mTextStore->keepDrawn(mRecord.renderList.objects(), mRecord.keptObjects);
         return;

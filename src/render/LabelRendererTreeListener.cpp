@@ -71,7 +71,7 @@ uint32 LabelRenderer::unitHeight(const LabelUnit& unit) const {
 
 int LabelRenderer::anchorUsed(const LabelObject& object) const {
     const ObjectRenderState& state = renderState(object);
-    if (state.placedPass == 0 || state.placedPass != mPassCount)
+    if (state.placedPass == 0 || state.placedPass != mPass.count)
         return -1;
     return state.anchorUsed;
 }
