@@ -23,7 +23,7 @@ struct LabelPass {
     uint32 maxRenderNum = 300; ///< objects drawn at most
     uint64_t count = 0;        ///< passes run before this one (after it, once it is done)
     /// Not owned: the text store of the cell mode, which measures text; set at the pass's start.
-    TextStore* text = nullptr;
+    const TextStore* text = nullptr;
     /// The last pass's views that took them; see QuadGeometry.
     QuadGeometry::ScreenView screen;
     QuadGeometry::DistanceView distance;

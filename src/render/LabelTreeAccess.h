@@ -1,7 +1,7 @@
-// The render stages' one way into the tree's protected members. LabelRenderer is the tree's
-// friend for what it owns itself; the stages it owns (text stores, selection, placement, quad
-// geometry) read and write the tree through the static members here, so that the public headers
-// name one render type and not each stage.
+// The render stages' way into the tree's protected members. LabelRenderer and the stages whose
+// loops read the tree's members in place (LabelSelection, LabelPlacement, TextAnchors,
+// DistanceRules) are the tree's friends; the others (text stores, quad geometry, picking) read
+// the tree through the static members here, so that the public headers name no more of them.
 #pragma once
 #include "OrvLabel/OrvLabelManager.h"
 #include "OrvLabel/OrvLabelObject.h"
