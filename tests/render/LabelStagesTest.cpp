@@ -20,9 +20,9 @@ protected:
     void row(int count, float step) {
         for (int i = 0; i < count; ++i) {
             const float x = 20 + step * float(i % 15), distance = 100 + 0.5f * float(i);
-            LabelObject* object = objectAt(
-                set->getName() + std::to_string(i),
-                camera->getCameraToViewportRay(x / 800, 0.5f).getPoint(distance));
+            LabelObject* object =
+                objectAt(set->getName() + std::to_string(i),
+                         camera->getCameraToViewportRay(x / 800, 0.5f).getPoint(distance));
             quadWithoutFile(object, "u", 40, 20);
         }
     }
