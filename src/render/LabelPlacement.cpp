@@ -273,7 +273,6 @@ void LabelPlacement::prefetchUnits(std::size_t i) const {
             __builtin_prefetch(&unit->mFixedScreenSize);
             __builtin_prefetch(&unit->mVisible);
             __builtin_prefetch(&unit->mUnitType);
-            __builtin_prefetch(&renderState(*unit).width);
             __builtin_prefetch(&renderState(*unit).sizeKnown);
         }
     }

@@ -83,7 +83,14 @@ struct ObjectRenderState {
 /// A unit's picture and quad as the renderer last saw them.
 struct UnitRenderState {
     /// The quad's size in label pixels: the text's as drawn or measured, the picture cell's.
+    /// Beside sizeKnown, which the placement reads with it.
     uint32 width = 32, height = 32;
+    /// Text units: the unit's width and height are those of the current words, font and size
+    /// (drawn or measured); cleared when the picture goes void.
+    bool sizeKnown = false;
+    /// Text units: the log has said that these words are cut at their fixed cell; cleared when
+    /// the words change.
+    bool cutReported = false;
     uint32 textPage = 0; ///< page of the render buffer the picture lies in
     float texLeft = 0;   ///< texture rectangle of the picture (0 to 1)
     float texTop = 0;
@@ -92,12 +99,6 @@ struct UnitRenderState {
     /// The last quad's corners relative to the object, the anchor included; world units.
     Vector3 quadMin = Vector3::ZERO;
     Vector3 quadMax = Vector3::ZERO;
-    /// Text units: the unit's width and height are those of the current words, font and size
-    /// (drawn or measured); cleared when the picture goes void.
-    bool sizeKnown = false;
-    /// Text units: the log has said that these words are cut at their fixed cell; cleared when
-    /// the words change.
-    bool cutReported = false;
     /// The number the pass that last drew a quad of it will have once done (the renderer's pass
     /// count after it); 0 for none.
     uint64_t drawnPass = 0;
