@@ -189,6 +189,7 @@ void LabelRenderer::takeCandidates() {
         placing.anchors = anchors;
         placing.wasPlaced = state.placedPass != 0 && state.placedPass == lastPass;
         placing.fadingOut = false;
+        placing.apart = false;
         if (fading && state.fadePass != 0 && state.fadePass == lastPass && state.fade > 0) {
             placing.fadingOut = !placing.wasPlaced;
             mShownBefore.push_back(static_cast<uint32>(i));
@@ -277,6 +278,8 @@ void LabelRenderer::prefetchUnits(std::size_t i) const {
 
 inline bool LabelRenderer::meetsPlaced(uint32 index) {
     Candidate& placing = mCandidates[index];
+    if (placing.apart && picturesMeet(placing))
+        return true;
     const uint32 lead = placing.lead;
     const bool met =
         placing.anchors > 1 && !placing.wasPlaced
@@ -311,7 +314,7 @@ void LabelRenderer::placeTurn(uint32 index) {
             return;
         }
         if (!placing.ignorePlacement)
-            mGrid.insert(placing.rect);
+            fileRects(placing, mGrid);
     }
     const SelectedObject& selected = mSelected[index];
     ObjectRenderState& placedState = renderState(*selected.object);

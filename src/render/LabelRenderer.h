@@ -128,6 +128,9 @@ public:
         mDeclutterPadding = px > 0 ? std::min(px, kMaxDeclutterPadding) : 0;
     }
     float getDeclutterPadding() const { return mDeclutterPadding; }
+    /// See LabelManager::setPicturesApart.
+    void setPicturesApart(bool apart) { mPicturesApart = apart; }
+    bool getPicturesApart() const { return mPicturesApart; }
     /// Seconds labels fade in and out over with decluttering on; 0 for none. See FadeTracker.
     void setFadeTime(float seconds) { mFades.setFadeTime(seconds); }
     float getFadeTime() const { return mFades.getFadeTime(); }
@@ -353,6 +356,7 @@ private:
     bool mDeclutter = false;
     float mDeclutterPadding = 2; ///< label pixels
     bool mKeepPlaced = true;
+    bool mPicturesApart = false;
     bool mGroupDraws = true;
     FadeTracker mFades;
     bool mKeepPartlyInView = false;
@@ -402,9 +406,12 @@ private:
         ScreenRect rect;
         PlaceKind kind;
         bool allowOverlap, ignorePlacement;
-        uint8 anchors;   ///< text anchors in force: the places its text may take
-        bool wasPlaced;  ///< placed by the last pass
-        bool fadingOut;  ///< fading out since an earlier pass: holds its room, is not placed
+        uint8 anchors;  ///< text anchors in force: the places its text may take
+        bool wasPlaced; ///< placed by the last pass
+        bool fadingOut; ///< fading out since an earlier pass: holds its room, is not placed
+        /// With pictures apart: rect holds its text alone, and its entry in mAnchored the
+        /// pictures' rectangle, tested and filed beside it.
+        bool apart;
         uint32 lead;     ///< the filing number the grid tests first: see placementLead
         uint32 anchored; ///< its entry in mAnchored, or kNotAnchored
     };
@@ -495,7 +502,16 @@ private:
         bool screen;
         float offsetScale;
         ScreenRect others;
+        /// With pictures apart (Candidate::apart): the pictures' rectangle, unpadded, viewport
+        /// pixels; the text's rectangles then leave them out.
+        bool apart;
+        ScreenRect pictures;
     };
+    /// Whether the pictures of `placing`, placed apart from its text, meet a placed
+    /// rectangle or (a newcomer) a fading one's room.
+    bool picturesMeet(const Candidate& placing) const;
+    /// Files the candidate's rectangles in `grid`: its rect, and its pictures' when apart.
+    void fileRects(const Candidate& placing, PlacementGrid& grid) const;
     /// settleAnchored in LSM_SCREEN_PIXELS for an object whose one visible text unit has its
     /// size, in a set without a common direction; false when the units must be asked.
     bool settleAnchoredOnScreen(uint32 index);
