@@ -110,8 +110,7 @@ LabelManager& configureLabels(const DemoOptions& o, GlobeScene& scene) {
     labels.setMaxRenderNum(static_cast<unsigned short>(o.maxRender));
     labels.setDeclutter(!o.overlap);
     labels.setFadeTime(o.fade ? 0.25f : 0.0f); // seconds
-    scene.useNamePlaces(!o.onePlace);
-    labels.setPicturesApart(!o.markerBoxes);
+    scene.useNamePlaces(!o.onePlace, !o.markerBoxes);
     if (o.packed)
         labels.setCellMode(LCM_PACKED);
     return labels;
