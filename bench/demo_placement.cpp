@@ -32,7 +32,8 @@ std::vector<City> demoCities() {
 /// Objects that went from drawn to hidden or back while staying candidates, per frame of the
 /// orbit, reported as flips/frame; with the names at eight places, the drawn objects whose name
 /// changed place from one frame to the next, as anchor changes/frame; places 2 puts the markers
-/// apart from their names, diagonals first, as the demo does. Without fading, which follows the wall clock.
+/// apart from their names, diagonals first, as the demo does. Without fading, which follows the
+/// wall clock.
 void BM_OrbitFlips(benchmark::State& state) {
     const bool keepPlaced = state.range(0) != 0;
     const bool places = state.range(1) != 0;
