@@ -160,7 +160,7 @@ bool LabelRenderer::settleAnchoredOnScreen(uint32 index) {
     Candidate& placing = mCandidates[index];
     if (mPicturesApart && entry.others.left <= entry.others.right) {
         entry.apart = placing.apart = true;
-        entry.pictures = entry.others;
+        mApartPictures[index] = entry.others;
         screenRectAtPlace(entry, state.anchor, rect);
     }
     settleRect(true, rect, entry.padding, placing);
@@ -211,10 +211,9 @@ bool LabelRenderer::settleAnchored(LabelObject& object, ObjectRenderState& state
                "an object's placement extent at a text anchor is that of its units");
 #endif
     if (mPicturesApart && placing.anchors > 1 && entry.hasText && entry.left <= entry.right) {
-        const ScreenRect pictures = QuadGeometry::rectAbout(
-            mDistanceView, entry.at, entry.depth, entry.left, entry.right, entry.top, entry.bottom);
         entry.apart = placing.apart = true;
-        entry.pictures = pictures;
+        mApartPictures[index] = QuadGeometry::rectAbout(
+            mDistanceView, entry.at, entry.depth, entry.left, entry.right, entry.top, entry.bottom);
         rectAtPlace(entry, state.anchor, rect);
     }
     settleRect(true, rect, entry.padding, placing);
@@ -290,23 +289,25 @@ bool LabelRenderer::placeAnchored(uint32 index) {
     return found >= 0;
 }
 
-bool LabelRenderer::picturesMeet(const Candidate& placing) const {
-    const ScreenRect& pictures = mAnchored[placing.anchored].pictures;
+bool LabelRenderer::picturesMeet(uint32 index) const {
+    const Candidate& placing = mCandidates[index];
+    const ScreenRect& pictures = mApartPictures[index];
     uint32 lead = 0;
     return mGrid.meets(pictures, lead) ||
            (mFadingRooms && !placing.wasPlaced && meetsFadingRoom(pictures));
 }
 
-void LabelRenderer::fileRects(const Candidate& placing, PlacementGrid& grid) const {
+void LabelRenderer::fileRects(uint32 index, PlacementGrid& grid) const {
+    const Candidate& placing = mCandidates[index];
     grid.insert(placing.rect);
     if (placing.apart)
-        grid.insert(mAnchored[placing.anchored].pictures);
+        grid.insert(mApartPictures[index]);
 }
 
 bool LabelRenderer::placeAtOtherAnchor(uint32 index) {
     Candidate& placing = mCandidates[index];
     // Pictures apart stay at the anchor: met, no place of the text helps.
-    if (placing.anchors < 2 || (placing.apart && picturesMeet(placing)))
+    if (placing.anchors < 2 || (placing.apart && picturesMeet(index)))
         return false;
     if (placing.anchored != kNotAnchored && placing.kind == PLACE_RECT)
         return placeAnchored(index);
