@@ -125,8 +125,10 @@ public:
     /// anchors and that has pictures besides (a marker) takes two rectangles, as a map sets a
     /// name beside its symbol: its text grown by the declutter padding and its pictures' own,
     /// without padding. So markers may sit side by side, names keep the padding clear of names
-    /// and markers, and an object is hidden when either rectangle meets one placed before.
-    /// Objects without text anchors, or without pictures, take one rectangle as ever.
+    /// and markers, and an object is hidden when either rectangle meets one placed before; one
+    /// not placed in the last frame enters only with the text anchors' 3 label pixels to spare
+    /// around both. Objects without text anchors, or without pictures, take one rectangle as
+    /// ever.
     void setPicturesApart(bool apart);
     /// See setPicturesApart().
     bool getPicturesApart() const;

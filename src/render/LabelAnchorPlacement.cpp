@@ -293,8 +293,11 @@ bool LabelRenderer::picturesMeet(uint32 index) const {
     const Candidate& placing = mCandidates[index];
     const ScreenRect& pictures = mApartPictures[index];
     uint32 lead = 0;
-    return mGrid.meets(pictures, lead) ||
-           (mFadingRooms && !placing.wasPlaced && meetsFadingRoom(pictures));
+    // A newcomer enters with the margin to spare, as its text does.
+    if (placing.wasPlaced)
+        return mGrid.meets(pictures, lead);
+    return mGrid.meets(enteringRect(pictures, mSelected[index].viewDepth), lead) ||
+           (mFadingRooms && meetsFadingRoom(pictures));
 }
 
 void LabelRenderer::fileRects(uint32 index, PlacementGrid& grid) const {

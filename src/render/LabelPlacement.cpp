@@ -220,8 +220,8 @@ void LabelRenderer::settleByUnits(uint32 index, bool measure) {
     ScreenRect box, pictures;
     bool unsized = false;
     const bool apart = mPicturesApart && placing.anchors > 1;
-    const bool seen =
-        mPlacementViewport && objectRect(object, measure, box, unsized, apart ? &pictures : nullptr);
+    const bool seen = mPlacementViewport &&
+                      objectRect(object, measure, box, unsized, apart ? &pictures : nullptr);
     // Apart only beside text: without any, the pictures are the object's one rectangle.
     placing.apart = apart && pictures.left <= pictures.right && (box.left <= box.right || unsized);
     if (placing.apart)
