@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -72,10 +73,15 @@ std::string labelName(LabelObject* object) {
 }
 
 /// Renders the pose of the frame just drawn until the fades in flight have ended: frames step
-/// fades by the time between them, and a label fading out holds its room until it is gone.
+/// fades by the time between them, at most 0.1 s a frame, so slow frames need more of them; a
+/// label fading out holds its room until it is gone.
 void settleFades(Root& root, const LabelManager& labels) {
+    constexpr double kMaxFadeStep = 0.1;      // seconds a frame steps fades by at most
+    const double fade = labels.getFadeTime(); // seconds
+    const int leastFrames = static_cast<int>(std::ceil(fade / kMaxFadeStep)) + 1;
     const auto start = std::chrono::steady_clock::now();
-    while (millisecondsSince(start) <= 1000.0 * labels.getFadeTime())
+    for (int frames = 0; frames < leastFrames || millisecondsSince(start) <= 1000.0 * fade;
+         ++frames)
         root.renderOneFrame();
 }
 
