@@ -22,6 +22,10 @@ enum LabelCellMode : int {
     /// Each text unit a rectangle of its own size (multi-line, wrapped, ellipsised at a page's
     /// width) in pages of 1024 x 1024 texels, added as needed up to setMaxRenderPages.
     LCM_PACKED = 1,
+    /// Text laid out as in LCM_PACKED, drawn as one quad a glyph from a glyph atlas shared by
+    /// every unit (each glyph picture drawn once per font, size and outline width), its
+    /// background as nine quads: far less memory for large label sets, more quads a frame.
+    LCM_GLYPHS = 2,
 };
 
 /// How many screen pixels a label pixel covers. Any int converts to it; only the two values below
