@@ -40,8 +40,7 @@ std::size_t GlyphKeyHash::operator()(const GlyphKey& key) const {
     std::size_t h = std::hash<const void*>()(key.font);
     auto mix = [&h](uint64_t v) { h ^= std::hash<uint64_t>()(v) + 0x9E3779B97F4A7C15ull + (h << 6); };
     mix(key.glyph);
-    mix(uint64_t(key.phaseX) | uint64_t(key.phaseY) << 8 | uint64_t(key.turned) << 16 |
-        uint64_t(key.rim) << 24);
+    mix(uint64_t(key.turned) | uint64_t(key.rim) << 8);
     mix(key.colour);
     return h;
 }
@@ -226,7 +225,6 @@ uint32_t GlyphAtlas::draw(const GlyphKey& key) {
     cairo_glyph_t glyph{key.glyph, 0.0, 0.0};
     cairo_text_extents_t ink;
     cairo_scaled_font_glyph_extents(key.font, &glyph, 1, &ink);
-    const double phaseX = key.phaseX / 4.0, phaseY = key.phaseY / 4.0;
     double left = ink.x_bearing, top = ink.y_bearing;
     double right = ink.x_bearing + ink.width, bottom = ink.y_bearing + ink.height;
     if (key.turned) {
@@ -239,10 +237,10 @@ uint32_t GlyphAtlas::draw(const GlyphKey& key) {
     }
     const float rimWidth = key.rim / 16.0f;
     const int margin = kInkMargin + static_cast<int>(std::ceil(rimWidth));
-    const int x0 = static_cast<int>(std::floor(phaseX + left)) - margin;
-    const int y0 = static_cast<int>(std::floor(phaseY + top)) - margin;
-    const int x1 = static_cast<int>(std::ceil(phaseX + right)) + margin;
-    const int y1 = static_cast<int>(std::ceil(phaseY + bottom)) + margin;
+    const int x0 = static_cast<int>(std::floor(left)) - margin;
+    const int y0 = static_cast<int>(std::floor(top)) - margin;
+    const int x1 = static_cast<int>(std::ceil(right)) + margin;
+    const int y1 = static_cast<int>(std::ceil(bottom)) + margin;
     const uint32_t width = uint32_t(std::max(x1 - x0, 1)), height = uint32_t(std::max(y1 - y0, 1));
     // A picture larger than a page is drawn scaled into the largest box that fits it and its
     // gutter, and shown at its own size.
@@ -259,7 +257,7 @@ uint32_t GlyphAtlas::draw(const GlyphKey& key) {
     reserve(w, h);
     cairo_save(mCairo);
     cairo_scale(mCairo, fit, fit);
-    cairo_translate(mCairo, phaseX - x0, phaseY - y0);
+    cairo_translate(mCairo, -x0, -y0);
     if (key.turned)
         cairo_rotate(mCairo, M_PI / 2);
     cairo_set_scaled_font(mCairo, key.font);

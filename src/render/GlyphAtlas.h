@@ -26,8 +26,6 @@ struct GlyphKey {
     /// Index in the font; for a box piece 0 (solid) or 1 + the corner's radius in sixteenths of
     /// a texel, `rim` then the corner's side in texels.
     uint32_t glyph = 0;
-    /// Quarters of a texel the pen origin lies right of and below a whole texel, 0 to 3.
-    uint8_t phaseX = 0, phaseY = 0;
     bool turned = false; ///< drawn a quarter turn clockwise (vertical text)
     /// The rim's width in sixteenths of a texel; 0 for the glyph itself.
     uint16_t rim = 0;
@@ -35,9 +33,8 @@ struct GlyphKey {
     uint32_t colour = 0;
 
     bool operator==(const GlyphKey& other) const {
-        return font == other.font && glyph == other.glyph && phaseX == other.phaseX &&
-               phaseY == other.phaseY && turned == other.turned && rim == other.rim &&
-               colour == other.colour;
+        return font == other.font && glyph == other.glyph && turned == other.turned &&
+               rim == other.rim && colour == other.colour;
     }
 };
 
@@ -59,7 +56,7 @@ public:
         GlyphKey key;
         uint32_t page = 0;
         PageRect rect; ///< texels, with a one-texel gutter right and below
-        /// The picture's top-left corner from the pen origin's whole texel, and the texels it
+        /// The picture's top-left corner from the pen origin (a whole texel), and the texels it
         /// covers on the unit's picture (more than rect holds when drawn scaled to fit a page).
         int16_t left = 0, top = 0;
         uint16_t width = 0, height = 0;

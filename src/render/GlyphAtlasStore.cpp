@@ -24,11 +24,10 @@ void setColour(uint8 (&out)[4], unsigned long colour, uint8 alpha) {
     out[3] = alpha;
 }
 
-/// A pen position in quarters of a texel: the whole texel and the quarter beyond it.
-void split(double at, int& whole, uint8_t& phase) {
-    const long quarters = std::lround(at * 4.0);
-    whole = static_cast<int>(quarters >= 0 ? quarters / 4 : -((-quarters + 3) / 4));
-    phase = static_cast<uint8_t>(quarters - long(whole) * 4);
+/// The texel cairo puts a glyph's pen origin at: its image surfaces round glyph positions to
+/// whole pixels, so a glyph looks the same at every position and needs no sub-pixel phase.
+int penTexel(double at) {
+    return static_cast<int>(std::floor(at + 0.5));
 }
 
 } // namespace
@@ -136,12 +135,9 @@ bool GlyphAtlasStore::build(const LabelUnit& unit, const TextCellSize& size) {
             key.font = glyph.font;
             key.glyph = glyph.glyph;
             key.turned = turned;
-            int x, y;
-            split(glyph.x, x, key.phaseX);
-            split(glyph.y, y, key.phaseY);
             Placed placed{};
-            placed.x = static_cast<int16_t>(x);
-            placed.y = static_cast<int16_t>(y);
+            placed.x = static_cast<int16_t>(penTexel(glyph.x));
+            placed.y = static_cast<int16_t>(penTexel(glyph.y));
             if (layer == 0) {
                 key.rim = static_cast<uint16_t>(
                     std::max(1L, std::lround(double(style.outlineWidthPx) * 16.0)));
