@@ -91,7 +91,7 @@ bool GlyphAtlasStore::build(const LabelUnit& unit, const TextCellSize& size) {
     const TextStyle& style = rasteriser.laidOutStyle();
     const bool turned = rasteriser.laidOutVertical();
 
-    if (style.background && !mGlyphs.empty()) {
+    if (style.background && rasteriser.laidOutDrawn()) {
         // Nine slices: four corners of one rounded picture, mirrored, and the edges and middle
         // stretched from a solid piece; the corners reach as far as the packed picture rounds.
         const int w = int(size.width), h = int(size.height);
@@ -156,6 +156,16 @@ bool GlyphAtlasStore::build(const LabelUnit& unit, const TextCellSize& size) {
             if (!place(unit, key, placed))
                 return false;
         }
+    if (mBuilt.empty()) {
+        // Nothing to show (no glyphs, an unknown family): a clear quad over the unit's box, so
+        // that it is drawn and picked as the packed mode's clear picture is.
+        GlyphKey solid;
+        solid.glyph = kSolidPiece;
+        Placed clear{};
+        clear.width = static_cast<int16_t>(size.width);
+        clear.height = static_cast<int16_t>(size.height);
+        return place(unit, solid, clear);
+    }
     return true;
 }
 

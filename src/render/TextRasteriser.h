@@ -119,6 +119,8 @@ public:
     /// `out` (emptied first); none when nothing was laid out. Underlines and strike-through lines
     /// are not glyphs and are not listed.
     void laidOutGlyphs(std::vector<LaidOutGlyph>& out) const;
+    /// Whether the last layout has anything to draw; false where it gives a clear 1 x 1 picture.
+    bool laidOutDrawn() const { return mPlacement.drawn; }
     /// Whether the last layout's lines are turned a quarter clockwise (vertical text): its glyphs
     /// are drawn turned about their pen origin.
     bool laidOutVertical() const { return mPlacement.vertical; }
