@@ -75,8 +75,8 @@ struct Units {
         for (std::size_t i = 0; i < LABELS.size(); ++i) {
             LabelObject* object = set->createLabelObject("o" + std::to_string(i));
             object->setPosition(0, 0, -100);
-            units.push_back(object->createLabelUnitByString("u", LABELS[i], "DejaVu Sans",
-                                                            SIZE_PX, 0xFFFFFF));
+            units.push_back(
+                object->createLabelUnitByString("u", LABELS[i], "DejaVu Sans", SIZE_PX, 0xFFFFFF));
         }
         renderer = LabelTestAccess::renderer(manager);
         renderer->renderView(LabelView::fromCamera(*camera, viewport));

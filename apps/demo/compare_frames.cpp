@@ -52,13 +52,13 @@ void writeCrops(const Orv::Image& a, const Orv::Image& b, const Rect& r, const s
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < r.w * kZoom; ++x) {
                 const Orv::uint8* p = pixel(image, r.x + x / kZoom, r.y + y / kZoom);
-                Orv::uint8* o = &rgb[(std::size_t(y) * width + side * (r.w * kZoom + kGap) + x) * 3];
+                Orv::uint8* o =
+                    &rgb[(std::size_t(y) * width + side * (r.w * kZoom + kGap) + x) * 3];
                 std::copy(p, p + 3, o);
             }
     }
     Orv::Image picture;
-    picture.loadDynamicImage(rgb.data(), std::size_t(width), std::size_t(height),
-                             Orv::PF_BYTE_RGB);
+    picture.loadDynamicImage(rgb.data(), std::size_t(width), std::size_t(height), Orv::PF_BYTE_RGB);
     picture.save(out);
 }
 
@@ -92,8 +92,8 @@ int main(int argc, char** argv) {
             if (equals == std::string::npos ||
                 std::sscanf(arg.c_str() + equals + 1, "%d,%d,%d,%d", &r.x, &r.y, &r.w, &r.h) != 4 ||
                 r.x < 0 || r.y < 0 || r.w <= 0 || r.h <= 0 || r.x + r.w > w || r.y + r.h > h) {
-                std::fprintf(stderr, "'%s' is not NAME=X,Y,W,H within the %d x %d frame\n",
-                             argv[i], w, h);
+                std::fprintf(stderr, "'%s' is not NAME=X,Y,W,H within the %d x %d frame\n", argv[i],
+                             w, h);
                 return 2;
             }
             r.name = arg.substr(0, equals);

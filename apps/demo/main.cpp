@@ -171,8 +171,9 @@ int runHeadless(const DemoOptions& o, const std::string& markers) {
               << " cells rasterised in all, " << stats.drawsSubmitted << " draws in "
               << stats.apiDrawCalls << " GL draw calls\n";
     if (o.packed || o.glyphs) {
-        std::cout << (o.glyphs ? "glyph atlas pages: " : "render buffer pages: ") << labels.getRenderPageCount() << " of "
-                  << labels.getMaxRenderPages() << ", in use";
+        std::cout << (o.glyphs ? "glyph atlas pages: " : "render buffer pages: ")
+                  << labels.getRenderPageCount() << " of " << labels.getMaxRenderPages()
+                  << ", in use";
         for (unsigned int page = 0; page < labels.getRenderPageCount(); ++page)
             std::cout << " " << int(labels.getRenderPageUse(page) * 100 + 0.5f) << " %";
         std::cout << "\n";

@@ -38,7 +38,9 @@ void removeResources(const TexturePtr& texture, const MaterialPtr& material) {
 
 std::size_t GlyphKeyHash::operator()(const GlyphKey& key) const {
     std::size_t h = std::hash<const void*>()(key.font);
-    auto mix = [&h](uint64_t v) { h ^= std::hash<uint64_t>()(v) + 0x9E3779B97F4A7C15ull + (h << 6); };
+    auto mix = [&h](uint64_t v) {
+        h ^= std::hash<uint64_t>()(v) + 0x9E3779B97F4A7C15ull + (h << 6);
+    };
     mix(key.glyph);
     mix(uint64_t(key.turned) | uint64_t(key.rim) << 8);
     mix(key.colour);
@@ -49,8 +51,8 @@ GlyphAtlas::GlyphAtlas(const TexturePtr& buffer, const MaterialPtr& bufferMateri
                        uint32_t maxPages, uint32_t pageSize)
     : mMaxPages(std::max<uint32_t>(maxPages, 1)),
       mSize(pageSize ? pageSize : static_cast<uint32_t>(buffer->getWidth())) {
-    mPages.push_back(std::make_unique<Page>(
-        Page{buffer, bufferMaterial, ShelfAllocator(mSize, mSize), true}));
+    mPages.push_back(
+        std::make_unique<Page>(Page{buffer, bufferMaterial, ShelfAllocator(mSize, mSize), true}));
 }
 
 GlyphAtlas::~GlyphAtlas() {
@@ -152,10 +154,10 @@ float GlyphAtlas::pageUse(uint32_t page) const {
 void GlyphAtlas::addPage(bool colour) {
     const Page& first = *mPages.front();
     const String suffix = "_glyphs_" + std::to_string(mPages.size());
-    auto page = std::make_unique<Page>(Page{nullptr, nullptr, ShelfAllocator(mSize, mSize), colour});
+    auto page =
+        std::make_unique<Page>(Page{nullptr, nullptr, ShelfAllocator(mSize, mSize), colour});
     createPageResources(first.texture->getName() + suffix, first.material->getName() + suffix,
-                        mSize, mSize, page->texture, page->material,
-                        colour ? PF_BYTE_BGRA : PF_A8);
+                        mSize, mSize, page->texture, page->material, colour ? PF_BYTE_BGRA : PF_A8);
     try {
         mPages.push_back(std::move(page));
     } catch (...) {
@@ -331,7 +333,9 @@ void GlyphAtlas::upload(uint32_t page, const PageRect& rect, uint32_t w, uint32_
             // Straight alpha, as every page holds it.
             uint32_t value = 0;
             if (a) {
-                auto channel = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+                auto channel = [a](uint32_t c) {
+                    return std::min<uint32_t>(255, (c * 255 + a / 2) / a);
+                };
                 value = channel(in[x] & 0xFF) | channel((in[x] >> 8) & 0xFF) << 8 |
                         channel((in[x] >> 16) & 0xFF) << 16 | a << 24;
             }

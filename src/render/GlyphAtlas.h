@@ -144,8 +144,8 @@ private:
     std::vector<Dirty> mDirty;
     cairo_surface_t* mScratch = nullptr; ///< premultiplied ARGB32; grows, never shrinks
     cairo_t* mCairo = nullptr;
-    TextStyleComposer mComposer;       ///< grows rims as the packed pictures' outlines grow
-    std::vector<uint8_t> mComposed;    ///< a rim picture, B, G, R, A
+    TextStyleComposer mComposer;    ///< grows rims as the packed pictures' outlines grow
+    std::vector<uint8_t> mComposed; ///< a rim picture, B, G, R, A
 };
 
 } // namespace Orv

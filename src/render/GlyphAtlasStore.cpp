@@ -33,8 +33,8 @@ int penTexel(double at) {
 } // namespace
 
 GlyphAtlasStore::GlyphAtlasStore(TextStoreContext& context, uint32 pageSize)
-    : TextStore(context), mAtlas(context.buffer, context.bufferMaterial, context.maxPages, pageSize) {
-}
+    : TextStore(context),
+      mAtlas(context.buffer, context.bufferMaterial, context.maxPages, pageSize) {}
 
 GlyphAtlasStore::~GlyphAtlasStore() = default;
 
@@ -144,12 +144,13 @@ bool GlyphAtlasStore::build(const LabelUnit& unit, const TextCellSize& size) {
                 setColour(placed.colour, style.outlineColour, style.outlineAlpha);
             } else if (glyph.colourFont) {
                 // In their own colours; the font's plain glyphs in the fill colour.
-                key.colour = (glyph.spanColour ? glyph.colour : LabelTreeAccess::colour(unit)) |
-                             0x1000000u;
+                key.colour =
+                    (glyph.spanColour ? glyph.colour : LabelTreeAccess::colour(unit)) | 0x1000000u;
                 setColour(placed.colour, 0xFFFFFF, style.fillAlpha);
             } else if (glyph.spanColour) {
-                setColour(placed.colour, glyph.colour,
-                          static_cast<uint8>((unsigned(glyph.alpha) * style.fillAlpha + 127) / 255));
+                setColour(
+                    placed.colour, glyph.colour,
+                    static_cast<uint8>((unsigned(glyph.alpha) * style.fillAlpha + 127) / 255));
             } else {
                 setColour(placed.colour, LabelTreeAccess::colour(unit), style.fillAlpha);
             }
@@ -197,11 +198,10 @@ bool GlyphAtlasStore::releaseStale(const LabelUnit& keep) {
         for (const auto& [unit, held] : mHeld)
             if (held.lastPass < pass)
                 mCandidates.emplace_back(held.lastPass, unit);
-        std::sort(mCandidates.begin(), mCandidates.end(),
-                  [](const auto& a, const auto& b) {
-                      return a.first != b.first ? a.first < b.first
-                                                : std::less<const LabelUnit*>()(a.second, b.second);
-                  });
+        std::sort(mCandidates.begin(), mCandidates.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first
+                                      : std::less<const LabelUnit*>()(a.second, b.second);
+        });
         mNextCandidate = 0;
         mCandidatesPass = pass;
     }
@@ -265,7 +265,8 @@ uint32 GlyphAtlasStore::quads(const LabelUnit& unit, TextQuad* out, uint32 room)
         quad.top = y;
         quad.right = x + static_cast<float>(std::abs(p.width));
         quad.bottom = y + static_cast<float>(std::abs(p.height));
-        const float px = static_cast<float>(picture.rect.x), py = static_cast<float>(picture.rect.y);
+        const float px = static_cast<float>(picture.rect.x),
+                    py = static_cast<float>(picture.rect.y);
         if (!picture.key.font && picture.key.glyph == kSolidPiece) {
             // The middle of the solid piece, however far it is stretched.
             quad.texLeft = quad.texRight = (px + 1.5f) * texel;

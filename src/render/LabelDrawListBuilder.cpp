@@ -87,7 +87,8 @@ void LabelDrawListBuilder::append(const LabelQuadDraw& draw) {
     drawn.unit = draw.picked ? draw.unit : nullptr;
     drawn.onPixels = draw.onPixels;
     drawn.pickBox = draw.pickBox;
-    drawn.pixels = draw.pickBox == LabelDrawnQuad::kNoBox ? quad.screen : mList->pickBoxes[draw.pickBox].pixels;
+    drawn.pixels = draw.pickBox == LabelDrawnQuad::kNoBox ? quad.screen
+                                                          : mList->pickBoxes[draw.pickBox].pixels;
     list.quads.push_back(drawn);
 }
 

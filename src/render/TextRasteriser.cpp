@@ -271,8 +271,8 @@ namespace {
 bool hasColourGlyphs(PangoFont* font) {
     hb_font_t* shaped = font ? pango_font_get_hb_font(font) : nullptr;
     hb_face_t* face = shaped ? hb_font_get_face(shaped) : nullptr;
-    return face && (hb_ot_color_has_png(face) || hb_ot_color_has_layers(face) ||
-                    hb_ot_color_has_svg(face));
+    return face &&
+           (hb_ot_color_has_png(face) || hb_ot_color_has_layers(face) || hb_ot_color_has_svg(face));
 }
 
 } // namespace

@@ -46,8 +46,8 @@ protected:
 TEST_F(GlyphAtlasTest, AGlyphIsDrawnOnceForEveryUnitThatShowsIt) {
     std::vector<LabelUnit*> units;
     for (int i = 0; i < 40; ++i)
-        units.push_back(textAt("o" + std::to_string(i), 10 + 19.0f * float(i), 10 + 14.0f * float(i),
-                               i % 2 ? "Label" : "lab"));
+        units.push_back(textAt("o" + std::to_string(i), 10 + 19.0f * float(i),
+                               10 + 14.0f * float(i), i % 2 ? "Label" : "lab"));
     pass();
     // L, a, b, e, l: each a fill and a rim.
     EXPECT_EQ(atlas().getPictureCount(), 10u);
@@ -77,7 +77,8 @@ TEST_F(GlyphAtlasTest, AFullAtlasGivesBackTheLeastRecentlyDrawnAndAUnitWithoutRo
     // One page of glyphs: 128-px capitals and digits with their wide rims take most of it, so
     // the small letters find no room while the capitals are drawn.
     manager->setMaxRenderPages(1);
-    LabelUnit* capitals = textAt("capitals", 10, 10, "ABCDEF\nGHIJKL\nMNOPQR\nSTUVWX\nYZ0123\n456789", 128);
+    LabelUnit* capitals =
+        textAt("capitals", 10, 10, "ABCDEF\nGHIJKL\nMNOPQR\nSTUVWX\nYZ0123\n456789", 128);
     capitals->setOutline(ColourValue::Black, 8);
     pass();
     ASSERT_EQ(manager->getCellsInUse(), 1u);
@@ -174,8 +175,8 @@ TEST_F(GlyphAtlasTest, AFontThatIsNotInstalledIsReportedAsInThePackedMode) {
         manager->setCellMode(mode);
         LogCapture log;
         LabelObject* object = objectAt("missing" + std::to_string(int(mode)), pointAt(100, 100));
-        LabelUnit* unit = object->createLabelUnitByString("u", "Words", "No Such Family 7", 20,
-                                                          0xFFFFFF);
+        LabelUnit* unit =
+            object->createLabelUnitByString("u", "Words", "No Such Family 7", 20, 0xFFFFFF);
         unit->setOriginType(LabelUnit::LUO_TOP_LEFT);
         pass();
         EXPECT_EQ(unit->getWidth(), 1u);

@@ -28,32 +28,66 @@ struct Style {
 const Style kStyles[] = {
     {"plain", "Harbour Street", nullptr, [](LabelUnit*) {}, {255, 255, 255}, 255},
     {"two lines", "line one\nline two", nullptr, [](LabelUnit*) {}, {255, 255, 255}, 255},
-    {"wrapped", "the quick brown fox jumps over the lazy dog", nullptr,
-     [](LabelUnit* u) { u->setWrapWidth(120); }, {255, 255, 255}, 255},
-    {"ellipsis", "the quick brown fox jumps over the lazy dog", nullptr,
+    {"wrapped",
+     "the quick brown fox jumps over the lazy dog",
+     nullptr,
+     [](LabelUnit* u) { u->setWrapWidth(120); },
+     {255, 255, 255},
+     255},
+    {"ellipsis",
+     "the quick brown fox jumps over the lazy dog",
+     nullptr,
      [](LabelUnit* u) {
          u->setWrapWidth(120);
          u->setMaxLines(1);
      },
-     {255, 255, 255}, 255},
-    {"outline", "Outlined", nullptr,
-     [](LabelUnit* u) { u->setOutline(ColourValue(1, 0, 0), 3); }, {255, 0, 0}, 255},
-    {"background", "Boxed", nullptr,
-     [](LabelUnit* u) { u->setBackground(ColourValue(0, 0, 1, 0.8f), 4, 6); }, {0, 0, 204}, 255},
-    {"opacity", "Half seen", nullptr, [](LabelUnit* u) { u->setOpacity(0.5f); },
-     {128, 128, 128}, 140},
-    {"markup", "", nullptr,
+     {255, 255, 255},
+     255},
+    {"outline",
+     "Outlined",
+     nullptr,
+     [](LabelUnit* u) { u->setOutline(ColourValue(1, 0, 0), 3); },
+     {255, 0, 0},
+     255},
+    {"background",
+     "Boxed",
+     nullptr,
+     [](LabelUnit* u) { u->setBackground(ColourValue(0, 0, 1, 0.8f), 4, 6); },
+     {0, 0, 204},
+     255},
+    {"opacity",
+     "Half seen",
+     nullptr,
+     [](LabelUnit* u) { u->setOpacity(0.5f); },
+     {128, 128, 128},
+     140},
+    {"markup",
+     "",
+     nullptr,
      [](LabelUnit* u) {
          u->setMarkup("<b>Paris</b>\n<span size='0.75' color='#00FF00'>France</span>");
          u->setTextAlign(LabelUnit::LTA_CENTER);
      },
-     {0, 255, 0}, 255},
-    {"emoji", "Sun \xE2\x98\x80\xEF\xB8\x8F \xF0\x9F\x98\x80", "Noto Color Emoji",
-     [](LabelUnit*) {}, {255, 255, 255}, 255},
-    {"arabic", "\xD8\xA7\xD9\x84\xD9\x82\xD8\xA7\xD9\x87\xD8\xB1\xD8\xA9", nullptr,
-     [](LabelUnit*) {}, {255, 255, 255}, 255},
-    {"vertical", "\xE6\x9D\xB1\xE4\xBA\xAC", "WenQuanYi Micro Hei",
-     [](LabelUnit* u) { u->setVerticalText(true); }, {255, 255, 255}, 255},
+     {0, 255, 0},
+     255},
+    {"emoji",
+     "Sun \xE2\x98\x80\xEF\xB8\x8F \xF0\x9F\x98\x80",
+     "Noto Color Emoji",
+     [](LabelUnit*) {},
+     {255, 255, 255},
+     255},
+    {"arabic",
+     "\xD8\xA7\xD9\x84\xD9\x82\xD8\xA7\xD9\x87\xD8\xB1\xD8\xA9",
+     nullptr,
+     [](LabelUnit*) {},
+     {255, 255, 255},
+     255},
+    {"vertical",
+     "\xE6\x9D\xB1\xE4\xBA\xAC",
+     "WenQuanYi Micro Hei",
+     [](LabelUnit* u) { u->setVerticalText(true); },
+     {255, 255, 255},
+     255},
 };
 
 /// A black W x H frame in screen-pixel mode at ratio 1, one set, in the cell mode of the
@@ -143,7 +177,8 @@ TEST_P(CellModePixels, TheDepthCheckHidesALabelWholeBehindTheScene) {
     // A grey wall 200 units away over the left half; labels at 300 units on both halves.
     ManualObject* wall = scene->createManualObject("wall");
     wall->begin("", RenderOperation::OT_TRIANGLE_STRIP);
-    for (const auto& [x, y] : {std::pair<float, float>{0, H}, {W / 2.0f, H}, {0, 0}, {W / 2.0f, 0}}) {
+    for (const auto& [x, y] :
+         {std::pair<float, float>{0, H}, {W / 2.0f, H}, {0, 0}, {W / 2.0f, 0}}) {
         wall->position(camera->getCameraToViewportRay(x / W, y / H).getPoint(200));
         wall->colour(ColourValue(0.5f, 0.5f, 0.5f));
     }
@@ -170,7 +205,8 @@ TEST_P(CellModePixels, GlyphQuadsLieOnWholePixels) {
     const LabelDrawList& list = LabelTestAccess::renderer(manager)->getDrawList();
     ASSERT_GT(list.quadCount(), 0u);
     for (const LabelDrawnQuad& quad : list.quads) {
-        for (float edge : {quad.pixels.left, quad.pixels.top, quad.pixels.right, quad.pixels.bottom})
+        for (float edge :
+             {quad.pixels.left, quad.pixels.top, quad.pixels.right, quad.pixels.bottom})
             EXPECT_EQ(edge, std::floor(edge));
     }
 }
