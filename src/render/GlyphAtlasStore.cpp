@@ -61,6 +61,9 @@ bool GlyphAtlasStore::acquire(LabelUnit& unit, const TextDrawJob*) {
     try {
         built = build(unit, size);
     } catch (...) {
+        // An atlas page that could not be made: what the unit took goes back.
+        dropAll(mBuilt, mContext.pass);
+        mBuilt.clear();
         takeDirty();
         throw;
     }

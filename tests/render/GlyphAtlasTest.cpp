@@ -1,6 +1,7 @@
 // The glyph mode's atlas: pictures shared by every unit that shows them, given back least
 // recently used first when the atlas is full, scaled to fit a page, given back whole when the
 // mode changes; failures as the packed mode reports them.
+#include "InstalledFonts.h"
 #include "LabelPassFixture.h"
 #include "LogCapture.h"
 
@@ -166,6 +167,33 @@ TEST_F(GlyphAtlasTest, SwitchingModesWithLabelsOnScreenGivesEveryPictureBack) {
         EXPECT_EQ(manager->getDrawnObjectNum(), 5u);
         EXPECT_EQ(manager->intersects(12, 42), set->getLabelObject("o1")->getLabelUnit("u"));
     }
+}
+
+TEST_F(GlyphAtlasTest, APageThatCannotBeMadeLeavesTheAtlasAsItWas) {
+    if (!fontFamilyInstalled("Noto Color Emoji"))
+        GTEST_SKIP() << "needs a colour font";
+    // The emoji goes to the render buffer, the letter needs a page of its own, whose name a
+    // host has taken.
+    const String taken = "OrvLabelManualRenderTexture010_glyphs_1";
+    TextureManager::getSingleton().createManual(
+        taken, ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME, TEX_TYPE_2D, 4, 4, 0,
+        PF_BYTE_BGRA, TU_STATIC_WRITE_ONLY);
+    LabelUnit* unit = textAt("o", 10, 10,
+                             "\xF0\x9F\x98\x80"
+                             "A");
+    unit->setOutline(ColourValue::Black, 0);
+    EXPECT_THROW(pass(), Exception);
+    EXPECT_EQ(manager->getCellsInUse(), 0u);
+    EXPECT_EQ(atlas().getPageCount(), 1u);
+    ASSERT_EQ(atlas().getPictureCount(), 1u) << "the emoji stays, held by none";
+    EXPECT_EQ(atlas().entry(0).refs, 0u);
+
+    TextureManager::getSingleton().remove(taken);
+    pass();
+    EXPECT_EQ(manager->getCellsInUse(), 1u);
+    EXPECT_EQ(atlas().getPictureCount(), 2u);
+    EXPECT_EQ(atlas().entry(0).refs, 1u);
+    EXPECT_EQ(manager->intersects(12, 12), unit);
 }
 
 TEST_F(GlyphAtlasTest, AFontThatIsNotInstalledIsReportedAsInThePackedMode) {
