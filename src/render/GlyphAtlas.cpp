@@ -112,7 +112,8 @@ void GlyphAtlas::forget(uint32_t index) {
     Entry& entry = mEntries[index];
     if (entry.refs == 0)
         unlink(index);
-    mPages[entry.page]->allocator.release(entry.rect);
+    if (entry.rect.width != 0)
+        mPages[entry.page]->allocator.release(entry.rect);
     mIndex.erase(entry.key);
     if (entry.key.font)
         cairo_scaled_font_destroy(entry.key.font);
@@ -227,6 +228,9 @@ uint32_t GlyphAtlas::draw(const GlyphKey& key) {
     cairo_glyph_t glyph{key.glyph, 0.0, 0.0};
     cairo_text_extents_t ink;
     cairo_scaled_font_glyph_extents(key.font, &glyph, 1, &ink);
+    // A glyph without ink (a space) has an empty picture that takes no room and shows nothing.
+    if (!(ink.width > 0 && ink.height > 0))
+        return remember(key, 0, PageRect(), 0, 0, 0, 0);
     double left = ink.x_bearing, top = ink.y_bearing;
     double right = ink.x_bearing + ink.width, bottom = ink.y_bearing + ink.height;
     if (key.turned) {

@@ -57,7 +57,8 @@ public:
         uint32_t page = 0;
         PageRect rect; ///< texels, with a one-texel gutter right and below
         /// The picture's top-left corner from the pen origin (a whole texel), and the texels it
-        /// covers on the unit's picture (more than rect holds when drawn scaled to fit a page).
+        /// covers on the unit's picture (more than rect holds when drawn scaled to fit a page;
+        /// 0 x 0, with an empty rect, for a glyph without ink).
         int16_t left = 0, top = 0;
         uint16_t width = 0, height = 0;
         uint32_t refs = 0;     ///< units holding it

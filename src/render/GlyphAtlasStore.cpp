@@ -183,6 +183,11 @@ bool GlyphAtlasStore::place(const LabelUnit& unit, const GlyphKey& key, Placed p
         return false;
     }
     const GlyphAtlas::Entry& picture = mAtlas.entry(entry);
+    if (key.font && picture.width == 0) {
+        // Nothing to draw; the atlas keeps the empty picture, so that it is not looked at again.
+        mAtlas.drop(entry, mContext.pass);
+        return true;
+    }
     placed.entry = entry;
     if (key.font) {
         placed.x = static_cast<int16_t>(placed.x + picture.left);
