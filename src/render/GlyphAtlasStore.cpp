@@ -77,11 +77,8 @@ bool GlyphAtlasStore::acquire(LabelUnit& unit, const TextDrawJob*) {
         throw;
     }
     LabelTreeAccess::setSize(unit, size.width, size.height);
-    UnitRenderState& drawn = renderState(unit);
-    drawn.textPage = 0;
-    drawn.texLeft = drawn.texTop = 0;
-    drawn.texRight = drawn.texBottom = 1;
-    drawn.sizeKnown = true;
+    // The texture rectangles are the quads' (quads()), not the unit's render state's.
+    renderState(unit).sizeKnown = true;
     unitsChanged(*unit.getParentObject());
     ++mContext.rasterised;
     return true;
