@@ -117,7 +117,9 @@ LabelManager& configureLabels(const DemoOptions& o, GlobeScene& scene) {
     labels.setDeclutter(!o.overlap);
     labels.setFadeTime(o.fade ? 0.25f : 0.0f); // seconds
     scene.useNamePlaces(!o.onePlace, !o.markerBoxes);
-    if (o.packed)
+    if (o.glyphs)
+        labels.setCellMode(LCM_GLYPHS);
+    else if (o.packed)
         labels.setCellMode(LCM_PACKED);
     return labels;
 }
@@ -182,9 +184,10 @@ int runHeadless(const DemoOptions& o, const std::string& markers) {
               << labels.getCellsInUse() << " text cells in use, " << labels.getRasterisedCount()
               << " cells rasterised in all, " << stats.drawsSubmitted << " draws in "
               << stats.apiDrawCalls << " GL draw calls\n";
-    if (o.packed) {
-        std::cout << "render buffer pages: " << labels.getRenderPageCount() << " of "
-                  << labels.getMaxRenderPages() << ", in use";
+    if (o.packed || o.glyphs) {
+        std::cout << (o.glyphs ? "glyph atlas pages: " : "render buffer pages: ")
+                  << labels.getRenderPageCount() << " of " << labels.getMaxRenderPages()
+                  << ", in use";
         for (unsigned int page = 0; page < labels.getRenderPageCount(); ++page)
             std::cout << " " << int(labels.getRenderPageUse(page) * 100 + 0.5f) << " %";
         std::cout << "\n";
