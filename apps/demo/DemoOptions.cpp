@@ -51,6 +51,8 @@ std::string demoUsage() {
            "                  or mixed: each city in the language of its country\n"
            "  --fixed         text in the 272 fixed cells of 128x30 pixels, which cut longer\n"
            "                  names (default: the packed mode, every name whole)\n"
+           "  --glyphs        text as glyph quads from one shared glyph atlas: far less memory,\n"
+           "                  more quads a frame (default: the packed mode, a picture a name)\n"
            "  --vertical      names in vertical lines, for Chinese, Japanese and Korean (in the\n"
            "                  packed mode, also after --fixed)\n"
            "  --window        interactive window: drag to orbit, wheel to zoom, hover to make a\n"
@@ -61,6 +63,8 @@ std::string demoUsage() {
            "                  and report how many labels changed visibility or anchor\n"
            "  --one-place     each name right of its marker only (default: the first of eight\n"
            "                  places around it that is free)\n"
+           "  --marker-boxes  each marker and its name kept clear of others as one padded\n"
+           "                  box (default with places: markers may touch, names keep clear)\n"
            "  --no-fade       labels appear and vanish at once (default: they fade)\n"
            "  --help          this text\n";
 }
@@ -83,6 +87,8 @@ bool parseDemoOptions(int argc, char** argv, DemoOptions& o, std::string& error)
             o.window = true;
         } else if (arg == "--fixed") {
             o.packed = false;
+        } else if (arg == "--glyphs") {
+            o.glyphs = true;
         } else if (arg == "--packed") {
             o.packed = true; // the default; kept for command lines written before
         } else if (arg == "--vertical") {
@@ -95,6 +101,8 @@ bool parseDemoOptions(int argc, char** argv, DemoOptions& o, std::string& error)
             o.still = true;
         } else if (arg == "--one-place") {
             o.onePlace = true;
+        } else if (arg == "--marker-boxes") {
+            o.markerBoxes = true;
         } else if (arg == "--no-fade") {
             o.fade = false;
         } else if (arg == "--frames") {

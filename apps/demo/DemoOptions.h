@@ -18,11 +18,16 @@ struct DemoOptions {
     /// Text in the packed render buffer, so that every name is drawn whole (and more than 272
     /// can be); false for the fixed 128 x 30 cells, which cut longer names.
     bool packed = true;
+    /// Text as glyph quads from one glyph atlas (the glyph mode) instead of a picture a name.
+    bool glyphs = false;
     bool vertical = false; ///< names in vertical lines (packed: a cell is too short for them)
     /// Draw every selected label, over one another, instead of decluttering.
     bool overlap = false;
     /// Each name at its one place, right of its marker, instead of the first free of eight.
     bool onePlace = false;
+    /// Each marker in one padded box with its name, instead of apart from it (the markers
+    /// unpadded) while names may take several places.
+    bool markerBoxes = false;
     bool fade = true;    ///< labels fade in and out as they are placed and lose their place
     std::string markers; ///< marker grid image; empty for the shipped one
     std::string places;  ///< "towns", "gweather" or "tzdata"; empty for the default

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -71,14 +72,24 @@ std::string labelName(LabelObject* object) {
     return object->getName();
 }
 
-/// Renders the pose of the frame just drawn once more and prints how many labels were drawn in
-/// one of the two only, and how many of those drawn in both hang at another of their places. The
-/// fades in flight end first: a label fading out holds its room until it is gone, and frames
-/// step fades by the time between them.
-void reportStill(Root& root, const LabelManager& labels) {
+/// Renders the pose of the frame just drawn until the fades in flight have ended: frames step
+/// fades by the time between them, at most 0.1 s a frame, so slow frames need more of them; a
+/// label fading out holds its room until it is gone.
+void settleFades(Root& root, const LabelManager& labels) {
+    constexpr double kMaxFadeStep = 0.1;      // seconds a frame steps fades by at most
+    const double fade = labels.getFadeTime(); // seconds
+    const int leastFrames = static_cast<int>(std::ceil(fade / kMaxFadeStep)) + 1;
     const auto start = std::chrono::steady_clock::now();
-    while (millisecondsSince(start) <= 1000.0 * labels.getFadeTime())
+    for (int frames = 0; frames < leastFrames || millisecondsSince(start) <= 1000.0 * fade;
+         ++frames)
         root.renderOneFrame();
+}
+
+/// Renders the pose of the frame just drawn once more, after settleFades, and prints how many
+/// labels were drawn in one of the two only, and how many of those drawn in both hang at another
+/// of their places.
+void reportStill(Root& root, const LabelManager& labels) {
+    settleFades(root, labels);
     std::unordered_map<LabelObject*, int> before;
     for (LabelObject* object : drawnObjects(labels))
         before.emplace(object, object->getAnchorUsed());
@@ -105,8 +116,10 @@ LabelManager& configureLabels(const DemoOptions& o, GlobeScene& scene) {
     labels.setMaxRenderNum(static_cast<unsigned short>(o.maxRender));
     labels.setDeclutter(!o.overlap);
     labels.setFadeTime(o.fade ? 0.25f : 0.0f); // seconds
-    scene.useNamePlaces(!o.onePlace);
-    if (o.packed)
+    scene.useNamePlaces(!o.onePlace, !o.markerBoxes);
+    if (o.glyphs)
+        labels.setCellMode(LCM_GLYPHS);
+    else if (o.packed)
         labels.setCellMode(LCM_PACKED);
     return labels;
 }
@@ -147,6 +160,9 @@ int runHeadless(const DemoOptions& o, const std::string& markers) {
                       << " ms, labelled by " << madeMs << " ms, first frame done by "
                       << millisecondsSince(start) << " ms\n";
         bool last = frame == o.frames;
+        // A still shows no cross-fade: labels fading out over those that took their room.
+        if (last)
+            settleFades(root, labels);
         if (last || (o.every > 0 && frame % o.every == 0)) {
             std::string path = last ? o.out : numbered(o.out, frame);
             target->writeContentsToFile(path);
@@ -168,9 +184,10 @@ int runHeadless(const DemoOptions& o, const std::string& markers) {
               << labels.getCellsInUse() << " text cells in use, " << labels.getRasterisedCount()
               << " cells rasterised in all, " << stats.drawsSubmitted << " draws in "
               << stats.apiDrawCalls << " GL draw calls\n";
-    if (o.packed) {
-        std::cout << "render buffer pages: " << labels.getRenderPageCount() << " of "
-                  << labels.getMaxRenderPages() << ", in use";
+    if (o.packed || o.glyphs) {
+        std::cout << (o.glyphs ? "glyph atlas pages: " : "render buffer pages: ")
+                  << labels.getRenderPageCount() << " of " << labels.getMaxRenderPages()
+                  << ", in use";
         for (unsigned int page = 0; page < labels.getRenderPageCount(); ++page)
             std::cout << " " << int(labels.getRenderPageUse(page) * 100 + 0.5f) << " %";
         std::cout << "\n";

@@ -7,6 +7,7 @@ namespace Orv {
 enum PixelFormat {
     PF_UNKNOWN = 0,    ///< no pixels (an untextured pass, an empty image)
     PF_L8 = 1,         ///< one byte of luminance
+    PF_A8 = 2,         ///< one byte of alpha: drawn as white with that alpha
     PF_BYTE_RGB = 10,  ///< bytes R, G, B
     PF_BYTE_BGR = 11,  ///< bytes B, G, R
     PF_BYTE_RGBA = 27, ///< bytes R, G, B, A

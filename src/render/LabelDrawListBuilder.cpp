@@ -28,10 +28,25 @@ void LabelDrawListBuilder::begin(LabelDrawList& list, bool group, float width, f
 }
 
 void LabelDrawListBuilder::add(const LabelQuadDraw& draw) {
+    if (!draw.whole) {
+        if (mGroup)
+            mPending.push_back(draw);
+        else
+            append(draw);
+        return;
+    }
+    LabelQuadDraw piece = draw;
+    piece.pickBox = static_cast<uint32>(mList->pickBoxes.size());
+    LabelPickBox box;
+    for (int k = 0; k < 3; ++k)
+        box.corners[k] = draw.anchor + draw.whole->corners[k];
+    box.pixels = draw.whole->screen;
+    mList->pickBoxes.push_back(box);
+    piece.whole = nullptr;
     if (mGroup)
-        mPending.push_back(draw);
+        mPending.push_back(piece);
     else
-        append(draw);
+        append(piece);
 }
 
 void LabelDrawListBuilder::finish() {
@@ -54,6 +69,9 @@ void LabelDrawListBuilder::append(const LabelQuadDraw& draw) {
     const UnitQuad& quad = draw.quad;
     LabelVertex vertex;
     vertex.anchor = draw.anchor;
+    vertex.colour[0] = draw.red;
+    vertex.colour[1] = draw.green;
+    vertex.colour[2] = draw.blue;
     vertex.colour[3] = draw.alpha;
     vertex.page = draw.page == LabelDrawCommand::kNoPage ? 0 : draw.page;
     const float us[4] = {quad.texLeft, quad.texRight, quad.texLeft, quad.texRight};
@@ -68,7 +86,9 @@ void LabelDrawListBuilder::append(const LabelQuadDraw& draw) {
     drawn.object = draw.object;
     drawn.unit = draw.picked ? draw.unit : nullptr;
     drawn.onPixels = draw.onPixels;
-    drawn.pixels = quad.screen;
+    drawn.pickBox = draw.pickBox;
+    drawn.pixels = draw.pickBox == LabelDrawnQuad::kNoBox ? quad.screen
+                                                          : mList->pickBoxes[draw.pickBox].pixels;
     list.quads.push_back(drawn);
 }
 

@@ -23,6 +23,11 @@ struct LabelQuadDraw {
     Vector3 anchor; ///< world space
     UnitQuad quad;  ///< corners about the anchor, texture rectangle, screen pixels
     uint8 alpha = 255;
+    uint8 red = 255, green = 255, blue = 255; ///< the vertices' colour
+    /// Not owned, read by add only: for a piece of a unit drawn as several quads, the unit's
+    /// whole quad, which picking meets instead; null for none.
+    const UnitQuad* whole = nullptr;
+    uint32 pickBox = LabelDrawnQuad::kNoBox; ///< set by add
     bool onPixels = false; ///< whether quad.screen holds the whole pixels it covers
     ScreenRect rect;       ///< viewport pixels, when grouped
     bool onScreen = false; ///< whether rect is finite

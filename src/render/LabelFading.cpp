@@ -41,7 +41,7 @@ void LabelPlacement::startFadingOut(uint32 index, bool holdRoom) {
         if (!mFadingRooms)
             mFadingGrid.reset(mGrid.getWidth(), mGrid.getHeight());
         mFadingRooms = true;
-        mFadingGrid.insert(placing.rect);
+        fileRects(index, mFadingGrid);
     }
     state.fade = fade;
     state.fadePass = mPass.count + 1;

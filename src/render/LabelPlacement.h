@@ -66,6 +66,9 @@ public:
     /// Whether the objects placed in the last pass are placed before the newcomers of their
     /// priority, so that they keep their places (on at first; off only to measure what it saves).
     void setKeepPlaced(bool keep) { mKeepPlaced = keep; }
+    /// See LabelManager::setPicturesApart.
+    void setPicturesApart(bool apart) { mPicturesApart = apart; }
+    bool getPicturesApart() const { return mPicturesApart; }
     /// The fade time and the frame's step.
     FadeTracker& fades() { return mFades; }
     const FadeTracker& fades() const { return mFades; }
@@ -79,6 +82,7 @@ private:
     const std::vector<SelectedObject>& mSelected;
     float mDeclutterPadding = 2; ///< label pixels
     bool mKeepPlaced = true;
+    bool mPicturesApart = false;
     FadeTracker mFades;
     uint32 mFadingCount = 0;
     uint64_t mFadedPass = 0; ///< the last pass (count after it) that ran with fading on
@@ -101,9 +105,12 @@ private:
         ScreenRect rect;
         PlaceKind kind;
         bool allowOverlap, ignorePlacement;
-        uint8 anchors;   ///< text anchors in force: the places its text may take
-        bool wasPlaced;  ///< placed by the last pass
-        bool fadingOut;  ///< fading out since an earlier pass: holds its room, is not placed
+        uint8 anchors;  ///< text anchors in force: the places its text may take
+        bool wasPlaced; ///< placed by the last pass
+        bool fadingOut; ///< fading out since an earlier pass: holds its room, is not placed
+        /// With pictures apart: rect holds its text alone, and mApartPictures the pictures'
+        /// rectangle, tested and filed beside it.
+        bool apart;
         uint32 lead;     ///< the filing number the grid tests first: see placementLead
         uint32 anchored; ///< its entry in mAnchored, or kNotAnchored
     };
@@ -153,8 +160,10 @@ private:
     void endFades();
     /// The screen rectangle covering the object's visible units, left infinite when no unit has
     /// a quad; false where a corner lies behind the camera. Text that has no size yet is
-    /// measured when `measure`, else left out and reported in `unsized`.
-    bool objectRect(LabelObject& object, bool measure, ScreenRect& rect, bool& unsized);
+    /// measured when `measure`, else left out and reported in `unsized`. Given `pictures`, the
+    /// picture units go there instead (left infinite for none).
+    bool objectRect(LabelObject& object, bool measure, ScreenRect& rect, bool& unsized,
+                    ScreenRect* pictures = nullptr);
     /// The padded rectangle and kind of a candidate from an object's rectangle.
     static void settleRect(bool seen, const ScreenRect& box, float padding, Candidate& placing);
     /// The padding in viewport pixels of an object at `viewDepth`.
@@ -187,7 +196,17 @@ private:
         bool screen;
         float offsetScale;
         ScreenRect others;
+        /// With pictures apart (Candidate::apart): the text's rectangles leave them out.
+        bool apart;
     };
+    /// Per candidate with pictures apart (Candidate::apart): its pictures' rectangle, unpadded,
+    /// viewport pixels; sized to the candidates only while pictures are apart.
+    std::vector<ScreenRect> mApartPictures;
+    /// Whether the pictures of candidate `index`, placed apart from its text, meet a placed
+    /// rectangle or (a newcomer) a fading one's room.
+    bool picturesMeet(uint32 index) const;
+    /// Files candidate `index`'s rectangles in `grid`: its rect, and its pictures' when apart.
+    void fileRects(uint32 index, PlacementGrid& grid) const;
     /// settleAnchored in LSM_SCREEN_PIXELS for an object whose one visible text unit has its
     /// size, in a set without a common direction; false when the units must be asked.
     bool settleAnchoredOnScreen(uint32 index);

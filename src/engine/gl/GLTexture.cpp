@@ -19,6 +19,7 @@ struct GLPixelFormat {
 GLPixelFormat glPixelFormat(const Texture& texture) {
     switch (texture.getFormat()) {
     case PF_L8:
+    case PF_A8:
         return {GL_R8, GL_RED};
     case PF_BYTE_RGB:
         return {GL_RGB8, GL_RGB};
@@ -78,9 +79,13 @@ GLuint GLTexture::update(Texture& texture, const std::shared_ptr<GLContext>& con
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        if (format.format == GL_RED) {
+        if (texture.getFormat() == PF_L8) {
             // Luminance: grey with full alpha.
             const GLint swizzle[] = {GL_RED, GL_RED, GL_RED, GL_ONE};
+            glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+        } else if (texture.getFormat() == PF_A8) {
+            // Alpha: white with that alpha, so that the vertex colour gives the colour.
+            const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
             glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
         }
         glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);

@@ -5,6 +5,7 @@ namespace Orv {
 std::size_t getPixelFormatSize(PixelFormat format) {
     switch (format) {
     case PF_L8:
+    case PF_A8:
         return 1;
     case PF_BYTE_RGB:
     case PF_BYTE_BGR:
