@@ -220,7 +220,7 @@ void GLRenderSystem::_render(const Pass& pass, const RenderOperation& op, const 
 
 GLDrawState GLRenderSystem::drawStateOf(const Pass& pass) {
     GLDrawState state;
-    state.texture = passTexture(pass);
+    passTexture(pass, state);
     state.blend = pass.getSceneBlending();
     state.depthCheck = pass.getDepthCheckEnabled();
     state.depthWrite = pass.getDepthWriteEnabled();
@@ -324,8 +324,11 @@ void GLRenderSystem::_prepareDraws(const Pass& pass) {
     std::vector<GLVertex> triangle(3);
     const float corners[3][2] = {{-1, -1}, {3, -1}, {-1, 3}};
     for (int i = 0; i < 3; ++i)
-        triangle[i] = GLVertex{
-            {corners[i][0], corners[i][1], 0.5f}, {0, 0}, {255, 255, 255, 255}, {0, 0, 0.5f}};
+        triangle[i] = GLVertex{{corners[i][0], corners[i][1], 0.5f},
+                               {0, 0, 0},
+                               {255, 255, 255, 255},
+                               {0, 0, 0, 255},
+                               {0, 0, 0.5f}};
     drawVertices(state, triangle);
 
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(boundFramebuffer));
@@ -428,20 +431,25 @@ GLFrameBuffer& GLRenderSystem::frameBufferOf(const RenderTarget* target) {
     return *frame;
 }
 
-GLuint GLRenderSystem::passTexture(const Pass& pass) {
+void GLRenderSystem::passTexture(const Pass& pass, GLDrawState& state) {
     const TextureUnitState* unit = pass.getTextureUnitState(0);
     TextureManager* textures = TextureManager::getSingletonPtr();
     if (!unit || !textures)
-        return 0;
+        return;
     TexturePtr texture = textures->getByName(unit->getTextureName());
     if (!texture)
-        return 0;
-    if (GLuint name = GLTexture::currentName(*texture, mContext.get()))
-        return name;
+        return;
+    state.textureArray = texture->getTextureType() == TEX_TYPE_2D_ARRAY;
+    const PixelFormat format = texture->getFormat();
+    state.coverage = format == PF_RG8 ? 2 : format == PF_R8 ? 1 : 0;
+    if (GLuint name = GLTexture::currentName(*texture, mContext.get())) {
+        state.texture = name;
+        return;
+    }
     // Draws gathered so far saw the texture as it was.
     flush();
     ++mStats.textureUploads;
-    return GLTexture::update(*texture, mContext);
+    state.texture = GLTexture::update(*texture, mContext);
 }
 
 void GLRenderSystem::applyState(const GLDrawState& state, GLShader& shader) {
@@ -454,8 +462,14 @@ void GLRenderSystem::applyState(const GLDrawState& state, GLShader& shader) {
         glDisable(GL_DEPTH_TEST);
     }
     glDepthMask(state.depthWrite ? GL_TRUE : GL_FALSE);
-    glBindTexture(GL_TEXTURE_2D, state.texture);
-    shader.setTextured(state.texture != 0);
+    if (state.textureArray) {
+        glActiveTexture(GL_TEXTURE0 + GLShader::kLayersUnit);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, state.texture);
+        glActiveTexture(GL_TEXTURE0);
+    } else {
+        glBindTexture(GL_TEXTURE_2D, state.texture);
+    }
+    shader.setTexture(state.texture != 0, state.textureArray, state.coverage);
     shader.setDiffuse(state.diffuse);
     if (state.depthCheckAtOrigin)
         shader.setViewport(mViewport);

@@ -84,8 +84,9 @@ private:
     /// Binds the target's framebuffer for drawing and reading: its own, or the host's.
     void bindTarget(const RenderTarget* target);
     GLFrameBuffer& frameBufferOf(const RenderTarget* target);
-    /// The GL texture of the pass's first texture unit, uploaded if out of date; 0 for none.
-    GLuint passTexture(const Pass& pass);
+    /// The GL texture of the pass's first texture unit into `state`, uploaded if out of date,
+    /// with its kind; left 0 for none.
+    void passTexture(const Pass& pass, GLDrawState& state);
     void applyState(const GLDrawState& state, GLShader& shader);
     /// Copies the viewport's part of the depth buffer into mSceneDepth, for the depth check at
     /// the origin.

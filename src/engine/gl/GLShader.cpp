@@ -21,10 +21,12 @@ const char* const kDepthCheckAtOrigin = "#define DEPTH_CHECK_AT_ORIGIN\n";
 const char* const kVertexSource = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColour;
-layout(location = 2) in vec2 aTexCoord;
+layout(location = 2) in vec3 aTexCoord;
+layout(location = 4) in vec4 aRimColour;
 uniform mat4 uViewProj;
 out vec4 vColour;
-out vec2 vTexCoord;
+out vec4 vRimColour;
+out vec3 vTexCoord;
 #ifdef DEPTH_CHECK_AT_ORIGIN
 layout(location = 3) in vec3 aOrigin;
 uniform vec4 uViewport;
@@ -36,6 +38,7 @@ flat out vec4 vOrigin;
 void main() {
     gl_Position = uViewProj * vec4(aPosition, 1.0);
     vColour = aColour;
+    vRimColour = aRimColour;
     vTexCoord = aTexCoord;
 #ifdef DEPTH_CHECK_AT_ORIGIN
     vOrigin = vec4(0.0, 0.0, 0.0, 2.0);
@@ -54,10 +57,16 @@ void main() {
 
 const char* const kFragmentSource = R"(
 in vec4 vColour;
-in vec2 vTexCoord;
+in vec4 vRimColour;
+in vec3 vTexCoord;
 uniform vec4 uDiffuse;
-uniform bool uTextured;
+// 0 untextured, 1 uTexture, 2 uLayers (the third coordinate the layer).
+uniform int uTextureKind;
+// What the texels hold: 0 colour, 1 coverage of the vertex colour, 2 the fill's and the rim's
+// coverage (red, green) of the vertex colour over the rim colour.
+uniform int uCoverage;
 uniform sampler2D uTexture;
+uniform sampler2DArray uLayers;
 out vec4 fragColour;
 #ifdef DEPTH_CHECK_AT_ORIGIN
 flat in vec4 vOrigin;
@@ -91,8 +100,22 @@ void main() {
     if (originHidden())
         discard;
 #endif
-    vec4 texel = uTextured ? texture(uTexture, vTexCoord) : vec4(1.0);
-    fragColour = vColour * uDiffuse * texel;
+    vec4 texel = uTextureKind == 1   ? texture(uTexture, vTexCoord.xy)
+                 : uTextureKind == 2 ? texture(uLayers, vTexCoord)
+                                     : vec4(1.0);
+    if (uCoverage == 0) {
+        fragColour = vColour * uDiffuse * texel;
+    } else if (uCoverage == 1) {
+        fragColour = vColour * uDiffuse * vec4(1.0, 1.0, 1.0, texel.r);
+    } else {
+        // The fill over the rim, each at its colour's alpha; the rim shows where the fill does
+        // not cover it. Straight alpha out, as colour textures give it.
+        float fill = texel.r * vColour.a;
+        float rim = texel.g * vRimColour.a * (1.0 - texel.r);
+        float alpha = fill + rim;
+        vec3 colour = alpha > 0.0 ? (vColour.rgb * fill + vRimColour.rgb * rim) / alpha : vec3(0.0);
+        fragColour = uDiffuse * vec4(colour, alpha);
+    }
 }
 )";
 
@@ -155,10 +178,12 @@ GLShader::GLShader(bool depthCheckAtOrigin) {
     }
     mViewProjLocation = glGetUniformLocation(mProgram, "uViewProj");
     mDiffuseLocation = glGetUniformLocation(mProgram, "uDiffuse");
-    mTexturedLocation = glGetUniformLocation(mProgram, "uTextured");
+    mTextureKindLocation = glGetUniformLocation(mProgram, "uTextureKind");
+    mCoverageLocation = glGetUniformLocation(mProgram, "uCoverage");
     mViewportLocation = glGetUniformLocation(mProgram, "uViewport");
     glUseProgram(mProgram);
     glUniform1i(glGetUniformLocation(mProgram, "uTexture"), 0);
+    glUniform1i(glGetUniformLocation(mProgram, "uLayers"), kLayersUnit);
     if (depthCheckAtOrigin)
         glUniform1i(glGetUniformLocation(mProgram, "uSceneDepth"), kSceneDepthUnit);
 }
@@ -185,8 +210,9 @@ void GLShader::setDiffuse(const ColourValue& diffuse) const {
     glUniform4f(mDiffuseLocation, diffuse.r, diffuse.g, diffuse.b, diffuse.a);
 }
 
-void GLShader::setTextured(bool textured) const {
-    glUniform1i(mTexturedLocation, textured ? 1 : 0);
+void GLShader::setTexture(bool textured, bool array, int coverage) const {
+    glUniform1i(mTextureKindLocation, !textured ? 0 : array ? 2 : 1);
+    glUniform1i(mCoverageLocation, coverage);
 }
 
 void GLShader::setViewport(const GLint viewport[4]) const {

@@ -5,7 +5,10 @@ namespace Orv {
 std::size_t getPixelFormatSize(PixelFormat format) {
     switch (format) {
     case PF_L8:
+    case PF_R8:
         return 1;
+    case PF_RG8:
+        return 2;
     case PF_BYTE_RGB:
     case PF_BYTE_BGR:
         return 3;
