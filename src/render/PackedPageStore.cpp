@@ -6,6 +6,8 @@
 #include "render/ObjectRenderState.h"
 
 #include "Orv/HardwarePixelBuffer.h"
+#include "Orv/RenderSystem.h"
+#include "Orv/Root.h"
 
 #include <cstring>
 #include <exception>
@@ -17,6 +19,9 @@ namespace {
 /// New pictures drawn together: enough to keep the threads busy, few enough that their pixels
 /// (some 15 KB each) stay small beside the pages.
 constexpr std::size_t kTextRun = 512;
+/// Bytes of layers written before they are sent to the render system: the layers' CPU copy
+/// then holds no more than this at a time.
+constexpr std::size_t kUploadEvery = std::size_t(1) << 20;
 
 } // namespace
 
@@ -87,6 +92,22 @@ void PackedPageStore::upload(const TextPageSet::Held& place, uint32 w, uint32 h,
     std::memset(pixels + h * pitch, 0, (w + 1) * texel);
     buffer->unlock();
     mContext.dirtyRects->push_back({place.page, x, y, w + 1, h + 1});
+    if (mArrays) {
+        mPendingBytes += std::size_t(w + 1) * (h + 1) * texel;
+        if (mPendingBytes >= kUploadEvery)
+            sendPending();
+    }
+}
+
+void PackedPageStore::sendPending() {
+    mPendingBytes = 0;
+    Root* root = Root::getSingletonPtr();
+    RenderSystem* system = root ? root->getRenderSystem() : nullptr;
+    if (!system)
+        return;
+    for (TextPageKind kind : {TextPageKind::Colour, TextPageKind::Coverage})
+        if (mArrays->getDepth(kind) != 0)
+            system->_uploadTexture(*mArrays->get(kind, 1).texture);
 }
 
 bool PackedPageStore::placeMoved() {

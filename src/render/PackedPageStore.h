@@ -54,6 +54,8 @@ private:
     /// Draws the unit's laid-out picture, or copies `drawn`'s, with its gutter into its place.
     void upload(const TextPageSet::Held& place, uint32 w, uint32 h, LabelUnit& unit,
                 const TextDrawJob* drawn);
+    /// Sends the layers written so far to the render system, which lets their CPU copy go.
+    void sendPending();
     /// The kind of page the unit's laid-out picture (or `drawn`) goes into.
     TextPageKind kindOf(const TextDrawJob* drawn) const;
 
@@ -61,6 +63,7 @@ private:
     std::unique_ptr<TextPageArrays> mArrays;
     bool mCoverage; ///< pictures that need no colour are coverage
     std::unique_ptr<TextPageSet> mPages;
+    std::size_t mPendingBytes = 0; ///< of layers written since they were last sent
     /// What a unit that found no room was measured as.
     struct WaitingSize {
         TextCellSize size;

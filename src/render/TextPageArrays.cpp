@@ -3,6 +3,7 @@
 #include "render/TextPageArrays.h"
 
 #include "common/LabelMaterial.h"
+#include "render/LabelRenderer.h"
 
 #include "Orv/MaterialManager.h"
 #include "Orv/ResourceGroupManager.h"
@@ -63,6 +64,8 @@ const TextPageArrays::Array& TextPageArrays::get(TextPageKind kind, uint32 depth
         throw;
     }
     array = std::move(made);
+    // The array's GL texture and its draws' pipeline are made now, not at its first draw.
+    LabelRenderer::prepareDraws(*array.material);
     return array;
 }
 

@@ -85,10 +85,9 @@ void GLRenderSystem::releaseContext() {
         return;
     const bool current = mContext->makeCurrent();
     if (!current) {
-        if (mShader)
-            mShader->abandon();
-        if (mAnchorShader)
-            mAnchorShader->abandon();
+        for (auto& program : mPrograms)
+            if (program)
+                program->abandon();
         if (mStream)
             mStream->abandon();
     } else if (mSceneDepth) {
@@ -99,8 +98,8 @@ void GLRenderSystem::releaseContext() {
     mSceneDepthStale = true;
     mPrimer.reset();
     mStream.reset();
-    mAnchorShader.reset();
-    mShader.reset();
+    for (auto& program : mPrograms)
+        program.reset();
     mContext.reset();
     mContextInUse = false;
 }
@@ -345,6 +344,17 @@ void GLRenderSystem::_prepareDraws(const Pass& pass) {
     checkGLError("preparing draws", "GLRenderSystem::_prepareDraws");
 }
 
+void GLRenderSystem::_uploadTexture(Texture& texture) {
+    if (!texture._isDirty() && GLTexture::currentName(texture, mContext.get()))
+        return;
+    flush();
+    makeCurrent();
+    const HostStateScope hostState(*this);
+    ++mStats.textureUploads;
+    GLTexture::update(texture, mContext);
+    checkGLError("uploading a texture", "GLRenderSystem::_uploadTexture");
+}
+
 void GLRenderSystem::_readPixels(const RenderTarget* target, std::vector<uint8>& rgba) {
     flush();
     makeCurrent();
@@ -383,8 +393,9 @@ void GLRenderSystem::makeCurrent() {
 }
 
 void GLRenderSystem::setUpContext() {
-    mShader = std::make_unique<GLShader>();
-    mAnchorShader.reset();
+    for (auto& program : mPrograms)
+        program.reset();
+    mPrograms[0] = std::make_unique<GLShader>();
     mStream = std::make_unique<GLStreamBuffer>();
 }
 
@@ -469,7 +480,7 @@ void GLRenderSystem::applyState(const GLDrawState& state, GLShader& shader) {
     } else {
         glBindTexture(GL_TEXTURE_2D, state.texture);
     }
-    shader.setTexture(state.texture != 0, state.textureArray, state.coverage);
+    shader.setTextured(state.texture != 0);
     shader.setDiffuse(state.diffuse);
     if (state.depthCheckAtOrigin)
         shader.setViewport(mViewport);
@@ -507,11 +518,15 @@ void GLRenderSystem::flush() {
 }
 
 void GLRenderSystem::drawVertices(const GLDrawState& state, const std::vector<GLVertex>& vertices) {
-    // The program with the depth check at the origin is made on first use, so that a scene
-    // without such draws never compiles it.
-    if (state.depthCheckAtOrigin && !mAnchorShader)
-        mAnchorShader = std::make_unique<GLShader>(true);
-    GLShader& shader = state.depthCheckAtOrigin ? *mAnchorShader : *mShader;
+    // Programs but the plain one are made on first use, so that a scene without such draws never
+    // compiles them.
+    const std::size_t variant = (state.depthCheckAtOrigin ? 6 : 0) + (state.textureArray ? 3 : 0) +
+                                std::min<std::size_t>(state.coverage, 2);
+    std::unique_ptr<GLShader>& program = mPrograms[variant];
+    if (!program)
+        program = std::make_unique<GLShader>(state.depthCheckAtOrigin, state.textureArray,
+                                             state.coverage);
+    GLShader& shader = *program;
     shader.use();
     shader.setViewProjection(mViewProj);
     if (state.depthCheckAtOrigin && mSceneDepthStale)

@@ -17,6 +17,11 @@ namespace {
 // draw is hidden or kept whole.
 const char* const kVersion = "#version 330 core\n";
 const char* const kDepthCheckAtOrigin = "#define DEPTH_CHECK_AT_ORIGIN\n";
+// With LAYERS the texture is an array on kLayersUnit, always bound; COVERAGE says what its
+// texels hold (GLDrawState::coverage). Each program samples only what it draws.
+const char* const kLayers = "#define LAYERS\n";
+const char* const kCoverage[3] = {"#define COVERAGE 0\n", "#define COVERAGE 1\n",
+                                  "#define COVERAGE 2\n"};
 
 const char* const kVertexSource = R"(
 layout(location = 0) in vec3 aPosition;
@@ -60,13 +65,12 @@ in vec4 vColour;
 in vec4 vRimColour;
 in vec3 vTexCoord;
 uniform vec4 uDiffuse;
-// 0 untextured, 1 uTexture, 2 uLayers (the third coordinate the layer).
-uniform int uTextureKind;
-// What the texels hold: 0 colour, 1 coverage of the vertex colour, 2 the fill's and the rim's
-// coverage (red, green) of the vertex colour over the rim colour.
-uniform int uCoverage;
+#ifdef LAYERS
+uniform sampler2DArray uLayers; // the third coordinate the layer
+#else
+uniform bool uTextured;
 uniform sampler2D uTexture;
-uniform sampler2DArray uLayers;
+#endif
 out vec4 fragColour;
 #ifdef DEPTH_CHECK_AT_ORIGIN
 flat in vec4 vOrigin;
@@ -100,22 +104,24 @@ void main() {
     if (originHidden())
         discard;
 #endif
-    vec4 texel = uTextureKind == 1   ? texture(uTexture, vTexCoord.xy)
-                 : uTextureKind == 2 ? texture(uLayers, vTexCoord)
-                                     : vec4(1.0);
-    if (uCoverage == 0) {
-        fragColour = vColour * uDiffuse * texel;
-    } else if (uCoverage == 1) {
-        fragColour = vColour * uDiffuse * vec4(1.0, 1.0, 1.0, texel.r);
-    } else {
-        // The fill over the rim, each at its colour's alpha; the rim shows where the fill does
-        // not cover it. Straight alpha out, as colour textures give it.
-        float fill = texel.r * vColour.a;
-        float rim = texel.g * vRimColour.a * (1.0 - texel.r);
-        float alpha = fill + rim;
-        vec3 colour = alpha > 0.0 ? (vColour.rgb * fill + vRimColour.rgb * rim) / alpha : vec3(0.0);
-        fragColour = uDiffuse * vec4(colour, alpha);
-    }
+#ifdef LAYERS
+    vec4 texel = texture(uLayers, vTexCoord);
+#else
+    vec4 texel = uTextured ? texture(uTexture, vTexCoord.xy) : vec4(1.0);
+#endif
+#if COVERAGE == 0
+    fragColour = vColour * uDiffuse * texel;
+#elif COVERAGE == 1
+    fragColour = vColour * uDiffuse * vec4(1.0, 1.0, 1.0, texel.r);
+#else
+    // The fill over the rim, each at its colour's alpha; the rim shows where the fill does not
+    // cover it. Straight alpha out, as colour textures give it.
+    float fill = texel.r * vColour.a;
+    float rim = texel.g * vRimColour.a * (1.0 - texel.r);
+    float alpha = fill + rim;
+    vec3 colour = alpha > 0.0 ? (vColour.rgb * fill + vRimColour.rgb * rim) / alpha : vec3(0.0);
+    fragColour = uDiffuse * vec4(colour, alpha);
+#endif
 }
 )";
 
@@ -133,9 +139,11 @@ String infoLog(GLuint object, bool program) {
     return log.c_str();
 }
 
-GLuint compile(GLenum type, const char* source, bool depthCheckAtOrigin) {
+GLuint compile(GLenum type, const char* source, bool depthCheckAtOrigin, bool layers,
+               int coverage) {
     GLuint shader = glCreateShader(type);
-    const char* const parts[] = {kVersion, depthCheckAtOrigin ? kDepthCheckAtOrigin : "", source};
+    const char* const parts[] = {kVersion, depthCheckAtOrigin ? kDepthCheckAtOrigin : "",
+                                 layers ? kLayers : "", kCoverage[coverage], source};
     glShaderSource(shader, GLsizei(std::size(parts)), parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
@@ -153,11 +161,12 @@ GLuint compile(GLenum type, const char* source, bool depthCheckAtOrigin) {
 
 } // namespace
 
-GLShader::GLShader(bool depthCheckAtOrigin) {
-    GLuint vertex = compile(GL_VERTEX_SHADER, kVertexSource, depthCheckAtOrigin);
+GLShader::GLShader(bool depthCheckAtOrigin, bool layers, int coverage) {
+    GLuint vertex = compile(GL_VERTEX_SHADER, kVertexSource, depthCheckAtOrigin, layers, coverage);
     GLuint fragment = 0;
     try {
-        fragment = compile(GL_FRAGMENT_SHADER, kFragmentSource, depthCheckAtOrigin);
+        fragment =
+            compile(GL_FRAGMENT_SHADER, kFragmentSource, depthCheckAtOrigin, layers, coverage);
     } catch (...) {
         glDeleteShader(vertex);
         throw;
@@ -178,8 +187,7 @@ GLShader::GLShader(bool depthCheckAtOrigin) {
     }
     mViewProjLocation = glGetUniformLocation(mProgram, "uViewProj");
     mDiffuseLocation = glGetUniformLocation(mProgram, "uDiffuse");
-    mTextureKindLocation = glGetUniformLocation(mProgram, "uTextureKind");
-    mCoverageLocation = glGetUniformLocation(mProgram, "uCoverage");
+    mTexturedLocation = glGetUniformLocation(mProgram, "uTextured");
     mViewportLocation = glGetUniformLocation(mProgram, "uViewport");
     glUseProgram(mProgram);
     glUniform1i(glGetUniformLocation(mProgram, "uTexture"), 0);
@@ -210,9 +218,9 @@ void GLShader::setDiffuse(const ColourValue& diffuse) const {
     glUniform4f(mDiffuseLocation, diffuse.r, diffuse.g, diffuse.b, diffuse.a);
 }
 
-void GLShader::setTexture(bool textured, bool array, int coverage) const {
-    glUniform1i(mTextureKindLocation, !textured ? 0 : array ? 2 : 1);
-    glUniform1i(mCoverageLocation, coverage);
+void GLShader::setTextured(bool textured) const {
+    if (mTexturedLocation >= 0)
+        glUniform1i(mTexturedLocation, textured ? 1 : 0);
 }
 
 void GLShader::setViewport(const GLint viewport[4]) const {

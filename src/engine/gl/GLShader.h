@@ -11,7 +11,7 @@ class ColourValue;
 /// A program draws use: position by viewProj, colour = vertex colour x diffuse x texel (white
 /// without a texture); from a coverage texture, the vertex colour at the coverage, or the fill
 /// in the vertex colour over the rim in the second one. A 2D texture is read on unit 0, an
-/// array on kLayersUnit. The one made with the depth check at the origin also discards every
+/// array (a program of its own) on kLayersUnit. The one made with the depth check at the origin also discards every
 /// fragment of a draw whose origin lies behind the scene depth texture (unit kSceneDepthUnit),
 /// read at the origin's pixel. Needs a current context; owns the GL program.
 class GLShader {
@@ -27,8 +27,10 @@ public:
     /// Texture unit of array textures (a sampler of another type may not share unit 0).
     static constexpr GLint kLayersUnit = 2;
 
-    /// Compiles and links; a failure throws Exception with the GL info log.
-    explicit GLShader(bool depthCheckAtOrigin = false);
+    /// Compiles and links the program for draws with or without the depth check at the origin,
+    /// from an array texture (`layers`) or a 2D one, whose texels hold `coverage` as
+    /// GLDrawState::coverage says; a failure throws Exception with the GL info log.
+    explicit GLShader(bool depthCheckAtOrigin = false, bool layers = false, int coverage = 0);
     ~GLShader();
     GLShader(const GLShader&) = delete;
     GLShader& operator=(const GLShader&) = delete;
@@ -40,8 +42,8 @@ public:
     /// Sends the matrix unless the program has it already.
     void setViewProjection(const Matrix4& viewProj);
     void setDiffuse(const ColourValue& diffuse) const;
-    /// What the draw samples: nothing, a 2D texture or an array; `coverage` as GLDrawState's.
-    void setTexture(bool textured, bool array, int coverage) const;
+    /// Whether a program of 2D textures samples its texture (arrays always do).
+    void setTextured(bool textured) const;
     /// For the depth check at the origin: x, y, width, height in pixels of the target, GL's rows
     /// (bottom first).
     void setViewport(const GLint viewport[4]) const;
@@ -50,8 +52,7 @@ private:
     GLuint mProgram = 0;
     GLint mViewProjLocation = -1;
     GLint mDiffuseLocation = -1;
-    GLint mTextureKindLocation = -1;
-    GLint mCoverageLocation = -1;
+    GLint mTexturedLocation = -1;
     GLint mViewportLocation = -1;
     Matrix4 mViewProj; ///< the matrix the program has, once mHasViewProj
     bool mHasViewProj = false;
