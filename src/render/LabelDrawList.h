@@ -20,7 +20,7 @@ struct LabelVertex {
     Vector3 offset; ///< world units from the anchor
     float u = 0, v = 0;
     uint8 colour[4] = {255, 255, 255, 255}; ///< R, G, B, A; of the fill over coverage pages
-    uint32 page = 0; ///< text: the render buffer page its picture lies in; pictures: 0
+    uint32 page = 0;  ///< text: the render buffer page its picture lies in; pictures: 0
     uint32 layer = 0; ///< the page's layer of its array, in a run of layers; else 0
     uint8 rimColour[4] = {0, 0, 0, 255}; ///< R, G, B, A of the rim over coverage pages
 };

@@ -102,7 +102,8 @@ void LabelRenderable::setQuad(const LabelDrawList& list, uint32 quad, bool layer
             static_cast<float*>(binding.getBuffer(0)->lock(HardwareBuffer::HBL_DISCARD));
         auto* texCoords =
             static_cast<float*>(binding.getBuffer(1)->lock(HardwareBuffer::HBL_DISCARD));
-        auto* colours = static_cast<uint8*>(binding.getBuffer(2)->lock(HardwareBuffer::HBL_DISCARD));
+        auto* colours =
+            static_cast<uint8*>(binding.getBuffer(2)->lock(HardwareBuffer::HBL_DISCARD));
         auto* rims = static_cast<uint8*>(binding.getBuffer(3)->lock(HardwareBuffer::HBL_DISCARD));
         for (std::size_t k = 0; k < kQuadVertices; ++k) {
             const LabelVertex& v = first[k];

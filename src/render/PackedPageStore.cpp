@@ -30,8 +30,8 @@ PackedPageStore::PackedPageStore(TextStoreContext& context)
     const uint32 width = static_cast<uint32>(context.buffer->getWidth());
     const uint32 height = static_cast<uint32>(context.buffer->getHeight());
     if (context.pageArray || context.coverage) {
-        mArrays = std::make_unique<TextPageArrays>(context.buffer->getName(),
-                                                   context.bufferMaterial->getName(), width, height);
+        mArrays = std::make_unique<TextPageArrays>(
+            context.buffer->getName(), context.bufferMaterial->getName(), width, height);
         mPages = std::make_unique<TextPageSet>(
             *mArrays, mCoverage ? TextPageKind::Coverage : TextPageKind::Colour, width, height,
             context.maxPages);

@@ -30,7 +30,9 @@ public:
     /// The kept objects' units mark their rectangles as drawn in this pass; the others stay
     /// until their room is needed.
     void keepDrawn(const std::vector<LabelObject*>& listed, uint32 kept) override;
-    unsigned int count() const override { return static_cast<unsigned int>(mPages->getHeldCount()); }
+    unsigned int count() const override {
+        return static_cast<unsigned int>(mPages->getHeldCount());
+    }
     /// With a text pool, the new pictures drawn on its threads a run at a time.
     void prepare(const std::vector<LabelObject*>& drawOrder,
                  std::vector<const LabelUnit*>& waiting) override;

@@ -26,8 +26,7 @@ void removeArray(TextPageArrays::Array& array) {
         materials->getByName(array.material->getName()) == array.material)
         materials->remove(array.material->getName());
     TextureManager* textures = TextureManager::getSingletonPtr();
-    if (textures && array.texture &&
-        textures->getByName(array.texture->getName()) == array.texture)
+    if (textures && array.texture && textures->getByName(array.texture->getName()) == array.texture)
         textures->remove(array.texture->getName());
     array = TextPageArrays::Array();
 }
@@ -47,8 +46,15 @@ const TextPageArrays::Array& TextPageArrays::get(TextPageKind kind, uint32 depth
     if (array.texture)
         return array;
     const String& group = ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME;
-    const String textureName = mTextureName + suffixOf(kind);
-    const String materialName = mMaterialName + suffixOf(kind);
+    // A store being made beside the one it replaces finds the names taken: a number follows.
+    String textureName = mTextureName + suffixOf(kind);
+    String materialName = mMaterialName + suffixOf(kind);
+    for (int n = 2; TextureManager::getSingleton().resourceExists(textureName) ||
+                    MaterialManager::getSingleton().getByName(materialName);
+         ++n) {
+        textureName = mTextureName + suffixOf(kind) + "_" + std::to_string(n);
+        materialName = mMaterialName + suffixOf(kind) + "_" + std::to_string(n);
+    }
     const PixelFormat format = kind == TextPageKind::Coverage ? PF_RG8 : PF_BYTE_BGRA;
     depth = std::clamp<uint32>(depth, 1, TextureManager::MAX_ARRAY_LAYERS);
     Array made;

@@ -13,7 +13,8 @@ enum class TextPageKind : uint8 { Colour, Coverage };
 /// The two arrays of pages, each a texture of TEX_TYPE_2D_ARRAY (its layers the pages of its
 /// kind, kept on the render system's side only: TU_NO_CPU_COPY) and the one material that draws
 /// every layer, made on first use and named after the render buffer's texture and material with
-/// "_colourLayers" or "_coverageLayers". Layers the pages never write cost no memory where the
+/// "_colourLayers" or "_coverageLayers" (and "_2", "_3", … where a store about to replace this
+/// one holds those names). Layers the pages never write cost no memory where the
 /// render system allocates lazily (Mesa's software rasteriser does).
 class TextPageArrays {
 public:

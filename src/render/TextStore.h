@@ -50,7 +50,7 @@ struct TextStoreContext {
     /// The packed mode's text pictures are coverage that the vertices colour, in layers of an
     /// array; those that need colour (colour glyphs, a box) in colour layers.
     bool coverage = false;
-    uint64_t pass = 0;                    ///< the renderer's count of passes before this one
+    uint64_t pass = 0; ///< the renderer's count of passes before this one
     /// Texel rectangles the store wrote this pass; the pass's draw list's, not owned.
     std::vector<LabelDirtyRect>* dirtyRects = nullptr;
     uint64_t rasterised = 0; ///< text pictures drawn since the renderer was made
