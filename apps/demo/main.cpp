@@ -106,8 +106,11 @@ LabelManager& configureLabels(const DemoOptions& o, GlobeScene& scene) {
     labels.setDeclutter(!o.overlap);
     labels.setFadeTime(o.fade ? 0.25f : 0.0f); // seconds
     scene.useNamePlaces(!o.onePlace);
-    if (o.packed)
+    if (o.packed) {
         labels.setCellMode(LCM_PACKED);
+        labels.setPageArray(o.pageArray);
+        labels.setCoverageText(o.coverage);
+    }
     return labels;
 }
 
