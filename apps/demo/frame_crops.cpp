@@ -2,7 +2,7 @@
 // beside the same crop of the second, magnified, in a PNG of its own; and the share of pixels
 // that differ by more than 16 levels in any channel, over the whole frame and in each crop; and
 // the frame with those pixels in red over a dimmed copy of the first picture.
-// Usage: orvlabel-frame-crops BEFORE.png AFTER.png OUT-PREFIX NAME=X,Y,W,H [...]
+// Usage: orvlabel-frame-crops BEFORE.png AFTER.png OUT-PREFIX [NAME=X,Y,W,H ...]
 #include "Orv/Exception.h"
 #include "Orv/Image.h"
 
@@ -98,8 +98,8 @@ void writeDifferences(const Orv::Image& a, const Orv::Image& b, const std::strin
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 5) {
-        std::fprintf(stderr, "usage: %s BEFORE.png AFTER.png OUT-PREFIX NAME=X,Y,W,H [...]\n",
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s BEFORE.png AFTER.png OUT-PREFIX [NAME=X,Y,W,H ...]\n",
                      argv[0]);
         return 2;
     }

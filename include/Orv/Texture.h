@@ -119,6 +119,7 @@ private:
     std::unique_ptr<uint8[], FreeBytes> mPixels;
     Box mDirty;
     std::vector<Box> mDirtyBoxes;
+    bool mCopyDropped = false; ///< _dropCpuCopy let the CPU copy go at least once
     HardwarePixelBufferSharedPtr mBuffer;
     std::unique_ptr<RenderSystemData> mRenderData;
 };

@@ -149,11 +149,14 @@ TEST_P(LabelPageArray, ColourPicturesGoIntoColourPagesAndCoverageTakesItsColours
     EXPECT_EQ(kindOf(plain), TextPageKind::Coverage);
     EXPECT_EQ(kindOf(styled), TextPageKind::Coverage);
     EXPECT_EQ(kindOf(boxed), TextPageKind::Colour);
-    if (emoji)
+    if (emoji) {
         EXPECT_EQ(kindOf(emoji), TextPageKind::Colour);
-    for (LabelUnit* unit : {plain, boxed, styled, emoji})
-        if (unit)
+    }
+    for (LabelUnit* unit : {plain, boxed, styled, emoji}) {
+        if (unit) {
             EXPECT_EQ(texelsDifferingFromADirectDrawing(unit), 0) << unit->getWords();
+        }
+    }
 
     const LabelDrawList& list = renderer->getDrawList();
     for (const LabelDrawnQuad& quad : list.quads) {

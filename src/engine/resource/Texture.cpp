@@ -67,6 +67,17 @@ void Texture::_markDirty(const Box& box) {
     if (box.getWidth() == 0 || box.getHeight() == 0 || box.getDepth() == 0)
         return;
     if (_uploadsBoxes()) {
+        // While the CPU copy is whole (nothing dropped it yet, as on the null system), one box
+        // around them all uploads the same: the list stays short.
+        constexpr std::size_t kMostBoxes = 4096;
+        if (!mCopyDropped && mDirtyBoxes.size() >= kMostBoxes) {
+            Box& all = mDirtyBoxes.front();
+            for (const Box& other : mDirtyBoxes)
+                all = Box(std::min(all.left, other.left), std::min(all.top, other.top),
+                          std::min(all.front, other.front), std::max(all.right, other.right),
+                          std::max(all.bottom, other.bottom), std::max(all.back, other.back));
+            mDirtyBoxes.resize(1);
+        }
         mDirtyBoxes.push_back(box);
         return;
     }
@@ -88,6 +99,7 @@ void Texture::_dropCpuCopy() {
         return;
     // The mapping stays; its pages go back and read as zeros.
     madvise(mPixels.get(), mPixels.get_deleter().size, MADV_DONTNEED);
+    mCopyDropped = true;
 }
 
 void Texture::_setRenderData(std::unique_ptr<RenderSystemData> data) {
