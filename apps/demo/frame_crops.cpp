@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr int kZoom = 4;       ///< screen pixels a frame pixel takes in a crop
-constexpr int kGap = 8;        ///< pixels between the two crops, before magnifying
-constexpr int kLevels = 16;    ///< differences up to this many levels count as equal
+constexpr int kZoom = 4;    ///< screen pixels a frame pixel takes in a crop
+constexpr int kGap = 8;     ///< pixels between the two crops, before magnifying
+constexpr int kLevels = 16; ///< differences up to this many levels count as equal
 constexpr unsigned char kGapColour = 255;
 
 struct Crop {
@@ -29,8 +29,8 @@ bool parseCrop(const std::string& text, Crop& crop) {
     if (eq == std::string::npos || eq == 0)
         return false;
     crop.name = text.substr(0, eq);
-    return std::sscanf(text.c_str() + eq + 1, "%d,%d,%d,%d", &crop.x, &crop.y, &crop.w,
-                       &crop.h) == 4 &&
+    return std::sscanf(text.c_str() + eq + 1, "%d,%d,%d,%d", &crop.x, &crop.y, &crop.w, &crop.h) ==
+               4 &&
            crop.w > 0 && crop.h > 0;
 }
 

@@ -131,9 +131,11 @@ TEST_P(LabelPageArray, EveryQuadOfManyPagesGoesOutInOneCommandOfOneMaterial) {
 // With coverage, text that needs colour (a box, colour glyphs) is drawn in colour pages of its
 // own, and the vertices of coverage quads carry the fill's and the rim's colours at their alphas
 // and the unit's opacity.
-TEST_P(LabelPageArray, ColourPicturesGoIntoColourPagesAndCoverageTakesItsColoursFromTheVertices) {
-    if (!coverage())
-        GTEST_SKIP() << "coverage text only";
+/// Coverage text alone.
+class LabelCoverageText : public LabelPageArray {};
+
+TEST_P(LabelCoverageText,
+       ColourPicturesGoIntoColourPagesAndCoverageTakesItsColoursFromTheVertices) {
     LabelUnit* plain = textAt("plain", "Plain", -100);
     LabelUnit* boxed = textAt("boxed", "Boxed", -110);
     boxed->setBackground(0x302010, 3, 2);
@@ -311,6 +313,7 @@ TEST_P(LabelPageArray, TheRenderBufferIsNotWrittenWhilePagesAreLayers) {
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Switch, LabelCoverageText, ::testing::Values(PageSwitch::Coverage));
 INSTANTIATE_TEST_SUITE_P(Switches, LabelPageArray,
                          ::testing::Values(PageSwitch::Array, PageSwitch::Coverage),
                          [](const ::testing::TestParamInfo<PageSwitch>& info) {

@@ -11,9 +11,9 @@ class ColourValue;
 /// A program draws use: position by viewProj, colour = vertex colour x diffuse x texel (white
 /// without a texture); from a coverage texture, the vertex colour at the coverage, or the fill
 /// in the vertex colour over the rim in the second one. A 2D texture is read on unit 0, an
-/// array (a program of its own) on kLayersUnit. The one made with the depth check at the origin also discards every
-/// fragment of a draw whose origin lies behind the scene depth texture (unit kSceneDepthUnit),
-/// read at the origin's pixel. Needs a current context; owns the GL program.
+/// array (a program of its own) on kLayersUnit. The one made with the depth check at the origin
+/// also discards every fragment of a draw whose origin lies behind the scene depth texture (unit
+/// kSceneDepthUnit), read at the origin's pixel. Needs a current context; owns the GL program.
 class GLShader {
 public:
     /// Attribute locations of the vertex layout.
