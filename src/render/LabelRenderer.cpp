@@ -340,7 +340,7 @@ void LabelRenderer::setCoverageText(bool on) {
 }
 
 template <class Change> void LabelRenderer::changeStore(Change change) {
-    const TextStoreContext before = mText;
+    const bool pageArray = mText.pageArray, coverage = mText.coverage;
     change();
     if (mCellMode != LCM_PACKED)
         return;
@@ -350,8 +350,8 @@ template <class Change> void LabelRenderer::changeStore(Change change) {
     try {
         store = makeTextStore(mCellMode, mText);
     } catch (...) {
-        mText.pageArray = before.pageArray;
-        mText.coverage = before.coverage;
+        mText.pageArray = pageArray;
+        mText.coverage = coverage;
         throw;
     }
     mTextStore = std::move(store);

@@ -128,12 +128,12 @@ TEST_P(LabelPageArray, EveryQuadOfManyPagesGoesOutInOneCommandOfOneMaterial) {
     EXPECT_EQ(renderer->getDrawList().commands.size(), changes + 1);
 }
 
-// With coverage, text that needs colour (a box, colour glyphs) is drawn in colour pages of its
-// own, and the vertices of coverage quads carry the fill's and the rim's colours at their alphas
-// and the unit's opacity.
 /// Coverage text alone.
 class LabelCoverageText : public LabelPageArray {};
 
+// With coverage, text that needs colour (a box, colour glyphs) is drawn in colour pages of its
+// own, and the vertices of coverage quads carry the fill's and the rim's colours at their alphas
+// and the unit's opacity.
 TEST_P(LabelCoverageText,
        ColourPicturesGoIntoColourPagesAndCoverageTakesItsColoursFromTheVertices) {
     LabelUnit* plain = textAt("plain", "Plain", -100);
