@@ -31,11 +31,13 @@ std::vector<City> demoCities() {
 
 /// Objects that went from drawn to hidden or back while staying candidates, per frame of the
 /// orbit, reported as flips/frame; with the names at eight places, the drawn objects whose name
-/// changed place from one frame to the next, as anchor changes/frame. Without fading, which
-/// follows the wall clock.
+/// changed place from one frame to the next, as anchor changes/frame; places 2 puts the markers
+/// apart from their names, diagonals first, as the demo does. Without fading, which follows the
+/// wall clock.
 void BM_OrbitFlips(benchmark::State& state) {
     const bool keepPlaced = state.range(0) != 0;
     const bool places = state.range(1) != 0;
+    const bool apart = state.range(1) == 2;
     Root root("null");
     static_cast<NullRenderSystem*>(root.getRenderSystem())->setRecording(false);
     OffscreenTarget* target = root.createOffscreenTarget("demo", 1280, 720);
@@ -44,7 +46,7 @@ void BM_OrbitFlips(benchmark::State& state) {
     LabelRenderer& renderer = *LabelTestAccess::renderer(&labels);
     labels.setDeclutter(true);
     renderer.setKeepPlaced(keepPlaced);
-    scene.useNamePlaces(places);
+    scene.useNamePlaces(places, apart);
 
     std::size_t flips = 0, frames = 0, anchorChanges = 0;
     for (auto _ : state) {
@@ -115,6 +117,7 @@ BENCHMARK(BM_OrbitFlips)
     ->Args({0, 0})
     ->Args({1, 0})
     ->Args({1, 1})
+    ->Args({1, 2})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoFrame)

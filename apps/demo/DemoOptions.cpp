@@ -65,6 +65,8 @@ std::string demoUsage() {
            "                  and report how many labels changed visibility or anchor\n"
            "  --one-place     each name right of its marker only (default: the first of eight\n"
            "                  places around it that is free)\n"
+           "  --marker-boxes  each marker and its name kept clear of others as one padded\n"
+           "                  box (default with places: markers may touch, names keep clear)\n"
            "  --no-fade       labels appear and vanish at once (default: they fade)\n"
            "  --help          this text\n";
 }
@@ -103,6 +105,8 @@ bool parseDemoOptions(int argc, char** argv, DemoOptions& o, std::string& error)
             o.still = true;
         } else if (arg == "--one-place") {
             o.onePlace = true;
+        } else if (arg == "--marker-boxes") {
+            o.markerBoxes = true;
         } else if (arg == "--no-fade") {
             o.fade = false;
         } else if (arg == "--frames") {

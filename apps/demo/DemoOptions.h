@@ -27,6 +27,9 @@ struct DemoOptions {
     bool overlap = false;
     /// Each name at its one place, right of its marker, instead of the first free of eight.
     bool onePlace = false;
+    /// Each marker in one padded box with its name, instead of apart from it (the markers
+    /// unpadded) while names may take several places.
+    bool markerBoxes = false;
     bool fade = true;    ///< labels fade in and out as they are placed and lose their place
     std::string markers; ///< marker grid image; empty for the shipped one
     std::string places;  ///< "towns", "gweather" or "tzdata"; empty for the default

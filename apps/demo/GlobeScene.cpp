@@ -179,7 +179,7 @@ void GlobeScene::addNativeLabels(const std::vector<City>& cities) {
     mNative->setManualRender(mTimer.get());
 }
 
-void GlobeScene::useNamePlaces(bool on) {
+void GlobeScene::useNamePlaces(bool on, bool markersApart) {
     using O = LabelUnit::LabelUnitOrigin;
     // Label pixels from the city: right, left, above, below of the 16-pixel marker, then the
     // diagonals; the first is where the name hangs without decluttering.
@@ -189,7 +189,14 @@ void GlobeScene::useNamePlaces(bool on) {
         {O::LUO_BOTTOM_LEFT, {6, 6}},   {O::LUO_BOTTOM_RIGHT, {-6, 6}},
         {O::LUO_TOP_LEFT, {6, -6}},     {O::LUO_TOP_RIGHT, {-6, -6}},
     };
-    mCities->setTextAnchors(on ? around : std::vector<LabelAnchor>());
+    // Apart from the markers: the order map makers prefer for a point's name, the diagonals
+    // first, above right first of all.
+    const std::vector<LabelAnchor> diagonalsFirst{
+        around[4], around[6], around[5], around[7], around[0], around[1], around[2], around[3],
+    };
+    const bool apart = on && markersApart;
+    LabelManager::getSingleton().setPicturesApart(apart);
+    mCities->setTextAnchors(!on ? std::vector<LabelAnchor>() : apart ? diagonalsFirst : around);
 }
 
 void GlobeScene::setOrbit(float longitude, float latitude, float distance) {

@@ -35,8 +35,11 @@ public:
     void showIn(Orv::RenderTarget* target);
 
     /// Each city's name at the first free of eight places around its marker (on at first), or
-    /// right of it only.
-    void useNamePlaces(bool on);
+    /// right of it only. With `markersApart` the markers take their own room apart from the
+    /// names (LabelManager::setPicturesApart) and the names try the diagonals first; in one box
+    /// with its marker a name at a diagonal would take the empty corner between them too, so
+    /// otherwise the sides come first.
+    void useNamePlaces(bool on, bool markersApart = false);
     /// Places the camera above a point of the globe (degrees), distance in world units.
     void setOrbit(float longitude, float latitude, float distance);
     /// The camera distance at which the whole globe fits the picture's height.

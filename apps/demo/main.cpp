@@ -71,14 +71,19 @@ std::string labelName(LabelObject* object) {
     return object->getName();
 }
 
-/// Renders the pose of the frame just drawn once more and prints how many labels were drawn in
-/// one of the two only, and how many of those drawn in both hang at another of their places. The
-/// fades in flight end first: a label fading out holds its room until it is gone, and frames
-/// step fades by the time between them.
-void reportStill(Root& root, const LabelManager& labels) {
+/// Renders the pose of the frame just drawn until the fades in flight have ended: frames step
+/// fades by the time between them, and a label fading out holds its room until it is gone.
+void settleFades(Root& root, const LabelManager& labels) {
     const auto start = std::chrono::steady_clock::now();
     while (millisecondsSince(start) <= 1000.0 * labels.getFadeTime())
         root.renderOneFrame();
+}
+
+/// Renders the pose of the frame just drawn once more, after settleFades, and prints how many
+/// labels were drawn in one of the two only, and how many of those drawn in both hang at another
+/// of their places.
+void reportStill(Root& root, const LabelManager& labels) {
+    settleFades(root, labels);
     std::unordered_map<LabelObject*, int> before;
     for (LabelObject* object : drawnObjects(labels))
         before.emplace(object, object->getAnchorUsed());
@@ -105,7 +110,7 @@ LabelManager& configureLabels(const DemoOptions& o, GlobeScene& scene) {
     labels.setMaxRenderNum(static_cast<unsigned short>(o.maxRender));
     labels.setDeclutter(!o.overlap);
     labels.setFadeTime(o.fade ? 0.25f : 0.0f); // seconds
-    scene.useNamePlaces(!o.onePlace);
+    scene.useNamePlaces(!o.onePlace, !o.markerBoxes);
     if (o.packed) {
         labels.setCellMode(LCM_PACKED);
         labels.setPageArray(o.pageArray);
@@ -150,6 +155,9 @@ int runHeadless(const DemoOptions& o, const std::string& markers) {
                       << " ms, labelled by " << madeMs << " ms, first frame done by "
                       << millisecondsSince(start) << " ms\n";
         bool last = frame == o.frames;
+        // A still shows no cross-fade: labels fading out over those that took their room.
+        if (last)
+            settleFades(root, labels);
         if (last || (o.every > 0 && frame % o.every == 0)) {
             std::string path = last ? o.out : numbered(o.out, frame);
             target->writeContentsToFile(path);

@@ -121,6 +121,17 @@ public:
     void setDeclutterPadding(float px);
     /// See setDeclutterPadding().
     float getDeclutterPadding() const;
+    /// Off at first. On, with decluttering on: an object whose text may take two or more text
+    /// anchors and that has pictures besides (a marker) takes two rectangles, as a map sets a
+    /// name beside its symbol: its text grown by the declutter padding and its pictures' own,
+    /// without padding. So markers may sit side by side, names keep the padding clear of names
+    /// and markers, and an object is hidden when either rectangle meets one placed before; one
+    /// not placed in the last frame enters only with the text anchors' 3 label pixels to spare
+    /// around both. Objects without text anchors, or without pictures, take one rectangle as
+    /// ever.
+    void setPicturesApart(bool apart);
+    /// See setPicturesApart().
+    bool getPicturesApart() const;
     /// With decluttering on, seconds over which a label that gets placed fades in from 0 to its
     /// opacity, and one that loses its place fades out; a label fading out keeps its rectangle
     /// (no label placed after it is placed there until it is gone), is drawn but not picked, and

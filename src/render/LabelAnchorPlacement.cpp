@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace Orv {
 
@@ -45,7 +46,10 @@ ScreenRect LabelRenderer::enteringRect(const ScreenRect& rect, float viewDepth) 
 
 bool LabelRenderer::boxAtPlace(const AnchoredCandidate& entry, uint32 place,
                                QuadGeometry::AxisBox& box) {
-    box = {entry.left, entry.right, entry.top, entry.bottom};
+    // Pictures apart: the text alone, from a box that covers nothing.
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    box = entry.apart ? QuadGeometry::AxisBox{inf, -inf, -inf, inf}
+                      : QuadGeometry::AxisBox{entry.left, entry.right, entry.top, entry.bottom};
     if (!entry.hasText)
         return true;
     const LabelAnchor& anchor = entry.anchors[std::min(place, entry.count - 1)];
@@ -85,7 +89,8 @@ bool LabelRenderer::screenRectAtPlace(const AnchoredCandidate& entry, uint32 pla
     rect.top = snapToPixel(top);
     rect.right = rect.left + snapToPixel(entry.textWidth * (factors->right - factors->left));
     rect.bottom = rect.top + snapToPixel(entry.textHeight * (factors->top - factors->bottom));
-    rect.extend(entry.others);
+    if (!entry.apart)
+        rect.extend(entry.others);
     return isFinite(rect);
 }
 
@@ -153,6 +158,11 @@ bool LabelRenderer::settleAnchoredOnScreen(uint32 index) {
                "an object's rectangle at a text anchor is that of its units");
 #endif
     Candidate& placing = mCandidates[index];
+    if (mPicturesApart && entry.others.left <= entry.others.right) {
+        entry.apart = placing.apart = true;
+        mApartPictures[index] = entry.others;
+        screenRectAtPlace(entry, state.anchor, rect);
+    }
     settleRect(true, rect, entry.padding, placing);
     placing.anchored = static_cast<uint32>(mAnchored.size());
     mAnchored.push_back(entry);
@@ -200,6 +210,12 @@ bool LabelRenderer::settleAnchored(LabelObject& object, ObjectRenderState& state
     ORV_ASSERT(seen && !unsized && std::memcmp(&byUnits, &rect, sizeof rect) == 0,
                "an object's placement extent at a text anchor is that of its units");
 #endif
+    if (mPicturesApart && placing.anchors > 1 && entry.hasText && entry.left <= entry.right) {
+        entry.apart = placing.apart = true;
+        mApartPictures[index] = QuadGeometry::rectAbout(
+            mDistanceView, entry.at, entry.depth, entry.left, entry.right, entry.top, entry.bottom);
+        rectAtPlace(entry, state.anchor, rect);
+    }
     settleRect(true, rect, entry.padding, placing);
     if (placing.anchors > 1) {
         placing.anchored = static_cast<uint32>(mAnchored.size());
@@ -259,8 +275,10 @@ bool LabelRenderer::placeAnchored(uint32 index) {
 #ifndef NDEBUG
         ScreenRect atPlace, byUnits;
         bool unsized;
+        AnchoredCandidate whole = entry;
+        whole.apart = false;
         ORV_ASSERT(found < 0 || !entry.screen ||
-                       (screenRectAtPlace(entry, uint32(found), atPlace) &&
+                       (screenRectAtPlace(whole, uint32(found), atPlace) &&
                         objectRect(*mSelected[index].object, false, byUnits, unsized) &&
                         std::memcmp(&byUnits, &atPlace, sizeof atPlace) == 0),
                    "an object's rectangle at a text anchor is that of its units");
@@ -271,9 +289,28 @@ bool LabelRenderer::placeAnchored(uint32 index) {
     return found >= 0;
 }
 
+bool LabelRenderer::picturesMeet(uint32 index) const {
+    const Candidate& placing = mCandidates[index];
+    const ScreenRect& pictures = mApartPictures[index];
+    uint32 lead = 0;
+    // A newcomer enters with the margin to spare, as its text does.
+    if (placing.wasPlaced)
+        return mGrid.meets(pictures, lead);
+    return mGrid.meets(enteringRect(pictures, mSelected[index].viewDepth), lead) ||
+           (mFadingRooms && meetsFadingRoom(pictures));
+}
+
+void LabelRenderer::fileRects(uint32 index, PlacementGrid& grid) const {
+    const Candidate& placing = mCandidates[index];
+    grid.insert(placing.rect);
+    if (placing.apart)
+        grid.insert(mApartPictures[index]);
+}
+
 bool LabelRenderer::placeAtOtherAnchor(uint32 index) {
     Candidate& placing = mCandidates[index];
-    if (placing.anchors < 2)
+    // Pictures apart stay at the anchor: met, no place of the text helps.
+    if (placing.anchors < 2 || (placing.apart && picturesMeet(index)))
         return false;
     if (placing.anchored != kNotAnchored && placing.kind == PLACE_RECT)
         return placeAnchored(index);

@@ -38,7 +38,7 @@ void LabelRenderer::startFadingOut(uint32 index, bool holdRoom) {
         if (!mFadingRooms)
             mFadingGrid.reset(mGrid.getWidth(), mGrid.getHeight());
         mFadingRooms = true;
-        mFadingGrid.insert(placing.rect);
+        fileRects(index, mFadingGrid);
     }
     state.fade = fade;
     state.fadePass = mPassCount + 1;

@@ -70,8 +70,11 @@ void sortByKey(std::vector<Item>& items, uint64_t differing, std::vector<Item>& 
 
 } // namespace
 
-bool LabelRenderer::objectRect(LabelObject& object, bool measure, ScreenRect& box, bool& unsized) {
+bool LabelRenderer::objectRect(LabelObject& object, bool measure, ScreenRect& box, bool& unsized,
+                               ScreenRect* pictures) {
     box = kNowhere;
+    if (pictures)
+        *pictures = kNowhere;
     unsized = false;
     for (auto& unitEntry : object.mLabelUnits) {
         LabelUnit* unit = unitEntry.second;
@@ -87,7 +90,7 @@ bool LabelRenderer::objectRect(LabelObject& object, bool measure, ScreenRect& bo
         ScreenRect rect;
         if (!unitRect(object, *unit, rect))
             return false;
-        box.extend(rect);
+        (pictures && unit->mUnitType != LabelUnit::UT_TEXT ? *pictures : box).extend(rect);
     }
     return true;
 }
@@ -157,6 +160,8 @@ void LabelRenderer::takeCandidates() {
     const std::size_t first = mCandidates.size(), count = mSelected.size();
     mCandidates.resize(count);
     mPlacementOrder.resize(count);
+    if (mPicturesApart)
+        mApartPictures.resize(count);
     Candidate* const candidates = mCandidates.data();
     PlacementTurn* const turns = mPlacementOrder.data();
     uint64_t differing = mDifferingKeyBits;
@@ -189,6 +194,7 @@ void LabelRenderer::takeCandidates() {
         placing.anchors = anchors;
         placing.wasPlaced = state.placedPass != 0 && state.placedPass == lastPass;
         placing.fadingOut = false;
+        placing.apart = false;
         if (fading && state.fadePass != 0 && state.fadePass == lastPass && state.fade > 0) {
             placing.fadingOut = !placing.wasPlaced;
             mShownBefore.push_back(static_cast<uint32>(i));
@@ -211,9 +217,17 @@ void LabelRenderer::takeCandidates() {
 void LabelRenderer::settleByUnits(uint32 index, bool measure) {
     LabelObject& object = *mSelected[index].object;
     Candidate& placing = mCandidates[index];
-    ScreenRect box;
+    ScreenRect box, pictures;
     bool unsized = false;
-    const bool seen = mPlacementViewport && objectRect(object, measure, box, unsized);
+    const bool apart = mPicturesApart && placing.anchors > 1;
+    const bool seen = mPlacementViewport &&
+                      objectRect(object, measure, box, unsized, apart ? &pictures : nullptr);
+    // Apart only beside text: without any, the pictures are the object's one rectangle.
+    placing.apart = apart && pictures.left <= pictures.right && (box.left <= box.right || unsized);
+    if (placing.apart)
+        mApartPictures[index] = pictures;
+    else if (apart)
+        box.extend(pictures);
     settleRect(seen, box, paddingAt(renderState(object).viewDepth), placing);
     // Text not measured yet is measured only if the rest of the object finds room.
     if (unsized && placing.kind != PLACE_UNKNOWN) {
@@ -277,6 +291,8 @@ void LabelRenderer::prefetchUnits(std::size_t i) const {
 
 inline bool LabelRenderer::meetsPlaced(uint32 index) {
     Candidate& placing = mCandidates[index];
+    if (placing.apart && picturesMeet(index))
+        return true;
     const uint32 lead = placing.lead;
     const bool met =
         placing.anchors > 1 && !placing.wasPlaced
@@ -311,7 +327,7 @@ void LabelRenderer::placeTurn(uint32 index) {
             return;
         }
         if (!placing.ignorePlacement)
-            mGrid.insert(placing.rect);
+            fileRects(index, mGrid);
     }
     const SelectedObject& selected = mSelected[index];
     ObjectRenderState& placedState = renderState(*selected.object);

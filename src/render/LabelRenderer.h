@@ -128,6 +128,9 @@ public:
         mDeclutterPadding = px > 0 ? std::min(px, kMaxDeclutterPadding) : 0;
     }
     float getDeclutterPadding() const { return mDeclutterPadding; }
+    /// See LabelManager::setPicturesApart.
+    void setPicturesApart(bool apart) { mPicturesApart = apart; }
+    bool getPicturesApart() const { return mPicturesApart; }
     /// Seconds labels fade in and out over with decluttering on; 0 for none. See FadeTracker.
     void setFadeTime(float seconds) { mFades.setFadeTime(seconds); }
     float getFadeTime() const { return mFades.getFadeTime(); }
@@ -361,6 +364,7 @@ private:
     bool mDeclutter = false;
     float mDeclutterPadding = 2; ///< label pixels
     bool mKeepPlaced = true;
+    bool mPicturesApart = false;
     bool mGroupDraws = true;
     FadeTracker mFades;
     bool mKeepPartlyInView = false;
@@ -410,9 +414,12 @@ private:
         ScreenRect rect;
         PlaceKind kind;
         bool allowOverlap, ignorePlacement;
-        uint8 anchors;   ///< text anchors in force: the places its text may take
-        bool wasPlaced;  ///< placed by the last pass
-        bool fadingOut;  ///< fading out since an earlier pass: holds its room, is not placed
+        uint8 anchors;  ///< text anchors in force: the places its text may take
+        bool wasPlaced; ///< placed by the last pass
+        bool fadingOut; ///< fading out since an earlier pass: holds its room, is not placed
+        /// With pictures apart: rect holds its text alone, and mApartPictures the pictures'
+        /// rectangle, tested and filed beside it.
+        bool apart;
         uint32 lead;     ///< the filing number the grid tests first: see placementLead
         uint32 anchored; ///< its entry in mAnchored, or kNotAnchored
     };
@@ -464,8 +471,10 @@ private:
     bool partlyInView(LabelObject& object);
     /// The screen rectangle covering the object's visible units, left infinite when no unit has
     /// a quad; false where a corner lies behind the camera. Text that has no size yet is
-    /// measured when `measure`, else left out and reported in `unsized`.
-    bool objectRect(LabelObject& object, bool measure, ScreenRect& rect, bool& unsized);
+    /// measured when `measure`, else left out and reported in `unsized`. Given `pictures`, the
+    /// picture units go there instead (left infinite for none).
+    bool objectRect(LabelObject& object, bool measure, ScreenRect& rect, bool& unsized,
+                    ScreenRect* pictures = nullptr);
     /// The padded rectangle and kind of a candidate from an object's rectangle.
     static void settleRect(bool seen, const ScreenRect& box, float padding, Candidate& placing);
     /// The padding in viewport pixels of an object at `viewDepth`.
@@ -503,7 +512,17 @@ private:
         bool screen;
         float offsetScale;
         ScreenRect others;
+        /// With pictures apart (Candidate::apart): the text's rectangles leave them out.
+        bool apart;
     };
+    /// Per candidate with pictures apart (Candidate::apart): its pictures' rectangle, unpadded,
+    /// viewport pixels; sized to the candidates only while pictures are apart.
+    std::vector<ScreenRect> mApartPictures;
+    /// Whether the pictures of candidate `index`, placed apart from its text, meet a placed
+    /// rectangle or (a newcomer) a fading one's room.
+    bool picturesMeet(uint32 index) const;
+    /// Files candidate `index`'s rectangles in `grid`: its rect, and its pictures' when apart.
+    void fileRects(uint32 index, PlacementGrid& grid) const;
     /// settleAnchored in LSM_SCREEN_PIXELS for an object whose one visible text unit has its
     /// size, in a set without a common direction; false when the units must be asked.
     bool settleAnchoredOnScreen(uint32 index);

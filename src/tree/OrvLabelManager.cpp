@@ -159,6 +159,14 @@ bool LabelManager::getPassPerViewport() const {
     return mRenderer->getPassPerViewport();
 }
 
+void LabelManager::setPicturesApart(bool apart) {
+    mRenderer->setPicturesApart(apart);
+}
+
+bool LabelManager::getPicturesApart() const {
+    return mRenderer->getPicturesApart();
+}
+
 void LabelManager::setFadeTime(float seconds) {
     mRenderer->setFadeTime(seconds);
 }

@@ -201,6 +201,52 @@ TEST_F(LabelTextAnchor, ALabelMovesOnlyToAvoidBeingHidden) {
     (void)left;
 }
 
+// A capital's marker comes to lie 19 pixels below and 8 beside a first one's, as Paris's lies by
+// London's: in one padded box with its name, no place of the name saves it (the two 16-pixel
+// markers with 2 pixels of padding each need 20); with pictures apart the markers may sit that
+// close, though not overlap, and not closer than the entry margin for a newcomer.
+TEST_F(LabelTextAnchor, PicturesApartLetMarkersSitCloserThanNames) {
+    struct Case {
+        const char* name;
+        LabelSizeMode mode;
+        float below; ///< pixels from the first marker's centre to the second's
+        bool apart, newcomer, secondDrawn;
+    };
+    const Case cases[] = {
+        {"one box each", LSM_DISTANCE, 19, false, false, false},
+        {"apart", LSM_DISTANCE, 19, true, false, true},
+        {"apart, markers overlapping", LSM_DISTANCE, 15, true, false, false},
+        {"apart, a newcomer within the margin", LSM_DISTANCE, 18, true, true, false},
+        {"apart, a newcomer beyond the margin", LSM_DISTANCE, 20, true, true, true},
+        {"one box each, screen pixels", LSM_SCREEN_PIXELS, 19, false, false, false},
+        {"apart, screen pixels", LSM_SCREEN_PIXELS, 19, true, false, true},
+        {"apart, markers overlapping, screen pixels", LSM_SCREEN_PIXELS, 15, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto it = set->getLabelObjectIterator(); it.hasMoreElements();)
+            it.getNext()->setVisible(false);
+        manager->setSizeMode(c.mode);
+        manager->setPicturesApart(c.apart);
+        LabelObject* first = marked(String("first ") + c.name, 400, 300, 200);
+        first->setPriority(1);
+        // Drawn well apart first (the first pass measures the text, the second places it),
+        // unless a newcomer, then moved close.
+        LabelObject* second = marked(String("second ") + c.name, 392, 300 + 60, 200);
+        second->setVisible(!c.newcomer);
+        pass();
+        pass();
+        ASSERT_EQ(drawn().size(), c.newcomer ? 1u : 2u);
+        second->setPosition(pointAt(392, 300 + c.below, 200));
+        second->setVisible(true);
+        pass();
+        pass();
+        const std::vector<LabelObject*> shown = drawn();
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), first), 1);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), second), c.secondDrawn ? 1 : 0);
+    }
+}
+
 TEST_F(LabelTextAnchor, TheSetsListServesObjectsWithoutTheirOwn) {
     LabelObject* label = objectAt("label", pointAt(400, 300, 200));
     LabelUnit* name = text(label, "name");
