@@ -2,7 +2,7 @@
 # The demo's frame in the packed mode drawn from colour pages and from coverage layers, at ratio 1
 # in screen-pixel mode, fades off, names in their countries' languages: frame 25 of a 700-frame
 # orbit (Asia in view), compared pixel by pixel, with crops of a Latin, an Arabic, a Devanagari,
-# a Thai and a Japanese name side by side (colour pages left) in docs/coverage-crops/.
+# a Thai and a Japanese name side by side (colour pages left) as docs/coverage-NAME.png.
 # Usage: scripts/coverage-crops.sh [build dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +16,7 @@ common=(--lang mixed --no-fade --frames 700 --every 25)
 "$demo" "${common[@]}" --out "$out/colour.png" >/dev/null &
 "$demo" "${common[@]}" --page-array --coverage --out "$out/coverage.png" >/dev/null
 wait
-"$crops" "$out/colour_00025.png" "$out/coverage_00025.png" docs/coverage-crops/ \
+"$crops" "$out/colour_00025.png" "$out/coverage_00025.png" docs/coverage- \
     latin=330,470,100,32 arabic=395,312,100,32 devanagari=585,340,90,34 thai=772,426,90,32 \
     japanese=900,203,72,32
-rm -f docs/coverage-crops/differences.png
+rm -f docs/coverage-differences.png
