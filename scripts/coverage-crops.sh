@@ -17,6 +17,6 @@ common=(--lang mixed --no-fade --frames 700 --every 25)
 "$demo" "${common[@]}" --page-array --coverage --out "$out/coverage.png" >/dev/null
 wait
 "$crops" "$out/colour_00025.png" "$out/coverage_00025.png" docs/coverage- \
-    latin=330,470,100,32 arabic=395,312,100,32 devanagari=585,340,90,34 thai=772,426,90,32 \
-    japanese=900,203,72,32
+    latin=340,452,90,32 arabic=400,294,90,32 devanagari=592,342,72,32 thai=775,406,80,32 \
+    japanese=912,184,60,32
 rm -f docs/coverage-differences.png
