@@ -1,5 +1,6 @@
 // Every label in view drawn, in large numbers, on the gl system (1280 x 720, headless): distinct
-// names of 10 to 20 characters at 20 px, packed cells, screen-pixel sizing, the cap at the label
+// names of 10 to 20 characters at 20 px, packed cells or the glyph atlas (BM_Labels/1 and
+// BM_Labels/2, the cell mode's value), screen-pixel sizing, the cap at the label
 // count, the camera orbiting the crowd. Beside it, the limit: a plain GL loop (its own shader
 // and buffer, through libepoxy, in the engine's context) drawing the same quads in one draw call
 // from one small texture with the same blend. Peak resident memory is per process, so one
@@ -115,14 +116,15 @@ const std::vector<Vector3>& positions() {
 
 /// gLabels labelled objects, every one drawn (up to the cap's largest value, 65,535).
 struct Crowd {
-    Crowd(Scene& scene, unsigned textThreads) {
+    Crowd(Scene& scene, unsigned textThreads, LabelCellMode mode = LCM_PACKED) {
         manager = LabelManager::getSingletonPtr();
-        manager->setCellMode(LCM_PACKED);
+        manager->setCellMode(mode);
         manager->setPageArray(gPageArray);
         manager->setCoverageText(gCoverage);
         manager->setSizeMode(LSM_SCREEN_PIXELS);
         manager->setTextThreads(textThreads);
-        // A page of 1024 x 1024 texels holds some 300 of these labels.
+        // A page of 1024 x 1024 texels holds some 300 of these labels (the glyph atlas needs a
+        // page or two, made as needed).
         manager->setMaxRenderPages(unsigned(gLabels / 200 + 8));
         manager->setMaxRenderNum(
             static_cast<unsigned short>(std::min<std::size_t>(gLabels, 65535)));
@@ -163,9 +165,9 @@ void keepSizes(const Crowd& crowd) {
 
 /// One label drawn and thrown away, so that what is timed after it leaves out what a process
 /// does once: fontconfig's and Pango's font lists, the GL system's shaders.
-void warmUp(Scene& scene) {
+void warmUp(Scene& scene, LabelCellMode mode = LCM_PACKED) {
     LabelManager* manager = LabelManager::getSingletonPtr();
-    manager->setCellMode(LCM_PACKED);
+    manager->setCellMode(mode);
     manager->setPageArray(gPageArray);
     manager->setCoverageText(gCoverage);
     LabelSet* set = manager->createLabelSet("warm");
@@ -176,17 +178,18 @@ void warmUp(Scene& scene) {
 }
 
 /// Create and first frame timed once, then steady frames along the orbit, each read back so
-/// that llvmpipe has drawn it.
+/// that llvmpipe has drawn it; in the cell mode state.range(0).
 void BM_Labels(benchmark::State& state) {
     Scene* scene = glScene(state);
     if (!scene)
         return;
+    const auto mode = static_cast<LabelCellMode>(state.range(0));
     orbit(scene->camera, 0);
-    warmUp(*scene);
+    warmUp(*scene, mode);
     // What the process holds before the crowd: GL context, llvmpipe, fonts, one label drawn.
     const double baseMB = peakResidentMB();
     const auto start = std::chrono::steady_clock::now();
-    auto crowd = std::make_unique<Crowd>(*scene, 0);
+    auto crowd = std::make_unique<Crowd>(*scene, 0, mode);
     scene->root.renderOneFrame();
     const std::chrono::duration<double, std::milli> first =
         std::chrono::steady_clock::now() - start;
@@ -211,10 +214,17 @@ void BM_Labels(benchmark::State& state) {
     state.counters["most gl draw calls"] = double(mostDrawCalls);
     state.counters["peak RSS MB"] = peakResidentMB();
     state.counters["base RSS MB"] = baseMB;
+    state.SetLabel(mode == LCM_GLYPHS ? "glyphs" : "packed");
 }
 // A fixed count of frames: the library would otherwise run it again with more, and the crowd
-// would be made (and the peak memory reached) once a run.
-BENCHMARK(BM_Labels)->Iterations(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+// would be made (and the peak memory reached) once a run. Peak memory is the process's: run one
+// mode a process (--benchmark_filter=BM_Labels/1 or /2).
+BENCHMARK(BM_Labels)
+    ->Arg(LCM_PACKED)
+    ->Arg(LCM_GLYPHS)
+    ->Iterations(16)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 /// Creating the crowd and its first frame with state.range(0) text threads.
 void BM_CreateAndFirstFrame(benchmark::State& state) {

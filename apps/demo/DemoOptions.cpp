@@ -51,6 +51,8 @@ std::string demoUsage() {
            "                  or mixed: each city in the language of its country\n"
            "  --fixed         text in the 272 fixed cells of 128x30 pixels, which cut longer\n"
            "                  names (default: the packed mode, every name whole)\n"
+           "  --glyphs        text as glyph quads from one shared glyph atlas: far less memory,\n"
+           "                  more quads a frame (default: the packed mode, a picture a name)\n"
            "  --page-array    the packed mode's pages as layers of one array, drawn through one\n"
            "                  binding (default: a texture a page)\n"
            "  --coverage      the packed mode's text pictures as coverage, a quarter of the\n"
@@ -89,6 +91,8 @@ bool parseDemoOptions(int argc, char** argv, DemoOptions& o, std::string& error)
             o.window = true;
         } else if (arg == "--fixed") {
             o.packed = false;
+        } else if (arg == "--glyphs") {
+            o.glyphs = true;
         } else if (arg == "--packed") {
             o.packed = true; // the default; kept for command lines written before
         } else if (arg == "--page-array") {

@@ -18,6 +18,8 @@ struct DemoOptions {
     /// Text in the packed render buffer, so that every name is drawn whole (and more than 272
     /// can be); false for the fixed 128 x 30 cells, which cut longer names.
     bool packed = true;
+    /// Text as glyph quads from one glyph atlas (the glyph mode) instead of a picture a name.
+    bool glyphs = false;
     bool vertical = false; ///< names in vertical lines (packed: a cell is too short for them)
     /// In the packed mode: the pages as layers of one array, drawn through one binding.
     bool pageArray = false;

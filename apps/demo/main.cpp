@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -72,10 +73,15 @@ std::string labelName(LabelObject* object) {
 }
 
 /// Renders the pose of the frame just drawn until the fades in flight have ended: frames step
-/// fades by the time between them, and a label fading out holds its room until it is gone.
+/// fades by the time between them, at most 0.1 s a frame, so slow frames need more of them; a
+/// label fading out holds its room until it is gone.
 void settleFades(Root& root, const LabelManager& labels) {
+    constexpr double kMaxFadeStep = 0.1;      // seconds a frame steps fades by at most
+    const double fade = labels.getFadeTime(); // seconds
+    const int leastFrames = static_cast<int>(std::ceil(fade / kMaxFadeStep)) + 1;
     const auto start = std::chrono::steady_clock::now();
-    while (millisecondsSince(start) <= 1000.0 * labels.getFadeTime())
+    for (int frames = 0; frames < leastFrames || millisecondsSince(start) <= 1000.0 * fade;
+         ++frames)
         root.renderOneFrame();
 }
 
@@ -111,7 +117,9 @@ LabelManager& configureLabels(const DemoOptions& o, GlobeScene& scene) {
     labels.setDeclutter(!o.overlap);
     labels.setFadeTime(o.fade ? 0.25f : 0.0f); // seconds
     scene.useNamePlaces(!o.onePlace, !o.markerBoxes);
-    if (o.packed) {
+    if (o.glyphs) {
+        labels.setCellMode(LCM_GLYPHS);
+    } else if (o.packed) {
         labels.setCellMode(LCM_PACKED);
         labels.setPageArray(o.pageArray);
         labels.setCoverageText(o.coverage);
@@ -179,9 +187,10 @@ int runHeadless(const DemoOptions& o, const std::string& markers) {
               << labels.getCellsInUse() << " text cells in use, " << labels.getRasterisedCount()
               << " cells rasterised in all, " << stats.drawsSubmitted << " draws in "
               << stats.apiDrawCalls << " GL draw calls\n";
-    if (o.packed) {
-        std::cout << "render buffer pages: " << labels.getRenderPageCount() << " of "
-                  << labels.getMaxRenderPages() << ", in use";
+    if (o.packed || o.glyphs) {
+        std::cout << (o.glyphs ? "glyph atlas pages: " : "render buffer pages: ")
+                  << labels.getRenderPageCount() << " of " << labels.getMaxRenderPages()
+                  << ", in use";
         for (unsigned int page = 0; page < labels.getRenderPageCount(); ++page)
             std::cout << " " << int(labels.getRenderPageUse(page) * 100 + 0.5f) << " %";
         std::cout << "\n";

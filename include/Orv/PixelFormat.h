@@ -7,13 +7,12 @@ namespace Orv {
 enum PixelFormat {
     PF_UNKNOWN = 0,    ///< no pixels (an untextured pass, an empty image)
     PF_L8 = 1,         ///< one byte of luminance
+    PF_A8 = 2,         ///< one byte of alpha: drawn as white with that alpha
     PF_BYTE_RGB = 10,  ///< bytes R, G, B
     PF_BYTE_BGR = 11,  ///< bytes B, G, R
     PF_BYTE_RGBA = 27, ///< bytes R, G, B, A
     /// Bytes B, G, R, A: a 32-bit ARGB word stored little-endian.
     PF_BYTE_BGRA = 28,
-    /// One byte of coverage (0 to 255): drawn in the vertex colour, its alpha scaled by it.
-    PF_R8 = 60,
     /// Two bytes of coverage: the fill's, then the rim's (each 0 to 255), drawn as a fill in the
     /// vertex colour over a rim in the vertex's second colour (VES_SPECULAR).
     PF_RG8 = 61,

@@ -22,6 +22,10 @@ enum LabelCellMode : int {
     /// Each text unit a rectangle of its own size (multi-line, wrapped, ellipsised at a page's
     /// width) in pages of 1024 x 1024 texels, added as needed up to setMaxRenderPages.
     LCM_PACKED = 1,
+    /// Text laid out as in LCM_PACKED, drawn as one quad a glyph from a glyph atlas shared by
+    /// every unit (each glyph picture drawn once per font, size and outline width), its
+    /// background as nine quads: far less memory for large label sets, more quads a frame.
+    LCM_GLYPHS = 2,
 };
 
 /// How many screen pixels a label pixel covers. Any int converts to it; only the two values below
@@ -161,8 +165,9 @@ public:
     /// The label object drawn in the last pass at `index`, nearest first (0 to getCurrRendNum() -
     /// 1), or null beyond. Not owned; a destroyed object leaves the list at once.
     LabelObject* getDrawnObject(unsigned int index) const;
-    /// Text cells held by units now (of 272); in the packed mode, units holding a rectangle,
-    /// among them units of objects not drawn now whose pictures are kept until room is needed.
+    /// Text cells held by units now (of 272); in the packed mode, units holding a rectangle, in
+    /// the glyph mode units holding their glyphs, among them units of objects not drawn now
+    /// whose pictures are kept until room is needed.
     unsigned int getCellsInUse() const;
     /// LCM_FIXED at first. A change gives back every cell and rectangle (each text unit is drawn
     /// anew when next shown) and drops the pages beyond the first. Other values throw Exception
@@ -171,7 +176,9 @@ public:
     /// The cell mode in use.
     LabelCellMode getCellMode() const;
     /// Pages the packed mode may use (8 at first, each 4 MiB of texture); 0 counts as 1.
-    /// Lowering it drops the pages beyond at once, and their units are drawn anew.
+    /// Lowering it drops the pages beyond at once, and their units are drawn anew. The glyph
+    /// mode may make as many glyph pages besides the render buffer (1 MiB each, 4 MiB for colour
+    /// glyphs); lowering it there gives back every unit's glyphs.
     void setMaxRenderPages(unsigned int pages);
     /// The most pages the packed mode may use.
     unsigned int getMaxRenderPages() const;
@@ -195,7 +202,8 @@ public:
     void setCoverageText(bool on);
     /// Whether the packed mode stores text as coverage.
     bool getCoverageText() const;
-    /// Threads that lay out and draw new text pictures in the packed mode, each frame's new ones
+    /// Threads that lay out and draw new text pictures in the packed mode (not in the fixed or
+    /// glyph mode, which draw on the calling thread), each frame's new ones
     /// together before they are placed and uploaded in order on the calling thread; the pictures
     /// are the same, byte for byte. 0 (at first) draws them one by one on the calling thread.
     /// Values above 64 count as 64. Threads the system does not give throw Exception
@@ -203,7 +211,8 @@ public:
     void setTextThreads(unsigned int threads);
     /// Text threads in use; 0 when pictures are drawn on the calling thread.
     unsigned int getTextThreads() const;
-    /// Pages the packed mode has made so far, the render buffer included; 1 in the fixed mode.
+    /// Pages the packed or glyph mode has made so far, the render buffer included; 1 in the fixed
+    /// mode.
     unsigned int getRenderPageCount() const;
     /// Fraction of a page's texels held by units' rectangles (0 to 1); 0 for pages not made.
     float getRenderPageUse(unsigned int page) const;

@@ -49,9 +49,22 @@ struct LabelDrawnQuad {
     /// Not owned; null once it was destroyed or changed, or where the quad is never picked (its
     /// object fading out).
     const LabelUnit* unit = nullptr;
-    /// Whether the quad lies on whole viewport pixels, `pixels` the ones it covers.
+    /// Whether the quad lies on whole viewport pixels, `pixels` the ones it covers (or its
+    /// pick box covers).
     bool onPixels = false;
+    /// Into the list's pickBoxes: the box picking meets instead of the quad (for a piece of a
+    /// unit drawn as several quads, the unit's whole quad); kNoBox for the quad itself.
+    uint32 pickBox = kNoBox;
     ScreenRect pixels;
+
+    static constexpr uint32 kNoBox = ~0u;
+};
+
+/// A unit's whole quad, for picking a unit drawn as several quads.
+struct LabelPickBox {
+    /// World space: the bottom-left, bottom-right and top-left corners.
+    Vector3 corners[3];
+    ScreenRect pixels; ///< in screen-pixel mode, the viewport pixels it covers
 };
 
 /// Texels of a page written in a pass: what a back-end uploads.
@@ -68,12 +81,14 @@ struct LabelDrawList {
     std::vector<LabelDrawnQuad> quads;      ///< one a quad, in draw order
     std::vector<LabelDrawCommand> commands; ///< in order; consecutive runs draw differently
     std::vector<LabelDirtyRect> dirtyRects; ///< in the order written
+    std::vector<LabelPickBox> pickBoxes;    ///< what quads' pickBox indices name
 
     static constexpr uint32 kQuadVertices = 4;
 
     void clear() {
         vertices.clear();
         quads.clear();
+        pickBoxes.clear();
         commands.clear();
         dirtyRects.clear();
     }

@@ -29,10 +29,25 @@ void LabelDrawListBuilder::begin(LabelDrawList& list, bool group, float width, f
 }
 
 void LabelDrawListBuilder::add(const LabelQuadDraw& draw) {
+    if (!draw.whole) {
+        if (mGroup)
+            mPending.push_back(draw);
+        else
+            append(draw);
+        return;
+    }
+    LabelQuadDraw piece = draw;
+    piece.pickBox = static_cast<uint32>(mList->pickBoxes.size());
+    LabelPickBox box;
+    for (int k = 0; k < 3; ++k)
+        box.corners[k] = draw.anchor + draw.whole->corners[k];
+    box.pixels = draw.whole->screen;
+    mList->pickBoxes.push_back(box);
+    piece.whole = nullptr;
     if (mGroup)
-        mPending.push_back(draw);
+        mPending.push_back(piece);
     else
-        append(draw);
+        append(piece);
 }
 
 void LabelDrawListBuilder::finish() {
@@ -61,6 +76,9 @@ void LabelDrawListBuilder::append(const LabelQuadDraw& draw) {
         std::copy(std::begin(draw.fill), std::end(draw.fill), vertex.colour);
         std::copy(std::begin(draw.rim), std::end(draw.rim), vertex.rimColour);
     } else {
+        vertex.colour[0] = draw.red;
+        vertex.colour[1] = draw.green;
+        vertex.colour[2] = draw.blue;
         vertex.colour[3] = draw.alpha;
     }
     vertex.page = draw.page == LabelDrawCommand::kNoPage ? 0 : draw.page;
@@ -77,7 +95,9 @@ void LabelDrawListBuilder::append(const LabelQuadDraw& draw) {
     drawn.object = draw.object;
     drawn.unit = draw.picked ? draw.unit : nullptr;
     drawn.onPixels = draw.onPixels;
-    drawn.pixels = quad.screen;
+    drawn.pickBox = draw.pickBox;
+    drawn.pixels = draw.pickBox == LabelDrawnQuad::kNoBox ? quad.screen
+                                                          : mList->pickBoxes[draw.pickBox].pixels;
     list.quads.push_back(drawn);
 }
 

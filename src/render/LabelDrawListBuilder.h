@@ -23,11 +23,16 @@ struct LabelQuadDraw {
     Vector3 anchor; ///< world space
     UnitQuad quad;  ///< corners about the anchor, texture rectangle, screen pixels
     uint8 alpha = 255;
+    uint8 red = 255, green = 255, blue = 255; ///< the vertices' colour
+    /// Not owned, read by add only: for a piece of a unit drawn as several quads, the unit's
+    /// whole quad, which picking meets instead; null for none.
+    const UnitQuad* whole = nullptr;
+    uint32 pickBox = LabelDrawnQuad::kNoBox; ///< set by add
     /// The page is a layer of an array: runs of one pass merge whatever their pages.
     bool layered = false;
     uint32 layer = 0; ///< of the page in its array
-    /// The page holds coverage: the vertices take `fill` and `rim` (R, G, B, A), not white at
-    /// `alpha`.
+    /// The page holds coverage: the vertices take `fill` and `rim` (R, G, B, A), not the colour
+    /// above at `alpha`.
     bool coverage = false;
     uint8 fill[4] = {255, 255, 255, 255};
     uint8 rim[4] = {0, 0, 0, 255};

@@ -50,6 +50,10 @@ bool LabelRenderer::drawObjectUnits(std::size_t drawIndex) {
             break;
         if (!buildQuad(*object, *unit, quad))
             continue;
+        if (unit->mUnitType == LabelUnit::UT_TEXT && mTextStore->piecewise()) {
+            drew |= addTextPieces(*object, *unit, quad, mDrawFadingOut[drawIndex]);
+            continue;
+        }
 
         // A picture unit without a material, like a unit of an unknown kind, keeps its quad box
         // for picking but draws nothing.
@@ -78,6 +82,48 @@ Material* LabelRenderer::unitMaterial(const LabelUnit& unit, uint32& page) const
     return nullptr;
 }
 
+bool LabelRenderer::addTextPieces(const LabelObject& object, const LabelUnit& unit,
+                                  const UnitQuad& quad, bool fadingOut) {
+    uint32 count = mTextStore->quads(unit, mTextPieces.data(), uint32(mTextPieces.size()));
+    if (count > mTextPieces.size()) {
+        mTextPieces.resize(count);
+        count = mTextStore->quads(unit, mTextPieces.data(), count);
+    }
+    const float width = static_cast<float>(unit.mWidth), height = static_cast<float>(unit.mHeight);
+    if (count == 0 || width == 0 || height == 0)
+        return false;
+    // A piece's corners and pixels lie where its rectangle does in the unit's quad: along the
+    // quad's edges from its top-left corner.
+    const Vector3& topLeft = quad.corners[2];
+    const Vector3 across = (quad.corners[3] - topLeft) / width;
+    const Vector3 down = (quad.corners[0] - topLeft) / height;
+    const ScreenRect& screen = quad.screen;
+    const float pixelsAcross = (screen.right - screen.left) / width;
+    const float pixelsDown = (screen.bottom - screen.top) / height;
+    UnitQuad piece;
+    for (uint32 i = 0; i < count; ++i) {
+        const TextQuad& text = mTextPieces[i];
+        const Vector3 left = across * text.left, right = across * text.right;
+        const Vector3 top = topLeft + down * text.top, bottom = topLeft + down * text.bottom;
+        piece.corners[0] = bottom + left;
+        piece.corners[1] = bottom + right;
+        piece.corners[2] = top + left;
+        piece.corners[3] = top + right;
+        piece.screen = {screen.left + pixelsAcross * text.left, screen.top + pixelsDown * text.top,
+                        screen.left + pixelsAcross * text.right,
+                        screen.top + pixelsDown * text.bottom};
+        piece.texLeft = text.texLeft;
+        piece.texTop = text.texTop;
+        piece.texRight = text.texRight;
+        piece.texBottom = text.texBottom;
+        // The unit is picked over its whole quad, through the record of its last piece.
+        const bool last = i + 1 == count;
+        addQuad(object, unit, piece, mTextStore->pageMaterial(text.page), text.page,
+                fadingOut || !last, text.colour, last ? &quad : nullptr);
+    }
+    return true;
+}
+
 void LabelRenderer::takeDrawOrder(const std::vector<LabelObject*>& listed) {
     // The placed (nearest first) and the ones fading out (nearest first, behind them in the
     // list), merged farthest first; at equal depths the fading one goes first.
@@ -96,13 +142,15 @@ void LabelRenderer::takeDrawOrder(const std::vector<LabelObject*>& listed) {
 }
 
 void LabelRenderer::addQuad(const LabelObject& object, const LabelUnit& unit, const UnitQuad& quad,
-                            Material* material, uint32 page, bool fadingOut) {
+                            Material* material, uint32 page, bool unpicked, const uint8* colour,
+                            const UnitQuad* whole) {
     const LabelSet& set = *object.mParentSet;
     const ObjectRenderState& state = renderState(object);
     LabelQuadDraw draw;
     draw.object = &object;
     draw.unit = &unit;
-    draw.picked = !fadingOut;
+    draw.picked = !unpicked;
+    draw.whole = whole;
     draw.material = material;
     draw.pass = materialPass(*material, set);
     draw.page = page;
@@ -112,7 +160,14 @@ void LabelRenderer::addQuad(const LabelObject& object, const LabelUnit& unit, co
     // Fades run with decluttering only: the placement keeps them.
     const float fade = mDeclutter && mFades.on() ? state.fade : 1.0f;
     const float opacity = unit.mOpacity * DistanceRules::opacityOf(object, state) * fade;
-    draw.alpha = static_cast<uint8>(std::lround(opacity * 255.0f));
+    if (colour) {
+        draw.red = colour[0];
+        draw.green = colour[1];
+        draw.blue = colour[2];
+        draw.alpha = static_cast<uint8>(std::lround(opacity * float(colour[3])));
+    } else {
+        draw.alpha = static_cast<uint8>(std::lround(opacity * 255.0f));
+    }
     if (page != LabelDrawCommand::kNoPage) {
         const TextPageDraw pageDraw = mTextStore->pageDraw(page);
         draw.layered = pageDraw.layered;

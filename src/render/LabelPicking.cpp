@@ -41,11 +41,15 @@ LabelUnit* pickDrawn(const LabelDrawList& list, const Ray& ray, const float* pix
         if (!quad.unit)
             continue;
         bool hit;
+        const bool boxed = quad.pickBox != LabelDrawnQuad::kNoBox;
         if (pixel && quad.onPixels) {
             // Whole pixels: the pixel whose top-left corner is (x, y) is covered, to the pixel.
             const ScreenRect& r = quad.pixels;
             hit = r.left <= pixel[0] && pixel[0] < r.right && r.top <= pixel[1] &&
                   pixel[1] < r.bottom;
+        } else if (boxed) {
+            const Vector3* c = list.pickBoxes[quad.pickBox].corners;
+            hit = meetsQuad(ray, c[0], c[1], c[2]);
         } else {
             const LabelVertex* v = &list.vertices[std::size_t(i) * LabelDrawList::kQuadVertices];
             hit = meetsQuad(ray, v[0].anchor + v[0].offset, v[1].anchor + v[1].offset,

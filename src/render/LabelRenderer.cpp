@@ -4,6 +4,7 @@
 
 #include "render/FixedCellStore.h"
 #include "render/FontFiles.h"
+#include "render/GlyphAtlasStore.h"
 #include "render/PackedPageStore.h"
 #include "render/TextRasteriser.h"
 
@@ -115,7 +116,7 @@ void LabelRenderer::manualRender(MovableObject*, Camera* camera, SceneManager* s
 const LabelDrawList& LabelRenderer::renderView(const LabelView& view) {
     mEnginePass = false;
     mRecord.screenPicks = true;
-    mRecord.picksDrawn = mDeclutter || mCellMode == LCM_PACKED || mSizeMode == LSM_SCREEN_PIXELS;
+    mRecord.picksDrawn = mDeclutter || mCellMode != LCM_FIXED || mSizeMode == LSM_SCREEN_PIXELS;
     if (mPassPerViewport) {
         markPlacedOfView();
         mText.pass = mFrameFirstPass;
@@ -383,10 +384,19 @@ const TextPageSet& LabelRenderer::getPages() const {
 }
 
 unsigned int LabelRenderer::getPageCount() const {
+    if (mCellMode == LCM_GLYPHS)
+        return getGlyphAtlas().getPageCount();
     return mCellMode == LCM_PACKED ? getPages().getPageCount() : 1;
 }
 
+const GlyphAtlas& LabelRenderer::getGlyphAtlas() const {
+    ORV_ASSERT(mCellMode == LCM_GLYPHS, "only the glyph mode has an atlas");
+    return static_cast<const GlyphAtlasStore&>(*mTextStore).getAtlas();
+}
+
 float LabelRenderer::getPageUse(unsigned int page) const {
+    if (mCellMode == LCM_GLYPHS)
+        return getGlyphAtlas().pageUse(page);
     if (mCellMode != LCM_PACKED || page >= getPages().getPageCount())
         return 0.0f;
     const ShelfAllocator& allocator = getPages().getPage(page).allocator;

@@ -30,6 +30,7 @@
 namespace Orv {
 
 class FixedCellStore;
+class GlyphAtlas;
 class LabelObject;
 struct ObjectRenderState;
 struct PlacementExtent;
@@ -187,6 +188,8 @@ public:
     /// The packed mode's pages and rectangles; page 0 is the render buffer. In the packed mode
     /// only.
     const TextPageSet& getPages() const;
+    /// The glyph mode's atlas; only in that mode.
+    const GlyphAtlas& getGlyphAtlas() const;
     /// Pages the packed mode has made; at least 1.
     unsigned int getPageCount() const;
     /// The share of page `page`'s area its rectangles hold, 0 to 1; 0 for a page that is not there.
@@ -378,9 +381,18 @@ private:
     /// mDrawOrder and mDrawFadingOut from the render list: the drawn and the fading out,
     /// farthest first.
     void takeDrawOrder(const std::vector<LabelObject*>& listed);
-    /// Hands the quad to the builder; a quad of an object fading out is drawn but not picked.
+    /// Hands the quad to the builder; an `unpicked` quad (of an object fading out) is drawn but
+    /// not picked. `colour` (R, G, B, A, not owned; null for opaque white) is scaled by the
+    /// unit's opacity; `whole` (not owned) is the unit's quad picking meets instead of this one.
     void addQuad(const LabelObject& object, const LabelUnit& unit, const UnitQuad& quad,
-                 Material* material, uint32 page, bool fadingOut);
+                 Material* material, uint32 page, bool unpicked, const uint8* colour = nullptr,
+                 const UnitQuad* whole = nullptr);
+    /// A text unit whose store draws it in pieces: each of its store's quads as a piece of
+    /// `quad`, in its colour; true when one was.
+    bool addTextPieces(const LabelObject& object, const LabelUnit& unit, const UnitQuad& quad,
+                       bool fadingOut);
+    /// Working storage of addTextPieces, kept from unit to unit.
+    std::vector<TextQuad> mTextPieces;
     /// The drawn object at `drawIndex` of mDrawOrder: each visible unit up to the first that
     /// waits for a cell is built and handed to the builder; true when one was.
     bool drawObjectUnits(std::size_t drawIndex);

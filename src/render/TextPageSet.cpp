@@ -17,13 +17,14 @@
 namespace Orv {
 
 void createPageResources(const String& textureName, const String& materialName, uint32 width,
-                         uint32 height, TexturePtr& texture, MaterialPtr& material) {
+                         uint32 height, TexturePtr& texture, MaterialPtr& material,
+                         PixelFormat format) {
     const String& group = ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME;
     TexturePtr newTexture;
     MaterialPtr newMaterial;
     try {
         newTexture = TextureManager::getSingleton().createManual(
-            textureName, group, TEX_TYPE_2D, width, height, 0, PF_BYTE_BGRA, TU_STATIC_WRITE_ONLY);
+            textureName, group, TEX_TYPE_2D, width, height, 0, format, TU_STATIC_WRITE_ONLY);
         newMaterial = MaterialManager::getSingleton().create(materialName, group);
         setUpLabelPass(newMaterial->getTechnique(0)->getPass(0), textureName);
         newMaterial->load();

@@ -4,6 +4,8 @@
 #include "render/ShelfAllocator.h"
 #include "render/TextPageArrays.h"
 
+#include "Orv/PixelFormat.h"
+
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -12,11 +14,12 @@ namespace Orv {
 
 class LabelUnit;
 
-/// Makes a page's texture, `width` x `height` texels of B, G, R, A, and the material that draws
-/// it over the scene (alpha-blended, no depth, no lighting), in the default group. Throws the
-/// engine's exception with nothing left registered when either cannot be made.
+/// Makes a page's texture, `width` x `height` texels of `format` (B, G, R, A at first), and the
+/// material that draws it over the scene (alpha-blended, no depth, no lighting), in the default
+/// group. Throws the engine's exception with nothing left registered when either cannot be made.
 void createPageResources(const String& textureName, const String& materialName, uint32 width,
-                         uint32 height, TexturePtr& texture, MaterialPtr& material);
+                         uint32 height, TexturePtr& texture, MaterialPtr& material,
+                         PixelFormat format = PF_BYTE_BGRA);
 
 /// The pages of the packed render buffer and the rectangles text units hold in them. Page 0 is
 /// the render buffer itself; pages 1, 2, … are made when no page has room, up to a maximum, each

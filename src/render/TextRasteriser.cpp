@@ -266,6 +266,76 @@ bool TextRasteriser::selectFont(const uint16_t* fontName, float emSizePx) {
     return true;
 }
 
+namespace {
+
+bool hasColourGlyphs(PangoFont* font) {
+    hb_font_t* shaped = font ? pango_font_get_hb_font(font) : nullptr;
+    hb_face_t* face = shaped ? hb_font_get_face(shaped) : nullptr;
+    return face &&
+           (hb_ot_color_has_png(face) || hb_ot_color_has_layers(face) || hb_ot_color_has_svg(face));
+}
+
+} // namespace
+
+void TextRasteriser::laidOutGlyphs(std::vector<LaidOutGlyph>& out) const {
+    out.clear();
+    if (!mPlacement.drawn)
+        return;
+    const double unit = 1.0 / PANGO_SCALE;
+    PangoLayoutIter* iter = pango_layout_get_iter(mLayout);
+    // As Pango's renderer puts them down: each line from its logical left at its baseline, runs
+    // one after the other, each glyph at the pen plus its own offset.
+    do {
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        const int baseline = pango_layout_iter_get_baseline(iter);
+        int pen = logical.x;
+        for (GSList* item = line->runs; item; item = item->next) {
+            const auto* run = static_cast<const PangoGlyphItem*>(item->data);
+            PangoFont* font = run->item->analysis.font;
+            cairo_scaled_font_t* scaled =
+                font ? pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font)) : nullptr;
+            LaidOutGlyph glyph{};
+            glyph.font = scaled;
+            glyph.colourFont = hasColourGlyphs(font);
+            glyph.alpha = 255;
+            for (GSList* extra = run->item->analysis.extra_attrs; extra; extra = extra->next) {
+                const auto* attribute = static_cast<const PangoAttribute*>(extra->data);
+                if (attribute->klass->type == PANGO_ATTR_FOREGROUND) {
+                    const PangoColor& c = reinterpret_cast<const PangoAttrColor*>(attribute)->color;
+                    glyph.spanColour = true;
+                    glyph.colour = (c.red >> 8) | (c.green >> 8) << 8 | (c.blue >> 8) << 16;
+                } else if (attribute->klass->type == PANGO_ATTR_FOREGROUND_ALPHA) {
+                    glyph.alpha = static_cast<uint8_t>(
+                        reinterpret_cast<const PangoAttrInt*>(attribute)->value >> 8);
+                }
+            }
+            const int rise = run->y_offset;
+            const PangoGlyphString* glyphs = run->glyphs;
+            for (int i = 0; i < glyphs->num_glyphs; ++i) {
+                const PangoGlyphInfo& info = glyphs->glyphs[i];
+                const int x = pen + info.geometry.x_offset;
+                const int y = baseline - rise + info.geometry.y_offset;
+                pen += info.geometry.width;
+                if (!scaled || info.glyph == PANGO_GLYPH_EMPTY ||
+                    (info.glyph & PANGO_GLYPH_UNKNOWN_FLAG))
+                    continue;
+                glyph.glyph = info.glyph;
+                if (mPlacement.vertical) {
+                    glyph.x = mPlacement.shiftX - y * unit;
+                    glyph.y = mPlacement.shiftY + x * unit;
+                } else {
+                    glyph.x = mPlacement.shiftX + x * unit;
+                    glyph.y = mPlacement.shiftY + y * unit;
+                }
+                out.push_back(glyph);
+            }
+        }
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+}
+
 bool TextRasteriser::usesColourFont() const {
     for (GSList* line = pango_layout_get_lines_readonly(mLayout); line; line = line->next)
         for (GSList* run = static_cast<PangoLayoutLine*>(line->data)->runs; run; run = run->next) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_scaled_font cairo_scaled_font_t;
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _PangoFontMap PangoFontMap;
 typedef struct _PangoContext PangoContext;
@@ -28,6 +29,17 @@ struct TextLayout;
 struct TextCellSize {
     unsigned width;
     unsigned height;
+};
+
+/// One glyph of the last layout, where the picture drawn from that layout shows it.
+struct LaidOutGlyph {
+    cairo_scaled_font_t* font; ///< not owned: the layout's, valid until the next layout
+    uint32_t glyph;            ///< index in the font
+    double x, y;               ///< pen origin, texels from the picture's top-left corner
+    bool colourFont;           ///< the font has colour glyphs (emoji)
+    bool spanColour;           ///< a marked-up span gives it `colour` and `alpha`
+    unsigned long colour;      ///< red in the low byte, then green, blue
+    uint8_t alpha;             ///< 0 to 255
 };
 
 /// The room a text picture may take and how the text is fitted into it.
@@ -116,6 +128,18 @@ public:
     /// The size the last measure or rasterise laid out before its frame cut it (label pixels);
     /// larger than the result where the text did not fit.
     TextCellSize laidOutSize() const { return mPlacement.whole; }
+
+    /// The glyphs of the last measure or rasterise, in the order drawing puts them down, into
+    /// `out` (emptied first); none when nothing was laid out. Underlines and strike-through lines
+    /// are not glyphs and are not listed.
+    void laidOutGlyphs(std::vector<LaidOutGlyph>& out) const;
+    /// Whether the last layout has anything to draw; false where it gives a clear 1 x 1 picture.
+    bool laidOutDrawn() const { return mPlacement.drawn; }
+    /// Whether the last layout's lines are turned a quarter clockwise (vertical text): its glyphs
+    /// are drawn turned about their pen origin.
+    bool laidOutVertical() const { return mPlacement.vertical; }
+    /// The style of the last layout, its outline width held to what is drawn.
+    const TextStyle& laidOutStyle() const { return mStyle; }
 
     /// Reads the installed families again, after fonts were added to the font map.
     void reloadFamilies();

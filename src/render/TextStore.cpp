@@ -3,6 +3,7 @@
 #include "render/TextStore.h"
 
 #include "render/FixedCellStore.h"
+#include "render/GlyphAtlasStore.h"
 #include "render/LabelTreeAccess.h"
 #include "render/ObjectRenderState.h"
 #include "render/PackedPageStore.h"
@@ -19,6 +20,8 @@ std::unique_ptr<TextStore> makeTextStore(LabelCellMode mode, TextStoreContext& c
         return std::make_unique<FixedCellStore>(context);
     case LCM_PACKED:
         return std::make_unique<PackedPageStore>(context);
+    case LCM_GLYPHS:
+        return std::make_unique<GlyphAtlasStore>(context);
     }
     ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
                "Label cell mode " + std::to_string(int(mode)) + " is not a LabelCellMode",

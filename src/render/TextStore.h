@@ -27,6 +27,9 @@ struct TextQuad {
     /// Texture rectangle in its page, 0 to 1.
     float texLeft = 0, texTop = 0, texRight = 0, texBottom = 0;
     uint32 page = 0; ///< the store's page, 0 the render buffer
+    /// R, G, B, A the picture's texels are drawn in, before the unit's opacity: white for
+    /// pictures in their own colours.
+    uint8 colour[4] = {255, 255, 255, 255};
 };
 
 /// How the quads of a page are drawn.
@@ -89,6 +92,9 @@ public:
     /// The rectangles the unit's text was last drawn as, up to `room` of them into `out`; returns
     /// how many there are. A store that draws each picture whole gives one.
     virtual uint32 quads(const LabelUnit& unit, TextQuad* out, uint32 room) const;
+    /// Whether quads() gives pieces of the unit's picture, each with its own texture rectangle
+    /// and colour, rather than the one picture the unit's quad shows.
+    virtual bool piecewise() const { return false; }
     /// What draws page `page`; not owned, valid while the store lives.
     virtual Material* pageMaterial(uint32 page) const = 0;
     /// How page `page`'s quads are drawn: a 2D page of colour unless the store says otherwise.

@@ -35,6 +35,11 @@ struct TextStyle {
 /// the largest pixel ratio, 8.
 constexpr float kMaxOutlineWidthPx = 64.0f;
 
+/// Coverage (0 to 255) of the background box at pixel (x, y) of a w x h picture: the box fills
+/// the picture, its corners rounded with radius `radius` (texels) about centres inset by one
+/// pixel more.
+uint32_t boxCoverage(unsigned x, unsigned y, unsigned width, unsigned height, double radius);
+
 /// The picture of a styled text from the glyphs cairo drew: fill over outline over background.
 /// The glyph layer is premultiplied ARGB32 as cairo draws it, already in the fill colour (colour
 /// glyphs in their own colours); `readWidth` x `readHeight` of it are valid and the rest reads as

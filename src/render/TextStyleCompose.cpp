@@ -41,20 +41,6 @@ Rgb rgbOf(unsigned long colour) {
             uint32_t((colour >> 16) & 0xFF)};
 }
 
-/// Coverage (0 to 255) of the background box at pixel (x, y) of a w x h picture: the box fills
-/// the picture, its corners rounded with radius `radius` about centres inset by one pixel more.
-uint32_t boxCoverage(unsigned x, unsigned y, unsigned width, unsigned height, double radius) {
-    const double px = x + 0.5, py = y + 0.5;
-    const double left = 1.0 + radius, right = width - 1.0 - radius;
-    const double top = 1.0 + radius, bottom = height - 1.0 - radius;
-    const double dx = std::max({left - px, 0.0, px - right});
-    const double dy = std::max({top - py, 0.0, py - bottom});
-    if (dx == 0.0 || dy == 0.0)
-        return 255;
-    const double inside = radius - std::sqrt(dx * dx + dy * dy) + 0.5;
-    return static_cast<uint32_t>(std::lround(std::clamp(inside, 0.0, 1.0) * 255.0));
-}
-
 /// 255 / alpha in 16.16 fixed point, so that unpremultiplying takes no division.
 const std::array<uint32_t, 256> kInverseAlpha = [] {
     std::array<uint32_t, 256> inverse{};
@@ -113,6 +99,18 @@ uint32_t layered(uint32_t glyph, uint32_t fillAlpha, uint32_t oa, uint32_t lineA
 }
 
 } // namespace
+
+uint32_t boxCoverage(unsigned x, unsigned y, unsigned width, unsigned height, double radius) {
+    const double px = x + 0.5, py = y + 0.5;
+    const double left = 1.0 + radius, right = width - 1.0 - radius;
+    const double top = 1.0 + radius, bottom = height - 1.0 - radius;
+    const double dx = std::max({left - px, 0.0, px - right});
+    const double dy = std::max({top - py, 0.0, py - bottom});
+    if (dx == 0.0 || dy == 0.0)
+        return 255;
+    const double inside = radius - std::sqrt(dx * dx + dy * dy) + 0.5;
+    return static_cast<uint32_t>(std::lround(std::clamp(inside, 0.0, 1.0) * 255.0));
+}
 
 void TextStyleComposer::growOutline(const uint8_t* __restrict in, uint8_t* __restrict out,
                                     float fraction) {

@@ -219,6 +219,7 @@ TEST_F(GLPixelTest, FormatsBlendsAndColourFactors) {
         {"RGBA bytes",                                        PF_BYTE_RGBA, {0x10, 0x20, 0xF0, 0xFF}, SBT_REPLACE,           white,                ColourValue::White,         green,                          {0x10, 0x20, 0xF0, 0xFF}},
         {"RGB bytes",                                         PF_BYTE_RGB,  {0x10, 0x20, 0xF0},       SBT_REPLACE,           white,                ColourValue::White,         green,                          {0x10, 0x20, 0xF0, 0xFF}},
         {"luminance is opaque grey",                          PF_L8,        {0x60},                   SBT_REPLACE,           white,                ColourValue::White,         green,                          {0x60, 0x60, 0x60, 0xFF}},
+        {"alpha is the vertex colour at that alpha",          PF_A8,        {0x80},                   SBT_TRANSPARENT_ALPHA, {255, 0, 0, 255},     ColourValue::White,         green,                          {128, 127, 0, 255}},
         {"vertex colour x diffuse x texel",                   PF_BYTE_RGBA, {255, 255, 128, 255},     SBT_REPLACE,           {255, 128, 255, 255}, ColourValue(0.5f, 1, 1, 1), green,                          {128, 128, 128, 255}},
         {"untextured draws the vertex colour",                PF_UNKNOWN,   {},                       SBT_REPLACE,           {40, 80, 120, 255},   ColourValue::White,         green,                          {40, 80, 120, 255}},
         {"replace writes alpha as it is",                     PF_UNKNOWN,   {},                       SBT_REPLACE,           {200, 100, 50, 64},   ColourValue::White,         green,                          {200, 100, 50, 64}},
@@ -243,9 +244,8 @@ TEST_F(GLPixelTest, FormatsBlendsAndColourFactors) {
     }
 }
 
-// Coverage texels take their colours from the vertices: one channel scales the vertex colour's
-// alpha; two are the fill's and the rim's coverage, the fill in the vertex colour over the rim in
-// the second colour, straight alpha out.
+// Coverage texels take their colours from the vertices: the fill's and the rim's coverage, the
+// fill in the vertex colour over the rim in the second colour, straight alpha out.
 TEST_F(GLPixelTest, CoverageTexelsAreColouredByTheVertices) {
     struct Case {
         const char* name;
@@ -257,7 +257,6 @@ TEST_F(GLPixelTest, CoverageTexelsAreColouredByTheVertices) {
     const Rgba red = {255, 0, 0, 255}, blue = {0, 0, 255, 255};
     // clang-format off
     const Case cases[] = {
-        {"one channel scales the colour's alpha",  PF_R8,  {128},      red,                  blue,                 {128, 0, 0, 255}},
         {"whole fill hides the rim",               PF_RG8, {255, 255}, red,                  blue,                 {255, 0, 0, 255}},
         {"rim alone",                              PF_RG8, {0, 255},   red,                  blue,                 {0, 0, 255, 255}},
         {"half a fill over the whole rim",         PF_RG8, {128, 255}, red,                  blue,                 {128, 0, 127, 255}},

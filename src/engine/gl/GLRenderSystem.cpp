@@ -452,7 +452,7 @@ void GLRenderSystem::passTexture(const Pass& pass, GLDrawState& state) {
         return;
     state.textureArray = texture->getTextureType() == TEX_TYPE_2D_ARRAY;
     const PixelFormat format = texture->getFormat();
-    state.coverage = format == PF_RG8 ? 2 : format == PF_R8 ? 1 : 0;
+    state.coverage = format == PF_RG8;
     if (GLuint name = GLTexture::currentName(*texture, mContext.get())) {
         state.texture = name;
         return;
@@ -520,8 +520,8 @@ void GLRenderSystem::flush() {
 void GLRenderSystem::drawVertices(const GLDrawState& state, const std::vector<GLVertex>& vertices) {
     // Programs but the plain one are made on first use, so that a scene without such draws never
     // compiles them.
-    const std::size_t variant = (state.depthCheckAtOrigin ? 6 : 0) + (state.textureArray ? 3 : 0) +
-                                std::min<std::size_t>(state.coverage, 2);
+    const std::size_t variant = (state.depthCheckAtOrigin ? 4 : 0) + (state.textureArray ? 2 : 0) +
+                                (state.coverage ? 1 : 0);
     std::unique_ptr<GLShader>& program = mPrograms[variant];
     if (!program)
         program = std::make_unique<GLShader>(state.depthCheckAtOrigin, state.textureArray,

@@ -101,9 +101,9 @@ private:
     void drawVertices(const GLDrawState& state, const std::vector<GLVertex>& vertices);
 
     std::shared_ptr<GLContext> mContext;
-    /// By variant: (depth check at the origin) x 6 + (array texture) x 3 + coverage channels;
-    /// the plain one made with the context, the others on first use.
-    std::array<std::unique_ptr<GLShader>, 12> mPrograms;
+    /// By variant: (depth check at the origin) x 4 + (array texture) x 2 + (coverage); the
+    /// plain one made with the context, the others on first use.
+    std::array<std::unique_ptr<GLShader>, 8> mPrograms;
     std::unique_ptr<GLStreamBuffer> mStream;
     GLVertexBatch mBatch;
     Matrix4 mViewProj;

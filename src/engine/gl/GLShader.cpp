@@ -17,11 +17,11 @@ namespace {
 // draw is hidden or kept whole.
 const char* const kVersion = "#version 330 core\n";
 const char* const kDepthCheckAtOrigin = "#define DEPTH_CHECK_AT_ORIGIN\n";
-// With LAYERS the texture is an array on kLayersUnit, always bound; COVERAGE says what its
-// texels hold (GLDrawState::coverage). Each program samples only what it draws.
+// With LAYERS the texture is an array on kLayersUnit, always bound; with COVERAGE its texels are
+// the fill's and the rim's coverage (GLDrawState::coverage). Each program samples only what it
+// draws.
 const char* const kLayers = "#define LAYERS\n";
-const char* const kCoverage[3] = {"#define COVERAGE 0\n", "#define COVERAGE 1\n",
-                                  "#define COVERAGE 2\n"};
+const char* const kCoverage = "#define COVERAGE\n";
 
 const char* const kVertexSource = R"(
 layout(location = 0) in vec3 aPosition;
@@ -109,10 +109,8 @@ void main() {
 #else
     vec4 texel = uTextured ? texture(uTexture, vTexCoord.xy) : vec4(1.0);
 #endif
-#if COVERAGE == 0
+#ifndef COVERAGE
     fragColour = vColour * uDiffuse * texel;
-#elif COVERAGE == 1
-    fragColour = vColour * uDiffuse * vec4(1.0, 1.0, 1.0, texel.r);
 #else
     // The fill over the rim, each at its colour's alpha; the rim shows where the fill does not
     // cover it. Straight alpha out, as colour textures give it.
@@ -140,10 +138,10 @@ String infoLog(GLuint object, bool program) {
 }
 
 GLuint compile(GLenum type, const char* source, bool depthCheckAtOrigin, bool layers,
-               int coverage) {
+               bool coverage) {
     GLuint shader = glCreateShader(type);
     const char* const parts[] = {kVersion, depthCheckAtOrigin ? kDepthCheckAtOrigin : "",
-                                 layers ? kLayers : "", kCoverage[coverage], source};
+                                 layers ? kLayers : "", coverage ? kCoverage : "", source};
     glShaderSource(shader, GLsizei(std::size(parts)), parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
@@ -161,7 +159,7 @@ GLuint compile(GLenum type, const char* source, bool depthCheckAtOrigin, bool la
 
 } // namespace
 
-GLShader::GLShader(bool depthCheckAtOrigin, bool layers, int coverage) {
+GLShader::GLShader(bool depthCheckAtOrigin, bool layers, bool coverage) {
     GLuint vertex = compile(GL_VERTEX_SHADER, kVertexSource, depthCheckAtOrigin, layers, coverage);
     GLuint fragment = 0;
     try {

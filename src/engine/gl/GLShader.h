@@ -9,8 +9,8 @@ namespace Orv {
 class ColourValue;
 
 /// A program draws use: position by viewProj, colour = vertex colour x diffuse x texel (white
-/// without a texture); from a coverage texture, the vertex colour at the coverage, or the fill
-/// in the vertex colour over the rim in the second one. A 2D texture is read on unit 0, an
+/// without a texture); from a coverage texture (PF_RG8), the fill in the vertex colour over the
+/// rim in the second one. A 2D texture is read on unit 0, an
 /// array (a program of its own) on kLayersUnit. The one made with the depth check at the origin
 /// also discards every fragment of a draw whose origin lies behind the scene depth texture (unit
 /// kSceneDepthUnit), read at the origin's pixel. Needs a current context; owns the GL program.
@@ -28,9 +28,10 @@ public:
     static constexpr GLint kLayersUnit = 2;
 
     /// Compiles and links the program for draws with or without the depth check at the origin,
-    /// from an array texture (`layers`) or a 2D one, whose texels hold `coverage` as
-    /// GLDrawState::coverage says; a failure throws Exception with the GL info log.
-    explicit GLShader(bool depthCheckAtOrigin = false, bool layers = false, int coverage = 0);
+    /// from an array texture (`layers`) or a 2D one, whose texels are colour or (`coverage`) the
+    /// fill's and the rim's coverage; a failure throws Exception with the GL info log.
+    explicit GLShader(bool depthCheckAtOrigin = false, bool layers = false,
+                      bool coverage = false);
     ~GLShader();
     GLShader(const GLShader&) = delete;
     GLShader& operator=(const GLShader&) = delete;

@@ -19,7 +19,7 @@ struct GLPixelFormat {
 GLPixelFormat glPixelFormat(const Texture& texture) {
     switch (texture.getFormat()) {
     case PF_L8:
-    case PF_R8:
+    case PF_A8:
         return {GL_R8, GL_RED};
     case PF_RG8:
         return {GL_RG8, GL_RG};
@@ -112,6 +112,10 @@ GLuint GLTexture::update(Texture& texture, const std::shared_ptr<GLContext>& con
         if (texture.getFormat() == PF_L8) {
             // Luminance: grey with full alpha.
             const GLint swizzle[] = {GL_RED, GL_RED, GL_RED, GL_ONE};
+            glTexParameteriv(bound, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+        } else if (texture.getFormat() == PF_A8) {
+            // Alpha: white with that alpha, so that the vertex colour gives the colour.
+            const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
             glTexParameteriv(bound, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
         }
         glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);

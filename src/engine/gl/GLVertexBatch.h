@@ -26,9 +26,8 @@ static_assert(sizeof(GLVertex) == 44, "GLVertex is streamed as 44 tightly packed
 struct GLDrawState {
     GLuint texture = 0;        ///< 0 draws untextured
     bool textureArray = false; ///< the texture is a 2D array, its layer the third coordinate
-    /// Coverage channels of the texture: 0 colour, 1 coverage in the vertex colour (PF_R8), 2
-    /// fill and rim coverage in the two vertex colours (PF_RG8).
-    uint8 coverage = 0;
+    /// The texels are fill and rim coverage coloured by the two vertex colours (PF_RG8).
+    bool coverage = false;
     SceneBlendType blend = SBT_REPLACE;
     bool depthCheck = true;
     bool depthWrite = true;

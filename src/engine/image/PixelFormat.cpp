@@ -5,7 +5,7 @@ namespace Orv {
 std::size_t getPixelFormatSize(PixelFormat format) {
     switch (format) {
     case PF_L8:
-    case PF_R8:
+    case PF_A8:
         return 1;
     case PF_RG8:
         return 2;

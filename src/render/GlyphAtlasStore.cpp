@@ -1,0 +1,294 @@
+// The glyph mode's store: a unit laid out as the packed mode lays it out, its glyphs held in the
+// atlas as background slices, rims and fills, and units not drawn lately giving theirs back when
+// the atlas is full.
+#include "render/GlyphAtlasStore.h"
+
+#include "render/LabelTreeAccess.h"
+#include "render/ObjectRenderState.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Orv {
+
+namespace {
+
+/// The key of a background piece: font null, glyph 0 the solid piece, else a corner of that
+/// many sixteenths of a texel's radius, plus one.
+constexpr uint32_t kSolidPiece = 0;
+
+void setColour(uint8 (&out)[4], unsigned long colour, uint8 alpha) {
+    out[0] = static_cast<uint8>(colour & 0xFF);
+    out[1] = static_cast<uint8>((colour >> 8) & 0xFF);
+    out[2] = static_cast<uint8>((colour >> 16) & 0xFF);
+    out[3] = alpha;
+}
+
+/// The texel cairo puts a glyph's pen origin at: its image surfaces round glyph positions to
+/// whole pixels, so a glyph looks the same at every position and needs no sub-pixel phase.
+int penTexel(double at) {
+    return static_cast<int>(std::floor(at + 0.5));
+}
+
+} // namespace
+
+GlyphAtlasStore::GlyphAtlasStore(TextStoreContext& context, uint32 pageSize)
+    : TextStore(context),
+      mAtlas(context.buffer, context.bufferMaterial, context.maxPages, pageSize) {}
+
+GlyphAtlasStore::~GlyphAtlasStore() = default;
+
+TextFrame GlyphAtlasStore::frame(const LabelUnit& unit) const {
+    return TextFrame::fitted(static_cast<uint32>(mContext.buffer->getWidth()) - 1,
+                             static_cast<uint32>(mContext.buffer->getHeight()) - 1,
+                             unit.getWrapWidth() * mContext.textScale);
+}
+
+void GlyphAtlasStore::takeDirty() {
+    for (const GlyphAtlas::Dirty& d : mAtlas.dirty())
+        mContext.dirtyRects->push_back({d.page, d.rect.x, d.rect.y, d.rect.width, d.rect.height});
+    mAtlas.dirty().clear();
+}
+
+bool GlyphAtlasStore::acquire(LabelUnit& unit, const TextDrawJob*) {
+    const auto found = mHeld.find(&unit);
+    if (found != mHeld.end()) {
+        found->second.lastPass = mContext.pass;
+        return true;
+    }
+    const TextCellSize size = measure(unit);
+    bool built;
+    try {
+        built = build(unit, size);
+    } catch (...) {
+        // An atlas page that could not be made: what the unit took goes back.
+        dropAll(mBuilt, mContext.pass);
+        mBuilt.clear();
+        takeDirty();
+        throw;
+    }
+    takeDirty();
+    if (!built)
+        return false;
+    try {
+        mHeld.emplace(&unit, Held{mBuilt, mContext.pass});
+    } catch (...) {
+        dropAll(mBuilt, mContext.pass);
+        throw;
+    }
+    LabelTreeAccess::setSize(unit, size.width, size.height);
+    // The texture rectangles are the quads' (quads()), not the unit's render state's.
+    renderState(unit).sizeKnown = true;
+    unitsChanged(*unit.getParentObject());
+    ++mContext.rasterised;
+    return true;
+}
+
+bool GlyphAtlasStore::build(const LabelUnit& unit, const TextCellSize& size) {
+    mBuilt.clear();
+    const TextRasteriser& rasteriser = *mContext.rasteriser;
+    rasteriser.laidOutGlyphs(mGlyphs);
+    const TextStyle& style = rasteriser.laidOutStyle();
+    const bool turned = rasteriser.laidOutVertical();
+
+    if (style.background && rasteriser.laidOutDrawn()) {
+        // Nine slices: four corners of one rounded picture, mirrored, and the edges and middle
+        // stretched from a solid piece; the corners reach as far as the packed picture rounds.
+        const int w = int(size.width), h = int(size.height);
+        const double radius = std::clamp(double(style.cornerRadiusPx), 0.0,
+                                         std::max(0.0, std::min(double(w), double(h)) - 2.0) / 2.0);
+        const int c = std::min({int(std::ceil(radius)) + 2, w / 2, h / 2});
+        Placed piece{};
+        setColour(piece.colour, style.backgroundColour, style.backgroundAlpha);
+        GlyphKey corner;
+        corner.glyph = 1 + static_cast<uint32_t>(std::lround(radius * 16.0));
+        corner.rim = static_cast<uint16_t>(c); // the corner's side in texels
+        GlyphKey solid;
+        solid.glyph = kSolidPiece;
+        const int xs[3] = {0, c, w - c}, ws[3] = {c, w - 2 * c, c};
+        const int ys[3] = {0, c, h - c}, hs[3] = {c, h - 2 * c, c};
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column) {
+                if (ws[column] <= 0 || hs[row] <= 0)
+                    continue;
+                piece.x = static_cast<int16_t>(xs[column]);
+                piece.y = static_cast<int16_t>(ys[row]);
+                piece.width = static_cast<int16_t>(ws[column]);
+                piece.height = static_cast<int16_t>(hs[row]);
+                const bool isCorner = row != 1 && column != 1;
+                if (isCorner) {
+                    // The picture is the top-left corner; the others mirror it.
+                    if (column == 2)
+                        piece.width = static_cast<int16_t>(-piece.width);
+                    if (row == 2)
+                        piece.height = static_cast<int16_t>(-piece.height);
+                }
+                if (!place(unit, isCorner ? corner : solid, piece))
+                    return false;
+            }
+    }
+    // Rims of the whole unit before its fills, so that no rim lies over a neighbour's fill.
+    const bool rims = style.outlineWidthPx > 0.0f;
+    for (int layer = rims ? 0 : 1; layer < 2; ++layer)
+        for (const LaidOutGlyph& glyph : mGlyphs) {
+            GlyphKey key;
+            key.font = glyph.font;
+            key.glyph = glyph.glyph;
+            key.turned = turned;
+            Placed placed{};
+            placed.x = static_cast<int16_t>(penTexel(glyph.x));
+            placed.y = static_cast<int16_t>(penTexel(glyph.y));
+            if (layer == 0) {
+                key.rim = static_cast<uint16_t>(
+                    std::max(1L, std::lround(double(style.outlineWidthPx) * 16.0)));
+                setColour(placed.colour, style.outlineColour, style.outlineAlpha);
+            } else if (glyph.colourFont) {
+                // In their own colours; the font's plain glyphs in the fill colour.
+                key.colour =
+                    (glyph.spanColour ? glyph.colour : LabelTreeAccess::colour(unit)) | 0x1000000u;
+                setColour(placed.colour, 0xFFFFFF, style.fillAlpha);
+            } else if (glyph.spanColour) {
+                setColour(
+                    placed.colour, glyph.colour,
+                    static_cast<uint8>((unsigned(glyph.alpha) * style.fillAlpha + 127) / 255));
+            } else {
+                setColour(placed.colour, LabelTreeAccess::colour(unit), style.fillAlpha);
+            }
+            if (!place(unit, key, placed))
+                return false;
+        }
+    if (mBuilt.empty()) {
+        // Nothing to show (no glyphs, an unknown family): a clear quad over the unit's box, so
+        // that it is drawn and picked as the packed mode's clear picture is.
+        GlyphKey solid;
+        solid.glyph = kSolidPiece;
+        Placed clear{};
+        clear.width = static_cast<int16_t>(size.width);
+        clear.height = static_cast<int16_t>(size.height);
+        return place(unit, solid, clear);
+    }
+    return true;
+}
+
+bool GlyphAtlasStore::place(const LabelUnit& unit, const GlyphKey& key, Placed placed) {
+    uint32 entry = mAtlas.hold(key, mContext.pass);
+    while (entry == GlyphAtlas::kNone && releaseStale(unit))
+        entry = mAtlas.hold(key, mContext.pass);
+    if (entry == GlyphAtlas::kNone) {
+        dropAll(mBuilt, mContext.pass);
+        mBuilt.clear();
+        return false;
+    }
+    const GlyphAtlas::Entry& picture = mAtlas.entry(entry);
+    if (key.font && picture.width == 0) {
+        // Nothing to draw; the atlas keeps the empty picture, so that it is not looked at again.
+        mAtlas.drop(entry, mContext.pass);
+        return true;
+    }
+    placed.entry = entry;
+    if (key.font) {
+        placed.x = static_cast<int16_t>(placed.x + picture.left);
+        placed.y = static_cast<int16_t>(placed.y + picture.top);
+        placed.width = static_cast<int16_t>(picture.width);
+        placed.height = static_cast<int16_t>(picture.height);
+    }
+    mBuilt.push_back(placed);
+    return true;
+}
+
+bool GlyphAtlasStore::releaseStale(const LabelUnit& keep) {
+    const uint64_t pass = mContext.pass;
+    if (mCandidatesPass != pass) {
+        mCandidates.clear();
+        for (const auto& [unit, held] : mHeld)
+            if (held.lastPass < pass)
+                mCandidates.emplace_back(held.lastPass, unit);
+        std::sort(mCandidates.begin(), mCandidates.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first
+                                      : std::less<const LabelUnit*>()(a.second, b.second);
+        });
+        mNextCandidate = 0;
+        mCandidatesPass = pass;
+    }
+    while (mNextCandidate < mCandidates.size()) {
+        const LabelUnit* unit = mCandidates[mNextCandidate++].second;
+        const auto held = mHeld.find(unit);
+        if (unit == &keep || held == mHeld.end() || held->second.lastPass >= pass)
+            continue; // given back since, or drawn again
+        dropAll(held->second.quads, held->second.lastPass);
+        mHeld.erase(held);
+        return true;
+    }
+    return false;
+}
+
+void GlyphAtlasStore::dropAll(const std::vector<Placed>& quads, uint64_t pass) {
+    for (const Placed& placed : quads)
+        mAtlas.drop(placed.entry, pass);
+}
+
+void GlyphAtlasStore::release(LabelUnit& unit) {
+    const auto held = mHeld.find(&unit);
+    if (held == mHeld.end())
+        return;
+    dropAll(held->second.quads, held->second.lastPass);
+    mHeld.erase(held);
+}
+
+void GlyphAtlasStore::releaseAll() {
+    mHeld.clear();
+    mAtlas.clear();
+}
+
+void GlyphAtlasStore::maxPagesChanged() {
+    releaseAll();
+    mAtlas.setMaxPages(mContext.maxPages);
+}
+
+void GlyphAtlasStore::keepDrawn(const std::vector<LabelObject*>& listed, uint32 kept) {
+    for (uint32 i = 0; i < kept; ++i)
+        for (const auto& unitEntry : LabelTreeAccess::units(*listed[i])) {
+            const auto held = mHeld.find(unitEntry.second);
+            if (held != mHeld.end())
+                held->second.lastPass = mContext.pass;
+        }
+}
+
+uint32 GlyphAtlasStore::quads(const LabelUnit& unit, TextQuad* out, uint32 room) const {
+    const auto held = mHeld.find(&unit);
+    if (held == mHeld.end())
+        return 0;
+    const std::vector<Placed>& placed = held->second.quads;
+    const uint32 count = static_cast<uint32>(placed.size());
+    const float texel = 1.0f / static_cast<float>(mAtlas.getPageSize());
+    for (uint32 i = 0; i < std::min(count, room); ++i) {
+        const Placed& p = placed[i];
+        const GlyphAtlas::Entry& picture = mAtlas.entry(p.entry);
+        TextQuad& quad = out[i];
+        const float x = p.x, y = p.y;
+        quad.left = x;
+        quad.top = y;
+        quad.right = x + static_cast<float>(std::abs(p.width));
+        quad.bottom = y + static_cast<float>(std::abs(p.height));
+        const float px = static_cast<float>(picture.rect.x),
+                    py = static_cast<float>(picture.rect.y);
+        if (!picture.key.font && picture.key.glyph == kSolidPiece) {
+            // The middle of the solid piece, however far it is stretched.
+            quad.texLeft = quad.texRight = (px + 1.5f) * texel;
+            quad.texTop = quad.texBottom = (py + 1.5f) * texel;
+        } else {
+            // The picture without its gutter; a mirrored piece runs backwards.
+            const float right = px + static_cast<float>(picture.rect.width - 1);
+            const float bottom = py + static_cast<float>(picture.rect.height - 1);
+            quad.texLeft = (p.width < 0 ? right : px) * texel;
+            quad.texRight = (p.width < 0 ? px : right) * texel;
+            quad.texTop = (p.height < 0 ? bottom : py) * texel;
+            quad.texBottom = (p.height < 0 ? py : bottom) * texel;
+        }
+        quad.page = picture.page;
+        std::copy(std::begin(p.colour), std::end(p.colour), quad.colour);
+    }
+    return count;
+}
+
+} // namespace Orv
