@@ -30,8 +30,7 @@ public:
     /// Compiles and links the program for draws with or without the depth check at the origin,
     /// from an array texture (`layers`) or a 2D one, whose texels are colour or (`coverage`) the
     /// fill's and the rim's coverage; a failure throws Exception with the GL info log.
-    explicit GLShader(bool depthCheckAtOrigin = false, bool layers = false,
-                      bool coverage = false);
+    explicit GLShader(bool depthCheckAtOrigin = false, bool layers = false, bool coverage = false);
     ~GLShader();
     GLShader(const GLShader&) = delete;
     GLShader& operator=(const GLShader&) = delete;
