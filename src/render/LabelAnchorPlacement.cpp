@@ -47,6 +47,14 @@ ScreenRect LabelPlacement::enteringRect(const ScreenRect& rect, float viewDepth)
     return grown(rect, mEntryFixed + mEntryPerDepth * viewDepth);
 }
 
+ScreenRect LabelPlacement::enteringRect(uint32 index) const {
+    // The entry in mAnchored holds the margin, and it is read next for the other places.
+    const Candidate& placing = mCandidates[index];
+    return placing.anchored != kNotAnchored
+               ? grown(placing.rect, mAnchored[placing.anchored].margin)
+               : enteringRect(placing.rect, mSelected[index].viewDepth);
+}
+
 bool LabelPlacement::boxAtPlace(const AnchoredCandidate& entry, uint32 place,
                                 QuadGeometry::AxisBox& box) {
     // Pictures apart: the text alone, from a box that covers nothing.
