@@ -5,7 +5,8 @@
 // and buffer, through libepoxy, in the engine's context) drawing the same quads in one draw call
 // from one small texture with the same blend. Peak resident memory is per process, so one
 // process measures one count: `--labels=N` (10,000 when not given); scripts/labels-at-scale.sh
-// runs every count and prints the table.
+// runs every count and prints the table. `--page-array` and `--coverage` turn on the packed
+// pages as layers of one array and text pictures as coverage.
 #include "Orv/Orv.h"
 #include "OrvLabel/OrvLabel.h"
 
@@ -36,6 +37,8 @@ constexpr float ORBIT_RADIUS = 300, ORBIT_HEIGHT = 60; // world units
 constexpr float ORBIT_STEP = 0.01f;                    // radians a frame
 
 std::size_t gLabels = 10000; // from --labels=N
+bool gPageArray = false;     // from --page-array: the pages as layers of one array
+bool gCoverage = false;      // from --coverage: text pictures as coverage
 
 /// Distinct names of 10 to 20 characters: syllables, then the index.
 String labelName(std::size_t i) {
@@ -116,6 +119,8 @@ struct Crowd {
     Crowd(Scene& scene, unsigned textThreads, LabelCellMode mode = LCM_PACKED) {
         manager = LabelManager::getSingletonPtr();
         manager->setCellMode(mode);
+        manager->setPageArray(gPageArray);
+        manager->setCoverageText(gCoverage);
         manager->setSizeMode(LSM_SCREEN_PIXELS);
         manager->setTextThreads(textThreads);
         // A page of 1024 x 1024 texels holds some 300 of these labels (the glyph atlas needs a
@@ -163,6 +168,8 @@ void keepSizes(const Crowd& crowd) {
 void warmUp(Scene& scene, LabelCellMode mode = LCM_PACKED) {
     LabelManager* manager = LabelManager::getSingletonPtr();
     manager->setCellMode(mode);
+    manager->setPageArray(gPageArray);
+    manager->setCoverageText(gCoverage);
     LabelSet* set = manager->createLabelSet("warm");
     scene.scene->getRootSceneNode()->attachObject(set);
     set->createLabelObject("o")->createLabelUnitByString("u", "Warm", "DejaVu Sans", 20, 0xFFFFFF);
@@ -179,6 +186,8 @@ void BM_Labels(benchmark::State& state) {
     const auto mode = static_cast<LabelCellMode>(state.range(0));
     orbit(scene->camera, 0);
     warmUp(*scene, mode);
+    // What the process holds before the crowd: GL context, llvmpipe, fonts, one label drawn.
+    const double baseMB = peakResidentMB();
     const auto start = std::chrono::steady_clock::now();
     auto crowd = std::make_unique<Crowd>(*scene, 0, mode);
     scene->root.renderOneFrame();
@@ -204,6 +213,7 @@ void BM_Labels(benchmark::State& state) {
     state.counters["gl draw calls"] = double(drawCalls) / double(std::max(frame, 1));
     state.counters["most gl draw calls"] = double(mostDrawCalls);
     state.counters["peak RSS MB"] = peakResidentMB();
+    state.counters["base RSS MB"] = baseMB;
     state.SetLabel(mode == LCM_GLYPHS ? "glyphs" : "packed");
 }
 // A fixed count of frames: the library would otherwise run it again with more, and the crowd
@@ -386,6 +396,10 @@ int main(int argc, char** argv) {
                 return 2;
             }
             gLabels = std::size_t(count);
+        } else if (std::strcmp(argv[i], "--page-array") == 0) {
+            gPageArray = true;
+        } else if (std::strcmp(argv[i], "--coverage") == 0) {
+            gCoverage = true;
         } else {
             argv[kept++] = argv[i];
         }

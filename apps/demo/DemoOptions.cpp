@@ -53,6 +53,10 @@ std::string demoUsage() {
            "                  names (default: the packed mode, every name whole)\n"
            "  --glyphs        text as glyph quads from one shared glyph atlas: far less memory,\n"
            "                  more quads a frame (default: the packed mode, a picture a name)\n"
+           "  --page-array    the packed mode's pages as layers of one array, drawn through one\n"
+           "                  binding (default: a texture a page)\n"
+           "  --coverage      the packed mode's text pictures as coverage, a quarter of the\n"
+           "                  memory, coloured as they are drawn (default: colour pictures)\n"
            "  --vertical      names in vertical lines, for Chinese, Japanese and Korean (in the\n"
            "                  packed mode, also after --fixed)\n"
            "  --window        interactive window: drag to orbit, wheel to zoom, hover to make a\n"
@@ -91,6 +95,10 @@ bool parseDemoOptions(int argc, char** argv, DemoOptions& o, std::string& error)
             o.glyphs = true;
         } else if (arg == "--packed") {
             o.packed = true; // the default; kept for command lines written before
+        } else if (arg == "--page-array") {
+            o.pageArray = true;
+        } else if (arg == "--coverage") {
+            o.coverage = true;
         } else if (arg == "--vertical") {
             o.vertical = true;
         } else if (arg == "--overlap") {

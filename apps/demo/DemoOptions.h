@@ -21,6 +21,10 @@ struct DemoOptions {
     /// Text as glyph quads from one glyph atlas (the glyph mode) instead of a picture a name.
     bool glyphs = false;
     bool vertical = false; ///< names in vertical lines (packed: a cell is too short for them)
+    /// In the packed mode: the pages as layers of one array, drawn through one binding.
+    bool pageArray = false;
+    /// In the packed mode: text pictures as coverage, coloured as they are drawn.
+    bool coverage = false;
     /// Draw every selected label, over one another, instead of decluttering.
     bool overlap = false;
     /// Each name at its one place, right of its marker, instead of the first free of eight.

@@ -117,10 +117,13 @@ LabelManager& configureLabels(const DemoOptions& o, GlobeScene& scene) {
     labels.setDeclutter(!o.overlap);
     labels.setFadeTime(o.fade ? 0.25f : 0.0f); // seconds
     scene.useNamePlaces(!o.onePlace, !o.markerBoxes);
-    if (o.glyphs)
+    if (o.glyphs) {
         labels.setCellMode(LCM_GLYPHS);
-    else if (o.packed)
+    } else if (o.packed) {
         labels.setCellMode(LCM_PACKED);
+        labels.setPageArray(o.pageArray);
+        labels.setCoverageText(o.coverage);
+    }
     return labels;
 }
 

@@ -15,6 +15,9 @@ struct DrawRecord {
     std::vector<Vector3> positions; ///< copies, in the renderable's own space
     std::vector<Vector2> texCoords; ///< set 0; empty when the vertices have none
     std::vector<uint32> colours; ///< bytes R, G, B, A in memory; empty when the vertices have none
+    std::vector<uint32> rimColours; ///< the second colours, as `colours`
+    /// The third texture coordinate (an array texture's layer); empty for two coordinates.
+    std::vector<float> layers;
 };
 
 /// Accepts every call and draws nothing. Keeps the draws of the current frame (cleared when a

@@ -13,6 +13,9 @@ enum PixelFormat {
     PF_BYTE_RGBA = 27, ///< bytes R, G, B, A
     /// Bytes B, G, R, A: a 32-bit ARGB word stored little-endian.
     PF_BYTE_BGRA = 28,
+    /// Two bytes of coverage: the fill's, then the rim's (each 0 to 255), drawn as a fill in the
+    /// vertex colour over a rim in the vertex's second colour (VES_SPECULAR).
+    PF_RG8 = 61,
 };
 
 /// Bytes per pixel of the format; 0 for PF_UNKNOWN.
@@ -48,7 +51,7 @@ struct ORV_EXPORT PixelBox : Box {
     void* data = nullptr;            ///< not owned: the memory of whoever made the box
     PixelFormat format = PF_UNKNOWN; ///< of every pixel
     std::size_t rowPitch = 0;        ///< pixels from one row to the next
-    std::size_t slicePitch = 0;      ///< pixels from one slice to the next
+    std::size_t slicePitch = 0;      ///< pixels from one slice (array layer) to the next
 
     /// No pixels.
     PixelBox() = default;

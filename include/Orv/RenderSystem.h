@@ -59,6 +59,10 @@ public:
     virtual void _prepareDraws(const Pass& pass);
     /// Whether _prepareDraws does anything, so that callers make nothing for it where it does not.
     virtual bool _preparesDraws() const { return false; }
+    /// Sends what changed of the texture to the graphics API now rather than at its next draw,
+    /// so that a texture without a CPU copy (TU_NO_CPU_COPY) lets that memory go at once.
+    /// Nothing on null, which keeps the CPU copy.
+    virtual void _uploadTexture(Texture&) {}
 
     /// The counts of the current frame.
     const RenderStats& getFrameStats() const { return mStats; }

@@ -25,6 +25,15 @@ public:
                             unsigned int width, unsigned int height, int numMipmaps,
                             PixelFormat format, int usage = TU_DEFAULT,
                             ManualResourceLoader* loader = nullptr);
+    /// The same with `depth` layers: TEX_TYPE_2D takes 1, TEX_TYPE_2D_ARRAY 1 to
+    /// MAX_ARRAY_LAYERS; another depth throws Exception.
+    TexturePtr createManual(const String& name, const String& group, TextureType type,
+                            unsigned int width, unsigned int height, unsigned int depth,
+                            int numMipmaps, PixelFormat format, int usage = TU_DEFAULT,
+                            ManualResourceLoader* loader = nullptr);
+    /// The most layers an array texture takes (what GL 3.3 promises at least is 256; Mesa's
+    /// software rasteriser takes 2048).
+    static constexpr unsigned int MAX_ARRAY_LAYERS = 2048;
     /// The texture of that name; loads the image file the name denotes (ResourceGroupManager)
     /// when there is none yet. A file that cannot be found or read throws Exception naming the
     /// file and the reason, and registers nothing. An image of more than `maxPixels` pixels (at

@@ -15,13 +15,16 @@ enum VertexElementType {
 
 /// What one element of a vertex means.
 enum VertexElementSemantic {
-    VES_POSITION = 1,            ///< position, VET_FLOAT3 to be drawn
-    VES_BLEND_WEIGHTS = 2,       ///< skinning weights (not drawn)
-    VES_BLEND_INDICES = 3,       ///< skinning indices (not drawn)
-    VES_NORMAL = 4,              ///< normal (not drawn)
-    VES_DIFFUSE = 5,             ///< colour, VET_COLOUR to be drawn
-    VES_SPECULAR = 6,            ///< specular colour (not drawn)
-    VES_TEXTURE_COORDINATES = 7, ///< texture coordinates, VET_FLOAT2 to be drawn (set 0)
+    VES_POSITION = 1,      ///< position, VET_FLOAT3 to be drawn
+    VES_BLEND_WEIGHTS = 2, ///< skinning weights (not drawn)
+    VES_BLEND_INDICES = 3, ///< skinning indices (not drawn)
+    VES_NORMAL = 4,        ///< normal (not drawn)
+    VES_DIFFUSE = 5,       ///< colour, VET_COLOUR to be drawn
+    /// Second colour, VET_COLOUR: the rim colour of a PF_RG8 (coverage) texture; black without.
+    VES_SPECULAR = 6,
+    /// Texture coordinates, VET_FLOAT2 to be drawn (set 0), or VET_FLOAT3 with an array
+    /// texture's layer third.
+    VES_TEXTURE_COORDINATES = 7,
 };
 
 /// One element of a vertex: where it lies (buffer source, byte offset), its type and meaning.

@@ -182,6 +182,26 @@ public:
     void setMaxRenderPages(unsigned int pages);
     /// The most pages the packed mode may use.
     unsigned int getMaxRenderPages() const;
+    /// On: the packed mode's pages are layers of one array texture (a second one for coverage
+    /// pages, see setCoverageText), drawn through one binding, so that a frame's text quads go
+    /// out in farthest-first order in one GL draw call whatever pages they lie in. The layers
+    /// live on the render system's side only: a repack draws the pictures it moves again, and
+    /// saveRenderBuf, with no render buffer to write, throws. Off at first; switching in the
+    /// packed mode gives back every rectangle, as switching cell modes does. The fixed mode,
+    /// one texture already, is not changed by it.
+    void setPageArray(bool on);
+    /// Whether the packed mode's pages are layers of an array.
+    bool getPageArray() const;
+    /// On: the packed mode stores a text picture as coverage, two bytes a texel (the fill's and
+    /// the rim's), a quarter of its colour picture with its CPU copy, and the quad's vertices
+    /// colour it: the unit's colour over its outline colour, each at its alpha and the unit's
+    /// opacity. Pictures that need colour (colour glyphs such as emoji, spans of colours of their
+    /// own, a background box) go into colour pages of their own. Coverage pages are layers of an
+    /// array whether or not setPageArray is on. Off at first; switching in the packed mode gives
+    /// back every rectangle. The fixed mode is not changed by it.
+    void setCoverageText(bool on);
+    /// Whether the packed mode stores text as coverage.
+    bool getCoverageText() const;
     /// Threads that lay out and draw new text pictures in the packed mode (not in the fixed or
     /// glyph mode, which draw on the calling thread), each frame's new ones
     /// together before they are placed and uploaded in order on the calling thread; the pictures

@@ -19,8 +19,10 @@ struct LabelVertex {
     Vector3 anchor; ///< world space: the object's position
     Vector3 offset; ///< world units from the anchor
     float u = 0, v = 0;
-    uint8 colour[4] = {255, 255, 255, 255}; ///< R, G, B, A
-    uint32 page = 0; ///< text: the render buffer page its picture lies in; pictures: 0
+    uint8 colour[4] = {255, 255, 255, 255}; ///< R, G, B, A; of the fill over coverage pages
+    uint32 page = 0;  ///< text: the render buffer page its picture lies in; pictures: 0
+    uint32 layer = 0; ///< the page's layer of its array, in a run of layers; else 0
+    uint8 rimColour[4] = {0, 0, 0, 255}; ///< R, G, B, A of the rim over coverage pages
 };
 
 /// A run of quads drawn alike, one after the other.
@@ -34,6 +36,9 @@ struct LabelDrawCommand {
     bool depthCheck = false;
     uint32 first = 0; ///< the run's first quad (four vertices a quad)
     uint32 count = 0; ///< quads
+    /// Text in pages that are layers of one array: the run's quads may lie in several pages,
+    /// `page` is its first quad's, each vertex names its own page and layer.
+    bool layered = false;
 
     static constexpr uint32 kNoPage = ~0u;
 };

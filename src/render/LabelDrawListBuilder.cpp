@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace Orv {
 
@@ -61,19 +62,27 @@ void LabelDrawListBuilder::append(const LabelQuadDraw& draw) {
     LabelDrawList& list = *mList;
     std::vector<LabelDrawCommand>& commands = list.commands;
     const uint32 index = list.quadCount();
-    if (!commands.empty() && commands.back().pass == draw.pass && commands.back().page == draw.page)
+    if (!commands.empty() && commands.back().pass == draw.pass &&
+        commands.back().layered == draw.layered &&
+        (draw.layered || commands.back().page == draw.page))
         ++commands.back().count;
     else
-        commands.push_back({draw.pass, draw.page, draw.depthCheck, index, 1});
+        commands.push_back({draw.pass, draw.page, draw.depthCheck, index, 1, draw.layered});
 
     const UnitQuad& quad = draw.quad;
     LabelVertex vertex;
     vertex.anchor = draw.anchor;
-    vertex.colour[0] = draw.red;
-    vertex.colour[1] = draw.green;
-    vertex.colour[2] = draw.blue;
-    vertex.colour[3] = draw.alpha;
+    if (draw.coverage) {
+        std::copy(std::begin(draw.fill), std::end(draw.fill), vertex.colour);
+        std::copy(std::begin(draw.rim), std::end(draw.rim), vertex.rimColour);
+    } else {
+        vertex.colour[0] = draw.red;
+        vertex.colour[1] = draw.green;
+        vertex.colour[2] = draw.blue;
+        vertex.colour[3] = draw.alpha;
+    }
     vertex.page = draw.page == LabelDrawCommand::kNoPage ? 0 : draw.page;
+    vertex.layer = draw.layer;
     const float us[4] = {quad.texLeft, quad.texRight, quad.texLeft, quad.texRight};
     const float vs[4] = {quad.texBottom, quad.texBottom, quad.texTop, quad.texTop};
     for (int k = 0; k < 4; ++k) {

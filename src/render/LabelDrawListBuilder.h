@@ -28,6 +28,14 @@ struct LabelQuadDraw {
     /// whole quad, which picking meets instead; null for none.
     const UnitQuad* whole = nullptr;
     uint32 pickBox = LabelDrawnQuad::kNoBox; ///< set by add
+    /// The page is a layer of an array: runs of one pass merge whatever their pages.
+    bool layered = false;
+    uint32 layer = 0; ///< of the page in its array
+    /// The page holds coverage: the vertices take `fill` and `rim` (R, G, B, A), not the colour
+    /// above at `alpha`.
+    bool coverage = false;
+    uint8 fill[4] = {255, 255, 255, 255};
+    uint8 rim[4] = {0, 0, 0, 255};
     bool onPixels = false; ///< whether quad.screen holds the whole pixels it covers
     ScreenRect rect;       ///< viewport pixels, when grouped
     bool onScreen = false; ///< whether rect is finite

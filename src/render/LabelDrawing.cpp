@@ -169,6 +169,23 @@ void LabelRenderer::addQuad(const LabelObject& object, const LabelUnit& unit, co
     } else {
         draw.alpha = static_cast<uint8>(std::lround(opacity * 255.0f));
     }
+    if (page != LabelDrawCommand::kNoPage) {
+        const TextPageDraw pageDraw = mTextStore->pageDraw(page);
+        draw.layered = pageDraw.layered;
+        draw.layer = pageDraw.layer;
+        draw.coverage = pageDraw.coverage;
+        if (pageDraw.coverage) {
+            // The fill in the unit's colour over the rim in its outline's, each at its layer's
+            // alpha and the unit's opacity, as the colour picture composes them.
+            const unsigned long fill = unit.mColor, rim = unit.getOutlineColour();
+            for (int c = 0; c < 3; ++c) {
+                draw.fill[c] = uint8((fill >> (8 * c)) & 0xFF);
+                draw.rim[c] = uint8((rim >> (8 * c)) & 0xFF);
+            }
+            draw.fill[3] = static_cast<uint8>(std::lround(opacity * float(unit.mColorAlpha)));
+            draw.rim[3] = static_cast<uint8>(std::lround(opacity * float(unit.mOutlineAlpha)));
+        }
+    }
     // Quads built on whole pixels are picked by their rectangle, to the pixel.
     draw.onPixels = mPass.sizeMode == LSM_SCREEN_PIXELS && !set.mEnableComDir;
     if (mGroupDraws && mPass.declutter)

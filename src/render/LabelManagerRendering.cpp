@@ -120,6 +120,22 @@ LabelCellMode LabelManager::getCellMode() const {
     return mRenderer->getCellMode();
 }
 
+void LabelManager::setPageArray(bool on) {
+    mRenderer->setPageArray(on);
+}
+
+bool LabelManager::getPageArray() const {
+    return mRenderer->getPageArray();
+}
+
+void LabelManager::setCoverageText(bool on) {
+    mRenderer->setCoverageText(on);
+}
+
+bool LabelManager::getCoverageText() const {
+    return mRenderer->getCoverageText();
+}
+
 void LabelManager::setMaxRenderPages(unsigned int pages) {
     mRenderer->setMaxRenderPages(pages);
 }

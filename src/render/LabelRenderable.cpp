@@ -59,17 +59,67 @@ LabelRenderable::~LabelRenderable() {
 }
 
 void LabelRenderable::getRenderOperation(RenderOperation& op) {
-    op.vertexData = mVertexData;
+    op.vertexData = mLayered ? mLayeredData.get() : mVertexData;
     op.operationType = RenderOperation::OT_TRIANGLE_STRIP;
     op.useIndexes = false;
-    mVertexData->vertexStart = 0;
-    mVertexData->vertexCount = kQuadVertices;
+    op.vertexData->vertexStart = 0;
+    op.vertexData->vertexCount = kQuadVertices;
 }
 
-void LabelRenderable::setQuad(const LabelDrawList& list, uint32 quad) {
+void LabelRenderable::makeLayeredData() {
+    auto data = std::make_unique<VertexData>();
+    data->vertexCount = kQuadVertices;
+    data->vertexStart = 0;
+    VertexDeclaration* declaration = data->vertexDeclaration;
+    VertexBufferBinding* binding = data->vertexBufferBinding;
+    HardwareBufferManager& buffers = HardwareBufferManager::getSingleton();
+    const struct {
+        VertexElementType type;
+        VertexElementSemantic semantic;
+    } elements[] = {{VET_FLOAT3, VES_POSITION},
+                    {VET_FLOAT3, VES_TEXTURE_COORDINATES},
+                    {VET_COLOUR, VES_DIFFUSE},
+                    {VET_COLOUR, VES_SPECULAR}};
+    for (unsigned short source = 0; source < 4; ++source) {
+        declaration->addElement(source, 0, elements[source].type, elements[source].semantic);
+        binding->setBinding(source, buffers.createVertexBuffer(
+                                        declaration->getVertexSize(source), kQuadVertices,
+                                        HardwareBuffer::HBU_DYNAMIC_WRITE_ONLY_DISCARDABLE, false));
+    }
+    mLayeredData = std::move(data);
+}
+
+void LabelRenderable::setQuad(const LabelDrawList& list, uint32 quad, bool layered) {
     const LabelVertex* first = &list.vertices[std::size_t(quad) * kQuadVertices];
     mWorldPosition = first->anchor;
     mCurrentUnit = const_cast<LabelUnit*>(list.quads[quad].unit);
+    mLayered = layered;
+    if (layered) {
+        if (!mLayeredData)
+            makeLayeredData();
+        VertexBufferBinding& binding = *mLayeredData->vertexBufferBinding;
+        auto* positions =
+            static_cast<float*>(binding.getBuffer(0)->lock(HardwareBuffer::HBL_DISCARD));
+        auto* texCoords =
+            static_cast<float*>(binding.getBuffer(1)->lock(HardwareBuffer::HBL_DISCARD));
+        auto* colours =
+            static_cast<uint8*>(binding.getBuffer(2)->lock(HardwareBuffer::HBL_DISCARD));
+        auto* rims = static_cast<uint8*>(binding.getBuffer(3)->lock(HardwareBuffer::HBL_DISCARD));
+        for (std::size_t k = 0; k < kQuadVertices; ++k) {
+            const LabelVertex& v = first[k];
+            *positions++ = v.offset.x;
+            *positions++ = v.offset.y;
+            *positions++ = v.offset.z;
+            *texCoords++ = v.u;
+            *texCoords++ = v.v;
+            *texCoords++ = static_cast<float>(v.layer);
+            colours = std::copy(std::begin(v.colour), std::end(v.colour), colours);
+            rims = std::copy(std::begin(v.rimColour), std::end(v.rimColour), rims);
+        }
+        for (unsigned short source = 0; source < 4; ++source)
+            binding.getBuffer(source)->unlock();
+        return;
+    }
 
     auto* positions = static_cast<float*>(mPositionBuffer->lock(HardwareBuffer::HBL_DISCARD));
     auto* texCoords = static_cast<float*>(mTexCoordBuffer->lock(HardwareBuffer::HBL_DISCARD));

@@ -2,6 +2,9 @@
 // renderer.
 #pragma once
 #include "Orv/Renderable.h"
+#include "Orv/VertexData.h"
+
+#include <memory>
 
 namespace Orv {
 
@@ -33,8 +36,10 @@ public:
     /// is written only when that alpha changed. Needs the colour source.
     void setOpacity(float opacity);
     /// Takes quad `quad` of the list as its strip (needs the colour source): its offsets about its
-    /// anchor, which becomes mWorldPosition.
-    void setQuad(const LabelDrawList& list, uint32 quad);
+    /// anchor, which becomes mWorldPosition. `layered`: the quad samples a layer of an array, so
+    /// that the strip goes out with three texture coordinates (the layer third) and the rim
+    /// colour, in vertex data of its own made on first use.
+    void setQuad(const LabelDrawList& list, uint32 quad, bool layered = false);
 
     VertexData* mVertexData;                       ///< owned
     HardwareVertexBufferSharedPtr mPositionBuffer; ///< source 0: three floats a vertex
@@ -44,6 +49,15 @@ public:
     LabelUnit* mCurrentUnit = nullptr; ///< not owned, never followed: the last unit drawn
     Vector3 mWorldPosition;            ///< the last drawn unit's object, world space
     uint8 mAlpha = 255;                ///< the alpha now in mColourBuffer
+
+private:
+    /// mLayeredData and its buffers, made on the first layered quad.
+    void makeLayeredData();
+
+    /// Owned; null until a layered quad: positions, three texture coordinates, colours and
+    /// rim colours (VES_SPECULAR), sources 0 to 3.
+    std::unique_ptr<VertexData> mLayeredData;
+    bool mLayered = false; ///< the last quad was layered: mLayeredData is drawn
 };
 
 } // namespace Orv

@@ -153,7 +153,7 @@ void LabelRenderer::submitDrawList(SceneManager* sceneManager) {
     // system merges consecutive draws of one state, so a command still costs about one GL call.
     for (const LabelDrawCommand& command : mRecord.drawList.commands)
         for (uint32 quad = command.first; quad < command.first + command.count; ++quad) {
-            mRenderable.setQuad(mRecord.drawList, quad);
+            mRenderable.setQuad(mRecord.drawList, quad, command.layered);
             sceneManager->_injectRenderWithPass(command.pass, &mRenderable);
         }
 }
@@ -281,6 +281,13 @@ void LabelRenderer::forgetAllObjects() {
 }
 
 void LabelRenderer::saveRenderBuf(const String& path, const LabelManager::NoticeHandler& notice) {
+    if (mCellMode == LCM_PACKED && (mText.pageArray || mText.coverage))
+        ORV_EXCEPT(Exception::ERR_INVALID_STATE,
+                   "cannot write the render buffer to '" + path + "': texture '" +
+                       mBufferTexture->getName() +
+                       "' is not drawn while the packed mode's pages are layers of arrays, which "
+                       "live on the render system's side only (setPageArray, setCoverageText)",
+                   "LabelManager::saveRenderBuf");
     // Held here, not through `this`: the handler may destroy the manager and this renderer, and
     // the buffer is unlocked after it returns.
     const TexturePtr texture = mBufferTexture;
@@ -328,6 +335,37 @@ void LabelRenderer::setCellMode(LabelCellMode mode) {
     std::unique_ptr<TextStore> store = makeTextStore(mode, mText);
     mTextStore = std::move(store);
     mCellMode = mode;
+    forgetTextSizes();
+}
+
+void LabelRenderer::setPageArray(bool on) {
+    if (on == mText.pageArray)
+        return;
+    changeStore([this, on] { mText.pageArray = on; });
+}
+
+void LabelRenderer::setCoverageText(bool on) {
+    if (on == mText.coverage)
+        return;
+    changeStore([this, on] { mText.coverage = on; });
+}
+
+template <class Change> void LabelRenderer::changeStore(Change change) {
+    const bool pageArray = mText.pageArray, coverage = mText.coverage;
+    change();
+    if (mCellMode != LCM_PACKED)
+        return;
+    // Made before the old store goes, which gives back its rectangles and drops its pages; a
+    // failure leaves the setting and the store as they were.
+    std::unique_ptr<TextStore> store;
+    try {
+        store = makeTextStore(mCellMode, mText);
+    } catch (...) {
+        mText.pageArray = pageArray;
+        mText.coverage = coverage;
+        throw;
+    }
+    mTextStore = std::move(store);
     forgetTextSizes();
 }
 

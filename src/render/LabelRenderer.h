@@ -164,7 +164,8 @@ public:
     /// Writes the render buffer to `path` and hands the buffer's address to `notice`, which runs
     /// while the buffer is locked; the buffer is unlocked on every path. The handler may destroy
     /// the manager (nothing of the renderer is touched after it returns); a frame it draws throws
-    /// when a text unit needs a cell, and leaves every unit as it was.
+    /// when a text unit needs a cell, and leaves every unit as it was. Throws Exception
+    /// (ERR_INVALID_STATE) while the packed mode's pages are layers of arrays.
     void saveRenderBuf(const String& path, const LabelManager::NoticeHandler& notice);
 
     /// The rasteriser reads the installed families again.
@@ -175,6 +176,11 @@ public:
     LabelCellMode getCellMode() const { return mCellMode; }
     void setMaxRenderPages(unsigned int pages);
     unsigned int getMaxRenderPages() const;
+    /// In the packed mode, switching either gives back every rectangle and makes the store anew.
+    void setPageArray(bool on);
+    bool getPageArray() const { return mText.pageArray; }
+    void setCoverageText(bool on);
+    bool getCoverageText() const { return mText.coverage; }
     void setTextThreads(unsigned int threads);
     unsigned int getTextThreads() const;
     /// Text units holding a cell (fixed mode) or a rectangle (packed mode).
@@ -272,6 +278,8 @@ public:
 private:
     /// The text scale from the mode and ratio; a change frees every cell.
     void updateTextScale();
+    /// Applies `change` to mText; in the packed mode the store is made anew with it.
+    template <class Change> void changeStore(Change change);
     /// The fixed mode's store; null in the packed mode.
     const FixedCellStore* fixedCells() const;
 

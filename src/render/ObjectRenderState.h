@@ -44,7 +44,7 @@ struct PlacementExtent {
     bool growsWithDepth = false; ///< the units keep their screen size: times the view depth
     /// Text anchors are in force: the box holds the other units alone, and the text units (all
     /// hung at the same place) span at most textWidth x textHeight, scaled; see
-    /// LabelRenderer::anchoredExtent.
+    /// QuadGeometry::takeAnchoredText.
     bool anchored = false;
     bool hasText = false;
     float textWidth = 0, textHeight = 0;

@@ -6,8 +6,11 @@
 #include "render/ObjectRenderState.h"
 
 #include "Orv/HardwarePixelBuffer.h"
+#include "Orv/RenderSystem.h"
+#include "Orv/Root.h"
 
 #include <cstring>
+#include <exception>
 
 namespace Orv {
 
@@ -16,12 +19,26 @@ namespace {
 /// New pictures drawn together: enough to keep the threads busy, few enough that their pixels
 /// (some 15 KB each) stay small beside the pages.
 constexpr std::size_t kTextRun = 512;
+/// Bytes of layers written before they are sent to the render system: the layers' CPU copy
+/// then holds no more than this at a time.
+constexpr std::size_t kUploadEvery = std::size_t(1) << 20;
 
 } // namespace
 
 PackedPageStore::PackedPageStore(TextStoreContext& context)
-    : TextStore(context), mPages(context.buffer, context.bufferMaterial) {
-    mPages.setMaxPages(context.maxPages);
+    : TextStore(context), mCoverage(context.coverage) {
+    const uint32 width = static_cast<uint32>(context.buffer->getWidth());
+    const uint32 height = static_cast<uint32>(context.buffer->getHeight());
+    if (context.pageArray || context.coverage) {
+        mArrays = std::make_unique<TextPageArrays>(
+            context.buffer->getName(), context.bufferMaterial->getName(), width, height);
+        mPages = std::make_unique<TextPageSet>(
+            *mArrays, mCoverage ? TextPageKind::Coverage : TextPageKind::Colour, width, height,
+            context.maxPages);
+    } else {
+        mPages = std::make_unique<TextPageSet>(context.buffer, context.bufferMaterial);
+        mPages->setMaxPages(context.maxPages);
+    }
 }
 
 TextFrame PackedPageStore::frame(const LabelUnit& unit) const {
@@ -30,16 +47,105 @@ TextFrame PackedPageStore::frame(const LabelUnit& unit) const {
                              unit.getWrapWidth() * mContext.textScale);
 }
 
-void PackedPageStore::placeMoved() {
-    for (LabelUnit* moved : mPages.getMoved()) {
-        const TextPageSet::Held& place = *mPages.find(moved);
-        placeText(*moved, place.page, place.rect.x, place.rect.y, moved->getWidth(),
-                  moved->getHeight());
+TextPageDraw PackedPageStore::pageDraw(uint32 page) const {
+    if (!mArrays)
+        return {};
+    const TextPageSet::Page& drawn = mPages->getPage(page);
+    return {true, drawn.layer, drawn.kind == TextPageKind::Coverage};
+}
+
+TextPageKind PackedPageStore::kindOf(const TextDrawJob* drawn) const {
+    if (!mCoverage)
+        return TextPageKind::Colour;
+    const bool coverage = drawn ? drawn->inCoverage : !mContext.rasteriser->laidOutNeedsColour();
+    return coverage ? TextPageKind::Coverage : TextPageKind::Colour;
+}
+
+void PackedPageStore::upload(const TextPageSet::Held& place, uint32 w, uint32 h, LabelUnit& unit,
+                             const TextDrawJob* drawn) {
+    const TextPageSet::Page& page = mPages->getPage(place.page);
+    const uint32 x = place.rect.x, y = place.rect.y, layer = page.layer;
+    const bool coverage = page.kind == TextPageKind::Coverage;
+    const std::size_t texel = coverage ? 2 : 4; // bytes
+    HardwarePixelBufferSharedPtr buffer = page.texture->getBuffer(0, 0);
+    const PixelBox& box = buffer->lock(Box(x, y, layer, x + w + 1, y + h + 1, layer + 1),
+                                       HardwareBuffer::HBL_NO_OVERWRITE);
+    auto* pixels = static_cast<uint8*>(box.data);
+    const std::size_t pitch = box.getRowPitchBytes();
+    try {
+        if (drawn) {
+            for (uint32 line = 0; line < h; ++line)
+                std::memcpy(pixels + line * pitch, drawn->pixels.data() + line * w * texel,
+                            w * texel);
+        } else if (coverage) {
+            mContext.rasteriser->drawLaidOutCoverage(pixels, pitch);
+        } else {
+            mContext.rasteriser->drawLaidOut(LabelTreeAccess::colour(unit), pixels, pitch);
+        }
+    } catch (...) {
+        buffer->unlock();
+        throw;
+    }
+    // The gutter right of and below the picture is transparent.
+    for (uint32 line = 0; line < h; ++line)
+        std::memset(pixels + line * pitch + w * texel, 0, texel);
+    std::memset(pixels + h * pitch, 0, (w + 1) * texel);
+    buffer->unlock();
+    mContext.dirtyRects->push_back({place.page, x, y, w + 1, h + 1});
+    if (mArrays) {
+        mPendingBytes += std::size_t(w + 1) * (h + 1) * texel;
+        if (mPendingBytes >= kUploadEvery)
+            sendPending();
     }
 }
 
+void PackedPageStore::sendPending() {
+    mPendingBytes = 0;
+    Root* root = Root::getSingletonPtr();
+    RenderSystem* system = root ? root->getRenderSystem() : nullptr;
+    if (!system)
+        return;
+    for (TextPageKind kind : {TextPageKind::Colour, TextPageKind::Coverage})
+        if (mArrays->getDepth(kind) != 0)
+            system->_uploadTexture(*mArrays->get(kind, 1).texture);
+}
+
+bool PackedPageStore::placeMoved() {
+    bool drew = false;
+    std::exception_ptr failure;
+    for (LabelUnit* moved : mPages->getMoved()) {
+        const TextPageSet::Held* place = mPages->find(moved);
+        if (!place)
+            continue; // given back after a failed drawing below
+        const uint32 w = moved->getWidth(), h = moved->getHeight();
+        if (mArrays) {
+            // Drawn again where it went: the layers keep no copy to move it from. A picture that
+            // no longer fits its rectangle gives it back and is drawn anew when next drawn.
+            drew = true;
+            try {
+                const TextCellSize now = measure(*moved);
+                if (now.width != w || now.height != h) {
+                    mPages->release(moved);
+                    continue;
+                }
+                upload(*place, w, h, *moved, nullptr);
+                ++mContext.rasterised;
+            } catch (...) {
+                mPages->release(moved);
+                if (!failure)
+                    failure = std::current_exception();
+                continue;
+            }
+        }
+        placeText(*moved, place->page, place->rect.x, place->rect.y, w, h);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return drew;
+}
+
 bool PackedPageStore::acquire(LabelUnit& unit, const TextDrawJob* drawn) {
-    if (TextPageSet::Held* held = mPages.find(&unit)) {
+    if (TextPageSet::Held* held = mPages->find(&unit)) {
         held->lastPass = mContext.pass;
         return true;
     }
@@ -48,79 +154,78 @@ bool PackedPageStore::acquire(LabelUnit& unit, const TextDrawJob* drawn) {
     const bool laidOut = waiting == mWaitingSizes.end();
     if (!laidOut)
         drawn = nullptr;
-    const TextCellSize size = drawn ? drawn->size : laidOut ? measure(unit) : waiting->second;
+    TextCellSize size;
+    TextPageKind kind;
+    if (drawn) {
+        size = drawn->size;
+        kind = kindOf(drawn);
+    } else if (laidOut) {
+        size = measure(unit);
+        kind = kindOf(nullptr);
+    } else {
+        size = waiting->second.size;
+        kind = waiting->second.kind;
+    }
     const uint32 w = size.width, h = size.height;
     // Pictures a repack moved take their new places, whether or not this unit gets room.
     const TextPageSet::Held* held;
     try {
-        held = mPages.allocate(&unit, w + 1, h + 1, mContext.pass);
+        held = mPages->allocate(&unit, w + 1, h + 1, mContext.pass, kind);
     } catch (...) {
         placeMoved();
         throw;
     }
-    placeMoved();
+    bool redrawn;
+    try {
+        redrawn = placeMoved();
+    } catch (...) {
+        if (held)
+            mPages->release(&unit);
+        throw;
+    }
     if (!held) {
         if (laidOut)
-            mWaitingSizes.emplace(&unit, size);
+            mWaitingSizes.emplace(&unit, WaitingSize{size, kind});
         return false;
     }
-    const uint32 page = held->page, x = held->rect.x, y = held->rect.y;
+    const TextPageSet::Held place = *held;
     try {
         if (!laidOut) {
             mWaitingSizes.erase(waiting);
             // The picture must fit the rectangle found for the remembered size.
             const TextCellSize now = measure(unit);
-            if (now.width != w || now.height != h) {
-                mPages.release(&unit);
+            if (now.width != w || now.height != h || kindOf(nullptr) != kind) {
+                mPages->release(&unit);
                 return acquire(unit);
             }
+        } else if (redrawn && !drawn) {
+            // The pictures drawn again were laid out since this one.
+            measure(unit);
         }
-        HardwarePixelBufferSharedPtr buffer = mPages.getPage(page).texture->getBuffer(0, 0);
-        const PixelBox& box =
-            buffer->lock(Box(x, y, 0, x + w + 1, y + h + 1, 1), HardwareBuffer::HBL_NO_OVERWRITE);
-        auto* pixels = static_cast<uint8*>(box.data);
-        const std::size_t pitch = box.getRowPitchBytes();
-        try {
-            if (drawn) {
-                for (uint32 line = 0; line < h; ++line)
-                    std::memcpy(pixels + line * pitch, drawn->pixels.data() + line * w * 4,
-                                std::size_t(w) * 4);
-            } else {
-                mContext.rasteriser->drawLaidOut(LabelTreeAccess::colour(unit), pixels, pitch);
-            }
-        } catch (...) {
-            buffer->unlock();
-            throw;
-        }
-        // The gutter right of and below the picture is transparent.
-        for (uint32 line = 0; line < h; ++line)
-            std::memset(pixels + line * pitch + std::size_t(w) * 4, 0, 4);
-        std::memset(pixels + h * pitch, 0, std::size_t(w + 1) * 4);
-        buffer->unlock();
-        mContext.dirtyRects->push_back({page, x, y, w + 1, h + 1});
+        upload(place, w, h, unit, drawn);
     } catch (...) {
-        mPages.release(&unit);
+        mPages->release(&unit);
         throw;
     }
-    placeText(unit, page, x, y, w, h);
+    placeText(unit, place.page, place.rect.x, place.rect.y, w, h);
     ++mContext.rasterised;
     return true;
 }
 
 void PackedPageStore::release(LabelUnit& unit) {
-    mPages.release(&unit);
+    mPages->release(&unit);
     mWaitingSizes.erase(&unit);
 }
 
 void PackedPageStore::releaseAll() {
-    mPages.clear();
+    mPages->clear();
     mWaitingSizes.clear();
 }
 
 void PackedPageStore::keepDrawn(const std::vector<LabelObject*>& listed, uint32 kept) {
     for (uint32 i = 0; i < kept; ++i)
         for (const auto& unitEntry : LabelTreeAccess::units(*listed[i]))
-            if (TextPageSet::Held* held = mPages.find(unitEntry.second))
+            if (TextPageSet::Held* held = mPages->find(unitEntry.second))
                 held->lastPass = mContext.pass;
 }
 
@@ -145,7 +250,7 @@ void PackedPageStore::prepareInPool(const std::vector<LabelObject*>& drawOrder,
             mFirstTextJob.push_back(mTextJobs.size());
             for (const auto& unitEntry : LabelTreeAccess::units(*drawOrder[end])) {
                 LabelUnit* unit = unitEntry.second;
-                if (!LabelTreeAccess::isVisibleText(*unit) || mPages.find(unit))
+                if (!LabelTreeAccess::isVisibleText(*unit) || mPages->find(unit))
                     continue;
                 if (mWaitingSizes.count(unit))
                     break;
@@ -156,6 +261,7 @@ void PackedPageStore::prepareInPool(const std::vector<LabelObject*>& drawOrder,
                 job.colour = LabelTreeAccess::colour(*unit);
                 job.frame = frame(*unit);
                 job.style = styleOf(*unit);
+                job.coverage = mCoverage;
                 mTextJobs.push_back(std::move(job));
                 mTextJobUnits.push_back(unit);
             }
@@ -174,7 +280,7 @@ void PackedPageStore::prepareInPool(const std::vector<LabelObject*>& drawOrder,
                     continue;
                 const TextDrawJob* drawn = nullptr;
                 if (job < mFirstTextJob[i - first + 1] && mTextJobUnits[job] == unit &&
-                    !mPages.find(unit)) {
+                    !mPages->find(unit)) {
                     drawn = mTextJobs[job].error ? nullptr : &mTextJobs[job];
                     ++job;
                 }

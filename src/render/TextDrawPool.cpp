@@ -90,9 +90,15 @@ void TextDrawPool::work() {
                 job.pixels.clear();
                 job.size =
                     rasteriser.measure(job.words, job.fontName, job.emSizePx, job.frame, job.style);
-                job.pixels.resize(std::size_t(job.size.width) * job.size.height * 4);
-                rasteriser.drawLaidOut(job.colour, job.pixels.data(),
-                                       std::size_t(job.size.width) * 4);
+                job.inCoverage = job.coverage && !rasteriser.laidOutNeedsColour();
+                const std::size_t texel = job.inCoverage ? 2 : 4;
+                job.pixels.resize(std::size_t(job.size.width) * job.size.height * texel);
+                if (job.inCoverage)
+                    rasteriser.drawLaidOutCoverage(job.pixels.data(),
+                                                   std::size_t(job.size.width) * texel);
+                else
+                    rasteriser.drawLaidOut(job.colour, job.pixels.data(),
+                                           std::size_t(job.size.width) * texel);
             } catch (...) {
                 job.pixels.clear();
                 job.error = std::current_exception();

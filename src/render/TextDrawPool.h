@@ -23,8 +23,12 @@ struct TextDrawJob {
     unsigned long colour;
     TextFrame frame;
     TextStyle style;
+    /// Drawn as coverage (TextRasteriser::drawLaidOutCoverage) where it needs no colour.
+    bool coverage = false;
 
-    TextCellSize size;           ///< what measure gave, in label pixels
+    TextCellSize size; ///< what measure gave, in label pixels
+    /// Whether `pixels` are coverage: two bytes a pixel, rows width * 2 apart.
+    bool inCoverage = false;
     std::vector<uint8_t> pixels; ///< size.width x size.height B, G, R, A; rows width * 4 apart
     std::exception_ptr error;    ///< what measuring or drawing threw; pixels are then empty
 };

@@ -61,6 +61,14 @@ TextPageSet::TextPageSet(const TexturePtr& texture, const MaterialPtr& material)
         std::make_unique<Page>(Page{texture, material, ShelfAllocator(mWidth, mHeight)}));
 }
 
+TextPageSet::TextPageSet(TextPageArrays& arrays, TextPageKind firstKind, uint32 width,
+                         uint32 height, uint32 maxPages)
+    : mArrays(&arrays), mFirstKind(firstKind), mWidth(width), mHeight(height),
+      mTrial(width, height) {
+    mMaxPages = std::clamp<uint32>(maxPages, 1, TextureManager::MAX_ARRAY_LAYERS);
+    addPage(firstKind);
+}
+
 TextPageSet::~TextPageSet() {
     dropPagesFrom(1);
 }
@@ -83,24 +91,26 @@ TextPageSet::Held* TextPageSet::hold(LabelUnit* unit, uint32 page, const PageRec
     }
 }
 
-TextPageSet::Held* TextPageSet::allocate(LabelUnit* unit, uint32 w, uint32 h, uint64_t pass) {
+TextPageSet::Held* TextPageSet::allocate(LabelUnit* unit, uint32 w, uint32 h, uint64_t pass,
+                                         TextPageKind kind) {
     mMoved.clear();
     if (w == 0 || h == 0 || w > mWidth || h > mHeight)
         return nullptr;
     // Nothing has changed since a rectangle no larger was refused in this pass: no room.
     if (mRefusedPass == pass && mRefusedChanges == mChanges && w >= mRefusedWidth &&
-        h >= mRefusedHeight)
+        h >= mRefusedHeight && kind == mRefusedKind)
         return nullptr;
     PageRect rect;
     // Units come in draw order: while the last rectangle's page has room, the draws that follow
     // keep its material.
-    if (mLastPage < mPages.size() && mPages[mLastPage]->allocator.allocate(w, h, rect))
+    if (mLastPage < mPages.size() && takes(mLastPage, kind) &&
+        mPages[mLastPage]->allocator.allocate(w, h, rect))
         return hold(unit, mLastPage, rect, pass);
     for (uint32 page = 0; page < mPages.size(); ++page)
-        if (page != mLastPage && mPages[page]->allocator.allocate(w, h, rect))
+        if (page != mLastPage && takes(page, kind) && mPages[page]->allocator.allocate(w, h, rect))
             return hold(unit, page, rect, pass);
     if (mPages.size() < mMaxPages) {
-        addPage();
+        addPage(kind);
         const uint32 page = getPageCount() - 1;
         if (mPages[page]->allocator.allocate(w, h, rect))
             return hold(unit, page, rect, pass);
@@ -122,13 +132,16 @@ TextPageSet::Held* TextPageSet::allocate(LabelUnit* unit, uint32 w, uint32 h, ui
                 return a.first != b.first ? a.first < b.first
                                           : std::less<LabelUnit*>()(a.second, b.second);
             });
-        mNextCandidate = 0;
+        mNextCandidate[0] = mNextCandidate[1] = 0;
         mCandidatesPass = pass;
     }
-    while (mNextCandidate < mCandidates.size()) {
-        auto stale = mHeld.find(mCandidates[mNextCandidate++].second);
-        if (stale == mHeld.end() || stale->second.lastPass >= pass)
-            continue; // given back since, or drawn again
+    // Each kind walks the list on its own: a rectangle of the other kind makes no room.
+    std::size_t& next = mNextCandidate[int(kind)];
+    while (next < mCandidates.size()) {
+        auto stale = mHeld.find(mCandidates[next++].second);
+        if (stale == mHeld.end() || stale->second.lastPass >= pass ||
+            !takes(stale->second.page, kind))
+            continue; // given back since, drawn again, or of the other kind
         const uint32 page = stale->second.page;
         ShelfAllocator& allocator = mPages[page]->allocator;
         allocator.release(stale->second.rect);
@@ -143,9 +156,11 @@ TextPageSet::Held* TextPageSet::allocate(LabelUnit* unit, uint32 w, uint32 h, ui
     }
     // Only rectangles of this pass are left: a page with room in holes is packed anew.
     for (uint32 page = 0; page < mPages.size(); ++page)
-        if (pageArea - mPages[page]->allocator.usedArea() >= area && repack(page, w, h, pass, rect))
+        if (takes(page, kind) && pageArea - mPages[page]->allocator.usedArea() >= area &&
+            repack(page, w, h, pass, rect))
             return hold(unit, page, rect, pass);
     mRefusedPass = pass;
+    mRefusedKind = kind;
     mRefusedChanges = mChanges;
     mRefusedWidth = w;
     mRefusedHeight = h;
@@ -182,6 +197,32 @@ bool TextPageSet::repack(uint32 page, uint32 w, uint32 h, uint64_t pass, PageRec
     }
 
     // Move the pictures: the whole page is copied aside, then each block is put in its place.
+    // Layers of arrays keep no CPU copy: their moved units are drawn again.
+    if (!mArrays)
+        movePictures(page);
+
+    std::swap(target.allocator, packed);
+    target.failedChanges = ~uint64_t(0);
+    ++mChanges;
+    for (const RepackEntry& entry : entries) {
+        if (!entry.unit) {
+            out = entry.placed;
+            continue;
+        }
+        auto held = mHeld.find(entry.unit);
+        if (!entry.fits) {
+            mHeld.erase(held);
+        } else if (entry.placed.x != held->second.rect.x || entry.placed.y != held->second.rect.y) {
+            held->second.rect = entry.placed;
+            mMoved.push_back(entry.unit);
+        }
+    }
+    ++mRepackCount;
+    return true;
+}
+
+void TextPageSet::movePictures(uint32 page) {
+    const std::vector<RepackEntry>& entries = mRepackEntries;
     HardwarePixelBufferSharedPtr buffer = mPages[page]->texture->getBuffer(0, 0);
     const PixelBox& box =
         buffer->lock(Box(0, 0, 0, mWidth, mHeight, 1), HardwareBuffer::HBL_NORMAL);
@@ -204,25 +245,6 @@ bool TextPageSet::repack(uint32 page, uint32 w, uint32 h, uint64_t pass, PageRec
                         std::size_t(from.width) * 4);
     }
     buffer->unlock();
-
-    std::swap(target.allocator, packed);
-    target.failedChanges = ~uint64_t(0);
-    ++mChanges;
-    for (const RepackEntry& entry : entries) {
-        if (!entry.unit) {
-            out = entry.placed;
-            continue;
-        }
-        auto held = mHeld.find(entry.unit);
-        if (!entry.fits) {
-            mHeld.erase(held);
-        } else if (entry.placed.x != held->second.rect.x || entry.placed.y != held->second.rect.y) {
-            held->second.rect = entry.placed;
-            mMoved.push_back(entry.unit);
-        }
-    }
-    ++mRepackCount;
-    return true;
 }
 
 void TextPageSet::release(LabelUnit* unit) {
@@ -247,6 +269,14 @@ void TextPageSet::dropPages() {
 }
 
 void TextPageSet::setMaxPages(uint32 pages) {
+    if (mArrays) {
+        pages = std::clamp<uint32>(pages, 1, TextureManager::MAX_ARRAY_LAYERS);
+        if (pages > std::max(mArrays->getDepth(TextPageKind::Colour),
+                             mArrays->getDepth(TextPageKind::Coverage))) {
+            remakeArrays(pages);
+            return;
+        }
+    }
     mMaxPages = std::max<uint32>(pages, 1);
     if (mPages.size() <= mMaxPages)
         return;
@@ -255,8 +285,39 @@ void TextPageSet::setMaxPages(uint32 pages) {
     dropPagesFrom(mMaxPages);
 }
 
-void TextPageSet::addPage() {
+void TextPageSet::remakeArrays(uint32 pages) {
+    const uint32 before = mMaxPages;
     ++mChanges;
+    mHeld.clear();
+    mPages.clear();
+    mArrays->clear();
+    mMaxPages = pages;
+    try {
+        addPage(mFirstKind);
+    } catch (...) {
+        // Arrays as deep as before, which were made before.
+        mArrays->clear();
+        mMaxPages = before;
+        addPage(mFirstKind);
+        throw;
+    }
+}
+
+void TextPageSet::addPage(TextPageKind kind) {
+    ++mChanges;
+    if (mArrays) {
+        uint32 layer = 0;
+        for (const auto& page : mPages)
+            layer += page->kind == kind;
+        // Pages go from the end only, so the layers of a kind are 0 to its count - 1.
+        const TextPageArrays::Array& array = mArrays->get(kind, mMaxPages);
+        auto page = std::make_unique<Page>(
+            Page{array.texture, array.material, ShelfAllocator(mWidth, mHeight)});
+        page->layer = layer;
+        page->kind = kind;
+        mPages.push_back(std::move(page));
+        return;
+    }
     const uint32 number = getPageCount();
     const Page& first = *mPages.front();
     auto page = std::make_unique<Page>(Page{nullptr, nullptr, ShelfAllocator(mWidth, mHeight)});
@@ -274,7 +335,9 @@ void TextPageSet::addPage() {
 void TextPageSet::dropPagesFrom(uint32 first) {
     ++mChanges;
     while (mPages.size() > std::max<uint32>(first, 1)) {
-        removePageResources(*mPages.back());
+        // Layers go with their page; the arrays stay for the pages to come.
+        if (!mArrays)
+            removePageResources(*mPages.back());
         mPages.pop_back();
     }
 }

@@ -2,6 +2,7 @@
 // renderer.
 #pragma once
 #include "render/ShelfAllocator.h"
+#include "render/TextPageArrays.h"
 
 #include "Orv/PixelFormat.h"
 
@@ -27,12 +28,19 @@ void createPageResources(const String& textureName, const String& materialName, 
 /// transparent. Rectangles outlive their unit's drawing: the ones not drawn in the current pass
 /// are given back, least recently drawn first, only when nothing else makes room. Units are
 /// keys only, never followed.
+///
+/// Made with TextPageArrays, the pages are layers of its arrays instead, each page of one kind
+/// (colour or coverage) and a rectangle only in a page of its unit's kind; page 0 is the first
+/// layer of the first kind's array. The arrays keep no CPU copy, so a repack moves no pixels:
+/// the units it moves (getMoved) are to be drawn again.
 class TextPageSet {
 public:
     struct Page {
         TexturePtr texture;
         MaterialPtr material;
         ShelfAllocator allocator;
+        uint32 layer = 0; ///< of texture, with arrays; else 0
+        TextPageKind kind = TextPageKind::Colour;
         /// The allocator's changes when a repack last failed, and the area it was for: the
         /// same page fails again for as large a picture.
         uint64_t failedChanges = ~uint64_t(0);
@@ -48,6 +56,11 @@ public:
     /// The render buffer as page 0, its material drawing it; both `texture` and `material`
     /// stay the renderer's. Page sizes are the render buffer's.
     TextPageSet(const TexturePtr& texture, const MaterialPtr& material);
+    /// Pages as layers of `arrays` (not owned, outlives the set), each `width` x `height`
+    /// texels, page 0 of `firstKind`, at most `maxPages`. Throws the engine's exception when
+    /// the first array cannot be made.
+    TextPageSet(TextPageArrays& arrays, TextPageKind firstKind, uint32 width, uint32 height,
+                uint32 maxPages);
     /// Removes the pages it made from the engine's managers.
     ~TextPageSet();
     TextPageSet(const TextPageSet&) = delete;
@@ -61,7 +74,8 @@ public:
     /// until the next call; units whose rectangles were given back hold none. Null when nothing
     /// makes room; the unit then holds none. An engine failure while a page is made or repacked
     /// leaves the pages and the rectangles still held as they were.
-    Held* allocate(LabelUnit* unit, uint32 w, uint32 h, uint64_t pass);
+    Held* allocate(LabelUnit* unit, uint32 w, uint32 h, uint64_t pass,
+                   TextPageKind kind = TextPageKind::Colour);
     /// Gives back the unit's rectangle; nothing when it holds none.
     void release(LabelUnit* unit);
     /// Gives back every rectangle; the pages stay.
@@ -70,7 +84,8 @@ public:
     void dropPages();
 
     /// At most this many pages; at least 1. Lowering it drops the pages beyond at once, with
-    /// their rectangles.
+    /// their rectangles. With arrays, raising it beyond their layers gives back every rectangle
+    /// and makes the arrays anew.
     void setMaxPages(uint32 pages);
     uint32 getMaxPages() const { return mMaxPages; }
     uint32 getPageCount() const { return static_cast<uint32>(mPages.size()); }
@@ -84,18 +99,29 @@ public:
     const std::vector<LabelUnit*>& getMoved() const { return mMoved; }
     /// Pages packed anew since the set was made.
     uint64_t getRepackCount() const { return mRepackCount; }
+    /// Whether the pages are layers of arrays.
+    bool isLayered() const { return mArrays != nullptr; }
 
 private:
-    /// A new last page; throws the engine's exception with nothing changed when it cannot.
-    void addPage();
+    /// A new last page of `kind`; throws the engine's exception with nothing changed when it
+    /// cannot.
+    void addPage(TextPageKind kind);
     void dropPagesFrom(uint32 first);
     /// Packs page `page` anew with the new w x h rectangle; false with nothing changed when the
     /// rectangles drawn in `pass` and the new one do not all fit. Rectangles of earlier passes
     /// that no longer fit are given back.
     bool repack(uint32 page, uint32 w, uint32 h, uint64_t pass, PageRect& out);
+    /// Copies the pictures of page `page` to the places mRepackEntries found.
+    void movePictures(uint32 page);
+    /// Gives back every rectangle and makes the arrays anew with `pages` layers, page 0 in them.
+    void remakeArrays(uint32 pages);
+    /// Whether a rectangle of `kind` may go into page `page`.
+    bool takes(uint32 page, TextPageKind kind) const { return mPages[page]->kind == kind; }
     Held* hold(LabelUnit* unit, uint32 page, const PageRect& rect, uint64_t pass);
 
     std::vector<std::unique_ptr<Page>> mPages;
+    TextPageArrays* mArrays = nullptr; ///< not owned; null: 2D pages
+    TextPageKind mFirstKind = TextPageKind::Colour;
     uint32 mMaxPages = 8;
     uint32 mWidth, mHeight; ///< texels of every page
     HeldMap mHeld;
@@ -106,6 +132,7 @@ private:
     /// The last refused rectangle, its pass and mChanges then: larger ones are refused at once.
     uint64_t mRefusedPass = ~uint64_t(0), mRefusedChanges = 0;
     uint32 mRefusedWidth = 0, mRefusedHeight = 0;
+    TextPageKind mRefusedKind = TextPageKind::Colour;
     // Working storage of allocate and repack, kept between calls.
     struct RepackEntry {
         LabelUnit* unit; ///< null for the new rectangle
@@ -115,10 +142,10 @@ private:
         bool fits;
     };
     /// Rectangles not drawn in mCandidatesPass, least recently drawn first, with that pass;
-    /// those before mNextCandidate are used up.
+    /// those before mNextCandidate of a kind are used up for it.
     std::vector<std::pair<uint64_t, LabelUnit*>> mCandidates;
     uint64_t mCandidatesPass = ~uint64_t(0);
-    std::size_t mNextCandidate = 0;
+    std::size_t mNextCandidate[2] = {0, 0}; ///< per TextPageKind
     std::vector<RepackEntry> mRepackEntries;
     ShelfAllocator mTrial;       ///< the page being packed anew
     std::vector<uint8> mScratch; ///< one page's pixels

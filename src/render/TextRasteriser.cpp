@@ -638,12 +638,8 @@ TextCellSize TextRasteriser::rasterise(const uint16_t* words, const uint16_t* fo
     return mPlacement.size;
 }
 
-void TextRasteriser::drawLaidOut(unsigned long colour, uint8_t* dst, size_t dstRowBytes) {
+void TextRasteriser::drawGlyphs(bool inColour, unsigned long colour) {
     const Placement& placement = mPlacement;
-    if (!placement.drawn) {
-        std::memset(dst, 0, 4);
-        return;
-    }
     reserve(placement.readWidth, placement.readHeight);
     // Only the pixels the picture reads are cleared, and only they are read: what the glyphs
     // leave beyond them is never seen.
@@ -657,11 +653,7 @@ void TextRasteriser::drawLaidOut(unsigned long colour, uint8_t* dst, size_t dstR
         for (unsigned y = 0; y < placement.readHeight; ++y)
             std::memset(pixels + y * stride, 0, rowBytes);
     cairo_surface_mark_dirty(mSurface);
-    // The plain look composes the fill from the glyphs' coverage, or takes it from glyphs drawn
-    // in their spans' colours; any other draws the glyphs in the fill colour, so that colour
-    // glyphs keep theirs, and dresses them.
-    const bool plain = mStyle.isPlain() && !placement.colourGlyphs;
-    if (!plain || placement.spanColours)
+    if (inColour)
         cairo_set_source_rgb(mCairo, (colour & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
                              ((colour >> 16) & 0xFF) / 255.0);
     if (placement.vertical) {
@@ -676,8 +668,21 @@ void TextRasteriser::drawLaidOut(unsigned long colour, uint8_t* dst, size_t dstR
         pango_cairo_show_layout(mCairo, mLayout);
     }
     cairo_surface_flush(mSurface);
-    if (!plain || placement.spanColours)
+    if (inColour)
         cairo_set_source_rgb(mCairo, 1.0, 1.0, 1.0);
+}
+
+void TextRasteriser::drawLaidOut(unsigned long colour, uint8_t* dst, size_t dstRowBytes) {
+    const Placement& placement = mPlacement;
+    if (!placement.drawn) {
+        std::memset(dst, 0, 4);
+        return;
+    }
+    // The plain look composes the fill from the glyphs' coverage, or takes it from glyphs drawn
+    // in their spans' colours; any other draws the glyphs in the fill colour, so that colour
+    // glyphs keep theirs, and dresses them.
+    const bool plain = mStyle.isPlain() && !placement.colourGlyphs;
+    drawGlyphs(!plain || placement.spanColours, colour);
     if (plain) {
         if (placement.spanColours)
             compose<true>(colour, dst, dstRowBytes);
@@ -685,16 +690,32 @@ void TextRasteriser::drawLaidOut(unsigned long colour, uint8_t* dst, size_t dstR
             compose<false>(colour, dst, dstRowBytes);
         return;
     }
-    mComposer.compose(mStyle, pixels, stride, placement.readWidth, placement.readHeight,
-                      placement.size.width, placement.size.height, dst, dstRowBytes);
+    mComposer.compose(mStyle, cairo_image_surface_get_data(mSurface),
+                      static_cast<size_t>(cairo_image_surface_get_stride(mSurface)),
+                      placement.readWidth, placement.readHeight, placement.size.width,
+                      placement.size.height, dst, dstRowBytes);
 }
 
-template <bool drawnInColour>
-void TextRasteriser::compose(unsigned long colour, uint8_t* dst, size_t dstRowBytes) {
-    const unsigned width = mPlacement.size.width, height = mPlacement.size.height;
+void TextRasteriser::drawLaidOutCoverage(uint8_t* dst, size_t dstRowBytes) {
+    const Placement& placement = mPlacement;
+    if (!placement.drawn) {
+        std::memset(dst, 0, 2);
+        return;
+    }
+    // Glyphs in white: their alpha is their coverage whatever the colour.
+    drawGlyphs(false, 0);
+    if (mStyle.isPlain() && !placement.colourGlyphs) {
+        composeCoverage(dst, dstRowBytes);
+        return;
+    }
+    mComposer.composeCoverage(mStyle, cairo_image_surface_get_data(mSurface),
+                              static_cast<size_t>(cairo_image_surface_get_stride(mSurface)),
+                              placement.readWidth, placement.readHeight, placement.size.width,
+                              placement.size.height, dst, dstRowBytes);
+}
+
+void TextRasteriser::readCoverage() {
     const unsigned readWidth = mPlacement.readWidth, readHeight = mPlacement.readHeight;
-    // Coverage of the pixels the w x h block and its one-pixel ring read; the ring beyond the
-    // frame stays zero.
     const uint8_t* pixels = cairo_image_surface_get_data(mSurface);
     const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(mSurface));
     const unsigned row = mCoverageRow;
@@ -714,6 +735,54 @@ void TextRasteriser::compose(unsigned long colour, uint8_t* dst, size_t dstRowBy
         for (unsigned x = readWidth; x <= groups * 4; ++x)
             out[x] = 0;
     }
+}
+
+namespace {
+
+/// The rim of the plain look at `block` pixels of one row: the coverage of the glyphs grown by
+/// one pixel, from the coverage rows around it (with a ring of one pixel on every side).
+inline void plainRim(const uint8_t* h, const uint8_t* a, const uint8_t* b, uint8_t* rim,
+                     int block) {
+    for (int x = 0; x < block; ++x) {
+        const uint8_t side = std::max(std::max(h[x - 1], h[x + 1]), std::max(a[x], b[x]));
+        const uint8_t corner = std::max(std::max(a[x - 1], a[x + 1]), std::max(b[x - 1], b[x + 1]));
+        rim[x] =
+            std::max(side, static_cast<uint8_t>(std::max(corner, kDiagonalDrop) - kDiagonalDrop));
+    }
+}
+
+} // namespace
+
+void TextRasteriser::composeCoverage(uint8_t* dst, size_t dstRowBytes) {
+    readCoverage();
+    const unsigned width = mPlacement.size.width, height = mPlacement.size.height;
+    const unsigned row = mCoverageRow;
+    std::array<uint8_t, kBlock> rim;
+    for (unsigned y = 0; y < height; ++y) {
+        const uint8_t* here = &mCoverage[(y + 1) * row + 1];
+        uint8_t* out = dst + y * dstRowBytes;
+        for (unsigned block = 0; block < width; block += kBlock) {
+            const uint8_t* h = here + block;
+            plainRim(h, h - row, h + row, rim.data(), int(kBlock));
+            const unsigned end = std::min(width - block, kBlock);
+            // Within a pixel of the outline the rim is opaque and the fill lies over it.
+            for (unsigned x = 0; x < end; ++x) {
+                out[2 * (block + x)] = h[x];
+                out[2 * (block + x) + 1] = h[x] ? 255 : rim[x];
+            }
+        }
+    }
+}
+
+template <bool drawnInColour>
+void TextRasteriser::compose(unsigned long colour, uint8_t* dst, size_t dstRowBytes) {
+    const unsigned width = mPlacement.size.width, height = mPlacement.size.height;
+    // Coverage of the pixels the w x h block and its one-pixel ring read; the ring beyond the
+    // frame stays zero.
+    readCoverage();
+    const uint8_t* pixels = cairo_image_surface_get_data(mSurface);
+    const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(mSurface));
+    const unsigned row = mCoverageRow;
 
     // Within a pixel of the outline the rim is opaque and the fill lies over it, so a pixel with
     // any glyph coverage is the fill colour scaled by that coverage, fully opaque.
@@ -734,15 +803,7 @@ void TextRasteriser::compose(unsigned long colour, uint8_t* dst, size_t dstRowBy
             // of a fixed length into a local row, so that the loop vectorises; the coverage rows
             // have room for the last block.
             const uint8_t* h = here + block;
-            const uint8_t* a = above + block;
-            const uint8_t* b = below + block;
-            for (int x = 0; x < static_cast<int>(kBlock); ++x) {
-                const uint8_t side = std::max(std::max(h[x - 1], h[x + 1]), std::max(a[x], b[x]));
-                const uint8_t corner =
-                    std::max(std::max(a[x - 1], a[x + 1]), std::max(b[x - 1], b[x + 1]));
-                rim[x] = std::max(
-                    side, static_cast<uint8_t>(std::max(corner, kDiagonalDrop) - kDiagonalDrop));
-            }
+            plainRim(h, above + block, below + block, rim.data(), int(kBlock));
             const unsigned end = std::min(width - block, kBlock);
             if constexpr (drawnInColour) {
                 // The glyphs' premultiplied colour is the fill over the opaque rim.

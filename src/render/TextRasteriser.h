@@ -111,6 +111,20 @@ public:
     /// or rasterise.
     void drawLaidOut(unsigned long colour, uint8_t* dst, size_t dstRowBytes);
 
+    /// Whether what the last measure laid out needs colour to be drawn: colour glyphs, spans of
+    /// colours of their own, or a background box. Otherwise drawLaidOutCoverage gives it whole.
+    bool laidOutNeedsColour() const {
+        return mPlacement.drawn &&
+               (mPlacement.colourGlyphs || mPlacement.spanColours || mStyle.background);
+    }
+    /// Draws what the last measure laid out as coverage rather than colour: two bytes a pixel,
+    /// the fill's coverage (0 to 255) and the rim's (the outline's; 255 under the fill, which
+    /// lies over it), rows `dstRowBytes` apart. The fill in the unit's colour over the rim in the
+    /// outline colour, each at its layer's alpha, is the picture drawLaidOut gives, for text
+    /// that does not need colour (laidOutNeedsColour); for text that does, the glyphs' coverage
+    /// without their colours or box. Only between measure and the next measure or rasterise.
+    void drawLaidOutCoverage(uint8_t* dst, size_t dstRowBytes);
+
     /// The size the last measure or rasterise laid out before its frame cut it (label pixels);
     /// larger than the result where the text did not fit.
     TextCellSize laidOutSize() const { return mPlacement.whole; }
@@ -180,6 +194,14 @@ private:
     /// `drawnInColour`: the surface holds the glyphs in their colours, not in white.
     template <bool drawnInColour>
     void compose(unsigned long colour, uint8_t* dst, size_t dstRowBytes);
+    /// The plain look's fill and rim coverage from the surface's glyph coverage, as compose
+    /// finds them.
+    void composeCoverage(uint8_t* dst, size_t dstRowBytes);
+    /// mCoverage from the surface's glyph coverage (the w x h block and its one-pixel ring).
+    void readCoverage();
+    /// Clears what the picture reads of the surface and draws the laid-out glyphs into it, in
+    /// the colour of `colour` when `inColour`, else in white.
+    void drawGlyphs(bool inColour, unsigned long colour);
 
     cairo_surface_t* mSurface; // premultiplied ARGB32, glyph coverage only; grows, never shrinks
     cairo_t* mCairo;

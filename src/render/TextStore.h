@@ -32,6 +32,13 @@ struct TextQuad {
     uint8 colour[4] = {255, 255, 255, 255};
 };
 
+/// How the quads of a page are drawn.
+struct TextPageDraw {
+    bool layered = false;  ///< the page is layer `layer` of an array its material draws
+    uint32 layer = 0;      ///< of the array
+    bool coverage = false; ///< texels are the fill's and the rim's coverage
+};
+
 /// What the renderer shares with its text store. Owned by the renderer, which keeps it alive for
 /// as long as the store and writes its settings before each use.
 struct TextStoreContext {
@@ -41,7 +48,12 @@ struct TextStoreContext {
     MaterialPtr bufferMaterial;           ///< draws the render buffer
     float textScale = 1.0f;               ///< em size to texels
     uint32 maxPages = 8;                  ///< at least 1; stores of one page keep one
-    uint64_t pass = 0;                    ///< the renderer's count of passes before this one
+    /// The packed mode's pages are layers of arrays, drawn through one binding.
+    bool pageArray = false;
+    /// The packed mode's text pictures are coverage that the vertices colour, in layers of an
+    /// array; those that need colour (colour glyphs, a box) in colour layers.
+    bool coverage = false;
+    uint64_t pass = 0; ///< the renderer's count of passes before this one
     /// Texel rectangles the store wrote this pass; the pass's draw list's, not owned.
     std::vector<LabelDirtyRect>* dirtyRects = nullptr;
     uint64_t rasterised = 0; ///< text pictures drawn since the renderer was made
@@ -85,6 +97,8 @@ public:
     virtual bool piecewise() const { return false; }
     /// What draws page `page`; not owned, valid while the store lives.
     virtual Material* pageMaterial(uint32 page) const = 0;
+    /// How page `page`'s quads are drawn: a 2D page of colour unless the store says otherwise.
+    virtual TextPageDraw pageDraw(uint32) const { return {}; }
     /// The room the unit's text is laid out in.
     virtual TextFrame frame(const LabelUnit& unit) const = 0;
     /// Stores with pages keep at most `mContext.maxPages`, dropping the ones beyond at once.

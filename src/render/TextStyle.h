@@ -51,8 +51,19 @@ public:
     void compose(const TextStyle& style, const uint8_t* glyphs, size_t glyphRowBytes,
                  unsigned readWidth, unsigned readHeight, unsigned width, unsigned height,
                  uint8_t* dst, size_t dstRowBytes);
+    /// The same picture as two bytes a pixel of coverage, the fill's and the outline's (whole
+    /// under the fill), without the box and the layers' alphas: compose's picture is the fill in
+    /// its colour over the outline in its own, each at its alpha, where the style has no box.
+    void composeCoverage(const TextStyle& style, const uint8_t* glyphs, size_t glyphRowBytes,
+                         unsigned readWidth, unsigned readHeight, unsigned width, unsigned height,
+                         uint8_t* dst, size_t dstRowBytes);
 
 private:
+    /// The glyphs' coverage grown into the outline's rings in the planes; returns the outline
+    /// plane and its number of rings (0: no outline, no plane).
+    const uint8_t* growRings(const TextStyle& style, const uint8_t* glyphs, size_t glyphRowBytes,
+                             unsigned readWidth, unsigned readHeight, unsigned width,
+                             unsigned height, unsigned& rings);
     /// Grows the outline coverage `in` by one pixel into `out` over the whole plane; `fraction`
     /// (0 to 1) of the new ring counts.
     void growOutline(const uint8_t* __restrict in, uint8_t* __restrict out, float fraction);

@@ -145,11 +145,12 @@ void TextStyleComposer::growOutline(const uint8_t* __restrict in, uint8_t* __res
     }
 }
 
-void TextStyleComposer::compose(const TextStyle& style, const uint8_t* glyphs, size_t glyphRowBytes,
-                                unsigned readWidth, unsigned readHeight, unsigned width,
-                                unsigned height, uint8_t* dst, size_t dstRowBytes) {
+const uint8_t* TextStyleComposer::growRings(const TextStyle& style, const uint8_t* glyphs,
+                                            size_t glyphRowBytes, unsigned readWidth,
+                                            unsigned readHeight, unsigned width, unsigned height,
+                                            unsigned& rings) {
     const float outlineWidth = std::min(std::max(style.outlineWidthPx, 0.0f), kMaxOutlineWidthPx);
-    const unsigned rings = static_cast<unsigned>(std::ceil(outlineWidth));
+    rings = static_cast<unsigned>(std::ceil(outlineWidth));
     // The picture with a ring on every side for each pixel the outline grows, in planes whose
     // rows are whole blocks with a block of zeros on either side.
     mBorder = rings + 1;
@@ -176,6 +177,37 @@ void TextStyleComposer::compose(const TextStyle& style, const uint8_t* glyphs, s
         growOutline(outline, out, ring < rings ? 1.0f : outlineWidth - float(rings - 1));
         outline = out;
     }
+    return outline;
+}
+
+void TextStyleComposer::composeCoverage(const TextStyle& style, const uint8_t* glyphs,
+                                        size_t glyphRowBytes, unsigned readWidth,
+                                        unsigned readHeight, unsigned width, unsigned height,
+                                        uint8_t* dst, size_t dstRowBytes) {
+    unsigned rings;
+    const uint8_t* outline =
+        growRings(style, glyphs, glyphRowBytes, readWidth, readHeight, width, height, rings);
+    const unsigned left = kBlock + mBorder;
+    for (unsigned y = 0; y < height; ++y) {
+        const auto* in = reinterpret_cast<const uint32_t*>(glyphs + y * glyphRowBytes);
+        const uint8_t* grown = rings ? outline + (y + mBorder) * mRow + left : nullptr;
+        uint8_t* out = dst + y * dstRowBytes;
+        for (unsigned x = 0; x < width; ++x) {
+            const uint8_t fa = x < readWidth && y < readHeight ? uint8_t(in[x] >> 24) : 0;
+            // Under a glyph the outline is whole, so that the fill's edge lies over it.
+            out[2 * x] = fa;
+            out[2 * x + 1] = rings ? (fa ? 255 : grown[x]) : 0;
+        }
+    }
+}
+
+void TextStyleComposer::compose(const TextStyle& style, const uint8_t* glyphs, size_t glyphRowBytes,
+                                unsigned readWidth, unsigned readHeight, unsigned width,
+                                unsigned height, uint8_t* dst, size_t dstRowBytes) {
+    unsigned rings;
+    const uint8_t* outline =
+        growRings(style, glyphs, glyphRowBytes, readWidth, readHeight, width, height, rings);
+    const unsigned left = kBlock + mBorder;
 
     // Per coverage value: the outline colour at that alpha, and the outline (over the box, when
     // there is one) under a glyph pixel of that alpha, premultiplied.

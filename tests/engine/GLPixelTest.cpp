@@ -27,23 +27,36 @@ struct Vertex {
     float x, y, z;
     Rgba colour;
     float u, v;
+    float layer = 0;               ///< with `layered` geometry
+    Rgba rimColour = {0, 0, 0, 0}; ///< with `rims` geometry
 };
 
-/// Vertices with positions (source 0), colours (source 1) and texture coordinates (source 2).
+/// Vertices with positions (source 0), colours (source 1) and texture coordinates (source 2),
+/// those with a layer third when `layered`, and second colours (source 3) with `rims`.
 class Geometry {
 public:
-    Geometry(RenderOperation::OperationType type, const std::vector<Vertex>& vertices) {
+    Geometry(RenderOperation::OperationType type, const std::vector<Vertex>& vertices,
+             bool layered = false, bool rims = false) {
         std::vector<float> positions, texCoords;
-        std::vector<uint8> colours;
+        std::vector<uint8> colours, rimColours;
         for (const Vertex& v : vertices) {
             positions.insert(positions.end(), {v.x, v.y, v.z});
             texCoords.insert(texCoords.end(), {v.u, v.v});
+            if (layered)
+                texCoords.push_back(v.layer);
             for (int c : v.colour)
                 colours.push_back(uint8(c));
+            for (int c : v.rimColour)
+                rimColours.push_back(uint8(c));
         }
         bind(0, VET_FLOAT3, VES_POSITION, positions.data(), 12, vertices.size());
         bind(1, VET_COLOUR, VES_DIFFUSE, colours.data(), 4, vertices.size());
-        bind(2, VET_FLOAT2, VES_TEXTURE_COORDINATES, texCoords.data(), 8, vertices.size());
+        if (layered)
+            bind(2, VET_FLOAT3, VES_TEXTURE_COORDINATES, texCoords.data(), 12, vertices.size());
+        else
+            bind(2, VET_FLOAT2, VES_TEXTURE_COORDINATES, texCoords.data(), 8, vertices.size());
+        if (rims)
+            bind(3, VET_COLOUR, VES_SPECULAR, rimColours.data(), 4, vertices.size());
         data.vertexCount = vertices.size();
         op.vertexData = &data;
         op.operationType = type;
@@ -228,6 +241,93 @@ TEST_F(GLPixelTest, FormatsBlendsAndColourFactors) {
         frame([&] { draw(pass, geometry); }, c.background);
         EXPECT_TRUE(near(at(3, 3), c.expected));
         EXPECT_TRUE(near(at(12, 14), c.expected));
+    }
+}
+
+// Coverage texels take their colours from the vertices: the fill's and the rim's coverage, the
+// fill in the vertex colour over the rim in the second colour, straight alpha out.
+TEST_F(GLPixelTest, CoverageTexelsAreColouredByTheVertices) {
+    struct Case {
+        const char* name;
+        PixelFormat format;
+        std::vector<uint8> texel;
+        Rgba fill, rim;
+        Rgba expected; ///< blended over opaque black
+    };
+    const Rgba red = {255, 0, 0, 255}, blue = {0, 0, 255, 255};
+    // clang-format off
+    const Case cases[] = {
+        {"whole fill hides the rim",               PF_RG8, {255, 255}, red,                  blue,                 {255, 0, 0, 255}},
+        {"rim alone",                              PF_RG8, {0, 255},   red,                  blue,                 {0, 0, 255, 255}},
+        {"half a fill over the whole rim",         PF_RG8, {128, 255}, red,                  blue,                 {128, 0, 127, 255}},
+        {"half a rim alone",                       PF_RG8, {0, 128},   red,                  blue,                 {0, 0, 128, 255}},
+        {"no coverage shows what lies below",      PF_RG8, {0, 0},     red,                  blue,                 {0, 0, 0, 255}},
+        {"the colours' alphas scale their layers", PF_RG8, {255, 0},   {255, 0, 0, 128},     blue,                 {128, 0, 0, 255}},
+        {"a rim at half alpha under no fill",      PF_RG8, {0, 255},   red,                  {0, 0, 255, 128},     {0, 0, 128, 255}},
+    };
+    // clang-format on
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const String name = "Coverage" + std::to_string(index++);
+        makeTexture(name, 1, 1, c.format, c.texel);
+        Pass* pass = makePass(name, SBT_TRANSPARENT_ALPHA);
+        std::vector<Vertex> corners = quadVertices(-1, -1, 1, 1, 0, c.fill);
+        for (Vertex& v : corners)
+            v.rimColour = c.rim;
+        Geometry geometry(RenderOperation::OT_TRIANGLE_STRIP, corners, false, true);
+        frame([&] { draw(pass, geometry); });
+        EXPECT_TRUE(near(at(8, 8), c.expected));
+    }
+}
+
+// Quads of different layers of one array texture go out in one GL draw call, each showing its
+// layer; a texture without a CPU copy keeps what it was given once its copy is dropped, and a
+// box written later in another layer leaves the rest as it was.
+TEST_F(GLPixelTest, ArrayLayersDrawThroughOneBindingInOneCall) {
+    const Rgba colours[3] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+    for (int usage : {int(TU_STATIC_WRITE_ONLY), int(TU_NO_CPU_COPY)}) {
+        SCOPED_TRACE(usage == TU_NO_CPU_COPY ? "without a CPU copy" : "with a CPU copy");
+        const String name = "Layers" + std::to_string(usage);
+        TexturePtr texture = TextureManager::getSingleton().createManual(
+            name, group(), TEX_TYPE_2D_ARRAY, 2, 2, 3, 0, PF_BYTE_BGRA, usage);
+        HardwarePixelBufferSharedPtr buffer = texture->getBuffer();
+        for (std::size_t layer = 0; layer < 2; ++layer) {
+            const PixelBox& box =
+                buffer->lock(Box(0, 0, layer, 2, 2, layer + 1), HardwareBuffer::HBL_NO_OVERWRITE);
+            for (int texel = 0; texel < 4; ++texel)
+                writeBgra(static_cast<uint8*>(box.data) + texel * 4, colours[layer]);
+            buffer->unlock();
+        }
+        Pass* pass = makePass(name);
+        auto layerQuad = [](float left, float right, float layer) {
+            std::vector<Vertex> corners = quadVertices(left, -1, right, 1, 0, {255, 255, 255, 255});
+            for (Vertex& v : corners)
+                v.layer = layer;
+            return Geometry(RenderOperation::OT_TRIANGLE_STRIP, corners, true);
+        };
+        Geometry left = layerQuad(-1, 0, 0), right = layerQuad(0, 1, 1);
+        frame([&] {
+            draw(pass, left);
+            draw(pass, right);
+        });
+        EXPECT_EQ(system->getFrameStats().apiDrawCalls, 1u);
+        EXPECT_TRUE(near(at(3, 8), colours[0]));
+        EXPECT_TRUE(near(at(12, 8), colours[1]));
+        EXPECT_FALSE(texture->_isDirty());
+        EXPECT_EQ(texture->_getPixels()[2], usage == TU_NO_CPU_COPY ? 0 : 255);
+
+        const PixelBox& box = buffer->lock(Box(0, 0, 2, 2, 2, 3), HardwareBuffer::HBL_NO_OVERWRITE);
+        for (int texel = 0; texel < 4; ++texel)
+            writeBgra(static_cast<uint8*>(box.data) + texel * 4, colours[2]);
+        buffer->unlock();
+        Geometry third = layerQuad(0, 1, 2);
+        frame([&] {
+            draw(pass, left);
+            draw(pass, third);
+        });
+        EXPECT_TRUE(near(at(3, 8), colours[0])) << "the layer written before is kept";
+        EXPECT_TRUE(near(at(12, 8), colours[2]));
     }
 }
 

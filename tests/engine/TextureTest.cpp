@@ -122,6 +122,40 @@ TEST(HardwarePixelBuffer, BadLocksThrowAndLeaveItUnlocked) {
     EXPECT_THROW(buffer->unlock(), Exception);
 }
 
+// A 4 x 2 array of 3 two-byte layers: a box lock of one layer addresses it, and each box is
+// kept for an upload of its own, so that the space between two boxes is never sent.
+TEST(HardwarePixelBuffer, ArrayLayersLockByBoxAndKeepEachBox) {
+    Texture texture("a", "General", TEX_TYPE_2D_ARRAY, 4, 2, 3, PF_RG8, TU_NO_CPU_COPY);
+    EXPECT_EQ(texture.getDepth(), 3u);
+    EXPECT_TRUE(texture._uploadsBoxes());
+    EXPECT_FALSE(texture.keepsCpuCopy());
+    texture._clearDirty();
+    EXPECT_FALSE(texture._isDirty());
+    HardwarePixelBufferSharedPtr buffer = texture.getBuffer();
+    const PixelBox& box = buffer->lock(Box(1, 1, 2, 3, 2, 3), HardwareBuffer::HBL_NO_OVERWRITE);
+    EXPECT_EQ(box.data, texture._getPixels() + ((2 * 2 + 1) * 4 + 1) * 2);
+    EXPECT_EQ(box.getRowPitchBytes(), 8u);
+    EXPECT_EQ(box.slicePitch, 8u);
+    buffer->unlock();
+    buffer->lock(Box(0, 0, 0, 1, 1, 1), HardwareBuffer::HBL_NO_OVERWRITE);
+    buffer->unlock();
+    ASSERT_EQ(texture._getDirtyBoxes().size(), 2u);
+    EXPECT_EQ(texture._getDirtyBoxes()[0].front, 2u);
+    EXPECT_EQ(texture._getDirtyBoxes()[1].back, 1u);
+    EXPECT_TRUE(texture._isDirty());
+    EXPECT_THROW(buffer->lock(Box(0, 0, 3, 1, 1, 4), HardwareBuffer::HBL_NORMAL), Exception);
+    EXPECT_FALSE(buffer->isLocked());
+
+    // Without a CPU copy the pixels read as zeros once dropped; a texture with one keeps them.
+    texture._getPixels()[5] = 7;
+    texture._dropCpuCopy();
+    EXPECT_EQ(texture._getPixels()[5], 0);
+    Texture kept("k", "General", TEX_TYPE_2D, 4, 2, PF_BYTE_BGRA, TU_DEFAULT);
+    kept._getPixels()[5] = 7;
+    kept._dropCpuCopy();
+    EXPECT_EQ(kept._getPixels()[5], 7);
+}
+
 TEST(TextureManager, CreateManualRegistersAndValidates) {
     TextureManager manager;
     TexturePtr texture = manager.createManual("buffer", "General", TEX_TYPE_2D, 1024, 1024, 0,
@@ -160,6 +194,28 @@ TEST(TextureManager, CreateManualRegistersAndValidates) {
     }
     EXPECT_EQ(manager.getNumResources(), 1u);
 
+    const struct {
+        const char* texture;
+        TextureType type;
+        unsigned int depth;
+    } badDepths[] = {
+        {"2D of two layers", TEX_TYPE_2D, 2},
+        {"array of none", TEX_TYPE_2D_ARRAY, 0},
+        {"array beyond the most", TEX_TYPE_2D_ARRAY, TextureManager::MAX_ARRAY_LAYERS + 1}};
+    for (const auto& c : badDepths) {
+        try {
+            manager.createManual(c.texture, "General", c.type, 4, 4, c.depth, 0, PF_RG8);
+            ADD_FAILURE() << c.texture << ": no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.getNumber(), Exception::ERR_INVALIDPARAMS) << c.texture;
+            EXPECT_NE(e.getDescription().find(c.texture), std::string::npos) << c.texture;
+        }
+    }
+    TexturePtr layers =
+        manager.createManual("layers", "General", TEX_TYPE_2D_ARRAY, 4, 4, 3, 0, PF_RG8);
+    EXPECT_EQ(layers->getDepth(), 3u);
+    EXPECT_EQ(layers->getTextureType(), TEX_TYPE_2D_ARRAY);
+    manager.remove("layers");
     manager.remove("buffer");
     manager.remove("absent");
     EXPECT_EQ(manager.getByName("buffer"), nullptr);

@@ -9,13 +9,19 @@ namespace {
 
 constexpr int W = 480, H = 160; // pixels
 
+/// The packed mode's switches: 2D pages, pages as layers of an array, text as coverage.
+enum class Pages { Plain, Array, Coverage };
+
 /// A camera at the origin looking along -z whose field of view makes one label pixel one screen
-/// pixel, over a black background; the packed mode with at most two pages.
-class PackedPixels : public GLLabelFixture {
+/// pixel, over a black background; the packed mode with at most two pages, in the pages of the
+/// parameter.
+class PackedPixels : public GLLabelFixture, public ::testing::WithParamInterface<Pages> {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(openScene(W, H, 0, 0, W, H, ColourValue(0, 0, 0)));
         manager->setCellMode(LCM_PACKED);
+        manager->setPageArray(GetParam() == Pages::Array);
+        manager->setCoverageText(GetParam() == Pages::Coverage);
         manager->setMaxRenderPages(2);
         set = manager->createLabelSet("labels");
         scene->getRootSceneNode()->createChildSceneNode("labels")->attachObject(set);
@@ -48,7 +54,7 @@ protected:
     }
 };
 
-TEST_F(PackedPixels, LongAndMultiLineTextIsDrawnWholeFromTheSecondPage) {
+TEST_P(PackedPixels, LongAndMultiLineTextIsDrawnWholeFromTheSecondPage) {
     // A picture as large as a page fills page 0, then its object leaves the view.
     std::string filler;
     while (filler.size() < 9000)
@@ -75,6 +81,15 @@ TEST_F(PackedPixels, LongAndMultiLineTextIsDrawnWholeFromTheSecondPage) {
     EXPECT_GT(greenRows, 36) << "three lines of glyphs";
     EXPECT_LT(greenRight, 10 + int(green->getWidth()));
 }
+
+/// The parameter's name in the tests' names.
+std::string pagesName(const ::testing::TestParamInfo<Pages>& info) {
+    const char* const names[] = {"Plain", "PageArray", "Coverage"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PackedPixels,
+                         ::testing::Values(Pages::Plain, Pages::Array, Pages::Coverage), pagesName);
 
 } // namespace
 } // namespace Orv

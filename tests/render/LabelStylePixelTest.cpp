@@ -55,6 +55,23 @@ protected:
 
 const uint8 kRed[3] = {255, 0, 0};
 
+/// Where text pictures live: the fixed cells, or the packed mode's pages as they are, as layers
+/// of an array, or as coverage.
+enum class TextPages { Fixed, Packed, PackedArray, PackedCoverage };
+
+class LabelOverSceneInPages : public LabelOverScene,
+                              public ::testing::WithParamInterface<TextPages> {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(LabelOverScene::SetUp());
+        if (GetParam() == TextPages::Fixed)
+            return;
+        manager->setCellMode(LCM_PACKED);
+        manager->setPageArray(GetParam() == TextPages::PackedArray);
+        manager->setCoverageText(GetParam() == TextPages::PackedCoverage);
+    }
+};
+
 TEST_F(LabelOverScene, TheDepthCheckHidesALabelBehindTheSceneAtItsAnchorOrDrawsItWhole) {
     // A 30 x 16 red picture centred on pixel (100, 60); the wall covers x 40..160 unless the case
     // ends it at x 104, so that a label behind it reaches past its edge.
@@ -109,7 +126,7 @@ TEST_F(LabelOverScene, TheDepthCheckHidesALabelBehindTheSceneAtItsAnchorOrDrawsI
     }
 }
 
-TEST_F(LabelOverScene, OpacityScalesTheAlphaOfTextAndPicturesWithoutSplittingDraws) {
+TEST_P(LabelOverSceneInPages, OpacityScalesTheAlphaOfTextAndPicturesWithoutSplittingDraws) {
     wall(0, W, 0, H, 200, 200);
     // Two texts above y = 85 at opacity 0.5 and below it at 0.75, the picture (nearest, so drawn
     // last) at 0.5.
@@ -160,6 +177,17 @@ TEST_F(LabelOverScene, OpacityScalesTheAlphaOfTextAndPicturesWithoutSplittingDra
         s.unit->setOpacity(1.0f);
     EXPECT_EQ(frame(), opaque);
 }
+
+/// The parameter's name in the tests' names.
+std::string textPagesName(const ::testing::TestParamInfo<TextPages>& info) {
+    const char* const names[] = {"Fixed", "Packed", "PackedArray", "PackedCoverage"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(TextPages, LabelOverSceneInPages,
+                         ::testing::Values(TextPages::Fixed, TextPages::Packed,
+                                           TextPages::PackedArray, TextPages::PackedCoverage),
+                         textPagesName);
 
 } // namespace
 } // namespace Orv

@@ -85,10 +85,9 @@ void GLRenderSystem::releaseContext() {
         return;
     const bool current = mContext->makeCurrent();
     if (!current) {
-        if (mShader)
-            mShader->abandon();
-        if (mAnchorShader)
-            mAnchorShader->abandon();
+        for (auto& program : mPrograms)
+            if (program)
+                program->abandon();
         if (mStream)
             mStream->abandon();
     } else if (mSceneDepth) {
@@ -99,8 +98,8 @@ void GLRenderSystem::releaseContext() {
     mSceneDepthStale = true;
     mPrimer.reset();
     mStream.reset();
-    mAnchorShader.reset();
-    mShader.reset();
+    for (auto& program : mPrograms)
+        program.reset();
     mContext.reset();
     mContextInUse = false;
 }
@@ -220,7 +219,7 @@ void GLRenderSystem::_render(const Pass& pass, const RenderOperation& op, const 
 
 GLDrawState GLRenderSystem::drawStateOf(const Pass& pass) {
     GLDrawState state;
-    state.texture = passTexture(pass);
+    passTexture(pass, state);
     state.blend = pass.getSceneBlending();
     state.depthCheck = pass.getDepthCheckEnabled();
     state.depthWrite = pass.getDepthWriteEnabled();
@@ -324,8 +323,11 @@ void GLRenderSystem::_prepareDraws(const Pass& pass) {
     std::vector<GLVertex> triangle(3);
     const float corners[3][2] = {{-1, -1}, {3, -1}, {-1, 3}};
     for (int i = 0; i < 3; ++i)
-        triangle[i] = GLVertex{
-            {corners[i][0], corners[i][1], 0.5f}, {0, 0}, {255, 255, 255, 255}, {0, 0, 0.5f}};
+        triangle[i] = GLVertex{{corners[i][0], corners[i][1], 0.5f},
+                               {0, 0, 0},
+                               {255, 255, 255, 255},
+                               {0, 0, 0, 255},
+                               {0, 0, 0.5f}};
     drawVertices(state, triangle);
 
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(boundFramebuffer));
@@ -340,6 +342,17 @@ void GLRenderSystem::_prepareDraws(const Pass& pass) {
     // The scene depth texture holds the prepared target's depth.
     mSceneDepthStale = true;
     checkGLError("preparing draws", "GLRenderSystem::_prepareDraws");
+}
+
+void GLRenderSystem::_uploadTexture(Texture& texture) {
+    if (!texture._isDirty() && GLTexture::currentName(texture, mContext.get()))
+        return;
+    flush();
+    makeCurrent();
+    const HostStateScope hostState(*this);
+    ++mStats.textureUploads;
+    GLTexture::update(texture, mContext);
+    checkGLError("uploading a texture", "GLRenderSystem::_uploadTexture");
 }
 
 void GLRenderSystem::_readPixels(const RenderTarget* target, std::vector<uint8>& rgba) {
@@ -380,8 +393,9 @@ void GLRenderSystem::makeCurrent() {
 }
 
 void GLRenderSystem::setUpContext() {
-    mShader = std::make_unique<GLShader>();
-    mAnchorShader.reset();
+    for (auto& program : mPrograms)
+        program.reset();
+    mPrograms[0] = std::make_unique<GLShader>();
     mStream = std::make_unique<GLStreamBuffer>();
 }
 
@@ -428,20 +442,25 @@ GLFrameBuffer& GLRenderSystem::frameBufferOf(const RenderTarget* target) {
     return *frame;
 }
 
-GLuint GLRenderSystem::passTexture(const Pass& pass) {
+void GLRenderSystem::passTexture(const Pass& pass, GLDrawState& state) {
     const TextureUnitState* unit = pass.getTextureUnitState(0);
     TextureManager* textures = TextureManager::getSingletonPtr();
     if (!unit || !textures)
-        return 0;
+        return;
     TexturePtr texture = textures->getByName(unit->getTextureName());
     if (!texture)
-        return 0;
-    if (GLuint name = GLTexture::currentName(*texture, mContext.get()))
-        return name;
+        return;
+    state.textureArray = texture->getTextureType() == TEX_TYPE_2D_ARRAY;
+    const PixelFormat format = texture->getFormat();
+    state.coverage = format == PF_RG8;
+    if (GLuint name = GLTexture::currentName(*texture, mContext.get())) {
+        state.texture = name;
+        return;
+    }
     // Draws gathered so far saw the texture as it was.
     flush();
     ++mStats.textureUploads;
-    return GLTexture::update(*texture, mContext);
+    state.texture = GLTexture::update(*texture, mContext);
 }
 
 void GLRenderSystem::applyState(const GLDrawState& state, GLShader& shader) {
@@ -454,7 +473,13 @@ void GLRenderSystem::applyState(const GLDrawState& state, GLShader& shader) {
         glDisable(GL_DEPTH_TEST);
     }
     glDepthMask(state.depthWrite ? GL_TRUE : GL_FALSE);
-    glBindTexture(GL_TEXTURE_2D, state.texture);
+    if (state.textureArray) {
+        glActiveTexture(GL_TEXTURE0 + GLShader::kLayersUnit);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, state.texture);
+        glActiveTexture(GL_TEXTURE0);
+    } else {
+        glBindTexture(GL_TEXTURE_2D, state.texture);
+    }
     shader.setTextured(state.texture != 0);
     shader.setDiffuse(state.diffuse);
     if (state.depthCheckAtOrigin)
@@ -493,11 +518,15 @@ void GLRenderSystem::flush() {
 }
 
 void GLRenderSystem::drawVertices(const GLDrawState& state, const std::vector<GLVertex>& vertices) {
-    // The program with the depth check at the origin is made on first use, so that a scene
-    // without such draws never compiles it.
-    if (state.depthCheckAtOrigin && !mAnchorShader)
-        mAnchorShader = std::make_unique<GLShader>(true);
-    GLShader& shader = state.depthCheckAtOrigin ? *mAnchorShader : *mShader;
+    // Programs but the plain one are made on first use, so that a scene without such draws never
+    // compiles them.
+    const std::size_t variant = (state.depthCheckAtOrigin ? 4 : 0) + (state.textureArray ? 2 : 0) +
+                                (state.coverage ? 1 : 0);
+    std::unique_ptr<GLShader>& program = mPrograms[variant];
+    if (!program)
+        program = std::make_unique<GLShader>(state.depthCheckAtOrigin, state.textureArray,
+                                             state.coverage);
+    GLShader& shader = *program;
     shader.use();
     shader.setViewProjection(mViewProj);
     if (state.depthCheckAtOrigin && mSceneDepthStale)

@@ -6,6 +6,8 @@
 #include "Orv/Matrix4.h"
 #include "Orv/RenderSystem.h"
 
+#include <array>
+
 namespace Orv {
 
 class GLContext;
@@ -48,6 +50,8 @@ public:
     /// why). Throws Exception when GL reports an error.
     void _prepareDraws(const Pass& pass) override;
     bool _preparesDraws() const override { return true; }
+    /// Draws gathered so far go out first: they saw the texture as it was.
+    void _uploadTexture(Texture& texture) override;
 
     /// Pixels a side of the target draws are prepared in.
     static constexpr unsigned int kPrimerSize = 6;
@@ -84,8 +88,9 @@ private:
     /// Binds the target's framebuffer for drawing and reading: its own, or the host's.
     void bindTarget(const RenderTarget* target);
     GLFrameBuffer& frameBufferOf(const RenderTarget* target);
-    /// The GL texture of the pass's first texture unit, uploaded if out of date; 0 for none.
-    GLuint passTexture(const Pass& pass);
+    /// The GL texture of the pass's first texture unit into `state`, uploaded if out of date,
+    /// with its kind; left 0 for none.
+    void passTexture(const Pass& pass, GLDrawState& state);
     void applyState(const GLDrawState& state, GLShader& shader);
     /// Copies the viewport's part of the depth buffer into mSceneDepth, for the depth check at
     /// the origin.
@@ -96,8 +101,9 @@ private:
     void drawVertices(const GLDrawState& state, const std::vector<GLVertex>& vertices);
 
     std::shared_ptr<GLContext> mContext;
-    std::unique_ptr<GLShader> mShader;
-    std::unique_ptr<GLShader> mAnchorShader; ///< with the depth check at the origin; made on use
+    /// By variant: (depth check at the origin) x 4 + (array texture) x 2 + (coverage); the
+    /// plain one made with the context, the others on first use.
+    std::array<std::unique_ptr<GLShader>, 8> mPrograms;
     std::unique_ptr<GLStreamBuffer> mStream;
     GLVertexBatch mBatch;
     Matrix4 mViewProj;

@@ -17,14 +17,21 @@ namespace {
 // draw is hidden or kept whole.
 const char* const kVersion = "#version 330 core\n";
 const char* const kDepthCheckAtOrigin = "#define DEPTH_CHECK_AT_ORIGIN\n";
+// With LAYERS the texture is an array on kLayersUnit, always bound; with COVERAGE its texels are
+// the fill's and the rim's coverage (GLDrawState::coverage). Each program samples only what it
+// draws.
+const char* const kLayers = "#define LAYERS\n";
+const char* const kCoverage = "#define COVERAGE\n";
 
 const char* const kVertexSource = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColour;
-layout(location = 2) in vec2 aTexCoord;
+layout(location = 2) in vec3 aTexCoord;
+layout(location = 4) in vec4 aRimColour;
 uniform mat4 uViewProj;
 out vec4 vColour;
-out vec2 vTexCoord;
+out vec4 vRimColour;
+out vec3 vTexCoord;
 #ifdef DEPTH_CHECK_AT_ORIGIN
 layout(location = 3) in vec3 aOrigin;
 uniform vec4 uViewport;
@@ -36,6 +43,7 @@ flat out vec4 vOrigin;
 void main() {
     gl_Position = uViewProj * vec4(aPosition, 1.0);
     vColour = aColour;
+    vRimColour = aRimColour;
     vTexCoord = aTexCoord;
 #ifdef DEPTH_CHECK_AT_ORIGIN
     vOrigin = vec4(0.0, 0.0, 0.0, 2.0);
@@ -54,10 +62,15 @@ void main() {
 
 const char* const kFragmentSource = R"(
 in vec4 vColour;
-in vec2 vTexCoord;
+in vec4 vRimColour;
+in vec3 vTexCoord;
 uniform vec4 uDiffuse;
+#ifdef LAYERS
+uniform sampler2DArray uLayers; // the third coordinate the layer
+#else
 uniform bool uTextured;
 uniform sampler2D uTexture;
+#endif
 out vec4 fragColour;
 #ifdef DEPTH_CHECK_AT_ORIGIN
 flat in vec4 vOrigin;
@@ -91,8 +104,22 @@ void main() {
     if (originHidden())
         discard;
 #endif
-    vec4 texel = uTextured ? texture(uTexture, vTexCoord) : vec4(1.0);
+#ifdef LAYERS
+    vec4 texel = texture(uLayers, vTexCoord);
+#else
+    vec4 texel = uTextured ? texture(uTexture, vTexCoord.xy) : vec4(1.0);
+#endif
+#ifndef COVERAGE
     fragColour = vColour * uDiffuse * texel;
+#else
+    // The fill over the rim, each at its colour's alpha; the rim shows where the fill does not
+    // cover it. Straight alpha out, as colour textures give it.
+    float fill = texel.r * vColour.a;
+    float rim = texel.g * vRimColour.a * (1.0 - texel.r);
+    float alpha = fill + rim;
+    vec3 colour = alpha > 0.0 ? (vColour.rgb * fill + vRimColour.rgb * rim) / alpha : vec3(0.0);
+    fragColour = uDiffuse * vec4(colour, alpha);
+#endif
 }
 )";
 
@@ -110,9 +137,11 @@ String infoLog(GLuint object, bool program) {
     return log.c_str();
 }
 
-GLuint compile(GLenum type, const char* source, bool depthCheckAtOrigin) {
+GLuint compile(GLenum type, const char* source, bool depthCheckAtOrigin, bool layers,
+               bool coverage) {
     GLuint shader = glCreateShader(type);
-    const char* const parts[] = {kVersion, depthCheckAtOrigin ? kDepthCheckAtOrigin : "", source};
+    const char* const parts[] = {kVersion, depthCheckAtOrigin ? kDepthCheckAtOrigin : "",
+                                 layers ? kLayers : "", coverage ? kCoverage : "", source};
     glShaderSource(shader, GLsizei(std::size(parts)), parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
@@ -130,11 +159,12 @@ GLuint compile(GLenum type, const char* source, bool depthCheckAtOrigin) {
 
 } // namespace
 
-GLShader::GLShader(bool depthCheckAtOrigin) {
-    GLuint vertex = compile(GL_VERTEX_SHADER, kVertexSource, depthCheckAtOrigin);
+GLShader::GLShader(bool depthCheckAtOrigin, bool layers, bool coverage) {
+    GLuint vertex = compile(GL_VERTEX_SHADER, kVertexSource, depthCheckAtOrigin, layers, coverage);
     GLuint fragment = 0;
     try {
-        fragment = compile(GL_FRAGMENT_SHADER, kFragmentSource, depthCheckAtOrigin);
+        fragment =
+            compile(GL_FRAGMENT_SHADER, kFragmentSource, depthCheckAtOrigin, layers, coverage);
     } catch (...) {
         glDeleteShader(vertex);
         throw;
@@ -159,6 +189,7 @@ GLShader::GLShader(bool depthCheckAtOrigin) {
     mViewportLocation = glGetUniformLocation(mProgram, "uViewport");
     glUseProgram(mProgram);
     glUniform1i(glGetUniformLocation(mProgram, "uTexture"), 0);
+    glUniform1i(glGetUniformLocation(mProgram, "uLayers"), kLayersUnit);
     if (depthCheckAtOrigin)
         glUniform1i(glGetUniformLocation(mProgram, "uSceneDepth"), kSceneDepthUnit);
 }
@@ -186,7 +217,8 @@ void GLShader::setDiffuse(const ColourValue& diffuse) const {
 }
 
 void GLShader::setTextured(bool textured) const {
-    glUniform1i(mTexturedLocation, textured ? 1 : 0);
+    if (mTexturedLocation >= 0)
+        glUniform1i(mTexturedLocation, textured ? 1 : 0);
 }
 
 void GLShader::setViewport(const GLint viewport[4]) const {

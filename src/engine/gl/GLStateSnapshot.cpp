@@ -27,6 +27,7 @@ void GLStateSnapshot::capture() {
     for (int unit = 0; unit < kUnits; ++unit) {
         glActiveTexture(GLenum(GL_TEXTURE0 + unit));
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &mTexture[unit]);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D_ARRAY, &mTextureArray[unit]);
         glGetIntegerv(GL_SAMPLER_BINDING, &mSampler[unit]);
     }
     glActiveTexture(GLenum(mActiveTexture));
@@ -58,6 +59,8 @@ void GLStateSnapshot::capture() {
     glGetIntegerv(GL_UNPACK_ROW_LENGTH, &mUnpackRowLength);
     glGetIntegerv(GL_UNPACK_SKIP_PIXELS, &mUnpackSkipPixels);
     glGetIntegerv(GL_UNPACK_SKIP_ROWS, &mUnpackSkipRows);
+    glGetIntegerv(GL_UNPACK_SKIP_IMAGES, &mUnpackSkipImages);
+    glGetIntegerv(GL_UNPACK_IMAGE_HEIGHT, &mUnpackImageHeight);
     mFramebufferSrgb = glIsEnabled(GL_FRAMEBUFFER_SRGB);
     mPrimitiveRestart = glIsEnabled(GL_PRIMITIVE_RESTART);
     mRasterizerDiscard = glIsEnabled(GL_RASTERIZER_DISCARD);
@@ -95,6 +98,7 @@ void GLStateSnapshot::restore() const {
     for (int unit = 0; unit < kUnits; ++unit) {
         glActiveTexture(GLenum(GL_TEXTURE0 + unit));
         glBindTexture(GL_TEXTURE_2D, GLuint(mTexture[unit]));
+        glBindTexture(GL_TEXTURE_2D_ARRAY, GLuint(mTextureArray[unit]));
         glBindSampler(GLuint(unit), GLuint(mSampler[unit]));
     }
     glActiveTexture(GLenum(mActiveTexture));
@@ -123,6 +127,8 @@ void GLStateSnapshot::restore() const {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, mUnpackRowLength);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, mUnpackSkipPixels);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, mUnpackSkipRows);
+    glPixelStorei(GL_UNPACK_SKIP_IMAGES, mUnpackSkipImages);
+    glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, mUnpackImageHeight);
     setEnabled(GL_FRAMEBUFFER_SRGB, mFramebufferSrgb);
     setEnabled(GL_PRIMITIVE_RESTART, mPrimitiveRestart);
     setEnabled(GL_RASTERIZER_DISCARD, mRasterizerDiscard);

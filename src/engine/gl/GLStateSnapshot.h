@@ -15,13 +15,15 @@ public:
     void neutralise() const;
     void restore() const;
 
-    /// Texture units whose bindings are kept: 0 for the draws' textures, 1 for the scene depth.
-    static constexpr int kUnits = 2;
+    /// Texture units whose bindings are kept: 0 for the draws' 2D textures, 1 for the scene
+    /// depth, 2 for their array textures.
+    static constexpr int kUnits = 3;
 
 private:
     GLint mProgram = 0, mVertexArray = 0, mArrayBuffer = 0, mElementBuffer = 0;
     GLint mPixelPackBuffer = 0, mPixelUnpackBuffer = 0, mRenderbuffer = 0;
     GLint mActiveTexture = 0, mTexture[kUnits] = {}, mSampler[kUnits] = {};
+    GLint mTextureArray[kUnits] = {};
     GLboolean mBlend = GL_FALSE;
     GLint mBlendSrcRgb = 0, mBlendDstRgb = 0, mBlendSrcAlpha = 0, mBlendDstAlpha = 0;
     GLint mBlendEquationRgb = 0, mBlendEquationAlpha = 0;
@@ -37,6 +39,7 @@ private:
     GLboolean mColourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
     GLint mPackAlignment = 4, mUnpackAlignment = 4;
     GLint mUnpackRowLength = 0, mUnpackSkipPixels = 0, mUnpackSkipRows = 0;
+    GLint mUnpackSkipImages = 0, mUnpackImageHeight = 0;
     GLboolean mFramebufferSrgb = GL_FALSE, mPrimitiveRestart = GL_FALSE;
     GLboolean mRasterizerDiscard = GL_FALSE;
     GLint mPolygonMode[2] = {GL_FILL, GL_FILL};

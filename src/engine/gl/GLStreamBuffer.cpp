@@ -10,7 +10,7 @@ namespace Orv {
 
 namespace {
 
-constexpr std::size_t kInitialCapacity = 65536; ///< vertices, 2.25 MiB
+constexpr std::size_t kInitialCapacity = 65536; ///< vertices, 2.75 MiB
 
 const void* byteOffset(std::size_t offset) {
     return reinterpret_cast<const void*>(offset);
@@ -30,11 +30,14 @@ GLStreamBuffer::GLStreamBuffer() : mCapacity(kInitialCapacity) {
     glVertexAttribPointer(GLShader::kPosition, 3, GL_FLOAT, GL_FALSE, stride,
                           byteOffset(offsetof(GLVertex, position)));
     glEnableVertexAttribArray(GLShader::kTexCoord);
-    glVertexAttribPointer(GLShader::kTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
+    glVertexAttribPointer(GLShader::kTexCoord, 3, GL_FLOAT, GL_FALSE, stride,
                           byteOffset(offsetof(GLVertex, texCoord)));
     glEnableVertexAttribArray(GLShader::kColour);
     glVertexAttribPointer(GLShader::kColour, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           byteOffset(offsetof(GLVertex, colour)));
+    glEnableVertexAttribArray(GLShader::kRimColour);
+    glVertexAttribPointer(GLShader::kRimColour, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          byteOffset(offsetof(GLVertex, rimColour)));
     glEnableVertexAttribArray(GLShader::kOrigin);
     glVertexAttribPointer(GLShader::kOrigin, 3, GL_FLOAT, GL_FALSE, stride,
                           byteOffset(offsetof(GLVertex, origin)));

@@ -21,6 +21,8 @@ GLPixelFormat glPixelFormat(const Texture& texture) {
     case PF_L8:
     case PF_A8:
         return {GL_R8, GL_RED};
+    case PF_RG8:
+        return {GL_RG8, GL_RG};
     case PF_BYTE_RGB:
         return {GL_RGB8, GL_RGB};
     case PF_BYTE_BGR:
@@ -55,58 +57,99 @@ GLTexture::~GLTexture() {
         glDeleteTextures(1, &mName);
 }
 
+GLenum GLTexture::target(const Texture& texture) {
+    return texture.getTextureType() == TEX_TYPE_2D_ARRAY ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D;
+}
+
 GLuint GLTexture::currentName(const Texture& texture, const GLContext* context) {
     const GLTexture* data = glTextureOf(texture);
-    const bool current =
-        data && data->mContext.lock().get() == context && texture._getDirtyBox().getWidth() == 0;
+    const bool current = data && data->mContext.lock().get() == context && !texture._isDirty();
     return current ? data->mName : 0;
 }
 
+namespace {
+
+/// Uploads `box` of the texture's pixels (rows and layers as the texture lays them out) into
+/// the bound texture of `target`.
+void uploadBox(const Texture& texture, GLenum target, const GLPixelFormat& format, const Box& box) {
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, GLint(box.left));
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, GLint(box.top));
+    if (target == GL_TEXTURE_2D_ARRAY) {
+        glPixelStorei(GL_UNPACK_SKIP_IMAGES, GLint(box.front));
+        glTexSubImage3D(target, 0, GLint(box.left), GLint(box.top), GLint(box.front),
+                        GLsizei(box.getWidth()), GLsizei(box.getHeight()), GLsizei(box.getDepth()),
+                        format.format, GL_UNSIGNED_BYTE, texture._getPixels());
+    } else {
+        glTexSubImage2D(target, 0, GLint(box.left), GLint(box.top), GLsizei(box.getWidth()),
+                        GLsizei(box.getHeight()), format.format, GL_UNSIGNED_BYTE,
+                        texture._getPixels());
+    }
+}
+
+} // namespace
+
 GLuint GLTexture::update(Texture& texture, const std::shared_ptr<GLContext>& context) {
     const GLPixelFormat format = glPixelFormat(texture);
+    const GLenum bound = target(texture);
     const GLsizei width = GLsizei(texture.getWidth()), height = GLsizei(texture.getHeight());
+    const GLsizei depth = GLsizei(texture.getDepth());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, width);
+    glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, height);
 
     GLTexture* data = glTextureOf(texture);
-    if (!data || data->mContext.lock() != context) {
-        auto made = std::unique_ptr<GLTexture>(new GLTexture(context));
-        data = made.get();
-        texture._setRenderData(std::move(made));
-        glBindTexture(GL_TEXTURE_2D, data->mName);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    const bool made = !data || data->mContext.lock() != context;
+    if (made) {
+        auto fresh = std::unique_ptr<GLTexture>(new GLTexture(context));
+        data = fresh.get();
+        texture._setRenderData(std::move(fresh));
+        glBindTexture(bound, data->mName);
+        glTexParameteri(bound, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(bound, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(bound, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(bound, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(bound, GL_TEXTURE_MAX_LEVEL, 0);
         if (texture.getFormat() == PF_L8) {
             // Luminance: grey with full alpha.
             const GLint swizzle[] = {GL_RED, GL_RED, GL_RED, GL_ONE};
-            glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+            glTexParameteriv(bound, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
         } else if (texture.getFormat() == PF_A8) {
             // Alpha: white with that alpha, so that the vertex colour gives the colour.
             const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-            glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+            glTexParameteriv(bound, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
         }
         glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
         glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-        glTexImage2D(GL_TEXTURE_2D, 0, format.internalFormat, width, height, 0, format.format,
-                     GL_UNSIGNED_BYTE, texture._getPixels());
+        glPixelStorei(GL_UNPACK_SKIP_IMAGES, 0);
+        // Without a CPU copy the texture starts empty: only what is written is ever drawn, and
+        // the driver need not touch the memory of layers nothing writes.
+        const void* pixels = texture.keepsCpuCopy() ? texture._getPixels() : nullptr;
+        if (bound == GL_TEXTURE_2D_ARRAY)
+            glTexImage3D(bound, 0, format.internalFormat, width, height, depth, 0, format.format,
+                         GL_UNSIGNED_BYTE, pixels);
+        else
+            glTexImage2D(bound, 0, format.internalFormat, width, height, 0, format.format,
+                         GL_UNSIGNED_BYTE, pixels);
     } else {
-        glBindTexture(GL_TEXTURE_2D, data->mName);
+        glBindTexture(bound, data->mName);
+    }
+    if (texture._uploadsBoxes()) {
+        // A texture uploaded whole at its making needs none of its boxes.
+        if (!made || !texture.keepsCpuCopy())
+            for (const Box& box : texture._getDirtyBoxes())
+                uploadBox(texture, bound, format, box);
+    } else if (!made) {
         const Box& box = texture._getDirtyBox();
-        if (box.getWidth() != 0 && box.getHeight() != 0) {
-            glPixelStorei(GL_UNPACK_SKIP_PIXELS, GLint(box.left));
-            glPixelStorei(GL_UNPACK_SKIP_ROWS, GLint(box.top));
-            glTexSubImage2D(GL_TEXTURE_2D, 0, GLint(box.left), GLint(box.top),
-                            GLsizei(box.getWidth()), GLsizei(box.getHeight()), format.format,
-                            GL_UNSIGNED_BYTE, texture._getPixels());
-        }
+        if (box.getWidth() != 0 && box.getHeight() != 0)
+            uploadBox(texture, bound, format, box);
     }
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_IMAGES, 0);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);
     texture._clearDirty();
+    texture._dropCpuCopy();
     return data->mName;
 }
 

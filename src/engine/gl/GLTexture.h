@@ -20,9 +20,12 @@ public:
     /// The GL name of `texture` when it exists in `context` and holds the current pixels, else 0.
     static GLuint currentName(const Texture& texture, const GLContext* context);
     /// The GL name of `texture` in `context` (current), made and filled on first use; afterwards
-    /// only the dirty box is uploaded. Leaves the texture bound to GL_TEXTURE_2D. Throws
-    /// Exception for pixel formats GL cannot take.
+    /// only the dirty box (or boxes) is uploaded; a texture without a CPU copy then lets its
+    /// memory go. Leaves the texture bound to its target. Throws Exception for pixel formats GL
+    /// cannot take.
     static GLuint update(Texture& texture, const std::shared_ptr<GLContext>& context);
+    /// GL_TEXTURE_2D_ARRAY for array textures, else GL_TEXTURE_2D.
+    static GLenum target(const Texture& texture);
 
 private:
     explicit GLTexture(const std::shared_ptr<GLContext>& context);

@@ -48,7 +48,9 @@ void GLVertexBatch::append(const RenderOperation& op, const Matrix4& world) {
         return;
     const VertexElementReader& positions = drawn.positions;
     const VertexElementReader& colours = drawn.colours;
+    const VertexElementReader& rimColours = drawn.rimColours;
     const VertexElementReader& texCoords = drawn.texCoords;
+    const std::size_t texCoordBytes = (drawn.texLayers ? 3 : 2) * sizeof(float);
 
     float origin[3];
     const float zero[3] = {0, 0, 0};
@@ -60,14 +62,19 @@ void GLVertexBatch::append(const RenderOperation& op, const Matrix4& world) {
         float local[3];
         std::memcpy(local, positions.at(i), sizeof local);
         transform(world, local, v.position);
+        v.texCoord[0] = v.texCoord[1] = v.texCoord[2] = 0;
         if (texCoords.first)
-            std::memcpy(v.texCoord, texCoords.at(i), sizeof v.texCoord);
-        else
-            v.texCoord[0] = v.texCoord[1] = 0;
+            std::memcpy(v.texCoord, texCoords.at(i), texCoordBytes);
         if (colours.first)
             std::memcpy(v.colour, colours.at(i), sizeof v.colour);
         else
             std::memset(v.colour, 0xFF, sizeof v.colour);
+        if (rimColours.first) {
+            std::memcpy(v.rimColour, rimColours.at(i), sizeof v.rimColour);
+        } else {
+            std::memset(v.rimColour, 0, sizeof v.rimColour);
+            v.rimColour[3] = 0xFF;
+        }
     }
 
     const GLVertex* in = mScratch.data();

@@ -10,19 +10,24 @@ namespace Orv {
 
 class Matrix4;
 
-/// One vertex as the shader takes it: world position, texture coordinates, colour bytes RGBA,
-/// and the world position of its draw's origin (for the depth check at the origin).
+/// One vertex as the shader takes it: world position, texture coordinates (the third an array
+/// texture's layer), colour bytes RGBA, the second (rim) colour's, and the world position of its
+/// draw's origin (for the depth check at the origin).
 struct GLVertex {
     float position[3];
-    float texCoord[2];
+    float texCoord[3];
     uint8 colour[4];
+    uint8 rimColour[4];
     float origin[3];
 };
-static_assert(sizeof(GLVertex) == 36, "GLVertex is streamed as 36 tightly packed bytes");
+static_assert(sizeof(GLVertex) == 44, "GLVertex is streamed as 44 tightly packed bytes");
 
 /// The state a run of draws shares; draws with equal states go out as one GL draw call.
 struct GLDrawState {
-    GLuint texture = 0; ///< 0 draws untextured
+    GLuint texture = 0;        ///< 0 draws untextured
+    bool textureArray = false; ///< the texture is a 2D array, its layer the third coordinate
+    /// The texels are fill and rim coverage coloured by the two vertex colours (PF_RG8).
+    bool coverage = false;
     SceneBlendType blend = SBT_REPLACE;
     bool depthCheck = true;
     bool depthWrite = true;
@@ -31,9 +36,9 @@ struct GLDrawState {
     GLenum mode = GL_TRIANGLES; ///< GL_TRIANGLES, GL_LINES or GL_POINTS
 
     bool operator==(const GLDrawState& o) const {
-        return texture == o.texture && blend == o.blend && depthCheck == o.depthCheck &&
-               depthWrite == o.depthWrite && depthCheckAtOrigin == o.depthCheckAtOrigin &&
-               diffuse == o.diffuse && mode == o.mode;
+        return texture == o.texture && textureArray == o.textureArray && coverage == o.coverage &&
+               blend == o.blend && depthCheck == o.depthCheck && depthWrite == o.depthWrite &&
+               depthCheckAtOrigin == o.depthCheckAtOrigin && diffuse == o.diffuse && mode == o.mode;
     }
     bool operator!=(const GLDrawState& o) const { return !(*this == o); }
 };
@@ -45,10 +50,9 @@ GLenum glBatchMode(RenderOperation::OperationType type);
 /// vectors keep their memory between batches.
 class GLVertexBatch {
 public:
-    /// Copies the operation's vertices (position, optional colour, texture coordinates set 0),
+    /// Copies the operation's vertices (position, optional colours, texture coordinates set 0),
     /// transformed by world, as primitives of glBatchMode(op.operationType). Vertices outside
-    /// their buffers or element types other than position VET_FLOAT3, colour VET_COLOUR and
-    /// texture coordinates VET_FLOAT2 throw Exception.
+    /// their buffers or element types other than those readDrawnVertices reads throw Exception.
     void append(const RenderOperation& op, const Matrix4& world);
     void clear() { mVertices.clear(); }
     bool empty() const { return mVertices.empty(); }

@@ -7,6 +7,8 @@ std::size_t getPixelFormatSize(PixelFormat format) {
     case PF_L8:
     case PF_A8:
         return 1;
+    case PF_RG8:
+        return 2;
     case PF_BYTE_RGB:
     case PF_BYTE_BGR:
         return 3;

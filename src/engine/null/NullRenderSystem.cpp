@@ -114,6 +114,12 @@ void NullRenderSystem::_render(const Pass& pass, const RenderOperation& op, cons
         copyElement(drawn.positions, drawn.count, record.positions);
         copyElement(drawn.texCoords, drawn.count, record.texCoords);
         copyElement(drawn.colours, drawn.count, record.colours);
+        copyElement(drawn.rimColours, drawn.count, record.rimColours);
+        if (drawn.texLayers) {
+            VertexElementReader layers = drawn.texCoords;
+            layers.first += 2 * sizeof(float);
+            copyElement(layers, drawn.count, record.layers);
+        }
     }
     mDraws.push_back(std::move(record));
 }

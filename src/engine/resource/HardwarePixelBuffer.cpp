@@ -13,27 +13,29 @@ const PixelBox& HardwarePixelBuffer::lock(const Box& box, HardwareBuffer::LockOp
         ORV_EXCEPT(Exception::ERR_INVALID_STATE,
                    "the pixel buffer of texture '" + mOwner->getName() + "' is locked already",
                    "HardwarePixelBuffer::lock");
-    const std::size_t width = getWidth(), height = getHeight();
+    const std::size_t width = getWidth(), height = getHeight(), depth = mOwner->getDepth();
     if (box.left > box.right || box.right > width || box.top > box.bottom || box.bottom > height ||
-        box.front != 0 || box.back != 1)
+        box.front > box.back || box.back > depth)
         ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
                    "box (" + std::to_string(box.left) + ", " + std::to_string(box.top) + ", " +
                        std::to_string(box.front) + ")-(" + std::to_string(box.right) + ", " +
                        std::to_string(box.bottom) + ", " + std::to_string(box.back) +
                        ") lies outside texture '" + mOwner->getName() + "' of " +
-                       std::to_string(width) + " x " + std::to_string(height) + " x 1 pixels",
+                       std::to_string(width) + " x " + std::to_string(height) + " x " +
+                       std::to_string(depth) + " pixels",
                    "HardwarePixelBuffer::lock");
     const PixelFormat format = getFormat();
-    uint8* topLeft =
-        mOwner->_getPixels() + (box.top * width + box.left) * getPixelFormatSize(format);
+    uint8* topLeft = mOwner->_getPixels() + ((box.front * height + box.top) * width + box.left) *
+                                                getPixelFormatSize(format);
     mCurrentLock = PixelBox(box, format, topLeft, width);
+    mCurrentLock.slicePitch = width * height;
     mLockOptions = options;
     mIsLocked = true;
     return mCurrentLock;
 }
 
 void* HardwarePixelBuffer::lock(HardwareBuffer::LockOptions options) {
-    return lock(Box(0, 0, getWidth(), getHeight()), options).data;
+    return lock(Box(0, 0, 0, getWidth(), getHeight(), mOwner->getDepth()), options).data;
 }
 
 void HardwarePixelBuffer::unlock() {

@@ -40,14 +40,27 @@ TextureManager* TextureManager::getSingletonPtr() {
 
 TexturePtr TextureManager::createManual(const String& name, const String& group, TextureType type,
                                         unsigned int width, unsigned int height, int numMipmaps,
-                                        PixelFormat format, int usage, ManualResourceLoader*) {
+                                        PixelFormat format, int usage,
+                                        ManualResourceLoader* loader) {
+    return createManual(name, group, type, width, height, 1, numMipmaps, format, usage, loader);
+}
+
+TexturePtr TextureManager::createManual(const String& name, const String& group, TextureType type,
+                                        unsigned int width, unsigned int height, unsigned int depth,
+                                        int numMipmaps, PixelFormat format, int usage,
+                                        ManualResourceLoader*) {
     const char* source = "TextureManager::createManual";
     if (mResources.count(name))
         ORV_EXCEPT(Exception::ERR_DUPLICATE_ITEM, "a texture named '" + name + "' exists already",
                    source);
     String problem;
-    if (type != TEX_TYPE_2D)
+    if (type != TEX_TYPE_2D && type != TEX_TYPE_2D_ARRAY)
         problem = "texture type " + std::to_string(type) + " is not 2D";
+    else if (type == TEX_TYPE_2D && depth != 1)
+        problem = "a 2D texture has 1 layer, not " + std::to_string(depth);
+    else if (depth == 0 || depth > MAX_ARRAY_LAYERS)
+        problem = std::to_string(depth) + " layers asked for; an array has 1 to " +
+                  std::to_string(MAX_ARRAY_LAYERS);
     else if (width == 0 || height == 0 || width > Image::MAX_DIMENSION ||
              height > Image::MAX_DIMENSION)
         problem = "size " + std::to_string(width) + " x " + std::to_string(height) +
@@ -59,7 +72,8 @@ TexturePtr TextureManager::createManual(const String& name, const String& group,
     if (!problem.empty())
         ORV_EXCEPT(Exception::ERR_INVALIDPARAMS, "cannot create texture '" + name + "': " + problem,
                    source);
-    TexturePtr texture = std::make_shared<Texture>(name, group, type, width, height, format, usage);
+    TexturePtr texture =
+        std::make_shared<Texture>(name, group, type, width, height, depth, format, usage);
     mResources.emplace(name, texture);
     return texture;
 }

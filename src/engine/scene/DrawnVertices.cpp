@@ -10,8 +10,9 @@ namespace Orv {
 namespace {
 
 VertexElementReader reader(const VertexData& data, const VertexElement& element,
-                           VertexElementType expected, const char* what, const char* source) {
-    if (element.getType() != expected)
+                           VertexElementType expected, const char* what, const char* source,
+                           VertexElementType alternative) {
+    if (element.getType() != expected && element.getType() != alternative)
         ORV_EXCEPT(Exception::ERR_NOT_IMPLEMENTED,
                    String("vertex ") + what + " of element type " +
                        std::to_string(int(element.getType())) + " cannot be drawn (type " +
@@ -45,11 +46,16 @@ DrawnVertices readDrawnVertices(const VertexData& data, const char* source) {
     DrawnVertices drawn;
     if (data.vertexCount == 0 || !position)
         return drawn;
-    drawn.positions = reader(data, *position, VET_FLOAT3, "position", source);
+    drawn.positions = reader(data, *position, VET_FLOAT3, "position", source, VET_FLOAT3);
     if (const VertexElement* element = declaration.findElementBySemantic(VES_DIFFUSE))
-        drawn.colours = reader(data, *element, VET_COLOUR, "colour", source);
-    if (const VertexElement* element = declaration.findElementBySemantic(VES_TEXTURE_COORDINATES))
-        drawn.texCoords = reader(data, *element, VET_FLOAT2, "texture coordinates", source);
+        drawn.colours = reader(data, *element, VET_COLOUR, "colour", source, VET_COLOUR);
+    if (const VertexElement* element = declaration.findElementBySemantic(VES_SPECULAR))
+        drawn.rimColours = reader(data, *element, VET_COLOUR, "second colour", source, VET_COLOUR);
+    if (const VertexElement* element = declaration.findElementBySemantic(VES_TEXTURE_COORDINATES)) {
+        drawn.texCoords =
+            reader(data, *element, VET_FLOAT2, "texture coordinates", source, VET_FLOAT3);
+        drawn.texLayers = element->getType() == VET_FLOAT3;
+    }
     drawn.count = data.vertexCount;
     return drawn;
 }

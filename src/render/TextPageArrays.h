@@ -1,0 +1,49 @@
+// The array textures whose layers are the packed mode's pages when they draw through one
+// binding: one of colour pictures, one of coverage; owned by the packed store.
+#pragma once
+#include "Orv/Material.h"
+#include "Orv/Texture.h"
+
+namespace Orv {
+
+/// What a page holds: pictures in colour (B, G, R, A), or in coverage (the fill's and the rim's,
+/// two bytes a texel) that the vertices colour.
+enum class TextPageKind : uint8 { Colour, Coverage };
+
+/// The two arrays of pages, each a texture of TEX_TYPE_2D_ARRAY (its layers the pages of its
+/// kind, kept on the render system's side only: TU_NO_CPU_COPY) and the one material that draws
+/// every layer, made on first use and named after the render buffer's texture and material with
+/// "_colourLayers" or "_coverageLayers" (and "_2", "_3", … where a store about to replace this
+/// one holds those names). Layers the pages never write cost no memory where the
+/// render system allocates lazily (Mesa's software rasteriser does).
+class TextPageArrays {
+public:
+    struct Array {
+        TexturePtr texture;
+        MaterialPtr material;
+    };
+
+    /// Names and sizes from the render buffer (not kept).
+    TextPageArrays(const String& bufferTexture, const String& bufferMaterial, uint32 width,
+                   uint32 height);
+    /// Removes what it made from the engine's managers.
+    ~TextPageArrays();
+    TextPageArrays(const TextPageArrays&) = delete;
+    TextPageArrays& operator=(const TextPageArrays&) = delete;
+
+    /// The array of `kind`, made with `depth` layers (at most TextureManager::MAX_ARRAY_LAYERS)
+    /// when there is none. Throws the engine's exception, nothing left registered, when it
+    /// cannot be made.
+    const Array& get(TextPageKind kind, uint32 depth);
+    /// Layers of the array of `kind`; 0 before it is made.
+    uint32 getDepth(TextPageKind kind) const;
+    /// Removes both arrays; the next get makes them anew.
+    void clear();
+
+private:
+    Array mArrays[2];
+    String mTextureName, mMaterialName;
+    uint32 mWidth, mHeight; ///< texels of every layer
+};
+
+} // namespace Orv
