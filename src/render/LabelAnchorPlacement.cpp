@@ -55,8 +55,8 @@ ScreenRect LabelPlacement::enteringRect(uint32 index) const {
                : enteringRect(placing.rect, mSelected[index].viewDepth);
 }
 
-bool LabelPlacement::boxAtPlace(const AnchoredCandidate& entry, uint32 place,
-                                QuadGeometry::AxisBox& box) {
+inline bool LabelPlacement::boxAtPlace(const AnchoredCandidate& entry, uint32 place,
+                                       QuadGeometry::AxisBox& box) {
     // Pictures apart: the text alone, from a box that covers nothing.
     constexpr float inf = std::numeric_limits<float>::infinity();
     box = entry.apart ? QuadGeometry::AxisBox{inf, -inf, -inf, inf}

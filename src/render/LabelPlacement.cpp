@@ -370,8 +370,10 @@ inline void LabelPlacement::prefetchTurns(const PlacementTurn* turn,
     if (last - turn > kAnchoredAhead) {
         const uint32 anchored = mCandidates[turn[kAnchoredAhead].index].anchored;
         if (anchored != kNotAnchored) {
+            // Every line the entry spans.
             const char* entry = reinterpret_cast<const char*>(&mAnchored[anchored]);
-            __builtin_prefetch(entry);
+            for (std::size_t at = 0; at < sizeof(AnchoredCandidate); at += 64)
+                __builtin_prefetch(entry + at);
             __builtin_prefetch(entry + sizeof(AnchoredCandidate) - 1);
         }
     }
