@@ -284,8 +284,17 @@ void checkInvariants(LabelManager* manager, LabelUnit* picked, const PassWatch& 
             fail("a cell is not in exactly one place");
 
     // Packed rectangles: held by live text units, inside their pages, never overlapping. The
-    // fixed mode's cells in use are the ones held.
-    if (manager->getCellMode() != LCM_PACKED) {
+    // fixed mode's cells in use are the ones held; the glyph mode holds no cell, and each of its
+    // units in use is a live text unit.
+    if (manager->getCellMode() == LCM_GLYPHS) {
+        if (!renderer->getUnitCells().empty())
+            fail("a cell held in the glyph mode");
+        std::size_t textUnits = 0;
+        for (LabelUnit* each : liveUnits)
+            textUnits += LabelTestAccess::unitType(each) == 0;
+        if (manager->getCellsInUse() > textUnits)
+            fail("glyph units in use miscounted");
+    } else if (manager->getCellMode() != LCM_PACKED) {
         if (manager->getCellsInUse() != renderer->getUnitCells().size())
             fail("cells in use miscounted");
     } else {
@@ -567,7 +576,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             switch (in.byte() % 3) {
             case 0:
                 try {
-                    manager->setCellMode(LabelCellMode(in.byte() % 3));
+                    manager->setCellMode(LabelCellMode(in.byte() % 4)); // 3: no mode
                 } catch (const Exception&) {
                 }
                 break;
