@@ -8,8 +8,9 @@
 #include "OrvLabel/OrvLabel.h"
 #include "render/LabelRenderer.h"
 
+#include "PlainPango.h"
+
 #include <benchmark/benchmark.h>
-#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <array>
@@ -25,35 +26,6 @@ constexpr float SIZE_PX = 20.0f;
 const std::array<const char*, 8> LABELS = {
     "Station Alpha 7", "Mill Road 42 B.", "North Gate 19 A", "Pump House No 3",
     "East Tower 1001", "Car Park Lvl 2.", "Gate 7 Checkpnt", "Water Tank 12 C",
-};
-
-/// A surface large enough for the label, with a layout for DejaVu Sans at 20 px.
-struct PlainPango {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 256, 32);
-    cairo_t* cr = cairo_create(surface);
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-
-    PlainPango() {
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
-        cairo_font_options_destroy(options);
-        PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans");
-        pango_font_description_set_absolute_size(font, SIZE_PX * PANGO_SCALE);
-        pango_layout_set_font_description(layout, font);
-        pango_font_description_free(font);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-    }
-    ~PlainPango() {
-        g_object_unref(layout);
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-    }
-    void draw(const char* text) {
-        pango_layout_set_text(layout, text, -1);
-        cairo_move_to(cr, 0, 0);
-        pango_cairo_show_layout(cr, layout);
-    }
 };
 
 double median(std::vector<double>& samples) {
@@ -97,7 +69,7 @@ struct Units {
 void newUnitOverPlainDraw(benchmark::State& state, LabelCellMode mode) {
     using Clock = std::chrono::steady_clock;
     Units units(mode);
-    PlainPango pango;
+    PlainPango pango(256, 32, SIZE_PX);
     std::vector<double> unit, plain;
     std::size_t i = 0;
     for (auto _ : state) {
@@ -133,7 +105,7 @@ BENCHMARK(BM_PackedUnitOverPlainDraw)->UseManualTime();
 /// What any unit drawn from a Pango layout pays at least: the plain layout of the label and its
 /// extents, nothing drawn.
 void BM_PlainPangoLayout(benchmark::State& state) {
-    PlainPango pango;
+    PlainPango pango(256, 32, SIZE_PX);
     std::size_t i = 0;
     for (auto _ : state) {
         pango_layout_set_text(pango.layout, LABELS[i++ % LABELS.size()], -1);

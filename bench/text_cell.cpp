@@ -3,8 +3,9 @@
 #include "common/Utf16.h"
 #include "render/TextRasteriser.h"
 
+#include "PlainPango.h"
+
 #include <benchmark/benchmark.h>
-#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <array>
@@ -31,49 +32,6 @@ struct WideLabels {
     }
 };
 
-/// A cell surface like the rasteriser's, with a layout for DejaVu Sans at 20 px.
-struct PlainPango {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 128, 30);
-    cairo_t* cr = cairo_create(surface);
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-
-    PlainPango() {
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
-        cairo_font_options_destroy(options);
-        PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans");
-        pango_font_description_set_absolute_size(font, SIZE_PX * PANGO_SCALE);
-        pango_layout_set_font_description(layout, font);
-        pango_font_description_free(font);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-    }
-    ~PlainPango() {
-        g_object_unref(layout);
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-    }
-    void draw(const char* text) {
-        pango_layout_set_text(layout, text, -1);
-        cairo_move_to(cr, 0, 0);
-        pango_cairo_show_layout(cr, layout);
-    }
-    void drawStroked(const char* text) {
-        cairo_save(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(cr);
-        cairo_restore(cr);
-        pango_layout_set_text(layout, text, -1);
-        cairo_move_to(cr, 0, 0);
-        pango_cairo_layout_path(cr, layout);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_set_line_width(cr, 2.0);
-        cairo_stroke_preserve(cr);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_fill(cr);
-    }
-};
-
 void BM_RasteriseCell(benchmark::State& state) {
     Orv::TextRasteriser rasteriser;
     WideLabels labels;
@@ -90,7 +48,7 @@ void BM_RasteriseCell(benchmark::State& state) {
 BENCHMARK(BM_RasteriseCell);
 
 void BM_PlainPangoDraw(benchmark::State& state) {
-    PlainPango pango;
+    PlainPango pango(128, 30, SIZE_PX);
     size_t i = 0;
     for (auto _ : state) {
         pango.draw(LABELS[i++ % LABELS.size()]);
@@ -100,7 +58,7 @@ void BM_PlainPangoDraw(benchmark::State& state) {
 BENCHMARK(BM_PlainPangoDraw);
 
 void BM_StrokedPathDraw(benchmark::State& state) {
-    PlainPango pango;
+    PlainPango pango(128, 30, SIZE_PX);
     size_t i = 0;
     for (auto _ : state) {
         pango.drawStroked(LABELS[i++ % LABELS.size()]);
@@ -118,7 +76,7 @@ double median(std::vector<double>& samples) {
 /// timed cell by cell, interleaved, so that machine load hits both alike.
 template <typename DrawCell> void cellOverPlainDraw(benchmark::State& state, DrawCell drawCell) {
     using Clock = std::chrono::steady_clock;
-    PlainPango pango;
+    PlainPango pango(128, 30, SIZE_PX);
     std::vector<uint8_t> buffer(PITCH * 30);
     std::vector<double> cell, plain;
     size_t i = 0;

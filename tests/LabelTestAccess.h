@@ -32,8 +32,8 @@ struct LabelTestAccess {
     static float texTop(const LabelUnit* u) { return renderState(*u).texTop; }
     static float texRight(const LabelUnit* u) { return renderState(*u).texRight; }
     static float texBottom(const LabelUnit* u) { return renderState(*u).texBottom; }
-    static uint32& width(LabelUnit* u) { return u->mWidth; }
-    static uint32& height(LabelUnit* u) { return u->mHeight; }
+    static uint32& width(LabelUnit* u) { return renderState(*u).width; }
+    static uint32& height(LabelUnit* u) { return renderState(*u).height; }
     static int32 unitType(const LabelUnit* u) { return u->mUnitType; }
     /// Any int32, the enumeration's two kinds or another.
     static void setUnitType(LabelUnit* u, int32 type) {

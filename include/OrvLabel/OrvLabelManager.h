@@ -187,8 +187,11 @@ public:
     /// out in farthest-first order in one GL draw call whatever pages they lie in. The layers
     /// live on the render system's side only: a repack draws the pictures it moves again, and
     /// saveRenderBuf, with no render buffer to write, throws. Off at first; switching in the
-    /// packed mode gives back every rectangle, as switching cell modes does. The fixed mode,
-    /// one texture already, is not changed by it.
+    /// packed mode gives back every rectangle, as switching cell modes does. An array holds
+    /// 1 GiB at most (Mesa's software rasteriser refuses larger textures): 256 pages of colour,
+    /// 512 of coverage, whatever setMaxRenderPages allows; beyond that pictures wait for room as
+    /// they do when the maximum is reached. The fixed mode, one texture already, is not changed
+    /// by it.
     void setPageArray(bool on);
     /// Whether the packed mode's pages are layers of an array.
     bool getPageArray() const;
@@ -275,6 +278,7 @@ protected:
     friend class LabelObject;
     friend class LabelSet;
     friend class LabelRenderer;
+    friend class LabelSelection;
     friend struct LabelTreeAccess;
     friend struct LabelTestAccess;
 
@@ -284,6 +288,11 @@ protected:
     void notifyObjectDel(LabelObject* object);
     /// Throws when the Root this manager was made with is gone.
     void checkRoot(const char* source) const;
+    /// Makes the renderer, the tree's listener, and registers it with the Root (if there is one)
+    /// as a frame listener.
+    void startRenderer();
+    /// Destroys the renderer, if made; the tree has no listener from then on.
+    void stopRenderer();
     /// The objects are about to be destroyed together (a set's): the renderer forgets them in one
     /// step, and each object's own notice then finds it gone.
     void notifyObjectsDel(const std::map<String, LabelObject*>& objects);

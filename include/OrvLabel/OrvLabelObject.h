@@ -11,6 +11,7 @@ namespace Orv {
 class ColourValue;
 class LabelSet;
 class LabelUnit;
+struct ObjectDisplayRules;
 
 /// One labelled point of a set, in the space of the node the set is attached to. Holds the units
 /// drawn there. Made and owned by its set.
@@ -162,6 +163,8 @@ protected:
     friend class LabelSet;
     friend class LabelUnit;
     friend class LabelRenderer;
+    friend class LabelSelection;
+    friend class LabelPlacement;
     friend struct LabelTreeAccess;
     friend struct LabelBlocks;
     friend struct DistanceRules;
@@ -177,8 +180,12 @@ protected:
     /// Enters a new unit when `made`, else destroys it; returns the unit or null.
     LabelUnit* adopt(LabelUnit* unit, bool made);
     String nextNoname();
-    /// Its text anchors or distance rules changed: the render pass's flags follow.
+    /// Its text anchors or distance rules changed: the tree's listener hears of it.
     void displayRulesChanged();
+    /// Its own rules, made if need be.
+    ObjectDisplayRules& ownRules();
+    /// Its own rules; those of none when it has none.
+    const ObjectDisplayRules& rules() const;
     /// A unit of it came, went or changed its size, shape or visibility, or its text anchors
     /// changed: what was taken from its units is out of date.
     void unitsChanged() { ++mUnitsChange; }
@@ -196,6 +203,8 @@ protected:
     void* mUserData = nullptr; ///< the host's, not owned
     /// Counts unitsChanged() calls, wrapping; readers keep the count they took their copy at.
     uint32 mUnitsChange = 0;
+    /// Owned; null until a setter of its own anchors or rules needs it.
+    ObjectDisplayRules* mDisplayRules = nullptr;
 
     static uint32 msLabelObjectCount;
     /// \endcond

@@ -125,6 +125,8 @@ protected:
     friend class LabelObject;
     friend class LabelUnit;
     friend class LabelRenderer;
+    friend class LabelSelection;
+    friend class LabelPlacement;
     friend struct LabelTreeAccess;
     friend struct LabelBlocks;
     friend struct DistanceRules;
@@ -157,7 +159,7 @@ protected:
     void settleBounds() const;
     /// Before `object` leaves: pending bounds still cover it, as they did when they were asked.
     void keepInPendingBounds(const LabelObject* object);
-    /// Its text anchors or distance rules changed: the render pass's flags follow.
+    /// Its text anchors or distance rules changed: the tree's listener hears of it.
     void displayRulesChanged();
     /// Destroys an object the registry has just let go of, its bounds kept pending.
     void destroyRemoved(LabelObject* object);

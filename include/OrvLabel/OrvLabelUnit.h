@@ -182,9 +182,9 @@ public:
     bool isFixedScreenSize() const { return mFixedScreenSize; }
 
     /// Quad width in label pixels: the drawn text's (up to 128), or one image cell's.
-    unsigned int getWidth() const { return mWidth; }
+    unsigned int getWidth() const;
     /// Quad height in label pixels: the drawn text's (up to 30), or one image cell's.
-    unsigned int getHeight() const { return mHeight; }
+    unsigned int getHeight() const;
     /// The image file shown; empty for text units.
     const String& getImagePath() const { return mImagePath; }
     /// The picture's material, shared by every unit showing that file and kept by the material
@@ -219,6 +219,7 @@ protected:
     /// \cond internal
     friend class LabelObject;
     friend class LabelRenderer;
+    friend class LabelPlacement;
     friend struct LabelTreeAccess;
     friend struct LabelBlocks;
     friend struct LabelTestAccess;
@@ -267,10 +268,8 @@ protected:
     Vector2 mOffset{1, 1};
     Vector3 mScale{1, 1, 1};
     bool mVisible = true;
-    LabelObject* mParentObject; ///< not owned, never null
-    MaterialPtr mMaterial;      ///< picture units only
-    uint32 mWidth = 32;
-    uint32 mHeight = 32;
+    LabelObject* mParentObject;      ///< not owned, never null
+    MaterialPtr mMaterial;           ///< picture units only
     uint16* mUnicodeWords = nullptr; ///< owned UTF-16 copy of mWords
     String mWords;
     uint16* mUnicodeFontName = nullptr; ///< owned UTF-16 copy of mFontName

@@ -1,6 +1,8 @@
 // DistanceRules: an object's scale and opacity at its camera distance.
 #include "render/DistanceRules.h"
 
+#include "tree/ObjectDisplayRules.h"
+
 #include <algorithm>
 
 namespace Orv {
@@ -14,8 +16,8 @@ float DistanceRules::clipFade(float distance, float nearClip, float farClip, flo
 
 void DistanceRules::apply(const LabelObject& object, const LabelSet& set, float distance,
                           ObjectRenderState& state) {
-    const ObjectDisplayRules& own =
-        state.displayRules ? *state.displayRules : ObjectDisplayRules::none();
+    const ObjectDisplayRules* rules = LabelTreeAccess::displayRules(object);
+    const ObjectDisplayRules& own = rules ? *rules : ObjectDisplayRules::none();
     const LabelDistanceRule& scale =
         own.scaleByDistance.enabled ? own.scaleByDistance : set.mScaleByDistance;
     const LabelDistanceRule& opacity =

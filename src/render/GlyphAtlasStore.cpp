@@ -76,10 +76,12 @@ bool GlyphAtlasStore::acquire(LabelUnit& unit, const TextDrawJob*) {
         dropAll(mBuilt, mContext.pass);
         throw;
     }
-    LabelTreeAccess::setSize(unit, size.width, size.height);
     // The texture rectangles are the quads' (quads()), not the unit's render state's.
-    renderState(unit).sizeKnown = true;
-    unitsChanged(*unit.getParentObject());
+    UnitRenderState& drawn = renderState(unit);
+    drawn.width = size.width;
+    drawn.height = size.height;
+    drawn.sizeKnown = true;
+    markExtentStale(*unit.getParentObject());
     ++mContext.rasterised;
     return true;
 }

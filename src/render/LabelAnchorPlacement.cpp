@@ -1,6 +1,9 @@
-// LabelRenderer's placement at text anchors (decluttering on): a candidate whose text meets a
+// The label pass's placement at text anchors (decluttering on): a candidate whose text meets a
 // placed rectangle tries the other places its object lists before it is hidden.
-#include "render/LabelRenderer.h"
+#include "render/LabelPlacement.h"
+
+#include "render/LabelPass.h"
+#include "render/LabelViewRecord.h"
 
 #include "engine/core/Assert.h"
 
@@ -20,7 +23,7 @@ namespace Orv {
 
 namespace {
 
-/// Text anchors' entry margin, in label pixels: see LabelRenderer::enteringRect.
+/// Text anchors' entry margin, in label pixels: see LabelPlacement::enteringRect.
 constexpr float kEntryMargin = 3;
 
 ScreenRect grown(const ScreenRect& r, float by) {
@@ -29,23 +32,23 @@ ScreenRect grown(const ScreenRect& r, float by) {
 
 } // namespace
 
-void LabelRenderer::takeEntryMargin(float height) {
+void LabelPlacement::takeEntryMargin(float height) {
     // Viewport pixels per label pixel as beginPlacement takes them for the padding.
     mEntryFixed = mEntryPerDepth = 0;
-    if (mSizeMode == LSM_SCREEN_PIXELS)
-        mEntryFixed = kEntryMargin * mPixelRatio;
+    if (mPass.sizeMode == LSM_SCREEN_PIXELS)
+        mEntryFixed = kEntryMargin * mPass.pixelRatio;
     else if (mRecord.view.orthographic)
         mEntryPerDepth = kEntryMargin * height / (2 * mRecord.view.halfY);
     else
-        mEntryFixed = kEntryMargin * mDepthScale * 0.5f * height / mRecord.view.halfY;
+        mEntryFixed = kEntryMargin * mPass.depthScale * 0.5f * height / mRecord.view.halfY;
 }
 
-ScreenRect LabelRenderer::enteringRect(const ScreenRect& rect, float viewDepth) const {
+ScreenRect LabelPlacement::enteringRect(const ScreenRect& rect, float viewDepth) const {
     return grown(rect, mEntryFixed + mEntryPerDepth * viewDepth);
 }
 
-bool LabelRenderer::boxAtPlace(const AnchoredCandidate& entry, uint32 place,
-                               QuadGeometry::AxisBox& box) {
+bool LabelPlacement::boxAtPlace(const AnchoredCandidate& entry, uint32 place,
+                                QuadGeometry::AxisBox& box) {
     // Pictures apart: the text alone, from a box that covers nothing.
     constexpr float inf = std::numeric_limits<float>::infinity();
     box = entry.apart ? QuadGeometry::AxisBox{inf, -inf, -inf, inf}
@@ -64,18 +67,18 @@ bool LabelRenderer::boxAtPlace(const AnchoredCandidate& entry, uint32 place,
     return true;
 }
 
-bool LabelRenderer::rectAtPlace(const AnchoredCandidate& entry, uint32 place,
-                                ScreenRect& rect) const {
+bool LabelPlacement::rectAtPlace(const AnchoredCandidate& entry, uint32 place,
+                                 ScreenRect& rect) const {
     QuadGeometry::AxisBox box;
     if (!boxAtPlace(entry, place, box))
         return false;
-    rect = QuadGeometry::rectAbout(mDistanceView, entry.at, entry.depth, box.left, box.right,
+    rect = QuadGeometry::rectAbout(mPass.distance, entry.at, entry.depth, box.left, box.right,
                                    box.top, box.bottom);
     return isFinite(rect);
 }
 
-bool LabelRenderer::screenRectAtPlace(const AnchoredCandidate& entry, uint32 place,
-                                      ScreenRect& rect) const {
+bool LabelPlacement::screenRectAtPlace(const AnchoredCandidate& entry, uint32 place,
+                                       ScreenRect& rect) const {
     const LabelAnchor& anchor = entry.anchors[std::min(place, entry.count - 1)];
     const OriginFactors* factors = originFactors(anchor.origin);
     if (!factors)
@@ -94,10 +97,10 @@ bool LabelRenderer::screenRectAtPlace(const AnchoredCandidate& entry, uint32 pla
     return isFinite(rect);
 }
 
-bool LabelRenderer::settleAnchoredOnScreen(uint32 index) {
+bool LabelPlacement::settleAnchoredOnScreen(uint32 index) {
     const SelectedObject& selected = mSelected[index];
     LabelObject& object = *selected.object;
-    const QuadGeometry::ScreenView& sv = mScreenView;
+    const QuadGeometry::ScreenView& sv = mPass.screen;
     if (!mPlacementViewport || !sv.valid || object.mParentSet->mEnableComDir)
         return false;
     AnchoredCandidate entry{};
@@ -137,9 +140,9 @@ bool LabelRenderer::settleAnchoredOnScreen(uint32 index) {
         scaleX *= 1.2f;
         scaleY *= 1.2f;
     }
-    entry.textWidth = static_cast<float>(text->mWidth) * scaleX;
-    entry.textHeight = static_cast<float>(text->mHeight) * scaleY;
-    entry.offsetScale = mPixelRatio * grow;
+    entry.textWidth = static_cast<float>(renderState(*text).width) * scaleX;
+    entry.textHeight = static_cast<float>(renderState(*text).height) * scaleY;
+    entry.offsetScale = mPass.pixelRatio * grow;
     const std::vector<LabelAnchor>& anchors = TextAnchors::of(object);
     entry.count = static_cast<uint32>(anchors.size());
     entry.anchors = anchors.data();
@@ -169,8 +172,8 @@ bool LabelRenderer::settleAnchoredOnScreen(uint32 index) {
     return true;
 }
 
-bool LabelRenderer::settleAnchored(LabelObject& object, ObjectRenderState& state, float viewDepth,
-                                   uint32 index) {
+bool LabelPlacement::settleAnchored(LabelObject& object, ObjectRenderState& state, float viewDepth,
+                                    uint32 index) {
     PlacementExtent& extent = state.extent;
     if (extentStale(extent, object))
         QuadGeometry::takeExtent(object, extent);
@@ -184,7 +187,7 @@ bool LabelRenderer::settleAnchored(LabelObject& object, ObjectRenderState& state
         return false;
     const std::vector<LabelAnchor>& anchors = TextAnchors::of(object);
     AnchoredCandidate entry{};
-    entry.at = QuadGeometry::viewOfAnchor(mDistanceView, state.derivedPosition);
+    entry.at = QuadGeometry::viewOfAnchor(mPass.distance, state.derivedPosition);
     entry.depth =
         (extent.growsWithDepth ? viewDepth : 1.0f) * DistanceRules::scaleOf(object, state);
     entry.padding = paddingAt(viewDepth);
@@ -212,8 +215,9 @@ bool LabelRenderer::settleAnchored(LabelObject& object, ObjectRenderState& state
 #endif
     if (mPicturesApart && placing.anchors > 1 && entry.hasText && entry.left <= entry.right) {
         entry.apart = placing.apart = true;
-        mApartPictures[index] = QuadGeometry::rectAbout(
-            mDistanceView, entry.at, entry.depth, entry.left, entry.right, entry.top, entry.bottom);
+        mApartPictures[index] =
+            QuadGeometry::rectAbout(mPass.distance, entry.at, entry.depth, entry.left, entry.right,
+                                    entry.top, entry.bottom);
         rectAtPlace(entry, state.anchor, rect);
     }
     settleRect(true, rect, entry.padding, placing);
@@ -224,13 +228,13 @@ bool LabelRenderer::settleAnchored(LabelObject& object, ObjectRenderState& state
     return true;
 }
 
-bool LabelRenderer::placeAnchored(uint32 index) {
+bool LabelPlacement::placeAnchored(uint32 index) {
     Candidate& placing = mCandidates[index];
     AnchoredCandidate& entry = mAnchored[placing.anchored];
     // In distance mode rectAbout in fewer steps: the same rectangle to within rounding, which no
     // placement can tell from it (the place tried first is settled exactly, for the debug
     // builds' check).
-    const QuadGeometry::DistanceView& dv = mDistanceView;
+    const QuadGeometry::DistanceView& dv = mPass.distance;
     const float perX = entry.depth * entry.at.perX, perY = entry.depth * entry.at.perY;
     const float baseX = dv.centreX + entry.at.eyeX * entry.at.perX;
     const float baseY = dv.centreY - entry.at.eyeY * entry.at.perY;
@@ -289,7 +293,7 @@ bool LabelRenderer::placeAnchored(uint32 index) {
     return found >= 0;
 }
 
-bool LabelRenderer::picturesMeet(uint32 index) const {
+bool LabelPlacement::picturesMeet(uint32 index) const {
     const Candidate& placing = mCandidates[index];
     const ScreenRect& pictures = mApartPictures[index];
     uint32 lead = 0;
@@ -300,14 +304,14 @@ bool LabelRenderer::picturesMeet(uint32 index) const {
            (mFadingRooms && meetsFadingRoom(pictures));
 }
 
-void LabelRenderer::fileRects(uint32 index, PlacementGrid& grid) const {
+void LabelPlacement::fileRects(uint32 index, PlacementGrid& grid) const {
     const Candidate& placing = mCandidates[index];
     grid.insert(placing.rect);
     if (placing.apart)
         grid.insert(mApartPictures[index]);
 }
 
-bool LabelRenderer::placeAtOtherAnchor(uint32 index) {
+bool LabelPlacement::placeAtOtherAnchor(uint32 index) {
     Candidate& placing = mCandidates[index];
     // Pictures apart stay at the anchor: met, no place of the text helps.
     if (placing.anchors < 2 || (placing.apart && picturesMeet(index)))

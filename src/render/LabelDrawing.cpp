@@ -27,13 +27,13 @@ bool LabelRenderer::drawLabels() {
     mTextStore->prepare(mDrawOrder, mWaitingUnit);
     if (mTextStore->piecewise())
         reserveTextPieces();
-    if (mSizeMode == LSM_SCREEN_PIXELS)
-        takeScreenView();
+    if (mPass.sizeMode == LSM_SCREEN_PIXELS)
+        mPass.takeScreenView(mRecord.view);
 
     // With decluttering on the draws are gathered first, to go out grouped by material.
     const LabelView& view = mRecord.view;
-    mBuilder.begin(mRecord.drawList, mDeclutter && mGroupDraws, view.hasViewport ? view.width : 0,
-                   view.hasViewport ? view.height : 0);
+    mBuilder.begin(mRecord.drawList, mPass.declutter && mGroupDraws,
+                   view.hasViewport ? view.width : 0, view.hasViewport ? view.height : 0);
     for (std::size_t i = 0; i < mDrawOrder.size(); ++i)
         mRecord.drawnObjects += drawObjectUnits(i) && !mDrawFadingOut[i];
     mBuilder.finish();
@@ -91,7 +91,8 @@ bool LabelRenderer::addTextPieces(const LabelObject& object, const LabelUnit& un
         mTextPieces.resize(count);
         count = mTextStore->quads(unit, mTextPieces.data(), count);
     }
-    const float width = static_cast<float>(unit.mWidth), height = static_cast<float>(unit.mHeight);
+    const UnitRenderState& drawn = renderState(unit);
+    const float width = static_cast<float>(drawn.width), height = static_cast<float>(drawn.height);
     if (count == 0 || width == 0 || height == 0)
         return false;
     // A piece's corners and pixels lie where its rectangle does in the unit's quad: along the
@@ -148,7 +149,7 @@ void LabelRenderer::takeDrawOrder(const std::vector<LabelObject*>& listed) {
     mDrawOrder.clear();
     mDrawFadingOut.clear();
     std::size_t placed = mRecord.renderList.drawnCount();
-    std::size_t fading = placed + mFadingCount;
+    std::size_t fading = placed + fadingCount();
     const std::size_t firstFading = placed;
     while (placed > 0 || fading > firstFading) {
         const bool takeFading =
@@ -176,7 +177,7 @@ void LabelRenderer::addQuad(const LabelObject& object, const LabelUnit& unit, co
     draw.anchor = state.derivedPosition;
     draw.quad = quad;
     // Fades run with decluttering only: the placement keeps them.
-    const float fade = mDeclutter && mFades.on() ? state.fade : 1.0f;
+    const float fade = mPass.declutter && mPlacement.fades().on() ? state.fade : 1.0f;
     const float opacity = unit.mOpacity * DistanceRules::opacityOf(object, state) * fade;
     if (colour) {
         draw.red = colour[0];
@@ -204,11 +205,11 @@ void LabelRenderer::addQuad(const LabelObject& object, const LabelUnit& unit, co
         }
     }
     // Quads built on whole pixels are picked by their rectangle, to the pixel.
-    draw.onPixels = mSizeMode == LSM_SCREEN_PIXELS && !set.mEnableComDir;
-    if (mGroupDraws && mDeclutter)
+    draw.onPixels = mPass.sizeMode == LSM_SCREEN_PIXELS && !set.mEnableComDir;
+    if (mGroupDraws && mPass.declutter)
         draw.onScreen = projectQuad(object, quad, draw.rect) && isFinite(draw.rect);
     mBuilder.add(draw);
-    renderState(unit).drawnPass = mPassCount + 1;
+    renderState(unit).drawnPass = mPass.count + 1;
 }
 
 } // namespace Orv

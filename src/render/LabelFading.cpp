@@ -1,6 +1,9 @@
-// LabelRenderer's fades (decluttering on, a fade time above 0): placed labels fade in, labels that
+// The label pass's fades (decluttering on, a fade time above 0): placed labels fade in, labels that
 // lose their place fade out, drawn but not picked, holding their room until they are gone.
-#include "render/LabelRenderer.h"
+#include "render/LabelPlacement.h"
+
+#include "render/LabelPass.h"
+#include "render/LabelViewRecord.h"
 
 #include "render/ObjectRenderState.h"
 
@@ -8,7 +11,7 @@
 
 namespace Orv {
 
-void LabelRenderer::beginFades() {
+void LabelPlacement::beginFades() {
     mFading.clear();
     mFadingNow.assign(mSelected.size(), false);
     if (!mFades.on())
@@ -23,12 +26,12 @@ void LabelRenderer::beginFades() {
     }
 }
 
-bool LabelRenderer::meetsFadingRoom(const ScreenRect& rect) const {
+bool LabelPlacement::meetsFadingRoom(const ScreenRect& rect) const {
     uint32 lead = 0;
     return mFadingGrid.meets(rect, lead);
 }
 
-void LabelRenderer::startFadingOut(uint32 index, bool holdRoom) {
+void LabelPlacement::startFadingOut(uint32 index, bool holdRoom) {
     ObjectRenderState& state = renderState(*mSelected[index].object);
     const float fade = mFades.fadeOut(state.fade);
     if (!(fade > 0))
@@ -41,12 +44,12 @@ void LabelRenderer::startFadingOut(uint32 index, bool holdRoom) {
         fileRects(index, mFadingGrid);
     }
     state.fade = fade;
-    state.fadePass = mPassCount + 1;
+    state.fadePass = mPass.count + 1;
     mFadingNow[index] = true;
     mFading.push_back(mSelected[index]);
 }
 
-void LabelRenderer::endFades() {
+void LabelPlacement::endFades() {
     if (!mFades.on())
         return;
     // Drawn by the last pass and neither placed nor fading now: placed then (one fading then
@@ -56,13 +59,13 @@ void LabelRenderer::endFades() {
             startFadingOut(index, false);
     // After a pass without fading (or none) the labels are there at once: a first frame shows
     // them, and fades show what changes from one frame to the next.
-    const bool fadedBefore = mFadedPass != 0 && mFadedPass == mPassCount;
-    mFadedPass = mPassCount + 1;
+    const bool fadedBefore = mFadedPass != 0 && mFadedPass == mPass.count;
+    mFadedPass = mPass.count + 1;
     for (const SelectedObject& placed : mPlaced) {
         ObjectRenderState& state = renderState(*placed.object);
-        const bool shown = state.fadePass != 0 && state.fadePass == mPassCount;
+        const bool shown = state.fadePass != 0 && state.fadePass == mPass.count;
         state.fade = fadedBefore ? mFades.fadeIn(shown ? state.fade : 0.0f) : 1.0f;
-        state.fadePass = mPassCount + 1;
+        state.fadePass = mPass.count + 1;
     }
     std::sort(mFading.begin(), mFading.end(), [](const SelectedObject& a, const SelectedObject& b) {
         return SelectedObject::nearerFirst(a, b);

@@ -1,7 +1,10 @@
-// LabelRenderer's placement stage (decluttering on): after the selection, objects are placed by
+// The label pass's placement stage (decluttering on): after the selection, objects are placed by
 // priority on the PlacementGrid and those meeting one placed before are hidden. Each object's
 // rectangle comes from its placement extent where one serves, all of them in one batch.
-#include "render/LabelRenderer.h"
+#include "render/LabelPlacement.h"
+
+#include "render/LabelPass.h"
+#include "render/LabelViewRecord.h"
 
 #include "engine/core/Assert.h"
 
@@ -70,8 +73,8 @@ void sortByKey(std::vector<Item>& items, uint64_t differing, std::vector<Item>& 
 
 } // namespace
 
-bool LabelRenderer::objectRect(LabelObject& object, bool measure, ScreenRect& box, bool& unsized,
-                               ScreenRect* pictures) {
+bool LabelPlacement::objectRect(LabelObject& object, bool measure, ScreenRect& box, bool& unsized,
+                                ScreenRect* pictures) {
     box = kNowhere;
     if (pictures)
         *pictures = kNowhere;
@@ -95,8 +98,8 @@ bool LabelRenderer::objectRect(LabelObject& object, bool measure, ScreenRect& bo
     return true;
 }
 
-void LabelRenderer::settleRect(bool seen, const ScreenRect& box, float padding,
-                               Candidate& placing) {
+void LabelPlacement::settleRect(bool seen, const ScreenRect& box, float padding,
+                                Candidate& placing) {
     // Where a corner lies behind the camera the rectangle is unknown: the object cannot be kept
     // clear of others, so it is hidden. An object that shows nothing takes no room.
     placing.rect = kNowhere;
@@ -113,23 +116,23 @@ void LabelRenderer::settleRect(bool seen, const ScreenRect& box, float padding,
         placing.kind = PLACE_RECT;
 }
 
-float LabelRenderer::paddingAt(float viewDepth) const {
+float LabelPlacement::paddingAt(float viewDepth) const {
     // A camera of a tiny field of view or orthographic window makes any padding span the view
     // (or, at no padding, a NaN).
     const float padding = mPaddingFixed + mPaddingPerDepth * viewDepth;
     return padding > 0 ? std::min(padding, kMaxDeclutterPadding) : 0.0f;
 }
 
-void LabelRenderer::beginPlacement() {
+void LabelPlacement::beginPlacement() {
     const bool viewport = mRecord.view.hasViewport;
     const float height = viewport ? mRecord.view.height : 0.0f;
     mGrid.reset(viewport ? mRecord.view.width : 0.0f, height);
     mFadingRooms = false;
     mPlacementViewport = viewport;
-    if (mSizeMode == LSM_SCREEN_PIXELS)
-        takeScreenView();
+    if (mPass.sizeMode == LSM_SCREEN_PIXELS)
+        mPass.takeScreenView(mRecord.view);
     else
-        takeDistanceView();
+        mPass.takeDistanceView(mRecord.view);
 
     // Viewport pixels a label pixel spans: fixed in screen pixels and through a perspective
     // camera; through an orthographic one it grows with the object's view depth.
@@ -140,23 +143,23 @@ void LabelRenderer::beginPlacement() {
     mShownBefore.clear();
     mAnchored.clear();
     mDifferingKeyBits = 0;
-    if (mSizeMode == LSM_SCREEN_PIXELS)
-        mPaddingFixed = padding * mPixelRatio;
+    if (mPass.sizeMode == LSM_SCREEN_PIXELS)
+        mPaddingFixed = padding * mPass.pixelRatio;
     else if (mRecord.view.orthographic)
         mPaddingPerDepth = padding * height / (2 * mRecord.view.halfY);
     else
-        mPaddingFixed = padding * mDepthScale * 0.5f * height / mRecord.view.halfY;
+        mPaddingFixed = padding * mPass.depthScale * 0.5f * height / mRecord.view.halfY;
     takeEntryMargin(height);
 }
 
-void LabelRenderer::takeCandidates() {
+void LabelPlacement::takeCandidates() {
     // The pass's constants as locals, so that they stay at hand across the stores below.
-    const QuadGeometry::DistanceView view = mDistanceView;
+    const QuadGeometry::DistanceView view = mPass.distance;
     const bool keepPlaced = mKeepPlaced;
     const bool fading = mFades.on();
-    const uint64_t lastPass = mPassCount;
+    const uint64_t lastPass = mPass.count;
     // In distance mode without a common direction the placement needs no unit's quad.
-    const bool byExtent = mSizeMode == LSM_DISTANCE && view.valid && mPlacementViewport;
+    const bool byExtent = mPass.sizeMode == LSM_DISTANCE && view.valid && mPlacementViewport;
     const std::size_t first = mCandidates.size(), count = mSelected.size();
     mCandidates.resize(count);
     mPlacementOrder.resize(count);
@@ -207,14 +210,14 @@ void LabelRenderer::takeCandidates() {
             byExtent && !set.mEnableComDir &&
             (anchors > 0 ? settleAnchored(object, state, selected.viewDepth, uint32(i))
                          : settleByExtent(view, object, state, selected.viewDepth, placing));
-        if (!settled && !(anchors > 1 && mSizeMode == LSM_SCREEN_PIXELS &&
+        if (!settled && !(anchors > 1 && mPass.sizeMode == LSM_SCREEN_PIXELS &&
                           settleAnchoredOnScreen(static_cast<uint32>(i))))
             settleByUnits(static_cast<uint32>(i), false);
     }
     mDifferingKeyBits = differing;
 }
 
-void LabelRenderer::settleByUnits(uint32 index, bool measure) {
+void LabelPlacement::settleByUnits(uint32 index, bool measure) {
     LabelObject& object = *mSelected[index].object;
     Candidate& placing = mCandidates[index];
     ScreenRect box, pictures;
@@ -237,9 +240,9 @@ void LabelRenderer::settleByUnits(uint32 index, bool measure) {
     }
 }
 
-inline bool LabelRenderer::settleByExtent(const QuadGeometry::DistanceView& view,
-                                          LabelObject& object, ObjectRenderState& state,
-                                          float viewDepth, Candidate& placing) {
+inline bool LabelPlacement::settleByExtent(const QuadGeometry::DistanceView& view,
+                                           LabelObject& object, ObjectRenderState& state,
+                                           float viewDepth, Candidate& placing) {
     PlacementExtent& extent = state.extent;
     if (extentStale(extent, object))
         QuadGeometry::takeExtent(object, extent);
@@ -269,7 +272,7 @@ inline bool LabelRenderer::settleByExtent(const QuadGeometry::DistanceView& view
     return true;
 }
 
-void LabelRenderer::prefetchUnits(std::size_t i) const {
+void LabelPlacement::prefetchUnits(std::size_t i) const {
     constexpr std::size_t kNodeAhead = 8, kUnitAhead = 4; // objects
     if (i + kNodeAhead < mSelected.size()) {
         const LabelObject::LabelUnitMap& units = mSelected[i + kNodeAhead].object->mLabelUnits;
@@ -282,14 +285,14 @@ void LabelRenderer::prefetchUnits(std::size_t i) const {
             const LabelUnit* unit = units.begin()->second;
             // The fields the rectangle is made of lie on these lines.
             __builtin_prefetch(&unit->mFixedScreenSize);
-            __builtin_prefetch(&unit->mWidth);
+            __builtin_prefetch(&unit->mVisible);
             __builtin_prefetch(&unit->mUnitType);
             __builtin_prefetch(&renderState(*unit).sizeKnown);
         }
     }
 }
 
-inline bool LabelRenderer::meetsPlaced(uint32 index) {
+inline bool LabelPlacement::meetsPlaced(uint32 index) {
     Candidate& placing = mCandidates[index];
     if (placing.apart && picturesMeet(index))
         return true;
@@ -305,7 +308,7 @@ inline bool LabelRenderer::meetsPlaced(uint32 index) {
     return true;
 }
 
-void LabelRenderer::placeTurn(uint32 index) {
+void LabelPlacement::placeTurn(uint32 index) {
     Candidate& placing = mCandidates[index];
     if (placing.fadingOut)
         return;
@@ -322,7 +325,7 @@ void LabelRenderer::placeTurn(uint32 index) {
         if (!placing.allowOverlap && meetsPlaced(index) && !placeAtOtherAnchor(index)) {
             // Placed in the last pass: with fading on it fades out from here, holding its room.
             const ObjectRenderState& state = renderState(*mSelected[index].object);
-            if (mFades.on() && state.placedPass != 0 && state.placedPass == mPassCount)
+            if (mFades.on() && state.placedPass != 0 && state.placedPass == mPass.count)
                 startFadingOut(index, true);
             return;
         }
@@ -331,13 +334,13 @@ void LabelRenderer::placeTurn(uint32 index) {
     }
     const SelectedObject& selected = mSelected[index];
     ObjectRenderState& placedState = renderState(*selected.object);
-    placedState.placedPass = mPassCount + 1;
+    placedState.placedPass = mPass.count + 1;
     placedState.anchorUsed = placedState.anchor;
     mPlacedNow[index] = true;
     mPlaced.push_back(selected);
 }
 
-bool LabelRenderer::placeTurns(std::vector<PlacementTurn>& turns) {
+bool LabelPlacement::placeTurns(std::vector<PlacementTurn>& turns) {
     // Equal keys keep the order met: the turns come in that order, and the radix sort keeps it.
     constexpr std::size_t kFewTurns = 1024;
     if (turns.size() <= kFewTurns) {
@@ -351,14 +354,14 @@ bool LabelRenderer::placeTurns(std::vector<PlacementTurn>& turns) {
         sortByKey(turns, differing, mSortScratch, mSortCounts);
     }
     for (const PlacementTurn& turn : turns) {
-        if (mPlaced.size() >= mMaxRenderNum)
+        if (mPlaced.size() >= mPass.maxRenderNum)
             return false;
         placeTurn(turn.index);
     }
-    return mPlaced.size() < mMaxRenderNum;
+    return mPlaced.size() < mPass.maxRenderNum;
 }
 
-bool LabelRenderer::placeLevel(const PlacementTurn* first, const PlacementTurn* last) {
+bool LabelPlacement::placeLevel(const PlacementTurn* first, const PlacementTurn* last) {
     // Within one priority the objects to keep go first. Every other one then meets what is
     // placed so far, or it may find room: only those are put in order and placed. One that
     // meets a placed rectangle now would meet it at any later turn, so it is hidden either way.
@@ -386,7 +389,7 @@ bool LabelRenderer::placeLevel(const PlacementTurn* first, const PlacementTurn* 
     return placeTurns(mOpenTurns);
 }
 
-void LabelRenderer::placeVisible() {
+void LabelPlacement::placeVisible() {
     // Priorities first: the turns go into runs of one priority, higher first (no round at all
     // when every candidate has the same), and each run is placed in turn.
     sortByKey(mPlacementOrder, mDifferingKeyBits & kPriorityBits, mSortScratch, mSortCounts);

@@ -47,7 +47,11 @@ static_assert(FixedCellStore::kCellsPerRow * TextRasteriser::kCellWidth ==
                       LabelRenderer::kBufferHeight,
               "the fixed cells tile the render buffer");
 
-LabelRenderer::LabelRenderer(LabelManager* manager) : mManager(manager) {
+LabelRenderer::LabelRenderer(LabelManager* manager)
+    : mSelection(*manager, mPass, mRecord, mPlacement),
+      mPlacement(mPass, mRecord, mSelection.selected()), mManager(manager) {
+    mPass.bufferWidth = kBufferWidth;
+    mPass.bufferHeight = kBufferHeight;
     mRasteriser = std::make_unique<TextRasteriser>();
 
     // What this constructor registers with the engine it takes back when it fails, so that the
@@ -62,7 +66,7 @@ LabelRenderer::LabelRenderer(LabelManager* manager) : mManager(manager) {
         mText.dirtyRects = &mRecord.drawList.dirtyRects;
         mTextStore = makeTextStore(mCellMode, mText);
 
-        mDrawOrder.reserve(mMaxRenderNum);
+        mDrawOrder.reserve(mPass.maxRenderNum);
         // The render buffer's GL texture and the label draws' pipeline states are made now, not
         // in the first pass.
         prepareDraws(*mBufferMaterial);
@@ -116,7 +120,8 @@ void LabelRenderer::manualRender(MovableObject*, Camera* camera, SceneManager* s
 const LabelDrawList& LabelRenderer::renderView(const LabelView& view) {
     mEnginePass = false;
     mRecord.screenPicks = true;
-    mRecord.picksDrawn = mDeclutter || mCellMode != LCM_FIXED || mSizeMode == LSM_SCREEN_PIXELS;
+    mRecord.picksDrawn =
+        mPass.declutter || mCellMode != LCM_FIXED || mPass.sizeMode == LSM_SCREEN_PIXELS;
     if (mPassPerViewport) {
         markPlacedOfView();
         mText.pass = mFrameFirstPass;
@@ -124,11 +129,16 @@ const LabelDrawList& LabelRenderer::renderView(const LabelView& view) {
     selectVisible(view);
     recycleCells();
     drawLabels();
-    mText.pass = ++mPassCount;
+    mText.pass = ++mPass.count;
     mRecord.frame = mFrameCount;
-    mRecord.pass = mPassCount;
-    mRecord.placed = mDeclutter;
+    mRecord.pass = mPass.count;
+    mRecord.placed = mPass.declutter;
     return mRecord.drawList;
+}
+
+bool LabelRenderer::selectVisible(const LabelView& view) {
+    mPass.text = mTextStore.get();
+    return mSelection.selectVisible(view);
 }
 
 LabelUnit* LabelRenderer::pickAtScreen(int x, int y) const {
@@ -151,8 +161,8 @@ void LabelRenderer::submitDrawList(SceneManager* sceneManager) {
 bool LabelRenderer::frameStarted(const FrameEvent& evt) {
     mRenderedThisFrame = false;
     ++mFrameCount;
-    mFrameFirstPass = mPassCount;
-    mFades.frameStarted(evt.timeSinceLastFrame);
+    mFrameFirstPass = mPass.count;
+    mPlacement.fades().frameStarted(evt.timeSinceLastFrame);
     return true;
 }
 
@@ -180,8 +190,8 @@ void LabelRenderer::cameraDestroyed(Camera* camera) {
 }
 
 void LabelRenderer::setMaxRenderNum(unsigned short num) {
-    mMaxRenderNum = num;
-    mDrawOrder.reserve(mMaxRenderNum);
+    mPass.maxRenderNum = num;
+    mDrawOrder.reserve(mPass.maxRenderNum);
 }
 
 void LabelRenderer::setSizeMode(LabelSizeMode mode) {
@@ -189,7 +199,7 @@ void LabelRenderer::setSizeMode(LabelSizeMode mode) {
         ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
                    "Label size mode " + std::to_string(int(mode)) + " is not a LabelSizeMode",
                    "LabelManager::setSizeMode");
-    mSizeMode = mode;
+    mPass.sizeMode = mode;
     updateTextScale();
 }
 
@@ -198,12 +208,12 @@ void LabelRenderer::setPixelRatio(float ratio) {
         ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
                    "Pixel ratio " + std::to_string(ratio) + " must be finite and lie in [0.25, 8]",
                    "LabelManager::setPixelRatio");
-    mPixelRatio = ratio;
+    mPass.pixelRatio = ratio;
     updateTextScale();
 }
 
 void LabelRenderer::updateTextScale() {
-    const float scale = mSizeMode == LSM_SCREEN_PIXELS ? mPixelRatio : 1.0f;
+    const float scale = mPass.sizeMode == LSM_SCREEN_PIXELS ? mPass.pixelRatio : 1.0f;
     if (scale == mText.textScale)
         return;
     // Every cell was drawn, and every size measured, at the old scale.
@@ -256,7 +266,7 @@ void LabelRenderer::forgetDrawnUnit(const LabelUnit* unit) {
                 if (quad.unit == unit)
                     quad = LabelDrawnQuad();
     // Only a unit the last pass drew has quads in the list.
-    if (renderState(*unit).drawnPass != mPassCount || mPassCount == 0)
+    if (renderState(*unit).drawnPass != mPass.count || mPass.count == 0)
         return;
     for (LabelDrawnQuad& quad : mRecord.drawList.quads)
         if (quad.unit == unit)
@@ -362,7 +372,7 @@ template <class Change> void LabelRenderer::changeStore(Change change) {
 void LabelRenderer::forgetTextSizes() {
     for (auto& setEntry : mManager->mLabelSets)
         for (LabelObject* object : setEntry.second->objectsInNameOrder()) {
-            unitsChanged(*object);
+            markExtentStale(*object);
             for (auto& unitEntry : object->mLabelUnits)
                 if (unitEntry.second->mUnitType == LabelUnit::UT_TEXT)
                     renderState(*unitEntry.second).sizeKnown = false;
@@ -445,7 +455,7 @@ void LabelRenderer::getCellOrigin(uint32 cell, uint32& x, uint32& y) const {
 }
 
 void LabelRenderer::recycleCells() {
-    mRecord.keptObjects = mRecord.renderList.drawnCount() + mFadingCount;
+    mRecord.keptObjects = mRecord.renderList.drawnCount() + fadingCount();
     if (!mPassPerViewport) {
         mTextStore->keepDrawn(mRecord.renderList.objects(), mRecord.keptObjects);
         return;

@@ -1,14 +1,15 @@
-// The label renderer: runs a label pass for a view and keeps that view's record, the draw list
-// builder and the text store; its selection and placement stages are its own methods, in the
-// Label*.cpp files beside it; quads are built by QuadGeometry.
+// The label renderer: runs a label pass for a view and keeps that view's record; owns the pass's
+// stages: the selection (LabelSelection), the placement (LabelPlacement), the text store
+// (TextStore) and the draw list builder; quads are built by QuadGeometry.
 #pragma once
-#include "render/FadeTracker.h"
 #include "render/LabelDrawListBuilder.h"
+#include "render/LabelPass.h"
 #include "render/LabelPicking.h"
+#include "render/LabelPlacement.h"
 #include "render/LabelRenderable.h"
+#include "render/LabelSelection.h"
 #include "render/LabelViewRecord.h"
 #include "render/ObjectRenderState.h"
-#include "render/PlacementGrid.h"
 #include "render/QuadGeometry.h"
 #include "render/TextDrawPool.h"
 #include "render/TextRasteriser.h"
@@ -25,20 +26,14 @@
 #include "OrvLabel/OrvLabelManager.h"
 #include "OrvLabel/OrvLabelUnit.h"
 
-#include <algorithm>
-
 namespace Orv {
 
 class FixedCellStore;
 class GlyphAtlas;
 class LabelObject;
-struct ObjectRenderState;
-struct PlacementExtent;
 class TextPageSet;
 class TextRasteriser;
 struct TextFrame;
-struct UnitPlacement;
-struct LabelAnchor;
 
 /// Turns the label tree into pictures. Owned by the manager; hooked on every set and registered
 /// with the Root as a frame listener. A label pass (renderView) takes a view and gives a draw
@@ -96,8 +91,17 @@ public:
     /// pickByRay for the last pass through `viewport`; null without one.
     LabelUnit* pickByRay(const Ray& ray, const Viewport* viewport) const;
 
-    // The tree's listener, as the manager makes it.
-    void unitPictureVoid(LabelUnit* unit) override { freeUnitCell(unit); }
+    // The tree's listener, as the manager makes it (LabelRendererTreeListener.cpp).
+    void setMade(LabelSet& set) override;
+    void setRulesChanged(const LabelSet& set) override;
+    void objectRulesChanged(const LabelObject& object) override;
+    void objectPositioned(const LabelObject& object, const Vector3& world) override;
+    void unitPictureVoid(LabelUnit* unit) override;
+    void unitWordsChanged(const LabelUnit& unit) override;
+    void pictureChosen(const LabelUnit& unit, const PictureCell& cell) override;
+    uint32 unitWidth(const LabelUnit& unit) const override;
+    uint32 unitHeight(const LabelUnit& unit) const override;
+    int anchorUsed(const LabelObject& object) const override;
     void objectDestroyed(LabelObject* object) override { forgetObject(object); }
     void objectsDestroyed(const std::map<String, LabelObject*>& objects) override {
         forgetObjects(objects);
@@ -106,43 +110,39 @@ public:
     void pictureMade(const Material& material) override { prepareDraws(material); }
 
     // Behind the manager's members.
-    unsigned short getMaxRenderNum() const { return static_cast<unsigned short>(mMaxRenderNum); }
+    unsigned short getMaxRenderNum() const {
+        return static_cast<unsigned short>(mPass.maxRenderNum);
+    }
     void setMaxRenderNum(unsigned short num);
     /// A mode or ratio that changes the em scale of text frees every cell.
     void setSizeMode(LabelSizeMode mode);
-    LabelSizeMode getSizeMode() const { return mSizeMode; }
+    LabelSizeMode getSizeMode() const { return mPass.sizeMode; }
     void setPixelRatio(float ratio);
-    float getPixelRatio() const { return mPixelRatio; }
+    float getPixelRatio() const { return mPass.pixelRatio; }
     /// Objects the last pass chose to draw: the first this many of the render list. An object
     /// whose text waits for a cell or room counts, as selection fixes the number before any text
     /// is drawn; getDrawnObjectNum counts what drew.
     unsigned int getCurrRendNum() const { return mRecord.renderList.drawnCount(); }
     /// Objects of which the last pass drew at least one quad.
     unsigned int getDrawnObjectNum() const { return mRecord.drawnObjects; }
-    void setDeclutter(bool declutter) { mDeclutter = declutter; }
-    bool getDeclutter() const { return mDeclutter; }
-    /// Label pixels, and viewport pixels once scaled: a larger padding already keeps any two
-    /// objects of the largest viewport apart.
-    static constexpr float kMaxDeclutterPadding = 16384;
-    /// Stored within [0, kMaxDeclutterPadding]; NaN as 0.
-    void setDeclutterPadding(float px) {
-        mDeclutterPadding = px > 0 ? std::min(px, kMaxDeclutterPadding) : 0;
-    }
-    float getDeclutterPadding() const { return mDeclutterPadding; }
+    void setDeclutter(bool declutter) { mPass.declutter = declutter; }
+    bool getDeclutter() const { return mPass.declutter; }
+    /// See LabelPlacement::kMaxDeclutterPadding.
+    static constexpr float kMaxDeclutterPadding = LabelPlacement::kMaxDeclutterPadding;
+    /// See LabelPlacement::setDeclutterPadding.
+    void setDeclutterPadding(float px) { mPlacement.setDeclutterPadding(px); }
+    float getDeclutterPadding() const { return mPlacement.getDeclutterPadding(); }
     /// See LabelManager::setPicturesApart.
-    void setPicturesApart(bool apart) { mPicturesApart = apart; }
-    bool getPicturesApart() const { return mPicturesApart; }
+    void setPicturesApart(bool apart) { mPlacement.setPicturesApart(apart); }
+    bool getPicturesApart() const { return mPlacement.getPicturesApart(); }
     /// Seconds labels fade in and out over with decluttering on; 0 for none. See FadeTracker.
-    void setFadeTime(float seconds) { mFades.setFadeTime(seconds); }
-    float getFadeTime() const { return mFades.getFadeTime(); }
-    /// Whether an object whose position's unit sphere has left the view stays selected while
-    /// any part of its quads lies inside the viewport (partlyInView).
-    void setKeepPartlyInView(bool keep) { mKeepPartlyInView = keep; }
-    bool getKeepPartlyInView() const { return mKeepPartlyInView; }
-    /// Whether, with decluttering on, the objects placed in the last pass are placed before the
-    /// newcomers of their priority, so that they keep their places (on at first; off only to
-    /// measure what it saves).
-    void setKeepPlaced(bool keep) { mKeepPlaced = keep; }
+    void setFadeTime(float seconds) { mPlacement.fades().setFadeTime(seconds); }
+    float getFadeTime() const { return mPlacement.fades().getFadeTime(); }
+    /// See LabelSelection::setKeepPartlyInView.
+    void setKeepPartlyInView(bool keep) { mSelection.setKeepPartlyInView(keep); }
+    bool getKeepPartlyInView() const { return mSelection.getKeepPartlyInView(); }
+    /// See LabelPlacement::setKeepPlaced.
+    void setKeepPlaced(bool keep) { mPlacement.setKeepPlaced(keep); }
     /// Whether, with decluttering on, the draws of a pass go out grouped by material wherever
     /// that cannot change the picture (on at first; off only to compare).
     void setGroupDraws(bool group) { mGroupDraws = group; }
@@ -220,15 +220,8 @@ public:
     void recycleCells();
 
     // The render pass.
-    /// Billboard axes of every drawn set; the visible objects in range, nearest first, into the
-    /// render list and its drawn count.
+    /// The selection stage alone: see LabelSelection::selectVisible.
     bool selectVisible(const LabelView& view);
-    /// With decluttering on, after the selection: places the visible objects by priority, then
-    /// the ones placed in the last pass or standing out, then nearest first, then order met, and
-    /// hides each whose padded screen rectangle meets one placed before it, until mMaxRenderNum
-    /// are placed; the placed ones, nearest first, become the drawn ones of the render
-    /// list. Without a viewport no rectangle is known and nothing is placed.
-    void placeVisible();
     /// Every unit of the drawn objects, farthest object first, into the draw list.
     bool drawLabels();
     /// The pass a unit of `set` is drawn with: the material's first, or for a set with the depth
@@ -246,15 +239,15 @@ public:
     void measureTextUnit(LabelUnit* unit) { mTextStore->measureInto(*unit); }
     /// QuadGeometry::buildQuad against the last pass's view and this renderer's modes.
     bool buildQuad(const LabelObject& object, LabelUnit& unit, UnitQuad& quad) {
-        return QuadGeometry::buildQuad(quadView(), object, unit, quad);
+        return QuadGeometry::buildQuad(mPass.quadView(mRecord.view), object, unit, quad);
     }
     /// QuadGeometry::projectQuad against the last pass's view and this renderer's modes.
     bool projectQuad(const LabelObject& object, const UnitQuad& quad, ScreenRect& rect) {
-        return QuadGeometry::projectQuad(quadView(), object, quad, rect);
+        return QuadGeometry::projectQuad(mPass.quadView(mRecord.view), object, quad, rect);
     }
     /// QuadGeometry::unitRect against the last pass's view and this renderer's modes.
     bool unitRect(const LabelObject& object, LabelUnit& unit, ScreenRect& rect) {
-        return QuadGeometry::unitRect(quadView(), object, unit, rect);
+        return QuadGeometry::unitRect(mPass.quadView(mRecord.view), object, unit, rect);
     }
 
     // Read-only views for tools and tests.
@@ -273,30 +266,16 @@ public:
     /// Text units drawn into cells since the renderer was made.
     uint64_t getRasterisedCount() const { return mText.rasterised; }
     /// Render passes run since the renderer was made.
-    uint64_t getPassCount() const { return mPassCount; }
+    uint64_t getPassCount() const { return mPass.count; }
 
     /// See LabelRenderList::kShortMove.
     static constexpr uint32 kShortMove = LabelRenderList::kShortMove;
-    /// Anchors farther off the viewport, in pixels, are not drawn in screen-pixel mode: beyond it
-    /// floats no longer hold whole pixels.
-    static constexpr float kMaxAnchorPixels = 1e6f;
     static constexpr const char* kTextureName = "OrvLabelManualRenderTexture010";
     static constexpr const char* kMaterialName = "OrvLabelManualRenderMaterial010";
     static constexpr uint32 kBufferWidth = 1024;  ///< texels
     static constexpr uint32 kBufferHeight = 1024; ///< texels
 
 private:
-    /// What this pass's quads are built against.
-    QuadGeometry::QuadView quadView() {
-        return {mRecord.view, mScreenView, mDistanceView, mLastOrigin,
-                mSizeMode,    mPixelRatio, mDeclutter};
-    }
-    /// mScreenView from the pass's view.
-    void takeScreenView() {
-        mScreenView = QuadGeometry::screenViewOf(mRecord.view, kBufferWidth, kBufferHeight);
-    }
-    /// mDistanceView from the pass's view.
-    void takeDistanceView() { mDistanceView = QuadGeometry::distanceViewOf(mRecord.view); }
     /// The text scale from the mode and ratio; a change frees every cell.
     void updateTextScale();
     /// Applies `change` to mText; in the packed mode the store is made anew with it.
@@ -307,15 +286,6 @@ private:
     LabelRenderable mRenderable{true};
     MaterialPtr mBufferMaterial;
     TexturePtr mBufferTexture;
-    uint32 mMaxRenderNum = 300;
-    float mDepthScale = 0.001f; ///< camera distance to view depth
-    LabelSizeMode mSizeMode = LSM_DISTANCE;
-    float mPixelRatio = 1.0f; ///< screen pixels per label pixel in LSM_SCREEN_PIXELS
-    /// See QuadGeometry::QuadView::lastOrigin; LUO_CENTER's before the first unit is built.
-    OriginFactors mLastOrigin{-0.5f, 0.5f, 0.5f, -0.5f};
-    /// The last pass's views that took them; see QuadGeometry.
-    QuadGeometry::ScreenView mScreenView;
-    QuadGeometry::DistanceView mDistanceView;
     std::unique_ptr<TextRasteriser> mRasteriser;
     std::unique_ptr<TextDrawPool> mTextPool; // null: pictures drawn by mRasteriser alone
     /// What the store shares with the renderer: its rasteriser, pool and buffer, the text scale
@@ -327,6 +297,9 @@ private:
     /// The last pass's record: what picking reads. With a pass per viewport, that of
     /// mRecordViewport; the others wait in mViewRecords.
     LabelViewRecord mRecord;
+    LabelPass mPass;
+    LabelSelection mSelection; ///< reads mPass, fills mRecord, hands mPlacement its batches
+    LabelPlacement mPlacement; ///< reads mPass and mSelection's list, fills mRecord
     /// With a pass per viewport: each viewport's record but mRecordViewport's, whose entry holds
     /// a spare swapped with mRecord. An entry lives as long as its viewport (not owned).
     std::unordered_map<const Viewport*, LabelViewRecord> mViewRecords;
@@ -351,8 +324,8 @@ private:
     /// The quads of the draw list showing `unit` or objects of `objects` are forgotten.
     void forgetDrawnUnit(const LabelUnit* unit);
     void forgetDrawnObject(const LabelObject* object);
-    /// Not owned, farthest first; room for mMaxRenderNum. Read only inside drawLabels, which
-    /// fills it first, so a destroyed object never has to leave it.
+    /// Not owned, farthest first; room for the pass's maxRenderNum. Read only inside drawLabels,
+    /// which fills it first, so a destroyed object never has to leave it.
     std::vector<LabelObject*> mDrawOrder;
     /// Per drawn object, in draw order: whether it fades out this pass (drawn, not picked).
     std::vector<bool> mDrawFadingOut;
@@ -361,21 +334,12 @@ private:
     /// Not owned: the last pass's camera, heard from so that it is null once destroyed.
     Camera* mCamera = nullptr;
     LabelManager* mManager; ///< not owned: the owner
-    uint64_t mPassCount = 0;
     LabelCellMode mCellMode = LCM_FIXED;
 
-    bool mDeclutter = false;
-    float mDeclutterPadding = 2; ///< label pixels
-    bool mKeepPlaced = true;
-    bool mPicturesApart = false;
     bool mGroupDraws = true;
-    FadeTracker mFades;
-    bool mKeepPartlyInView = false;
     /// Objects fading out this pass, drawn but not picked: in the render list right after the
-    /// drawn ones. Set by the placement, read by the recycling and the build stage of the
-    /// same pass; 0 in a pass without decluttering.
-    uint32 mFadingCount = 0;
-    uint64_t mFadedPass = 0; ///< the last pass (count after it) that ran with fading on
+    /// drawn ones; 0 in a pass without decluttering.
+    uint32 fadingCount() const { return mPass.declutter ? mPlacement.fadingCount() : 0; }
 
     LabelDrawListBuilder mBuilder;
     /// mDrawOrder and mDrawFadingOut from the render list: the drawn and the fading out,
@@ -403,175 +367,6 @@ private:
     /// What the unit draws with: its store page's material for text, its own for a picture,
     /// none for an unknown kind. Not owned. `page` is the text's store page, else kNoPage.
     Material* unitMaterial(const LabelUnit& unit, uint32& page) const;
-
-    // Working storage of the selection, reused from pass to pass.
-    struct SelectedObject {
-        float viewDepth;     ///< camera distance * 0.001
-        uint32 order;        ///< the order met: sets by name, then objects by name
-        LabelObject* object; ///< not owned
-
-        /// The drawn order: nearest first, equal depths in the order met.
-        static bool nearerFirst(const SelectedObject& a, const SelectedObject& b) {
-            return a.viewDepth < b.viewDepth || (a.viewDepth == b.viewDepth && a.order < b.order);
-        }
-    };
-    std::vector<SelectedObject> mSelected;
-
-    /// What is known of a candidate's room on screen.
-    enum PlaceKind : uint8 {
-        PLACE_RECT,    ///< rect holds the rectangle
-        PLACE_EMPTY,   ///< no unit has a quad: placed, taking no room
-        PLACE_UNKNOWN, ///< a corner behind the camera, or not finite: hidden
-        PLACE_UNSIZED, ///< text without a size yet; rect covers the other units, if any
-    };
-    /// Working storage of the placement, reused from pass to pass. Per selected object, in the
-    /// order met: its visible units' screen rectangle, padded, and its set's placement flags.
-    struct Candidate {
-        ScreenRect rect;
-        PlaceKind kind;
-        bool allowOverlap, ignorePlacement;
-        uint8 anchors;  ///< text anchors in force: the places its text may take
-        bool wasPlaced; ///< placed by the last pass
-        bool fadingOut; ///< fading out since an earlier pass: holds its room, is not placed
-        /// With pictures apart: rect holds its text alone, and mApartPictures the pictures'
-        /// rectangle, tested and filed beside it.
-        bool apart;
-        uint32 lead;     ///< the filing number the grid tests first: see placementLead
-        uint32 anchored; ///< its entry in mAnchored, or kNotAnchored
-    };
-    static constexpr uint32 kNotAnchored = ~0u;
-    std::vector<Candidate> mCandidates;
-    /// A candidate's place in the placement order.
-    struct PlacementTurn {
-        uint64_t key; ///< priority (higher first), then kept or standing out, then depth
-        uint32 index; ///< into mSelected and mCandidates: the order met
-    };
-    std::vector<PlacementTurn> mPlacementOrder;        ///< in runs of one priority before placing
-    std::vector<PlacementTurn> mKeptTurns, mOpenTurns; ///< of one priority: kept; may find room
-    std::vector<PlacementTurn> mSortScratch;
-    std::vector<uint32> mSortCounts;
-    uint64_t mDifferingKeyBits = 0; ///< this pass's keys: the bits in which any two differ
-    std::vector<SelectedObject> mPlaced;
-    std::vector<bool> mPlacedNow;        ///< per selected object: whether this pass placed it
-    std::vector<bool> mFadingNow;        ///< per selected object: whether it fades out this pass
-    std::vector<SelectedObject> mFading; ///< fading out this pass
-    std::vector<uint32> mShownBefore;    ///< candidates the last pass drew, with fading on
-    /// Tries the candidate's other text anchors after the one it was settled at met a placed
-    /// rectangle, in TextAnchors::firstFitting's order; true with the candidate settled at the
-    /// first that finds room, else false with it as it was.
-    bool placeAtOtherAnchor(uint32 index);
-    /// placeAtOtherAnchor from the candidate's entry in mAnchored, reading nothing of its
-    /// object unless a place is found.
-    bool placeAnchored(uint32 index);
-    /// A candidate under text anchors that the last pass did not place enters only where its
-    /// rectangle clears the placed ones by 3 label pixels more than the padding: at the edge of
-    /// fitting, a label would otherwise come and go from frame to frame as the view moves (and
-    /// push others to other places). `rect` grown by that margin, for an object at `viewDepth`.
-    ScreenRect enteringRect(const ScreenRect& rect, float viewDepth) const;
-    /// The entry margin of this pass, from the viewport's height in pixels.
-    void takeEntryMargin(float height);
-    float mEntryFixed = 0, mEntryPerDepth = 0; ///< viewport pixels, as mPaddingFixed
-    /// Before the placement: every candidate fading out since an earlier pass holds its room.
-    void beginFades();
-    /// Whether `rect` meets the room of a label fading out, which keeps newcomers away (those
-    /// placed in the last pass were placed beside it).
-    bool meetsFadingRoom(const ScreenRect& rect) const;
-    PlacementGrid mFadingGrid; ///< the rooms held by labels fading out this pass
-    bool mFadingRooms = false; ///< whether mFadingGrid holds any this pass
-    /// A candidate `index` starts fading out this pass, holding its room from now on.
-    void startFadingOut(uint32 index, bool holdRoom);
-    /// After the placement: the placed fade in, the ones the last pass drew and this one did not
-    /// place fade out; their opacity this pass takes the fade.
-    void endFades();
-    /// Whether any part of the object's visible units' quads lies inside the pass's viewport.
-    bool partlyInView(LabelObject& object);
-    /// The screen rectangle covering the object's visible units, left infinite when no unit has
-    /// a quad; false where a corner lies behind the camera. Text that has no size yet is
-    /// measured when `measure`, else left out and reported in `unsized`. Given `pictures`, the
-    /// picture units go there instead (left infinite for none).
-    bool objectRect(LabelObject& object, bool measure, ScreenRect& rect, bool& unsized,
-                    ScreenRect* pictures = nullptr);
-    /// The padded rectangle and kind of a candidate from an object's rectangle.
-    static void settleRect(bool seen, const ScreenRect& box, float padding, Candidate& placing);
-    /// The padding in viewport pixels of an object at `viewDepth`.
-    float paddingAt(float viewDepth) const;
-    /// Starts a placement for mCamera's viewport.
-    void beginPlacement();
-    /// Makes the objects selected since the last call candidates: their placement turns and
-    /// rectangles. Called every kIntakeBatch selected objects, while they are in the cache.
-    void takeCandidates();
-    /// Whether candidate `index`'s rectangle meets one placed this pass; keeps the one met as
-    /// its object's placementLead.
-    bool meetsPlaced(uint32 index);
-    /// Places the candidate `index` if it finds room.
-    void placeTurn(uint32 index);
-    /// Sorts `turns` by key and places them in that order; false once the cap is reached.
-    bool placeTurns(std::vector<PlacementTurn>& turns);
-    /// Places the turns of one priority; false once the cap is reached.
-    bool placeLevel(const PlacementTurn* first, const PlacementTurn* last);
-    /// What the other places of a candidate under text anchors take, gathered while its object
-    /// is at hand, so that trying them reads no object: the placement meets most candidates
-    /// in an order far from the one they lie in memory.
-    struct AnchoredCandidate {
-        QuadGeometry::AnchorView at;
-        float depth, padding; ///< the extent's factor; viewport pixels
-        /// The extent's box of the units other than text, and its text's size.
-        float left, right, bottom, top, textWidth, textHeight;
-        bool hasText;
-        uint8 tried;                ///< the place the candidate was settled at
-        uint32 count;               ///< places listed
-        const LabelAnchor* anchors; ///< not owned: the list in force, valid for the pass
-        uint32 leads[4];            ///< ObjectRenderState::anchorLeads as the pass began
-        float margin;               ///< its entry margin (enteringRect), viewport pixels
-        /// In LSM_SCREEN_PIXELS: the one text unit's size and the offsets' factor in viewport
-        /// pixels, the anchor's pixel (in `at`'s eyeX and eyeY), the other units' rectangle.
-        bool screen;
-        float offsetScale;
-        ScreenRect others;
-        /// With pictures apart (Candidate::apart): the text's rectangles leave them out.
-        bool apart;
-    };
-    /// Per candidate with pictures apart (Candidate::apart): its pictures' rectangle, unpadded,
-    /// viewport pixels; sized to the candidates only while pictures are apart.
-    std::vector<ScreenRect> mApartPictures;
-    /// Whether the pictures of candidate `index`, placed apart from its text, meet a placed
-    /// rectangle or (a newcomer) a fading one's room.
-    bool picturesMeet(uint32 index) const;
-    /// Files candidate `index`'s rectangles in `grid`: its rect, and its pictures' when apart.
-    void fileRects(uint32 index, PlacementGrid& grid) const;
-    /// settleAnchored in LSM_SCREEN_PIXELS for an object whose one visible text unit has its
-    /// size, in a set without a common direction; false when the units must be asked.
-    bool settleAnchoredOnScreen(uint32 index);
-    /// The screen-pixel rectangle of `entry` at `place`, as buildScreenQuad snaps the text.
-    bool screenRectAtPlace(const AnchoredCandidate& entry, uint32 place, ScreenRect& rect) const;
-    /// The box `entry`'s object covers about its anchor with its text at `place`, in label
-    /// pixels before the distance factor; false for an origin outside the enumeration.
-    static bool boxAtPlace(const AnchoredCandidate& entry, uint32 place,
-                           QuadGeometry::AxisBox& box);
-    /// The unpadded rectangle of `entry`'s object with its text at `place`; false for an
-    /// origin outside the enumeration or a rectangle that is not finite.
-    bool rectAtPlace(const AnchoredCandidate& entry, uint32 place, ScreenRect& rect) const;
-    /// Settles candidate `index`, whose object lists text anchors, from its extent at the place
-    /// in use, as settleByExtent does for others; with more than one place, its entry in
-    /// mAnchored too. False when the units must be asked.
-    bool settleAnchored(LabelObject& object, ObjectRenderState& state, float viewDepth,
-                        uint32 index);
-    std::vector<AnchoredCandidate> mAnchored;
-    /// Settles `placing` from the object's placement extent (taken anew when stale) where that
-    /// is a box or empty; false when the units must be asked one by one.
-    bool settleByExtent(const QuadGeometry::DistanceView& view, LabelObject& object,
-                        ObjectRenderState& state, float viewDepth, Candidate& placing);
-    /// Settles candidate `index` from its object's units; text without a size is measured when
-    /// `measure`, else left out and the candidate marked unsized.
-    void settleByUnits(uint32 index, bool measure);
-    /// Asks the memory for what settleByUnits reads beyond the object, a few candidates ahead
-    /// of candidate i: the unit map's first node of candidate i + 8, the first unit of i + 4, so
-    /// that each is at hand when its candidate is reached.
-    void prefetchUnits(std::size_t i) const;
-    /// The padding this pass in viewport pixels: fixed, plus per unit of an object's view depth.
-    float mPaddingFixed = 0, mPaddingPerDepth = 0;
-    bool mPlacementViewport = false; ///< whether this pass's view has a viewport
-    PlacementGrid mGrid;
 
     /// Every text unit's size is to be measured anew: the rule that gives it has changed.
     void forgetTextSizes();

@@ -1,14 +1,18 @@
-// LabelRenderer's selection stage: the billboard axes of every drawn set, the visible objects in
-// range nearest first into the render list, then the recycling of the cells they do not keep.
-#include "render/LabelRenderer.h"
+// LabelSelection: the billboard axes of every drawn set, the visible objects in range nearest first
+// into the render list, or in batches to the placement.
+#include "render/LabelSelection.h"
 
 #include "engine/core/Assert.h"
 
 #include "Orv/SceneNode.h"
 #include "Orv/Sphere.h"
+#include "OrvLabel/OrvLabelManager.h"
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
 #include "render/DistanceRules.h"
+#include "render/LabelPass.h"
+#include "render/LabelPlacement.h"
+#include "render/LabelViewRecord.h"
 #include "render/ObjectRenderState.h"
 #include "render/TextAnchors.h"
 
@@ -24,26 +28,25 @@ constexpr std::size_t kIntakeBatch = 256;
 
 } // namespace
 
-bool LabelRenderer::selectVisible(const LabelView& view) {
+bool LabelSelection::selectVisible(const LabelView& view) {
     // The last pass's list goes first: the walk below gives objects their new keys to it.
     mRecord.view = view;
     mSelected.clear();
     mRecord.renderList.clear();
-    mFadingCount = 0;
     const Vector3& eye = view.eye;
     const Vector3 viewDirection = view.direction;
     const Real nearPlane = view.nearDistance;
-    if (mDeclutter) {
-        beginPlacement();
+    if (mPass.declutter) {
+        mPlacement.beginPlacement();
     } else if (mKeepPartlyInView) {
         // partlyInView finds rectangles against the pass's view.
-        if (mSizeMode == LSM_SCREEN_PIXELS)
-            takeScreenView();
+        if (mPass.sizeMode == LSM_SCREEN_PIXELS)
+            mPass.takeScreenView(mRecord.view);
         else
-            takeDistanceView();
+            mPass.takeDistanceView(mRecord.view);
     }
 
-    for (auto& setEntry : mManager->mLabelSets) {
+    for (auto& setEntry : mManager.mLabelSets) {
         LabelSet* set = setEntry.second;
         SceneNode* node = set->isAttached() ? set->getParentSceneNode() : nullptr;
         // A set the host hid is skipped like one on a hidden node, also when another set's
@@ -94,25 +97,25 @@ bool LabelRenderer::selectVisible(const LabelView& view) {
             // Written so that a distance that is not a number fails.
             if (!(distance >= object->mNearClipDist && distance <= object->mFarClipDist))
                 continue;
-            state.viewDepth = distance * mDepthScale;
+            state.viewDepth = distance * mPass.depthScale;
             if (DistanceRules::any(state, axes))
                 DistanceRules::apply(*object, *set, distance, state);
             if (!anchorSeen) {
-                state.anchor = mDeclutter ? TextAnchors::firstTried(state, mPassCount) : 0;
-                if (!partlyInView(*object))
+                state.anchor = mPass.declutter ? TextAnchors::firstTried(state, mPass.count) : 0;
+                if (!mPlacement.partlyInView(*object))
                     continue;
             }
             const auto order = static_cast<uint32>(mSelected.size());
             state.renderSlot = order;
             mSelected.push_back({state.viewDepth, order, object});
-            if (mDeclutter && order + 1 - mCandidates.size() == kIntakeBatch)
-                takeCandidates();
+            if (mPass.declutter && order + 1 - mPlacement.takenCount() == kIntakeBatch)
+                mPlacement.takeCandidates();
         }
     }
 
-    if (mDeclutter) {
-        takeCandidates();
-        placeVisible();
+    if (mPass.declutter) {
+        mPlacement.takeCandidates();
+        mPlacement.placeVisible();
         return true;
     }
 
@@ -120,7 +123,7 @@ bool LabelRenderer::selectVisible(const LabelView& view) {
     const auto nearerFirst = [](const SelectedObject& a, const SelectedObject& b) {
         return SelectedObject::nearerFirst(a, b);
     };
-    const uint32 drawn = std::min(static_cast<uint32>(mSelected.size()), mMaxRenderNum);
+    const uint32 drawn = std::min(static_cast<uint32>(mSelected.size()), mPass.maxRenderNum);
     mRecord.renderList.setDrawnCount(drawn);
     // Only the drawn prefix needs its order; the rest of the list is never read in order.
     auto drawnEnd = mSelected.begin() + drawn;

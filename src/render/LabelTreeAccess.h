@@ -1,7 +1,7 @@
-// The render stages' one way into the tree's protected members. LabelRenderer is the tree's
-// friend for what it owns itself; the stages it owns (text stores, selection, placement, quad
-// geometry) read and write the tree through the static members here, so that the public headers
-// name one render type and not each stage.
+// The render stages' way into the tree's protected members. LabelRenderer and the stages whose
+// loops read the tree's members in place (LabelSelection, LabelPlacement, TextAnchors,
+// DistanceRules) are the tree's friends; the others (text stores, quad geometry, picking) read
+// the tree through the static members here, so that the public headers name no more of them.
 #pragma once
 #include "OrvLabel/OrvLabelManager.h"
 #include "OrvLabel/OrvLabelObject.h"
@@ -10,6 +10,7 @@
 
 namespace Orv {
 
+struct ObjectDisplayRules;
 struct TextLayout;
 
 struct LabelTreeAccess {
@@ -19,6 +20,10 @@ struct LabelTreeAccess {
     }
     /// The object's unit change count (LabelObject::unitsChanged).
     static uint32 unitsChange(const LabelObject& object) { return object.mUnitsChange; }
+    /// The object's own text anchors and distance rules; null for none. Owned by the object.
+    static const ObjectDisplayRules* displayRules(const LabelObject& object) {
+        return object.mDisplayRules;
+    }
 
     // Unit.
     /// Whether the unit is text, visible or not.
@@ -36,18 +41,11 @@ struct LabelTreeAccess {
     static uint8 fillAlpha(const LabelUnit& unit) { return unit.mColorAlpha; }
     static uint8 outlineAlpha(const LabelUnit& unit) { return unit.mOutlineAlpha; }
     static uint8 backgroundAlpha(const LabelUnit& unit) { return unit.mBackgroundAlpha; }
-    /// The quad's size in label pixels, as the picture drawn or measured gives it.
-    static void setSize(LabelUnit& unit, uint32 width, uint32 height) {
-        unit.mWidth = width;
-        unit.mHeight = height;
-    }
 
     // Quad geometry: what a unit's quad is built from.
     static const LabelSet* setOf(const LabelObject& object) { return object.mParentSet; }
     static bool standsOut(const LabelObject& object) { return object.mStandOut; }
     static bool hasCommonDirection(const LabelSet& set) { return set.mEnableComDir; }
-    static uint32 widthOf(const LabelUnit& unit) { return unit.mWidth; }   ///< label pixels
-    static uint32 heightOf(const LabelUnit& unit) { return unit.mHeight; } ///< label pixels
     static const Vector3& scaleOf(const LabelUnit& unit) { return unit.mScale; }
     static bool fixedScreenSize(const LabelUnit& unit) { return unit.mFixedScreenSize; }
     static bool visible(const LabelUnit& unit) { return unit.mVisible; }

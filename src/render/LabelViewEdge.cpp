@@ -1,10 +1,22 @@
-// LabelRenderer's test for objects at the edge of the view: whether any part of an object's quads
+// The label pass's test for objects at the edge of the view: whether any part of an object's quads
 // lies inside the viewport, for objects whose position has left it.
-#include "render/LabelRenderer.h"
+#include "render/LabelPlacement.h"
+
+#include "render/LabelPass.h"
+#include "render/LabelViewRecord.h"
+#include "render/TextStore.h"
 
 namespace Orv {
 
-bool LabelRenderer::partlyInView(LabelObject& object) {
+void LabelPlacement::measureTextUnit(LabelUnit* unit) {
+    mPass.text->measureInto(*unit);
+}
+
+bool LabelPlacement::unitRect(const LabelObject& object, LabelUnit& unit, ScreenRect& rect) {
+    return QuadGeometry::unitRect(mPass.quadView(mRecord.view), object, unit, rect);
+}
+
+bool LabelPlacement::partlyInView(LabelObject& object) {
     const LabelView& view = mRecord.view;
     if (!view.hasViewport)
         return false;

@@ -17,7 +17,7 @@ void LabelRenderer::setPassPerViewport(bool on) {
     mRecordViewport = nullptr;
     mRecord.pass = 0;
     mPassPerViewport = on;
-    mFrameFirstPass = mPassCount;
+    mFrameFirstPass = mPass.count;
 }
 
 const LabelViewRecord* LabelRenderer::findRecord(const Viewport* viewport) const {
@@ -61,21 +61,21 @@ void LabelRenderer::takeRecordOf(Viewport* viewport) {
 }
 
 void LabelRenderer::markPlacedOfView() {
-    if (mRecord.pass == mPassCount)
+    if (mRecord.pass == mPass.count)
         return; // this view ran the last pass: its placements are the last pass's
     // No object was placed in the pass numbered so far: the last pass is now this view's own.
-    ++mPassCount;
+    ++mPass.count;
     if (!mRecord.placed)
         return;
     const std::vector<LabelObject*>& listed = mRecord.renderList.objects();
     for (uint32 i = 0; i < mRecord.renderList.drawnCount(); ++i)
-        renderState(*listed[i]).placedPass = mPassCount;
+        renderState(*listed[i]).placedPass = mPass.count;
     // Fading reads the last pass alike: what this view showed is what it showed last.
-    if (!mFades.on())
+    if (!mPlacement.fades().on())
         return;
     for (uint32 i = 0; i < mRecord.keptObjects; ++i)
-        renderState(*listed[i]).fadePass = mPassCount;
-    mFadedPass = mPassCount;
+        renderState(*listed[i]).fadePass = mPass.count;
+    mPlacement.setFadedPass(mPass.count);
 }
 
 void LabelRenderer::viewportDestroyed(Viewport* viewport) {

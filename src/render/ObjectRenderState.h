@@ -1,15 +1,17 @@
 #pragma once
 // What the renderer keeps for each label set, object and unit from pass to pass. Each state lives
-// in the same block as its owner, right after it (see tree/LabelBlocks.h), so the walk of
-// every frame reads both from one place and the public classes carry none of it.
+// in the same block as its owner, in the room right after it that the tree's allocation keeps
+// (common/LabelStateRoom.h), so the walk of every frame reads both from one place and the public
+// classes carry none of it.
 #include "OrvLabel/OrvLabelObject.h"
 #include "OrvLabel/OrvLabelSet.h"
 #include "OrvLabel/OrvLabelUnit.h"
+#include "common/LabelStateRoom.h"
 #include "render/LabelTreeAccess.h"
 
 #include <cstddef>
 #include <new>
-#include <vector>
+#include <type_traits>
 
 namespace Orv {
 
@@ -26,7 +28,7 @@ struct SetRenderState {
 /// quads cover about the anchor, along the set's right and up axes in world units before the
 /// distance factor, as the units last were. It is stale when the object's unit change count has
 /// moved on from `unitsChange` (the tree counts each change to a unit's size, shape, visibility
-/// or to the object's units) or when the renderer marks it so (`unitsChanged`, for what it
+/// or to the object's units) or when the renderer marks it so (`markExtentStale`, for what it
 /// measures itself); the placement takes it anew then (`extentStale`).
 struct PlacementExtent {
     enum Kind : uint8 {
@@ -42,28 +44,11 @@ struct PlacementExtent {
     bool growsWithDepth = false; ///< the units keep their screen size: times the view depth
     /// Text anchors are in force: the box holds the other units alone, and the text units (all
     /// hung at the same place) span at most textWidth x textHeight, scaled; see
-    /// LabelRenderer::anchoredExtent.
+    /// QuadGeometry::takeAnchoredText.
     bool anchored = false;
     bool hasText = false;
     float textWidth = 0, textHeight = 0;
     uint32 unitsChange = 0; ///< the object's unit change count the box was taken at
-};
-
-/// An object's own text anchors and distance rules, apart from it: few objects have them, and the
-/// render pass walks every object. Owned by the object (through its state), made by the first
-/// setter that needs it.
-struct ObjectDisplayRules {
-    std::vector<LabelAnchor> textAnchors; ///< empty: the set's
-    LabelDistanceRule scaleByDistance;    ///< off: the set's
-    LabelDistanceRule opacityByDistance;  ///< off: the set's
-    float clipFadeBand = 0;               ///< world units, in force while ownClipFadeBand
-    bool ownClipFadeBand = false;
-
-    /// Rules of an object without any of its own.
-    static const ObjectDisplayRules& none() {
-        static const ObjectDisplayRules rules;
-        return rules;
-    }
 };
 
 /// An object's state in the render pass.
@@ -93,11 +78,19 @@ struct ObjectRenderState {
     float distanceScale = 1, distanceOpacity = 1;
     float fade = 0;        ///< 0 to 1 with fading on: how far it has faded in (FadeTracker)
     uint64_t fadePass = 0; ///< the last pass that drew it with fading on; 0 for none
-    ObjectDisplayRules* displayRules = nullptr; ///< owned by the object; null for none
 };
 
 /// A unit's picture and quad as the renderer last saw them.
 struct UnitRenderState {
+    /// The quad's size in label pixels: the text's as drawn or measured, the picture cell's.
+    /// Beside sizeKnown, which the placement reads with it.
+    uint32 width = 32, height = 32;
+    /// Text units: the unit's width and height are those of the current words, font and size
+    /// (drawn or measured); cleared when the picture goes void.
+    bool sizeKnown = false;
+    /// Text units: the log has said that these words are cut at their fixed cell; cleared when
+    /// the words change.
+    bool cutReported = false;
     uint32 textPage = 0; ///< page of the render buffer the picture lies in
     float texLeft = 0;   ///< texture rectangle of the picture (0 to 1)
     float texTop = 0;
@@ -106,26 +99,25 @@ struct UnitRenderState {
     /// The last quad's corners relative to the object, the anchor included; world units.
     Vector3 quadMin = Vector3::ZERO;
     Vector3 quadMax = Vector3::ZERO;
-    /// Text units: the unit's width and height are those of the current words, font and size
-    /// (drawn or measured); cleared when the picture goes void.
-    bool sizeKnown = false;
-    /// Text units: the log has said that these words are cut at their fixed cell; cleared when
-    /// the words change.
-    bool cutReported = false;
     /// The number the pass that last drew a quad of it will have once done (the renderer's pass
     /// count after it); 0 for none.
     uint64_t drawnPass = 0;
 };
 
-/// Bytes from the start of an `Owner` to its `State` in their shared block.
-template <class Owner, class State> constexpr std::size_t stateOffset() {
-    return (sizeof(Owner) + alignof(State) - 1) / alignof(State) * alignof(State);
+/// The room the tree keeps for `State` fits it exactly, so that no block carries spare bytes.
+template <class State> constexpr bool fillsRoom(std::size_t roomBytes) {
+    return sizeof(State) == roomBytes && alignof(State) <= LabelStateRoom::kAlign &&
+           std::is_trivially_destructible_v<State>;
 }
+static_assert(fillsRoom<SetRenderState>(LabelStateRoom::kSetBytes), "see LabelStateRoom");
+static_assert(fillsRoom<ObjectRenderState>(LabelStateRoom::kObjectBytes), "see LabelStateRoom");
+static_assert(fillsRoom<UnitRenderState>(LabelStateRoom::kUnitBytes), "see LabelStateRoom");
 
 /// The state in the block `owner` starts; owner must have been made by LabelBlocks.
 template <class State, class Owner> inline State& stateOf(const Owner& owner) {
     auto* bytes = reinterpret_cast<std::byte*>(const_cast<Owner*>(&owner));
-    return *std::launder(reinterpret_cast<State*>(bytes + stateOffset<Owner, State>()));
+    return *std::launder(
+        reinterpret_cast<State*>(bytes + LabelStateRoom::offsetBehind(sizeof(Owner))));
 }
 
 inline SetRenderState& renderState(const LabelSet& set) {
@@ -146,8 +138,9 @@ inline bool extentStale(const PlacementExtent& extent, const LabelObject& object
            extent.unitsChange != LabelTreeAccess::unitsChange(object);
 }
 
-/// What the renderer measured of a unit of `object` (its text's size) changed.
-inline void unitsChanged(const LabelObject& object) {
+/// The object's placement extent is to be taken anew: what the renderer measured of a unit of it
+/// (its text's size) changed.
+inline void markExtentStale(const LabelObject& object) {
     renderState(object).extent.kind = PlacementExtent::STALE;
 }
 

@@ -60,8 +60,8 @@ bool buildQuad(const QuadView& view, const LabelObject& object, LabelUnit& unit,
 
     const LabelSet* set = Tree::setOf(object);
     const SetRenderState& axes = renderState(*set);
-    const float width = static_cast<float>(Tree::widthOf(unit));
-    const float height = static_cast<float>(Tree::heightOf(unit));
+    const float width = static_cast<float>(renderState(unit).width);
+    const float height = static_cast<float>(renderState(unit).height);
     const Vector3 leftEdge = axes.rightAxis * (width * origin.left);
     const Vector3 rightEdge = axes.rightAxis * (width * origin.right);
     const Vector3 topEdge = axes.upAxis * (height * origin.top);
@@ -128,8 +128,8 @@ bool buildScreenQuad(const QuadView& view, const LabelObject& object, LabelUnit&
         scaleX *= kStandOutScale.x;
         scaleY *= kStandOutScale.y;
     }
-    const float width = static_cast<float>(Tree::widthOf(unit)) * scaleX;
-    const float height = static_cast<float>(Tree::heightOf(unit)) * scaleY;
+    const float width = static_cast<float>(renderState(unit).width) * scaleX;
+    const float height = static_cast<float>(renderState(unit).height) * scaleY;
     float left = anchorX + width * originLeft, top = anchorY - height * originTop;
     if (place.offsetOn) {
         left += place.offset.x * pixelRatio * grow;
@@ -186,8 +186,8 @@ bool buildScreenQuad(const QuadView& view, const LabelObject& object, LabelUnit&
     if (Tree::isText(unit)) {
         const float centreU = (drawn.texLeft + drawn.texRight) * 0.5f;
         const float centreV = (drawn.texTop + drawn.texBottom) * 0.5f;
-        const float halfU = static_cast<float>(Tree::widthOf(unit)) * sv.halfTexelU;
-        const float halfV = static_cast<float>(Tree::heightOf(unit)) * sv.halfTexelV;
+        const float halfU = static_cast<float>(renderState(unit).width) * sv.halfTexelU;
+        const float halfV = static_cast<float>(renderState(unit).height) * sv.halfTexelV;
         quad.texLeft = centreU - halfU;
         quad.texRight = centreU + halfU;
         quad.texTop = centreV - halfV;
@@ -274,8 +274,8 @@ AxisBox axisBox(const LabelObject& object, const LabelUnit& unit, const UnitPlac
                 float originLeft, float originRight, float originTop, float originBottom) {
     // The corners as buildQuad makes them, for a unit scaled alike on every axis.
     const float grow = Tree::scaleOf(unit).x * (Tree::standsOut(object) ? kStandOutScale.x : 1.0f);
-    const float width = static_cast<float>(Tree::widthOf(unit)) * grow;
-    const float height = static_cast<float>(Tree::heightOf(unit)) * grow;
+    const float width = static_cast<float>(renderState(unit).width) * grow;
+    const float height = static_cast<float>(renderState(unit).height) * grow;
     AxisBox box{width * originLeft, width * originRight, height * originTop, height * originBottom};
     if (place.offsetOn) {
         box.left += place.offset.x;
@@ -331,8 +331,8 @@ bool unitRect(const QuadView& view, const LabelObject& object, LabelUnit& unit, 
 bool takeAnchoredText(const LabelObject& object, const LabelUnit& unit, PlacementExtent& extent) {
     const Vector3& scale = Tree::scaleOf(unit);
     const float grow = scale.x * (Tree::standsOut(object) ? kStandOutScale.x : 1.0f);
-    const float width = static_cast<float>(Tree::widthOf(unit)) * grow;
-    const float height = static_cast<float>(Tree::heightOf(unit)) * grow;
+    const float width = static_cast<float>(renderState(unit).width) * grow;
+    const float height = static_cast<float>(renderState(unit).height) * grow;
     const bool sameRule = extent.kind == PlacementExtent::EMPTY ||
                           Tree::fixedScreenSize(unit) == extent.growsWithDepth;
     // A negative scale turns the box over: the units are asked one by one then.

@@ -6,6 +6,7 @@
 #include "OrvLabel/OrvLabelSet.h"
 #include "OrvLabel/OrvLabelUnit.h"
 #include "render/ObjectRenderState.h"
+#include "tree/ObjectDisplayRules.h"
 
 #include <vector>
 
@@ -22,7 +23,7 @@ struct TextAnchors {
     /// The list in force for the object: its own, else its set's (maybe empty). Valid until
     /// either is set again.
     static const std::vector<LabelAnchor>& of(const LabelObject& object) {
-        const ObjectDisplayRules* own = renderState(object).displayRules;
+        const ObjectDisplayRules* own = LabelTreeAccess::displayRules(object);
         return own && !own->textAnchors.empty() ? own->textAnchors
                                                 : object.mParentSet->mTextAnchors;
     }

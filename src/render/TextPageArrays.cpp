@@ -41,7 +41,15 @@ TextPageArrays::~TextPageArrays() {
     clear();
 }
 
-const TextPageArrays::Array& TextPageArrays::get(TextPageKind kind, uint32 depth) {
+uint32 TextPageArrays::depthFor(TextPageKind kind, uint32 pages) const {
+    const uint64_t layerBytes =
+        uint64_t(mWidth) * mHeight * (kind == TextPageKind::Coverage ? 2 : 4);
+    const uint64_t fit = std::max<uint64_t>(1, kMaxArrayBytes / std::max<uint64_t>(1, layerBytes));
+    return static_cast<uint32>(
+        std::clamp<uint64_t>(pages, 1, std::min<uint64_t>(fit, TextureManager::MAX_ARRAY_LAYERS)));
+}
+
+const TextPageArrays::Array& TextPageArrays::get(TextPageKind kind, uint32 pages) {
     Array& array = mArrays[int(kind)];
     if (array.texture)
         return array;
@@ -56,7 +64,7 @@ const TextPageArrays::Array& TextPageArrays::get(TextPageKind kind, uint32 depth
         materialName = mMaterialName + suffixOf(kind) + "_" + std::to_string(n);
     }
     const PixelFormat format = kind == TextPageKind::Coverage ? PF_RG8 : PF_BYTE_BGRA;
-    depth = std::clamp<uint32>(depth, 1, TextureManager::MAX_ARRAY_LAYERS);
+    const uint32 depth = depthFor(kind, pages);
     Array made;
     try {
         made.texture = TextureManager::getSingleton().createManual(

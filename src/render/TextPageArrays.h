@@ -31,10 +31,15 @@ public:
     TextPageArrays(const TextPageArrays&) = delete;
     TextPageArrays& operator=(const TextPageArrays&) = delete;
 
-    /// The array of `kind`, made with `depth` layers (at most TextureManager::MAX_ARRAY_LAYERS)
-    /// when there is none. Throws the engine's exception, nothing left registered, when it
-    /// cannot be made.
-    const Array& get(TextPageKind kind, uint32 depth);
+    /// Bytes one array holds at most: Mesa's software rasteriser refuses a larger texture.
+    static constexpr uint64_t kMaxArrayBytes = uint64_t(1) << 30;
+
+    /// The layers an array of `kind` is made with for `pages` pages: `pages`, at least 1 and at
+    /// most TextureManager::MAX_ARRAY_LAYERS and what kMaxArrayBytes holds.
+    uint32 depthFor(TextPageKind kind, uint32 pages) const;
+    /// The array of `kind`, made with depthFor(kind, pages) layers when there is none. Throws the
+    /// engine's exception, nothing left registered, when it cannot be made.
+    const Array& get(TextPageKind kind, uint32 pages);
     /// Layers of the array of `kind`; 0 before it is made.
     uint32 getDepth(TextPageKind kind) const;
     /// Removes both arrays; the next get makes them anew.

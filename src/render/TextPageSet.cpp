@@ -109,7 +109,7 @@ TextPageSet::Held* TextPageSet::allocate(LabelUnit* unit, uint32 w, uint32 h, ui
     for (uint32 page = 0; page < mPages.size(); ++page)
         if (page != mLastPage && takes(page, kind) && mPages[page]->allocator.allocate(w, h, rect))
             return hold(unit, page, rect, pass);
-    if (mPages.size() < mMaxPages) {
+    if (mPages.size() < mMaxPages && hasLayerFor(kind)) {
         addPage(kind);
         const uint32 page = getPageCount() - 1;
         if (mPages[page]->allocator.allocate(w, h, rect))
@@ -271,10 +271,13 @@ void TextPageSet::dropPages() {
 void TextPageSet::setMaxPages(uint32 pages) {
     if (mArrays) {
         pages = std::clamp<uint32>(pages, 1, TextureManager::MAX_ARRAY_LAYERS);
-        if (pages > std::max(mArrays->getDepth(TextPageKind::Colour),
-                             mArrays->getDepth(TextPageKind::Coverage))) {
-            remakeArrays(pages);
-            return;
+        // Deeper arrays only where a made one would grow: one held to its bytes stays.
+        for (TextPageKind kind : {TextPageKind::Colour, TextPageKind::Coverage}) {
+            const uint32 depth = mArrays->getDepth(kind);
+            if (depth != 0 && mArrays->depthFor(kind, pages) > depth) {
+                remakeArrays(pages);
+                return;
+            }
         }
     }
     mMaxPages = std::max<uint32>(pages, 1);
@@ -301,6 +304,15 @@ void TextPageSet::remakeArrays(uint32 pages) {
         addPage(mFirstKind);
         throw;
     }
+}
+
+bool TextPageSet::hasLayerFor(TextPageKind kind) const {
+    if (!mArrays)
+        return true;
+    uint32 pages = 0;
+    for (const auto& page : mPages)
+        pages += page->kind == kind;
+    return pages < mArrays->depthFor(kind, mMaxPages);
 }
 
 void TextPageSet::addPage(TextPageKind kind) {

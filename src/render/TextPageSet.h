@@ -115,6 +115,8 @@ private:
     void movePictures(uint32 page);
     /// Gives back every rectangle and makes the arrays anew with `pages` layers, page 0 in them.
     void remakeArrays(uint32 pages);
+    /// Whether the array of `kind` has a layer for one more page (always without arrays).
+    bool hasLayerFor(TextPageKind kind) const;
     /// Whether a rectangle of `kind` may go into page `page`.
     bool takes(uint32 page, TextPageKind kind) const { return mPages[page]->kind == kind; }
     Held* hold(LabelUnit* unit, uint32 page, const PageRect& rect, uint64_t pass);

@@ -87,9 +87,11 @@ TextCellSize TextStore::measure(const LabelUnit& unit) const {
 
 void TextStore::measureInto(LabelUnit& unit) const {
     const TextCellSize size = measure(unit);
-    LabelTreeAccess::setSize(unit, size.width, size.height);
-    renderState(unit).sizeKnown = true;
-    unitsChanged(*unit.getParentObject());
+    UnitRenderState& measured = renderState(unit);
+    measured.width = size.width;
+    measured.height = size.height;
+    measured.sizeKnown = true;
+    markExtentStale(*unit.getParentObject());
 }
 
 void TextStore::placeText(LabelUnit& unit, uint32 page, uint32 x, uint32 y, uint32 w,
@@ -102,10 +104,11 @@ void TextStore::placeText(LabelUnit& unit, uint32 page, uint32 x, uint32 y, uint
     drawn.texTop = static_cast<float>(y + 1) * s;
     drawn.texRight = static_cast<float>(x + w - 1) * s;
     drawn.texBottom = static_cast<float>(y + h - 1) * s;
-    LabelTreeAccess::setSize(unit, w, h);
+    drawn.width = w;
+    drawn.height = h;
     drawn.textPage = page;
     drawn.sizeKnown = true;
-    unitsChanged(*unit.getParentObject());
+    markExtentStale(*unit.getParentObject());
 }
 
 } // namespace Orv

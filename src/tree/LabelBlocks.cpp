@@ -1,24 +1,28 @@
-// LabelBlocks: each object and unit built in a block, its render state right behind it.
+// LabelBlocks: each set, object and unit built in a block, the renderer's room right behind it.
 #include "tree/LabelBlocks.h"
 
+#include "OrvLabel/OrvLabelObject.h"
+#include "OrvLabel/OrvLabelSet.h"
+#include "OrvLabel/OrvLabelUnit.h"
+#include "common/LabelStateRoom.h"
 #include "tree/ObjectPool.h"
 
+#include <new>
 #include <utility>
 
 namespace Orv {
 
 namespace {
 
-constexpr std::size_t kSetStateAt = stateOffset<LabelSet, SetRenderState>();
-constexpr std::size_t kObjectStateAt = stateOffset<LabelObject, ObjectRenderState>();
-constexpr std::size_t kUnitStateAt = stateOffset<LabelUnit, UnitRenderState>();
-static_assert(alignof(ObjectRenderState) <= alignof(std::max_align_t), "pool blocks align so");
-static_assert(alignof(UnitRenderState) <= alignof(std::max_align_t), "heap blocks align so");
-static_assert(alignof(SetRenderState) <= alignof(std::max_align_t), "heap blocks align so");
+using Room = LabelStateRoom;
+constexpr std::size_t kSetBlock = Room::offsetBehind(sizeof(LabelSet)) + Room::kSetBytes;
+constexpr std::size_t kObjectBlock = Room::offsetBehind(sizeof(LabelObject)) + Room::kObjectBytes;
+constexpr std::size_t kUnitBlock = Room::offsetBehind(sizeof(LabelUnit)) + Room::kUnitBytes;
+static_assert(Room::kAlign <= alignof(std::max_align_t), "pool and heap blocks align so");
 
 ObjectPool& objectPool() {
     // Never destroyed: objects may outlive static destruction in a host that keeps its manager.
-    static ObjectPool* pool = new ObjectPool(kObjectStateAt + sizeof(ObjectRenderState), 256);
+    static ObjectPool* pool = new ObjectPool(kObjectBlock, 256);
     return *pool;
 }
 
@@ -32,9 +36,9 @@ void freePoolBlock(void* block) {
 
 } // namespace
 
-template <class T, class State, class Free, class... Args>
-T* LabelBlocks::build(void* block, std::size_t stateAt, Free free, Args&&... args) {
-    new (static_cast<std::byte*>(block) + stateAt) State();
+template <class T, class Free, class... Args>
+T* LabelBlocks::build(void* block, void (*makeState)(void*) noexcept, Free free, Args&&... args) {
+    makeState(static_cast<std::byte*>(block) + Room::offsetBehind(sizeof(T)));
     try {
         return new (block) T(std::forward<Args>(args)...);
     } catch (...) {
@@ -51,8 +55,7 @@ template <class T, class Free> void LabelBlocks::unbuild(T* item, Free free) {
 }
 
 LabelSet* LabelBlocks::makeSet(const String& name) {
-    return build<LabelSet, SetRenderState>(::operator new(kSetStateAt + sizeof(SetRenderState)),
-                                           kSetStateAt, freeHeapBlock, name);
+    return build<LabelSet>(::operator new(kSetBlock), Room::makeSetState, freeHeapBlock, name);
 }
 
 void LabelBlocks::destroySet(LabelSet* set) {
@@ -60,8 +63,8 @@ void LabelBlocks::destroySet(LabelSet* set) {
 }
 
 LabelObject* LabelBlocks::makeObject(const String& name, LabelSet* parent) {
-    return build<LabelObject, ObjectRenderState>(objectPool().allocate(), kObjectStateAt,
-                                                 freePoolBlock, name, parent);
+    return build<LabelObject>(objectPool().allocate(), Room::makeObjectState, freePoolBlock, name,
+                              parent);
 }
 
 void LabelBlocks::destroyObject(LabelObject* object) {
@@ -69,8 +72,8 @@ void LabelBlocks::destroyObject(LabelObject* object) {
 }
 
 LabelUnit* LabelBlocks::makeUnit(const String& name, LabelObject* parent) {
-    return build<LabelUnit, UnitRenderState>(::operator new(kUnitStateAt + sizeof(UnitRenderState)),
-                                             kUnitStateAt, freeHeapBlock, name, parent);
+    return build<LabelUnit>(::operator new(kUnitBlock), Room::makeUnitState, freeHeapBlock, name,
+                            parent);
 }
 
 void LabelBlocks::destroyUnit(LabelUnit* unit) {

@@ -12,11 +12,11 @@
 
 #include <algorithm>
 
-#include "render/LabelRenderer.h"
-#include "render/ObjectRenderState.h"
 #include "tree/ChildRegistry.h"
 #include "tree/DistanceRuleCheck.h"
 #include "tree/LabelBlocks.h"
+#include "tree/LabelTreeListener.h"
+#include "tree/ObjectDisplayRules.h"
 
 namespace Orv {
 
@@ -27,7 +27,7 @@ LabelObject::LabelObject(const String& name, LabelSet* parent) : mName(name), mP
 }
 
 LabelObject::~LabelObject() {
-    delete renderState(*this).displayRules;
+    delete mDisplayRules;
     removeAllLabelUnit();
     --msLabelObjectCount;
     mParentSet->mManager->notifyObjectDel(this);
@@ -161,82 +161,70 @@ void LabelObject::setPosition(float x, float y, float z) {
     setPosition(Vector3(x, y, z));
 }
 
-namespace {
-
-/// The object's own rules, made if need be.
-ObjectDisplayRules& displayRulesOf(const LabelObject& object) {
-    ObjectDisplayRules*& rules = renderState(object).displayRules;
-    if (!rules)
-        rules = new ObjectDisplayRules();
-    return *rules;
+ObjectDisplayRules& LabelObject::ownRules() {
+    if (!mDisplayRules)
+        mDisplayRules = new ObjectDisplayRules();
+    return *mDisplayRules;
 }
 
-const ObjectDisplayRules& rulesOf(const LabelObject& object) {
-    const ObjectDisplayRules* rules = renderState(object).displayRules;
-    return rules ? *rules : ObjectDisplayRules::none();
+const ObjectDisplayRules& LabelObject::rules() const {
+    return mDisplayRules ? *mDisplayRules : ObjectDisplayRules::none();
 }
-
-} // namespace
 
 void LabelObject::setTextAnchors(const std::vector<LabelAnchor>& anchors) {
-    if (anchors.empty() && !renderState(*this).displayRules)
+    if (anchors.empty() && !mDisplayRules)
         return;
-    displayRulesOf(*this).textAnchors = anchors;
+    ownRules().textAnchors = anchors;
     unitsChanged();
     displayRulesChanged();
 }
 
 const std::vector<LabelAnchor>& LabelObject::getTextAnchors() const {
-    return rulesOf(*this).textAnchors;
+    return rules().textAnchors;
 }
 
 const LabelDistanceRule& LabelObject::getScaleByDistance() const {
-    return rulesOf(*this).scaleByDistance;
+    return rules().scaleByDistance;
 }
 
 const LabelDistanceRule& LabelObject::getOpacityByDistance() const {
-    return rulesOf(*this).opacityByDistance;
+    return rules().opacityByDistance;
 }
 
 float LabelObject::getClipFadeBand() const {
-    const ObjectDisplayRules& rules = rulesOf(*this);
-    return rules.ownClipFadeBand ? rules.clipFadeBand : -1.0f;
+    const ObjectDisplayRules& own = rules();
+    return own.ownClipFadeBand ? own.clipFadeBand : -1.0f;
 }
 
 void LabelObject::displayRulesChanged() {
-    ObjectRenderState& state = renderState(*this);
-    const ObjectDisplayRules& rules = rulesOf(*this);
-    state.ownAnchors = static_cast<uint8>(std::min<std::size_t>(rules.textAnchors.size(), 255));
-    state.ownRules =
-        rules.scaleByDistance.enabled || rules.opacityByDistance.enabled || rules.ownClipFadeBand;
+    if (const LabelManager* manager = mParentSet->mManager; manager && manager->mTreeListener)
+        manager->mTreeListener->objectRulesChanged(*this);
 }
 
 void LabelObject::clearScaleByDistance() {
-    if (ObjectDisplayRules* rules = renderState(*this).displayRules)
+    if (ObjectDisplayRules* rules = mDisplayRules)
         rules->scaleByDistance.enabled = false;
     displayRulesChanged();
 }
 
 void LabelObject::clearOpacityByDistance() {
-    if (ObjectDisplayRules* rules = renderState(*this).displayRules)
+    if (ObjectDisplayRules* rules = mDisplayRules)
         rules->opacityByDistance.enabled = false;
     displayRulesChanged();
 }
 
 void LabelObject::clearClipFadeBand() {
-    if (ObjectDisplayRules* rules = renderState(*this).displayRules)
+    if (ObjectDisplayRules* rules = mDisplayRules)
         rules->ownClipFadeBand = false;
     displayRulesChanged();
 }
 
 int LabelObject::getAnchorUsed() const {
     const LabelManager* manager = mParentSet->mManager;
-    const ObjectRenderState& state = renderState(*this);
     const bool listed = !getTextAnchors().empty() || !mParentSet->getTextAnchors().empty();
-    if (!manager || !listed || state.placedPass == 0 ||
-        state.placedPass != manager->mRenderer->getPassCount())
+    if (!manager || !listed || !manager->mTreeListener)
         return -1;
-    return state.anchorUsed;
+    return manager->mTreeListener->anchorUsed(*this);
 }
 
 void LabelObject::setScaleByDistance(float nearDistance, float nearScale, float farDistance,
@@ -244,7 +232,7 @@ void LabelObject::setScaleByDistance(float nearDistance, float nearScale, float 
     const LabelDistanceRule rule =
         checkedDistanceRule(nearDistance, nearScale, farDistance, farScale, Math::POS_INFINITY,
                             "LabelObject::setScaleByDistance");
-    displayRulesOf(*this).scaleByDistance = rule;
+    ownRules().scaleByDistance = rule;
     displayRulesChanged();
 }
 
@@ -253,13 +241,13 @@ void LabelObject::setOpacityByDistance(float nearDistance, float nearOpacity, fl
     const LabelDistanceRule rule =
         checkedDistanceRule(nearDistance, nearOpacity, farDistance, farOpacity, 1.0f,
                             "LabelObject::setOpacityByDistance");
-    displayRulesOf(*this).opacityByDistance = rule;
+    ownRules().opacityByDistance = rule;
     displayRulesChanged();
 }
 
 void LabelObject::setClipFadeBand(float worldUnits) {
     const float band = checkedLength(worldUnits, "Clip fade band", "LabelObject::setClipFadeBand");
-    ObjectDisplayRules& rules = displayRulesOf(*this);
+    ObjectDisplayRules& rules = ownRules();
     rules.clipFadeBand = band;
     rules.ownClipFadeBand = true;
     displayRulesChanged();

@@ -11,10 +11,10 @@
 
 #include <algorithm>
 
-#include "render/ObjectRenderState.h"
 #include "tree/ChildRegistry.h"
 #include "tree/DistanceRuleCheck.h"
 #include "tree/LabelBlocks.h"
+#include "tree/LabelTreeListener.h"
 
 namespace Orv {
 
@@ -170,9 +170,8 @@ void LabelSet::setComDir(float x, float y, float z) {
 }
 
 void LabelSet::displayRulesChanged() {
-    SetRenderState& state = renderState(*this);
-    state.anchors = static_cast<uint8>(std::min<std::size_t>(mTextAnchors.size(), 255));
-    state.rules = mScaleByDistance.enabled || mOpacityByDistance.enabled || mClipFadeBand > 0;
+    if (mManager && mManager->mTreeListener)
+        mManager->mTreeListener->setRulesChanged(*this);
 }
 
 void LabelSet::clearScaleByDistance() {
@@ -241,7 +240,8 @@ bool LabelSet::camVisible(Camera* camera, LabelObject* object, float& distance,
     if (!node)
         return false;
     worldPosition = node->_getFullTransform() * object->mPosition;
-    renderState(*object).derivedPosition = worldPosition;
+    if (mManager && mManager->mTreeListener)
+        mManager->mTreeListener->objectPositioned(*object, worldPosition);
     distance = (worldPosition - camera->getDerivedPosition()).length();
     // As the selection tests it: a limit or a distance that is not a number fails.
     if (!(distance >= object->mNearClipDist && distance <= object->mFarClipDist))

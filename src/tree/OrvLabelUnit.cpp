@@ -9,11 +9,11 @@
 #include "common/TextLayout.h"
 #include "common/TextMarkup.h"
 #include "common/Utf16.h"
+#include "tree/LabelTreeListener.h"
 #include "tree/PictureLibrary.h"
 
 #include "Orv/Exception.h"
 #include "Orv/Material.h"
-#include "render/ObjectRenderState.h"
 
 #include <cmath>
 #include <cstdio>
@@ -44,6 +44,16 @@ LabelManager& LabelUnit::owner() const {
     return *mParentObject->getParentSet()->mManager;
 }
 
+unsigned int LabelUnit::getWidth() const {
+    const LabelTreeListener* listener = owner().mTreeListener;
+    return listener ? listener->unitWidth(*this) : 0;
+}
+
+unsigned int LabelUnit::getHeight() const {
+    const LabelTreeListener* listener = owner().mTreeListener;
+    return listener ? listener->unitHeight(*this) : 0;
+}
+
 bool LabelUnit::create(const String& words, const String& fontName, float size,
                        unsigned long color) {
     checkFontSize(mName, size, "LabelObject::createLabelUnitByString");
@@ -69,17 +79,12 @@ bool LabelUnit::genFileMaterial(const String& imagePath, unsigned int index, boo
                                 unsigned int width, unsigned int height) {
     PictureLibrary& pictures = owner().pictures();
     PictureCell cell;
-    if (!pictures.findCell(imagePath, index, useSize ? width : mWidth, useSize ? height : mHeight,
-                           cell))
+    if (!pictures.findCell(imagePath, index, useSize ? width : getWidth(),
+                           useSize ? height : getHeight(), cell))
         return false;
-    mWidth = cell.width;
-    mHeight = cell.height;
     mParentObject->unitsChanged();
-    UnitRenderState& picture = renderState(*this);
-    picture.texLeft = cell.left;
-    picture.texTop = cell.top;
-    picture.texRight = cell.right;
-    picture.texBottom = cell.bottom;
+    if (LabelTreeListener* listener = owner().mTreeListener)
+        listener->pictureChosen(*this, cell);
     if (mMaterial != cell.material) {
         MaterialPtr previous = std::exchange(mMaterial, std::move(cell.material));
         if (previous)
@@ -133,7 +138,6 @@ void LabelUnit::genGuid(String& guid) {
 }
 
 void LabelUnit::requestRedraw() {
-    renderState(*this).sizeKnown = false;
     mParentObject->unitsChanged();
     owner().notifyUnitDel(this);
 }
@@ -183,7 +187,8 @@ void LabelUnit::setWords(const String& words) {
         mTextLayout->spans.clear();
     delete[] mUnicodeWords;
     mUnicodeWords = char2Unicode(words);
-    renderState(*this).cutReported = false;
+    if (LabelTreeListener* listener = owner().mTreeListener)
+        listener->unitWordsChanged(*this);
     requestRedraw();
 }
 

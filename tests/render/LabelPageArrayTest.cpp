@@ -5,6 +5,7 @@
 #include "LabelPassFixture.h"
 
 #include "common/Utf16.h"
+#include "render/TextPageArrays.h"
 #include "render/TextPageSet.h"
 #include "render/TextRasteriser.h"
 
@@ -299,6 +300,30 @@ TEST_P(LabelPageArray, SwitchingGivesEveryPictureBack) {
     pass();
     EXPECT_EQ(renderer->getUnitCells().size(), 1u);
     EXPECT_FALSE(renderer->getDrawList().commands[0].layered);
+}
+
+TEST_P(LabelPageArray, AnArrayHoldsAGibibyteAtMostAndALimitBeyondItKeepsThePictures) {
+    LabelUnit* unit = textAt("a", "Label");
+    pass();
+    const Texture& array = *pages().getPage(0).texture;
+    const uint64_t layerBytes =
+        uint64_t(array.getWidth()) * array.getHeight() * (coverage() ? 2u : 4u);
+    const uint32 mostLayers = static_cast<uint32>(TextPageArrays::kMaxArrayBytes / layerBytes);
+    ASSERT_LT(mostLayers, 2000u) << "the case needs arrays held by their bytes";
+
+    manager->setMaxRenderPages(2000);
+    pass();
+    const uint64_t rasterised = renderer->getRasterisedCount();
+    const Texture& deeper = *pages().getPage(0).texture;
+    EXPECT_EQ(deeper.getDepth(), mostLayers);
+    ASSERT_NE(held(unit), nullptr);
+
+    // A larger limit finds the array as deep as it may be: nothing is made or drawn again.
+    manager->setMaxRenderPages(2047);
+    pass();
+    EXPECT_EQ(pages().getPage(0).texture.get(), &deeper);
+    EXPECT_EQ(renderer->getRasterisedCount(), rasterised);
+    EXPECT_NE(held(unit), nullptr);
 }
 
 TEST_P(LabelPageArray, TheRenderBufferIsNotWrittenWhilePagesAreLayers) {
