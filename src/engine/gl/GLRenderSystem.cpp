@@ -33,6 +33,10 @@ const String kName = "gl";
 /// grows with the frame.
 constexpr std::size_t kRunPartVertices = 16384;
 
+/// GL is flushed once this many vertices were drawn since it last was: a software rasteriser
+/// (llvmpipe) holds every triangle binned and not yet drawn, some 150 bytes each.
+constexpr std::size_t kFlushVertices = 131072;
+
 /// Throws when GL has recorded an error; `what` is what was being done.
 void checkGLError(const char* what, const char* source) {
     GLenum error = glGetError();
@@ -521,6 +525,11 @@ void GLRenderSystem::flush() {
         return;
     drawVertices(mBatch.state, mBatch.getVertices());
     ++mStats.apiDrawCalls;
+    mUnflushedVertices += mBatch.size();
+    if (mUnflushedVertices >= kFlushVertices) {
+        glFlush();
+        mUnflushedVertices = 0;
+    }
     mBatch.clear();
 }
 

@@ -109,6 +109,7 @@ private:
     std::array<std::unique_ptr<GLShader>, 8> mPrograms;
     std::unique_ptr<GLStreamBuffer> mStream;
     GLVertexBatch mBatch;
+    std::size_t mUnflushedVertices = 0; ///< drawn since GL was last flushed
     Matrix4 mViewProj;
     bool mHasWindow = false;
     bool mContextInUse = false;             ///< something was drawn or read back in mContext
