@@ -134,9 +134,8 @@ void LabelRenderer::reserveTextPieces() {
         for (const auto& unitEntry : object->mLabelUnits) {
             const LabelUnit& unit = *unitEntry.second;
             if (unit.mVisible)
-                quads += unit.mUnitType == LabelUnit::UT_TEXT
-                             ? mTextStore->quads(unit, nullptr, 0)
-                             : 1;
+                quads +=
+                    unit.mUnitType == LabelUnit::UT_TEXT ? mTextStore->quads(unit, nullptr, 0) : 1;
         }
     LabelDrawList& list = mRecord.drawList;
     list.vertices.reserve(quads * LabelDrawList::kQuadVertices);
