@@ -187,8 +187,10 @@ void BM_PassDeclutter(benchmark::State& state) {
 }
 
 /// The decluttered pass with every text at four places (right, left, above, below), against the
-/// same pass with its text at its one place, interleaved: each configuration gets a pass of its
-/// own before the timed one, so that both are timed in their steady state.
+/// same pass with its text at its one place, interleaved: each configuration gets two passes of
+/// its own before the timed one, so that both are timed in their steady state (the first pass
+/// after a change places from the other configuration's places, the second from the first's
+/// and still runs up to twice as long as the ones after it).
 void BM_PassDeclutterFourAnchors(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     using O = LabelUnit::LabelUnitOrigin;
@@ -210,6 +212,7 @@ void BM_PassDeclutterFourAnchors(benchmark::State& state) {
     unsigned int drawnFour = 0, drawnOne = 0;
     auto timedPass = [&](std::vector<double>& times) {
         labels.pass(); // settles the configuration
+        labels.pass();
         const auto t0 = Clock::now();
         labels.pass();
         const auto t1 = Clock::now();

@@ -74,13 +74,15 @@ std::string labelName(LabelObject* object) {
 
 /// Renders the pose of the frame just drawn until the fades in flight have ended: frames step
 /// fades by the time between them, at most 0.1 s a frame, so slow frames need more of them; a
-/// label fading out holds its room until it is gone.
+/// label fading out holds its room until it is gone, and one waiting for that room fades in
+/// after it, so fades chain: three fade times cover the chains of this demo's poses.
 void settleFades(Root& root, const LabelManager& labels) {
-    constexpr double kMaxFadeStep = 0.1;      // seconds a frame steps fades by at most
-    const double fade = labels.getFadeTime(); // seconds
-    const int leastFrames = static_cast<int>(std::ceil(fade / kMaxFadeStep)) + 1;
+    constexpr double kMaxFadeStep = 0.1;                 // seconds a frame steps fades by at most
+    constexpr double kChain = 3;                         // fades one after another
+    const double settle = kChain * labels.getFadeTime(); // seconds
+    const int leastFrames = static_cast<int>(std::ceil(settle / kMaxFadeStep)) + 1;
     const auto start = std::chrono::steady_clock::now();
-    for (int frames = 0; frames < leastFrames || millisecondsSince(start) <= 1000.0 * fade;
+    for (int frames = 0; frames < leastFrames || millisecondsSince(start) <= 1000.0 * settle;
          ++frames)
         root.renderOneFrame();
 }

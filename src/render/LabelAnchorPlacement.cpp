@@ -47,8 +47,16 @@ ScreenRect LabelPlacement::enteringRect(const ScreenRect& rect, float viewDepth)
     return grown(rect, mEntryFixed + mEntryPerDepth * viewDepth);
 }
 
-bool LabelPlacement::boxAtPlace(const AnchoredCandidate& entry, uint32 place,
-                                QuadGeometry::AxisBox& box) {
+ScreenRect LabelPlacement::enteringRect(uint32 index) const {
+    // The entry in mAnchored holds the margin, and it is read next for the other places.
+    const Candidate& placing = mCandidates[index];
+    return placing.anchored != kNotAnchored
+               ? grown(placing.rect, mAnchored[placing.anchored].margin)
+               : enteringRect(placing.rect, mSelected[index].viewDepth);
+}
+
+inline bool LabelPlacement::boxAtPlace(const AnchoredCandidate& entry, uint32 place,
+                                       QuadGeometry::AxisBox& box) {
     // Pictures apart: the text alone, from a box that covers nothing.
     constexpr float inf = std::numeric_limits<float>::infinity();
     box = entry.apart ? QuadGeometry::AxisBox{inf, -inf, -inf, inf}

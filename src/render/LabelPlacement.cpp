@@ -297,10 +297,9 @@ inline bool LabelPlacement::meetsPlaced(uint32 index) {
     if (placing.apart && picturesMeet(index))
         return true;
     const uint32 lead = placing.lead;
-    const bool met =
-        placing.anchors > 1 && !placing.wasPlaced
-            ? mGrid.meets(enteringRect(placing.rect, mSelected[index].viewDepth), placing.lead)
-            : mGrid.meets(placing.rect, placing.lead);
+    const bool met = placing.anchors > 1 && !placing.wasPlaced
+                         ? mGrid.meets(enteringRect(index), placing.lead)
+                         : mGrid.meets(placing.rect, placing.lead);
     if (!met)
         return mFadingRooms && !placing.wasPlaced && meetsFadingRoom(placing.rect);
     if (placing.lead != lead)
@@ -361,6 +360,25 @@ bool LabelPlacement::placeTurns(std::vector<PlacementTurn>& turns) {
     return mPlaced.size() < mPass.maxRenderNum;
 }
 
+inline void LabelPlacement::prefetchTurns(const PlacementTurn* turn,
+                                          const PlacementTurn* last) const {
+    // The turns meet the candidates far from the order they lie in memory: each candidate is
+    // asked for a few turns ahead, its entry in mAnchored when its candidate is at hand.
+    constexpr std::ptrdiff_t kCandidateAhead = 16, kAnchoredAhead = 8; // turns
+    if (last - turn > kCandidateAhead)
+        __builtin_prefetch(&mCandidates[turn[kCandidateAhead].index]);
+    if (last - turn > kAnchoredAhead) {
+        const uint32 anchored = mCandidates[turn[kAnchoredAhead].index].anchored;
+        if (anchored != kNotAnchored) {
+            // Every line the entry spans.
+            const char* entry = reinterpret_cast<const char*>(&mAnchored[anchored]);
+            for (std::size_t at = 0; at < sizeof(AnchoredCandidate); at += 64)
+                __builtin_prefetch(entry + at);
+            __builtin_prefetch(entry + sizeof(AnchoredCandidate) - 1);
+        }
+    }
+}
+
 bool LabelPlacement::placeLevel(const PlacementTurn* first, const PlacementTurn* last) {
     // Within one priority the objects to keep go first. Every other one then meets what is
     // placed so far, or it may find room: only those are put in order and placed. One that
@@ -373,6 +391,7 @@ bool LabelPlacement::placeLevel(const PlacementTurn* first, const PlacementTurn*
     if (!placeTurns(mKeptTurns))
         return false;
     for (const PlacementTurn* turn = first; turn != last; ++turn) {
+        prefetchTurns(turn, last);
         if (!(turn->key & kNotKeptBit))
             continue;
         const Candidate& placing = mCandidates[turn->index];

@@ -143,6 +143,8 @@ private:
     /// fitting, a label would otherwise come and go from frame to frame as the view moves (and
     /// push others to other places). `rect` grown by that margin, for an object at `viewDepth`.
     ScreenRect enteringRect(const ScreenRect& rect, float viewDepth) const;
+    /// enteringRect of candidate `index`'s rect.
+    ScreenRect enteringRect(uint32 index) const;
     /// The entry margin of this pass, from the viewport's height in pixels.
     void takeEntryMargin(float height);
     float mEntryFixed = 0, mEntryPerDepth = 0; ///< viewport pixels, as mPaddingFixed
@@ -175,6 +177,8 @@ private:
     void placeTurn(uint32 index);
     /// Sorts `turns` by key and places them in that order; false once the cap is reached.
     bool placeTurns(std::vector<PlacementTurn>& turns);
+    /// Asks the memory for the candidates of the turns a few ahead of `turn` (up to `last`).
+    void prefetchTurns(const PlacementTurn* turn, const PlacementTurn* last) const;
     /// Places the turns of one priority; false once the cap is reached.
     bool placeLevel(const PlacementTurn* first, const PlacementTurn* last);
     /// What the other places of a candidate under text anchors take, gathered while its object
