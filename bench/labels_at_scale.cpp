@@ -6,9 +6,12 @@
 // from one small texture with the same blend. Peak resident memory is per process, so one
 // process measures one count: `--labels=N` (10,000 when not given); scripts/labels-at-scale.sh
 // runs every count and prints the table. `--page-array` and `--coverage` turn on the packed
-// pages as layers of one array and text pictures as coverage.
+// pages as layers of one array and text pictures as coverage. Rows print the heap allocations of
+// the timed frames (allocs/frame).
 #include "Orv/Orv.h"
 #include "OrvLabel/OrvLabel.h"
+
+#include "AllocationCount.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -196,8 +199,10 @@ void BM_Labels(benchmark::State& state) {
     keepSizes(*crowd);
 
     std::vector<uint8> rgba;
+    scene->target->readPixels(rgba); // sized before the steady frames
     int frame = 0;
     std::size_t drawCalls = 0, mostDrawCalls = 0; // over the timed frames
+    const std::size_t allocations = gAllocations;
     for (auto _ : state) {
         orbit(scene->camera, ++frame);
         scene->root.renderOneFrame();
@@ -206,6 +211,8 @@ void BM_Labels(benchmark::State& state) {
         drawCalls += calls;
         mostDrawCalls = std::max(mostDrawCalls, calls);
     }
+    state.counters["allocs/frame"] =
+        double(gAllocations - allocations) / double(std::max(frame, 1));
     state.counters["labels"] = double(gLabels);
     state.counters["drawn"] = double(crowd->manager->getCurrRendNum());
     state.counters["pages"] = double(crowd->manager->getRenderPageCount());

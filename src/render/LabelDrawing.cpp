@@ -25,6 +25,8 @@ bool LabelRenderer::drawLabels() {
     // Every picture before the first draw, so that the buffer changes once a pass.
     mWaitingUnit.assign(mDrawOrder.size(), nullptr);
     mTextStore->prepare(mDrawOrder, mWaitingUnit);
+    if (mTextStore->piecewise())
+        reserveTextPieces();
     if (mPass.sizeMode == LSM_SCREEN_PIXELS)
         mPass.takeScreenView(mRecord.view);
 
@@ -123,6 +125,21 @@ bool LabelRenderer::addTextPieces(const LabelObject& object, const LabelUnit& un
                 fadingOut || !last, text.colour, last ? &quad : nullptr);
     }
     return true;
+}
+
+void LabelRenderer::reserveTextPieces() {
+    // A bound, not a count: units without a quad this pass are counted too, pictures as one.
+    std::size_t quads = 0;
+    for (const LabelObject* object : mDrawOrder)
+        for (const auto& unitEntry : object->mLabelUnits) {
+            const LabelUnit& unit = *unitEntry.second;
+            if (unit.mVisible)
+                quads +=
+                    unit.mUnitType == LabelUnit::UT_TEXT ? mTextStore->quads(unit, nullptr, 0) : 1;
+        }
+    LabelDrawList& list = mRecord.drawList;
+    list.vertices.reserve(quads * LabelDrawList::kQuadVertices);
+    list.quads.reserve(quads);
 }
 
 void LabelRenderer::takeDrawOrder(const std::vector<LabelObject*>& listed) {

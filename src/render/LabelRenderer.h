@@ -355,6 +355,10 @@ private:
     /// `quad`, in its colour; true when one was.
     bool addTextPieces(const LabelObject& object, const LabelUnit& unit, const UnitQuad& quad,
                        bool fadingOut);
+    /// Room in the draw list for every piece of the drawn objects' text at once, so that a
+    /// pass of millions of pieces does not grow the list by doubling (holding up to twice what
+    /// it needs, three times while it grows).
+    void reserveTextPieces();
     /// Working storage of addTextPieces, kept from unit to unit.
     std::vector<TextQuad> mTextPieces;
     /// The drawn object at `drawIndex` of mDrawOrder: each visible unit up to the first that

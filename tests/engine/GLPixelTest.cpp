@@ -470,6 +470,28 @@ TEST_F(GLPixelTest, MergedDrawsMatchSeparateDrawsWithFewerCalls) {
     EXPECT_GT(changed, 100) << "the quads cover most of the target";
 }
 
+TEST_F(GLPixelTest, LongRunGoesOutInPartsTestedAgainstTheDepthBeforeTheRun) {
+    // 3,000 quads of one state, 18,000 vertices: more than one GL call takes. Red quads over
+    // the target write depth in front of their origin; the last, green, is tested at its
+    // origin against the depth as it was before the run (cleared), as in one call, and shows.
+    Pass* checked = makePass("");
+    checked->setDepthCheckEnabled(false);
+    checked->setDepthCheckAtOrigin(true);
+    const Rgba red = {255, 0, 0, 255}, green = {0, 255, 0, 255};
+    Geometry front = quad(-1, -1, 1, 1, -0.5f, red);
+    Geometry last = quad(-1, -1, 1, 1, -0.5f, green);
+    constexpr int kQuads = 3000;
+    frame([&] {
+        for (int i = 1; i < kQuads; ++i)
+            draw(checked, front);
+        draw(checked, last);
+    });
+    EXPECT_EQ(system->getFrameStats().drawsSubmitted, std::size_t(kQuads));
+    EXPECT_EQ(system->getFrameStats().apiDrawCalls, 2u);
+    EXPECT_TRUE(near(at(8, 8), green));
+    EXPECT_TRUE(near(at(0, 15), green));
+}
+
 TEST_F(GLPixelTest, PrimitiveTypesDrawTheirShapes) {
     using OT = RenderOperation;
     const Rgba red = {255, 0, 0, 255}, black = {0, 0, 0, 255};

@@ -28,6 +28,15 @@ namespace {
 
 const String kName = "gl";
 
+/// A run of equal state goes out in GL draw calls of about this many vertices (704 KiB of
+/// GLVertex, a quarter of the stream buffer), so that neither the batch nor the stream buffer
+/// grows with the frame.
+constexpr std::size_t kRunPartVertices = 16384;
+
+/// GL is flushed once this many vertices were drawn since it last was: a software rasteriser
+/// (llvmpipe) holds every triangle binned and not yet drawn, some 150 bytes each.
+constexpr std::size_t kFlushVertices = 131072;
+
 /// Throws when GL has recorded an error; `what` is what was being done.
 void checkGLError(const char* what, const char* source) {
     GLenum error = glGetError();
@@ -215,6 +224,8 @@ void GLRenderSystem::_render(const Pass& pass, const RenderOperation& op, const 
         flush();
     mBatch.state = state;
     mBatch.append(op, world);
+    if (mBatch.size() >= kRunPartVertices)
+        flushRunPart();
 }
 
 GLDrawState GLRenderSystem::drawStateOf(const Pass& pass) {
@@ -514,7 +525,21 @@ void GLRenderSystem::flush() {
         return;
     drawVertices(mBatch.state, mBatch.getVertices());
     ++mStats.apiDrawCalls;
+    mUnflushedVertices += mBatch.size();
+    if (mUnflushedVertices >= kFlushVertices) {
+        glFlush();
+        mUnflushedVertices = 0;
+    }
     mBatch.clear();
+}
+
+void GLRenderSystem::flushRunPart() {
+    // The run's later parts test against the scene depth copied for its first part, as one
+    // draw call of the whole run would.
+    const bool atOrigin = mBatch.state.depthCheckAtOrigin;
+    flush();
+    if (atOrigin)
+        mSceneDepthStale = false;
 }
 
 void GLRenderSystem::drawVertices(const GLDrawState& state, const std::vector<GLVertex>& vertices) {

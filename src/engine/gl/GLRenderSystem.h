@@ -20,8 +20,8 @@ class GLStreamBuffer;
 /// opened at the first need; one opened only to prepare draws gives way to a window made later.
 /// In the host's context every viewport, preparation and read-back puts the host's GL state
 /// back as it found it (GLStateSnapshot). Draws are gathered on the CPU in world space and go out
-/// as one GL draw call per run of equal state; a state change, the end of a viewport, a texture
-/// upload or a read-back sends the run.
+/// as one GL draw call per run of equal state (a long run in parts of bounded size); a state
+/// change, the end of a viewport, a texture upload or a read-back sends the run.
 class GLRenderSystem : public RenderSystem {
 public:
     GLRenderSystem();
@@ -97,6 +97,9 @@ private:
     void copySceneDepth();
     /// Draws the gathered batch and empties it.
     void flush();
+    /// Draws the batch of a run that goes on: the run's next draws are still tested against the
+    /// same copy of the scene depth.
+    void flushRunPart();
     /// One GL draw call of `vertices` with `state` into the bound viewport.
     void drawVertices(const GLDrawState& state, const std::vector<GLVertex>& vertices);
 
@@ -106,6 +109,7 @@ private:
     std::array<std::unique_ptr<GLShader>, 8> mPrograms;
     std::unique_ptr<GLStreamBuffer> mStream;
     GLVertexBatch mBatch;
+    std::size_t mUnflushedVertices = 0; ///< drawn since GL was last flushed
     Matrix4 mViewProj;
     bool mHasWindow = false;
     bool mContextInUse = false;             ///< something was drawn or read back in mContext

@@ -56,6 +56,7 @@ public:
     void append(const RenderOperation& op, const Matrix4& world);
     void clear() { mVertices.clear(); }
     bool empty() const { return mVertices.empty(); }
+    std::size_t size() const { return mVertices.size(); }
     const std::vector<GLVertex>& getVertices() const { return mVertices; }
 
     GLDrawState state;
