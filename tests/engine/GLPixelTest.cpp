@@ -471,7 +471,7 @@ TEST_F(GLPixelTest, MergedDrawsMatchSeparateDrawsWithFewerCalls) {
 }
 
 TEST_F(GLPixelTest, LongRunGoesOutInPartsTestedAgainstTheDepthBeforeTheRun) {
-    // 44,000 quads of one state, 264,000 vertices: more than one GL call takes. Red quads over
+    // 22,000 quads of one state, 132,000 vertices: more than one GL call takes. Red quads over
     // the target write depth in front of their origin; the last, green, is tested at its
     // origin against the depth as it was before the run (cleared), as in one call, and shows.
     Pass* checked = makePass("");
@@ -480,7 +480,7 @@ TEST_F(GLPixelTest, LongRunGoesOutInPartsTestedAgainstTheDepthBeforeTheRun) {
     const Rgba red = {255, 0, 0, 255}, green = {0, 255, 0, 255};
     Geometry front = quad(-1, -1, 1, 1, -0.5f, red);
     Geometry last = quad(-1, -1, 1, 1, -0.5f, green);
-    constexpr int kQuads = 44000;
+    constexpr int kQuads = 22000;
     frame([&] {
         for (int i = 1; i < kQuads; ++i)
             draw(checked, front);

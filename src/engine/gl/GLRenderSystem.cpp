@@ -28,11 +28,10 @@ namespace {
 
 const String kName = "gl";
 
-/// A run of equal state goes out in GL draw calls of about this many vertices (11 MiB of
-/// GLVertex, a quarter of the stream buffer), so that neither the batch nor the stream buffer
-/// grows with the frame, while a frame of 65,535 one-quad labels (393,210 vertices) still goes
-/// out in two calls.
-constexpr std::size_t kRunPartVertices = 262144;
+/// A run of equal state goes out in GL draw calls of about this many vertices (5.5 MiB of
+/// GLVertex), so that neither the batch nor the stream buffer grows with the frame, while a
+/// frame of 65,535 one-quad labels (393,210 vertices) still goes out in three calls.
+constexpr std::size_t kRunPartVertices = 131072;
 
 /// GL is flushed once this many vertices were drawn since it last was: a software rasteriser
 /// (llvmpipe) holds every triangle binned and not yet drawn, some 150 bytes each.
