@@ -24,16 +24,6 @@ namespace {
 /// Texels around a glyph's ink that its anti-aliased edge may reach.
 constexpr int kInkMargin = 1;
 
-/// Removes a page's resources, unless a host has registered others under their names since.
-void removeResources(const TexturePtr& texture, const MaterialPtr& material) {
-    MaterialManager* materials = MaterialManager::getSingletonPtr();
-    if (materials && material && materials->getByName(material->getName()) == material)
-        materials->remove(material->getName());
-    TextureManager* textures = TextureManager::getSingletonPtr();
-    if (textures && texture && textures->getByName(texture->getName()) == texture)
-        textures->remove(texture->getName());
-}
-
 } // namespace
 
 std::size_t GlyphKeyHash::operator()(const GlyphKey& key) const {
@@ -60,7 +50,7 @@ GlyphAtlas::~GlyphAtlas() {
         if (entry.live && entry.key.font)
             cairo_scaled_font_destroy(entry.key.font);
     while (mPages.size() > 1) {
-        removeResources(mPages.back()->texture, mPages.back()->material);
+        removePageResources(mPages.back()->texture, mPages.back()->material);
         mPages.pop_back();
     }
     if (mCairo)
@@ -141,7 +131,7 @@ void GlyphAtlas::setMaxPages(uint32_t pages) {
         if (mEntries[i].live && mEntries[i].page > mMaxPages)
             forget(i);
     while (mPages.size() > mMaxPages + 1) {
-        removeResources(mPages.back()->texture, mPages.back()->material);
+        removePageResources(mPages.back()->texture, mPages.back()->material);
         mPages.pop_back();
     }
 }
@@ -162,7 +152,7 @@ void GlyphAtlas::addPage(bool colour) {
     try {
         mPages.push_back(std::move(page));
     } catch (...) {
-        removeResources(page->texture, page->material);
+        removePageResources(page->texture, page->material);
         throw;
     }
 }

@@ -1,6 +1,7 @@
 // TextPageArrays: the array textures of the packed mode's pages and their materials, made on
 // first use and removed with the store.
 #include "render/TextPageArrays.h"
+#include "render/TextPageSet.h"
 
 #include "common/LabelMaterial.h"
 #include "render/LabelRenderer.h"
@@ -19,15 +20,9 @@ const char* suffixOf(TextPageKind kind) {
     return kind == TextPageKind::Coverage ? "_coverageLayers" : "_colourLayers";
 }
 
-/// Removes an array's resources, unless a host has registered others under their names since.
+/// Removes an array's resources (see removePageResources) and forgets them.
 void removeArray(TextPageArrays::Array& array) {
-    MaterialManager* materials = MaterialManager::getSingletonPtr();
-    if (materials && array.material &&
-        materials->getByName(array.material->getName()) == array.material)
-        materials->remove(array.material->getName());
-    TextureManager* textures = TextureManager::getSingletonPtr();
-    if (textures && array.texture && textures->getByName(array.texture->getName()) == array.texture)
-        textures->remove(array.texture->getName());
+    removePageResources(array.texture, array.material);
     array = TextPageArrays::Array();
 }
 

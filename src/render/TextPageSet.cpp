@@ -39,20 +39,14 @@ void createPageResources(const String& textureName, const String& materialName, 
     material = std::move(newMaterial);
 }
 
-namespace {
-
-/// Removes a page's resources, unless a host has registered others under their names since.
-void removePageResources(const TextPageSet::Page& page) {
+void removePageResources(const TexturePtr& texture, const MaterialPtr& material) {
     MaterialManager* materials = MaterialManager::getSingletonPtr();
-    if (materials && page.material &&
-        materials->getByName(page.material->getName()) == page.material)
-        materials->remove(page.material->getName());
+    if (materials && material && materials->getByName(material->getName()) == material)
+        materials->remove(material->getName());
     TextureManager* textures = TextureManager::getSingletonPtr();
-    if (textures && page.texture && textures->getByName(page.texture->getName()) == page.texture)
-        textures->remove(page.texture->getName());
+    if (textures && texture && textures->getByName(texture->getName()) == texture)
+        textures->remove(texture->getName());
 }
-
-} // namespace
 
 TextPageSet::TextPageSet(const TexturePtr& texture, const MaterialPtr& material)
     : mWidth(static_cast<uint32>(texture->getWidth())),
@@ -339,7 +333,7 @@ void TextPageSet::addPage(TextPageKind kind) {
     try {
         mPages.push_back(std::move(page));
     } catch (...) {
-        removePageResources(*page);
+        removePageResources(page->texture, page->material);
         throw;
     }
 }
@@ -349,7 +343,7 @@ void TextPageSet::dropPagesFrom(uint32 first) {
     while (mPages.size() > std::max<uint32>(first, 1)) {
         // Layers go with their page; the arrays stay for the pages to come.
         if (!mArrays)
-            removePageResources(*mPages.back());
+            removePageResources(mPages.back()->texture, mPages.back()->material);
         mPages.pop_back();
     }
 }

@@ -20,6 +20,9 @@ class LabelUnit;
 void createPageResources(const String& textureName, const String& materialName, uint32 width,
                          uint32 height, TexturePtr& texture, MaterialPtr& material,
                          PixelFormat format = PF_BYTE_BGRA);
+/// Removes a page's texture and material from the engine's managers, unless a host has
+/// registered others under their names since; null ones are passed over.
+void removePageResources(const TexturePtr& texture, const MaterialPtr& material);
 
 /// The pages of the packed render buffer and the rectangles text units hold in them. Page 0 is
 /// the render buffer itself; pages 1, 2, … are made when no page has room, up to a maximum, each
