@@ -105,6 +105,17 @@ bool LabelPlacement::screenRectAtPlace(const AnchoredCandidate& entry, uint32 pl
     return isFinite(rect);
 }
 
+void LabelPlacement::takePlaces(const LabelObject& object, const ObjectRenderState& state,
+                                float viewDepth, AnchoredCandidate& entry) const {
+    const std::vector<LabelAnchor>& anchors = TextAnchors::of(object);
+    entry.count = static_cast<uint32>(anchors.size());
+    entry.anchors = anchors.data();
+    entry.tried = state.anchor;
+    std::copy(std::begin(state.anchorLeads), std::end(state.anchorLeads), entry.leads);
+    entry.padding = paddingAt(viewDepth);
+    entry.margin = mEntryFixed + mEntryPerDepth * viewDepth;
+}
+
 bool LabelPlacement::settleAnchoredOnScreen(uint32 index) {
     const SelectedObject& selected = mSelected[index];
     LabelObject& object = *selected.object;
@@ -151,13 +162,7 @@ bool LabelPlacement::settleAnchoredOnScreen(uint32 index) {
     entry.textWidth = static_cast<float>(renderState(*text).width) * scaleX;
     entry.textHeight = static_cast<float>(renderState(*text).height) * scaleY;
     entry.offsetScale = mPass.pixelRatio * grow;
-    const std::vector<LabelAnchor>& anchors = TextAnchors::of(object);
-    entry.count = static_cast<uint32>(anchors.size());
-    entry.anchors = anchors.data();
-    entry.tried = state.anchor;
-    entry.padding = paddingAt(selected.viewDepth);
-    entry.margin = mEntryFixed + mEntryPerDepth * selected.viewDepth;
-    std::copy(std::begin(state.anchorLeads), std::end(state.anchorLeads), entry.leads);
+    takePlaces(object, state, selected.viewDepth, entry);
     ScreenRect rect;
     if (!screenRectAtPlace(entry, state.anchor, rect))
         return false;
@@ -193,13 +198,10 @@ bool LabelPlacement::settleAnchored(LabelObject& object, ObjectRenderState& stat
     }
     if (extent.kind != PlacementExtent::BOX || !extent.anchored)
         return false;
-    const std::vector<LabelAnchor>& anchors = TextAnchors::of(object);
     AnchoredCandidate entry{};
     entry.at = QuadGeometry::viewOfAnchor(mPass.distance, state.derivedPosition);
     entry.depth =
         (extent.growsWithDepth ? viewDepth : 1.0f) * DistanceRules::scaleOf(object, state);
-    entry.padding = paddingAt(viewDepth);
-    entry.margin = mEntryFixed + mEntryPerDepth * viewDepth;
     entry.left = extent.left;
     entry.right = extent.right;
     entry.bottom = extent.bottom;
@@ -207,10 +209,7 @@ bool LabelPlacement::settleAnchored(LabelObject& object, ObjectRenderState& stat
     entry.textWidth = extent.textWidth;
     entry.textHeight = extent.textHeight;
     entry.hasText = extent.hasText;
-    entry.tried = state.anchor;
-    entry.count = static_cast<uint32>(anchors.size());
-    entry.anchors = anchors.data();
-    std::copy(std::begin(state.anchorLeads), std::end(state.anchorLeads), entry.leads);
+    takePlaces(object, state, viewDepth, entry);
     ScreenRect rect;
     if (!rectAtPlace(entry, state.anchor, rect))
         return false;

@@ -211,6 +211,10 @@ private:
     bool picturesMeet(uint32 index) const;
     /// Files candidate `index`'s rectangles in `grid`: its rect, and its pictures' when apart.
     void fileRects(uint32 index, PlacementGrid& grid) const;
+    /// Gives `entry` what both settle routes take alike: the object's places, the one tried
+    /// first and its leads, and its padding and entry margin at `viewDepth`.
+    void takePlaces(const LabelObject& object, const ObjectRenderState& state, float viewDepth,
+                    AnchoredCandidate& entry) const;
     /// settleAnchored in LSM_SCREEN_PIXELS for an object whose one visible text unit has its
     /// size, in a set without a common direction; false when the units must be asked.
     bool settleAnchoredOnScreen(uint32 index);
