@@ -180,7 +180,7 @@ TEST(DemoProgram, ListsTheDrawnLabelsAndHoldsThemStill) {
     }
     for (const char* name : {"London", "Madrid", "Cairo"})
         EXPECT_TRUE(lines.count(name)) << name << " is not listed:\n" << output;
-    EXPECT_GT(drawn, 50u);
+    EXPECT_GT(drawn, 100u);
     EXPECT_TRUE(lines.count("still: 0 of " + std::to_string(drawn) +
                             " labels changed visibility, 0 changed anchor"))
         << output;
