@@ -23,6 +23,8 @@ namespace {
 
 /// Texels around a glyph's ink that its anti-aliased edge may reach.
 constexpr int kInkMargin = 1;
+/// Lines are placed in Pango units, 1024 a texel.
+constexpr double kTexelsPerPangoUnit = 1.0 / 1024.0;
 
 } // namespace
 
@@ -34,6 +36,8 @@ std::size_t GlyphKeyHash::operator()(const GlyphKey& key) const {
     mix(key.glyph);
     mix(uint64_t(key.turned) | uint64_t(key.rim) << 8);
     mix(key.colour);
+    mix(uint64_t(key.line) | uint64_t(key.lineHeight) << 8 | uint64_t(key.phaseX) << 40 |
+        uint64_t(key.phaseY) << 52);
     return h;
 }
 
@@ -211,13 +215,20 @@ void GlyphAtlas::reserve(uint32_t w, uint32_t h) {
 }
 
 uint32_t GlyphAtlas::draw(const GlyphKey& key) {
-    if (!key.font)
+    if (key.isPiece())
         return drawPiece(key);
     // The ink box about the pen origin as drawn: turned with vertical text, grown by the edge's
-    // anti-aliasing and the rim.
+    // anti-aliasing and the rim. A line is its rectangle from the origin's texel.
     cairo_glyph_t glyph{key.glyph, 0.0, 0.0};
-    cairo_text_extents_t ink;
-    cairo_scaled_font_glyph_extents(key.font, &glyph, 1, &ink);
+    cairo_text_extents_t ink{};
+    if (key.line) {
+        ink.x_bearing = key.phaseX * kTexelsPerPangoUnit;
+        ink.y_bearing = key.phaseY * kTexelsPerPangoUnit;
+        ink.width = key.glyph * kTexelsPerPangoUnit;
+        ink.height = key.lineHeight * kTexelsPerPangoUnit;
+    } else {
+        cairo_scaled_font_glyph_extents(key.font, &glyph, 1, &ink);
+    }
     // A glyph without ink (a space) has an empty picture that takes no room and shows nothing.
     if (!(ink.width > 0 && ink.height > 0))
         return remember(key, 0, PageRect(), 0, 0, 0, 0);
@@ -256,7 +267,6 @@ uint32_t GlyphAtlas::draw(const GlyphKey& key) {
     cairo_translate(mCairo, -x0, -y0);
     if (key.turned)
         cairo_rotate(mCairo, M_PI / 2);
-    cairo_set_scaled_font(mCairo, key.font);
     // Colour fonts draw their plain glyphs in the fill colour (the key's, less its marker bit);
     // coverage pictures take the colour from their vertices.
     const uint32_t fill = key.colour & 0xFFFFFF;
@@ -265,7 +275,13 @@ uint32_t GlyphAtlas::draw(const GlyphKey& key) {
                              ((fill >> 16) & 0xFF) / 255.0);
     else
         cairo_set_source_rgb(mCairo, 0.0, 0.0, 0.0);
-    cairo_show_glyphs(mCairo, &glyph, 1);
+    if (key.line) {
+        cairo_rectangle(mCairo, ink.x_bearing, ink.y_bearing, ink.width, ink.height);
+        cairo_fill(mCairo);
+    } else {
+        cairo_set_scaled_font(mCairo, key.font);
+        cairo_show_glyphs(mCairo, &glyph, 1);
+    }
     cairo_restore(mCairo);
     cairo_surface_flush(mScratch);
     const uint8_t* drawn = cairo_image_surface_get_data(mScratch);

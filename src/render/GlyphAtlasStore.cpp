@@ -30,6 +30,18 @@ int penTexel(double at) {
     return static_cast<int>(std::floor(at + 0.5));
 }
 
+/// Pango units a texel.
+constexpr int32_t kPangoUnits = 1024;
+
+int32_t floorDivide(int32_t value, int32_t by) {
+    return value / by - (value % by < 0 ? 1 : 0);
+}
+
+/// The key's rim: the outline's width in sixteenths of a texel, at least one.
+uint16_t rimKey(const TextStyle& style) {
+    return static_cast<uint16_t>(std::max(1L, std::lround(double(style.outlineWidthPx) * 16.0)));
+}
+
 } // namespace
 
 GlyphAtlasStore::GlyphAtlasStore(TextStoreContext& context, uint32 pageSize)
@@ -88,8 +100,9 @@ bool GlyphAtlasStore::acquire(LabelUnit& unit, const TextDrawJob*) {
 
 bool GlyphAtlasStore::build(const LabelUnit& unit, const TextCellSize& size) {
     mBuilt.clear();
-    const TextRasteriser& rasteriser = *mContext.rasteriser;
+    TextRasteriser& rasteriser = *mContext.rasteriser;
     rasteriser.laidOutGlyphs(mGlyphs);
+    rasteriser.laidOutLines(mLines);
     const TextStyle& style = rasteriser.laidOutStyle();
     const bool turned = rasteriser.laidOutVertical();
 
@@ -131,7 +144,7 @@ bool GlyphAtlasStore::build(const LabelUnit& unit, const TextCellSize& size) {
     }
     // Rims of the whole unit before its fills, so that no rim lies over a neighbour's fill.
     const bool rims = style.outlineWidthPx > 0.0f;
-    for (int layer = rims ? 0 : 1; layer < 2; ++layer)
+    for (int layer = rims ? 0 : 1; layer < 2; ++layer) {
         for (const LaidOutGlyph& glyph : mGlyphs) {
             GlyphKey key;
             key.font = glyph.font;
@@ -141,8 +154,7 @@ bool GlyphAtlasStore::build(const LabelUnit& unit, const TextCellSize& size) {
             placed.x = static_cast<int16_t>(penTexel(glyph.x));
             placed.y = static_cast<int16_t>(penTexel(glyph.y));
             if (layer == 0) {
-                key.rim = static_cast<uint16_t>(
-                    std::max(1L, std::lround(double(style.outlineWidthPx) * 16.0)));
+                key.rim = rimKey(style);
                 setColour(placed.colour, style.outlineColour, style.outlineAlpha);
             } else if (glyph.colourFont) {
                 // In their own colours; the font's plain glyphs in the fill colour.
@@ -159,6 +171,32 @@ bool GlyphAtlasStore::build(const LabelUnit& unit, const TextCellSize& size) {
             if (!place(unit, key, placed))
                 return false;
         }
+        // Underlines and strike-through lines as the glyphs: a picture of each rectangle at its
+        // fraction of a texel, rimmed as they are.
+        for (const RecordedLine& line : mLines) {
+            GlyphKey key;
+            key.line = true;
+            key.glyph = static_cast<uint32_t>(line.width);
+            key.lineHeight = static_cast<uint32_t>(line.height);
+            const int32_t texelX = floorDivide(line.x, kPangoUnits);
+            const int32_t texelY = floorDivide(line.y, kPangoUnits);
+            key.phaseX = static_cast<uint16_t>(line.x - texelX * kPangoUnits);
+            key.phaseY = static_cast<uint16_t>(line.y - texelY * kPangoUnits);
+            Placed placed{};
+            placed.x = static_cast<int16_t>(texelX);
+            placed.y = static_cast<int16_t>(texelY);
+            if (layer == 0) {
+                key.rim = rimKey(style);
+                setColour(placed.colour, style.outlineColour, style.outlineAlpha);
+            } else {
+                setColour(placed.colour,
+                          line.spanColour ? line.colour : LabelTreeAccess::colour(unit),
+                          static_cast<uint8>((unsigned(line.alpha) * style.fillAlpha + 127) / 255));
+            }
+            if (!place(unit, key, placed))
+                return false;
+        }
+    }
     if (mBuilt.empty()) {
         // Nothing to show (no glyphs, an unknown family): a clear quad over the unit's box, so
         // that it is drawn and picked as the packed mode's clear picture is.
@@ -182,13 +220,13 @@ bool GlyphAtlasStore::place(const LabelUnit& unit, const GlyphKey& key, Placed p
         return false;
     }
     const GlyphAtlas::Entry& picture = mAtlas.entry(entry);
-    if (key.font && picture.width == 0) {
+    if (!key.isPiece() && picture.width == 0) {
         // Nothing to draw; the atlas keeps the empty picture, so that it is not looked at again.
         mAtlas.drop(entry, mContext.pass);
         return true;
     }
     placed.entry = entry;
-    if (key.font) {
+    if (!key.isPiece()) {
         placed.x = static_cast<int16_t>(placed.x + picture.left);
         placed.y = static_cast<int16_t>(placed.y + picture.top);
         placed.width = static_cast<int16_t>(picture.width);
@@ -274,7 +312,7 @@ uint32 GlyphAtlasStore::quads(const LabelUnit& unit, TextQuad* out, uint32 room)
         quad.bottom = y + static_cast<float>(std::abs(p.height));
         const float px = static_cast<float>(picture.rect.x),
                     py = static_cast<float>(picture.rect.y);
-        if (!picture.key.font && picture.key.glyph == kSolidPiece) {
+        if (picture.key.isPiece() && picture.key.glyph == kSolidPiece) {
             // The middle of the solid piece, however far it is stretched.
             quad.texLeft = quad.texRight = (px + 1.5f) * texel;
             quad.texTop = quad.texBottom = (py + 1.5f) * texel;

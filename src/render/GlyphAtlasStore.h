@@ -71,6 +71,7 @@ private:
     GlyphAtlas mAtlas;
     std::unordered_map<const LabelUnit*, Held> mHeld;
     std::vector<LaidOutGlyph> mGlyphs; ///< of the layout being built; working storage
+    std::vector<RecordedLine> mLines;  ///< of the layout being built; working storage
     std::vector<Placed> mBuilt;        ///< the unit being built; working storage
     /// Units not drawn in mCandidatesPass, least recently drawn first, with that pass; those
     /// before mNextCandidate are used up.

@@ -336,6 +336,29 @@ void TextRasteriser::laidOutGlyphs(std::vector<LaidOutGlyph>& out) const {
     pango_layout_iter_free(iter);
 }
 
+void TextRasteriser::laidOutLines(std::vector<RecordedLine>& out) {
+    out.clear();
+    if (!mPlacement.drawn)
+        return;
+    mLineRecorder.record(mLayout, out);
+    // The picture's shift is whole texels: the lines keep their fraction of a texel.
+    const int64_t shiftX = int64_t(mPlacement.shiftX) * PANGO_SCALE;
+    const int64_t shiftY = int64_t(mPlacement.shiftY) * PANGO_SCALE;
+    for (RecordedLine& line : out) {
+        if (mPlacement.vertical) {
+            // Layout point (x, y) is drawn at (-y, x).
+            const RecordedLine across = line;
+            line.x = static_cast<int32_t>(shiftX - (int64_t(across.y) + across.height));
+            line.y = static_cast<int32_t>(shiftY + across.x);
+            line.width = across.height;
+            line.height = across.width;
+        } else {
+            line.x = static_cast<int32_t>(shiftX + line.x);
+            line.y = static_cast<int32_t>(shiftY + line.y);
+        }
+    }
+}
+
 bool TextRasteriser::usesColourFont() const {
     for (GSList* line = pango_layout_get_lines_readonly(mLayout); line; line = line->next)
         for (GSList* run = static_cast<PangoLayoutLine*>(line->data)->runs; run; run = run->next) {

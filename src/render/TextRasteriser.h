@@ -2,6 +2,7 @@
 // objects but the log; owned by the renderer.
 #pragma once
 
+#include "render/TextLineRecorder.h"
 #include "render/TextStyle.h"
 
 #include "Orv/Prerequisites.h"
@@ -131,8 +132,12 @@ public:
 
     /// The glyphs of the last measure or rasterise, in the order drawing puts them down, into
     /// `out` (emptied first); none when nothing was laid out. Underlines and strike-through lines
-    /// are not glyphs and are not listed.
+    /// are not glyphs and are not listed (laidOutLines gives them).
     void laidOutGlyphs(std::vector<LaidOutGlyph>& out) const;
+    /// The underlines and strike-through lines of the last measure or rasterise into `out`
+    /// (emptied first): Pango units from the picture's top-left corner, turned as the glyphs are
+    /// in vertical text; none when nothing was laid out.
+    void laidOutLines(std::vector<RecordedLine>& out);
     /// Whether the last layout has anything to draw; false where it gives a clear 1 x 1 picture.
     bool laidOutDrawn() const { return mPlacement.drawn; }
     /// Whether the last layout's lines are turned a quarter clockwise (vertical text): its glyphs
@@ -227,6 +232,7 @@ private:
     Placement mPlacement;   // of the last layout
     TextStyle mStyle;       // of the last layout
     TextStyleComposer mComposer;
+    TextLineRecorder mLineRecorder;
 };
 
 } // namespace Orv

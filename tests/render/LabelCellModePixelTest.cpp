@@ -23,17 +23,21 @@ struct Style {
     /// levels a channel), and the most any channel reaches.
     uint8 shown[3];
     int brightest;
+    /// The fewest pixels that a run along one row of the box, every channel above 100, must
+    /// reach (a line drawn under or through the text); 0 for no such run.
+    int lineRun;
 };
 
 const Style kStyles[] = {
-    {"plain", "Harbour Street", nullptr, [](LabelUnit*) {}, {255, 255, 255}, 255},
-    {"two lines", "line one\nline two", nullptr, [](LabelUnit*) {}, {255, 255, 255}, 255},
+    {"plain", "Harbour Street", nullptr, [](LabelUnit*) {}, {255, 255, 255}, 255, 0},
+    {"two lines", "line one\nline two", nullptr, [](LabelUnit*) {}, {255, 255, 255}, 255, 0},
     {"wrapped",
      "the quick brown fox jumps over the lazy dog",
      nullptr,
      [](LabelUnit* u) { u->setWrapWidth(120); },
      {255, 255, 255},
-     255},
+     255,
+     0},
     {"ellipsis",
      "the quick brown fox jumps over the lazy dog",
      nullptr,
@@ -42,25 +46,29 @@ const Style kStyles[] = {
          u->setMaxLines(1);
      },
      {255, 255, 255},
-     255},
+     255,
+     0},
     {"outline",
      "Outlined",
      nullptr,
      [](LabelUnit* u) { u->setOutline(ColourValue(1, 0, 0), 3); },
      {255, 0, 0},
-     255},
+     255,
+     0},
     {"background",
      "Boxed",
      nullptr,
      [](LabelUnit* u) { u->setBackground(ColourValue(0, 0, 1, 0.8f), 4, 6); },
      {0, 0, 204},
-     255},
+     255,
+     0},
     {"opacity",
      "Half seen",
      nullptr,
      [](LabelUnit* u) { u->setOpacity(0.5f); },
      {128, 128, 128},
-     140},
+     140,
+     0},
     {"markup",
      "",
      nullptr,
@@ -69,25 +77,46 @@ const Style kStyles[] = {
          u->setTextAlign(LabelUnit::LTA_CENTER);
      },
      {0, 255, 0},
-     255},
+     255,
+     0},
     {"emoji",
      "Sun \xE2\x98\x80\xEF\xB8\x8F \xF0\x9F\x98\x80",
      "Noto Color Emoji",
      [](LabelUnit*) {},
      {255, 255, 255},
-     255},
+     255,
+     0},
     {"arabic",
      "\xD8\xA7\xD9\x84\xD9\x82\xD8\xA7\xD9\x87\xD8\xB1\xD8\xA9",
      nullptr,
      [](LabelUnit*) {},
      {255, 255, 255},
-     255},
+     255,
+     0},
     {"vertical",
      "\xE6\x9D\xB1\xE4\xBA\xAC",
      "WenQuanYi Micro Hei",
      [](LabelUnit* u) { u->setVerticalText(true); },
      {255, 255, 255},
-     255},
+     255,
+     0},
+    {"underline",
+     "",
+     nullptr,
+     [](LabelUnit* u) { u->setMarkup("<u>Harbour Street</u>"); },
+     {255, 255, 255},
+     255,
+     100},
+    {"strike-through",
+     "",
+     nullptr,
+     [](LabelUnit* u) {
+         u->setMarkup("<s>Harbour Street</s>");
+         u->setOutline(ColourValue(1, 0, 0), 2);
+     },
+     {255, 255, 255},
+     255,
+     100},
 };
 
 /// A black W x H frame in screen-pixel mode at ratio 1, one set, in the cell mode of the
@@ -145,11 +174,13 @@ TEST_P(CellModePixels, EachStyleIsDrawnWithinItsBoxInItsColoursAndPickedOverIt) 
         ASSERT_EQ(box.bottom - box.top, float(unit->getHeight()));
         EXPECT_EQ(box.left, 20.0f);
         EXPECT_EQ(box.top, 20.0f);
-        int inked = 0, outside = 0, shown = 0, brightest = 0;
+        int inked = 0, outside = 0, shown = 0, brightest = 0, longestRun = 0;
         for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) {
+            for (int x = 0, run = 0; x < W; ++x) {
                 const uint8* p = at(rgba, x, y);
                 const bool in = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+                run = in && p[0] > 100 && p[1] > 100 && p[2] > 100 ? run + 1 : 0;
+                longestRun = std::max(longestRun, run);
                 const bool lit = p[0] > 8 || p[1] > 8 || p[2] > 8;
                 (in ? inked : outside) += lit;
                 if (!in)
@@ -164,6 +195,10 @@ TEST_P(CellModePixels, EachStyleIsDrawnWithinItsBoxInItsColoursAndPickedOverIt) 
         EXPECT_GT(shown, 10) << "pixels in the style's colour";
         EXPECT_LE(brightest, style.brightest);
         EXPECT_GE(brightest, style.brightest - 30);
+        if (style.lineRun)
+            EXPECT_GE(longestRun, style.lineRun);
+        else
+            EXPECT_LT(longestRun, 60) << "no line where the style draws none";
         // Picked over the whole box, ink or not, and not beside it.
         EXPECT_EQ(manager->intersects(int(box.left), int(box.top)), unit);
         EXPECT_EQ(manager->intersects(int(box.right) - 1, int(box.bottom) - 1), unit);
