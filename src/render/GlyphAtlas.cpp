@@ -10,7 +10,7 @@
 #include "Orv/MaterialManager.h"
 #include "Orv/TextureManager.h"
 
-#include <cairo.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -63,13 +63,13 @@ GlyphAtlas::~GlyphAtlas() {
         cairo_surface_destroy(mScratch);
 }
 
-uint32_t GlyphAtlas::hold(const GlyphKey& key, uint64_t pass) {
+uint32_t GlyphAtlas::hold(const GlyphKey& key, uint64_t pass, PangoFont* font) {
     uint32_t index;
     const auto found = mIndex.find(key);
     if (found != mIndex.end()) {
         index = found->second;
     } else {
-        index = draw(key);
+        index = draw(key, font);
         if (index == kNone)
             return kNone;
     }
@@ -214,18 +214,26 @@ void GlyphAtlas::reserve(uint32_t w, uint32_t h) {
     cairo_surface_mark_dirty(mScratch);
 }
 
-uint32_t GlyphAtlas::draw(const GlyphKey& key) {
+uint32_t GlyphAtlas::draw(const GlyphKey& key, PangoFont* font) {
     if (key.isPiece())
         return drawPiece(key);
     // The ink box about the pen origin as drawn: turned with vertical text, grown by the edge's
     // anti-aliasing and the rim. A line is its rectangle from the origin's texel.
     cairo_glyph_t glyph{key.glyph, 0.0, 0.0};
     cairo_text_extents_t ink{};
+    const bool missing = !key.line && (key.glyph & PANGO_GLYPH_UNKNOWN_FLAG) && font;
     if (key.line) {
         ink.x_bearing = key.phaseX * kTexelsPerPangoUnit;
         ink.y_bearing = key.phaseY * kTexelsPerPangoUnit;
         ink.width = key.glyph * kTexelsPerPangoUnit;
         ink.height = key.lineHeight * kTexelsPerPangoUnit;
+    } else if (missing) {
+        PangoRectangle box;
+        pango_font_get_glyph_extents(font, key.glyph, &box, nullptr);
+        ink.x_bearing = box.x * kTexelsPerPangoUnit;
+        ink.y_bearing = box.y * kTexelsPerPangoUnit;
+        ink.width = box.width * kTexelsPerPangoUnit;
+        ink.height = box.height * kTexelsPerPangoUnit;
     } else {
         cairo_scaled_font_glyph_extents(key.font, &glyph, 1, &ink);
     }
@@ -278,6 +286,19 @@ uint32_t GlyphAtlas::draw(const GlyphKey& key) {
     if (key.line) {
         cairo_rectangle(mCairo, ink.x_bearing, ink.y_bearing, ink.width, ink.height);
         cairo_fill(mCairo);
+    } else if (missing) {
+        // Pango's box of the code point's hex digits, as its renderer draws it in a layout.
+        PangoGlyphString* alone = pango_glyph_string_new();
+        pango_glyph_string_set_size(alone, 1);
+        PangoRectangle logical;
+        pango_font_get_glyph_extents(font, key.glyph, nullptr, &logical);
+        alone->glyphs[0].glyph = key.glyph;
+        alone->glyphs[0].geometry = {logical.width, 0, 0};
+        alone->glyphs[0].attr.is_cluster_start = 1;
+        alone->log_clusters[0] = 0;
+        cairo_move_to(mCairo, 0.0, 0.0);
+        pango_cairo_show_glyph_string(mCairo, font, alone);
+        pango_glyph_string_free(alone);
     } else {
         cairo_set_scaled_font(mCairo, key.font);
         cairo_show_glyphs(mCairo, &glyph, 1);

@@ -15,6 +15,7 @@
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _cairo_scaled_font cairo_scaled_font_t;
+typedef struct _PangoFont PangoFont;
 
 namespace Orv {
 
@@ -91,8 +92,9 @@ public:
     /// The entry of the picture of `key`, held once more and used in `pass`; drawn now when the
     /// atlas has none. kNone when no room is found even after pictures no unit holds went.
     /// Texel rectangles written go to dirty(). Throws the engine's exception when a page cannot
-    /// be made, with nothing changed.
-    uint32_t hold(const GlyphKey& key, uint64_t pass);
+    /// be made, with nothing changed. A glyph the font lacks is drawn by `font` (the key's font
+    /// as Pango holds it; not kept), as Pango draws it.
+    uint32_t hold(const GlyphKey& key, uint64_t pass, PangoFont* font = nullptr);
     /// One unit less holds the entry, drawn last in `pass`.
     void drop(uint32_t entry, uint64_t pass);
     const Entry& entry(uint32_t index) const { return mEntries[index]; }
@@ -126,7 +128,7 @@ private:
         bool colour;
     };
     /// The picture of `key`: its box, then the pixels into a page. kNone for no room.
-    uint32_t draw(const GlyphKey& key);
+    uint32_t draw(const GlyphKey& key, PangoFont* font);
     /// A piece of a background box (font null): the solid piece or a rounded corner.
     uint32_t drawPiece(const GlyphKey& key);
     /// Writes w x h premultiplied ARGB32 texels of `drawn` (rows `drawnRow` bytes apart) into

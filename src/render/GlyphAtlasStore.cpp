@@ -168,7 +168,7 @@ bool GlyphAtlasStore::build(const LabelUnit& unit, const TextCellSize& size) {
             } else {
                 setColour(placed.colour, LabelTreeAccess::colour(unit), style.fillAlpha);
             }
-            if (!place(unit, key, placed))
+            if (!place(unit, key, placed, glyph.pangoFont))
                 return false;
         }
         // Underlines and strike-through lines as the glyphs: a picture of each rectangle at its
@@ -210,10 +210,11 @@ bool GlyphAtlasStore::build(const LabelUnit& unit, const TextCellSize& size) {
     return true;
 }
 
-bool GlyphAtlasStore::place(const LabelUnit& unit, const GlyphKey& key, Placed placed) {
-    uint32 entry = mAtlas.hold(key, mContext.pass);
+bool GlyphAtlasStore::place(const LabelUnit& unit, const GlyphKey& key, Placed placed,
+                            PangoFont* font) {
+    uint32 entry = mAtlas.hold(key, mContext.pass, font);
     while (entry == GlyphAtlas::kNone && releaseStale(unit))
-        entry = mAtlas.hold(key, mContext.pass);
+        entry = mAtlas.hold(key, mContext.pass, font);
     if (entry == GlyphAtlas::kNone) {
         dropAll(mBuilt, mContext.pass);
         mBuilt.clear();

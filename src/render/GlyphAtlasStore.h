@@ -59,8 +59,10 @@ private:
     /// false when the atlas found no room for a picture (what was taken then is given back).
     bool build(const LabelUnit& unit, const TextCellSize& size);
     /// Holds the picture of `key` for the unit being built, placed as `placed` says; false
-    /// without room, even once units not drawn in this pass gave theirs back.
-    bool place(const LabelUnit& unit, const GlyphKey& key, Placed placed);
+    /// without room, even once units not drawn in this pass gave theirs back. `font` draws a
+    /// glyph the key's font lacks (GlyphAtlas::hold).
+    bool place(const LabelUnit& unit, const GlyphKey& key, Placed placed,
+               PangoFont* font = nullptr);
     /// Gives back the pictures of the least recently drawn unit not drawn in this pass, other
     /// than `keep`; false when there is none.
     bool releaseStale(const LabelUnit& keep);

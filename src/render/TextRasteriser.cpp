@@ -298,6 +298,7 @@ void TextRasteriser::laidOutGlyphs(std::vector<LaidOutGlyph>& out) const {
                 font ? pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font)) : nullptr;
             LaidOutGlyph glyph{};
             glyph.font = scaled;
+            glyph.pangoFont = font;
             glyph.colourFont = hasColourGlyphs(font);
             glyph.alpha = 255;
             for (GSList* extra = run->item->analysis.extra_attrs; extra; extra = extra->next) {
@@ -318,8 +319,7 @@ void TextRasteriser::laidOutGlyphs(std::vector<LaidOutGlyph>& out) const {
                 const int x = pen + info.geometry.x_offset;
                 const int y = baseline - rise + info.geometry.y_offset;
                 pen += info.geometry.width;
-                if (!scaled || info.glyph == PANGO_GLYPH_EMPTY ||
-                    (info.glyph & PANGO_GLYPH_UNKNOWN_FLAG))
+                if (!scaled || info.glyph == PANGO_GLYPH_EMPTY)
                     continue;
                 glyph.glyph = info.glyph;
                 if (mPlacement.vertical) {

@@ -21,6 +21,7 @@ typedef struct _PangoFontMap PangoFontMap;
 typedef struct _PangoContext PangoContext;
 typedef struct _PangoLayout PangoLayout;
 typedef struct _PangoFontDescription PangoFontDescription;
+typedef struct _PangoFont PangoFont;
 
 namespace Orv {
 
@@ -35,7 +36,10 @@ struct TextCellSize {
 /// One glyph of the last layout, where the picture drawn from that layout shows it.
 struct LaidOutGlyph {
     cairo_scaled_font_t* font; ///< not owned: the layout's, valid until the next layout
-    uint32_t glyph;            ///< index in the font
+    PangoFont* pangoFont;      ///< the same font as Pango holds it; not owned, valid as `font`
+    /// Index in the font; a glyph the font lacks is its code point with PANGO_GLYPH_UNKNOWN_FLAG,
+    /// drawn as Pango's box of hex digits.
+    uint32_t glyph;
     double x, y;               ///< pen origin, texels from the picture's top-left corner
     bool colourFont;           ///< the font has colour glyphs (emoji)
     bool spanColour;           ///< a marked-up span gives it `colour` and `alpha`
