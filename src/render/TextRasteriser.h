@@ -40,11 +40,11 @@ struct LaidOutGlyph {
     /// Index in the font; a glyph the font lacks is its code point with PANGO_GLYPH_UNKNOWN_FLAG,
     /// drawn as Pango's box of hex digits.
     uint32_t glyph;
-    double x, y;               ///< pen origin, texels from the picture's top-left corner
-    bool colourFont;           ///< the font has colour glyphs (emoji)
-    bool spanColour;           ///< a marked-up span gives it `colour` and `alpha`
-    unsigned long colour;      ///< red in the low byte, then green, blue
-    uint8_t alpha;             ///< 0 to 255
+    double x, y;          ///< pen origin, texels from the picture's top-left corner
+    bool colourFont;      ///< the font has colour glyphs (emoji)
+    bool spanColour;      ///< a marked-up span gives it `colour` and `alpha`
+    unsigned long colour; ///< red in the low byte, then green, blue
+    uint8_t alpha;        ///< 0 to 255
 };
 
 /// The room a text picture may take and how the text is fitted into it.

@@ -117,13 +117,7 @@ const Style kStyles[] = {
      {255, 255, 255},
      255,
      100},
-    {"missing glyph",
-     "\xF3\xB0\x80\x80",
-     nullptr,
-     [](LabelUnit*) {},
-     {255, 255, 255},
-     255,
-     0},
+    {"missing glyph", "\xF3\xB0\x80\x80", nullptr, [](LabelUnit*) {}, {255, 255, 255}, 255, 0},
 };
 
 /// A black W x H frame in screen-pixel mode at ratio 1, one set, in the cell mode of the
