@@ -34,7 +34,7 @@ std::size_t GlyphKeyHash::operator()(const GlyphKey& key) const {
         h ^= std::hash<uint64_t>()(v) + 0x9E3779B97F4A7C15ull + (h << 6);
     };
     mix(key.glyph);
-    mix(uint64_t(key.turned) | uint64_t(key.rim) << 8);
+    mix(uint64_t(key.turned) | uint64_t(key.rim) << 8 | uint64_t(key.fillAlpha) << 24);
     mix(key.colour);
     mix(uint64_t(key.line) | uint64_t(key.lineHeight) << 8 | uint64_t(key.phaseX) << 40 |
         uint64_t(key.phaseY) << 52);
@@ -315,12 +315,34 @@ uint32_t GlyphAtlas::draw(const GlyphKey& key, PangoFont* font) {
         style.outlineWidthPx = rimWidth;
         mComposed.resize(std::size_t(w) * h * 4);
         mComposer.compose(style, drawn, drawnRow, w, h, w, h, mComposed.data(), std::size_t(w) * 4);
+        if (key.fillAlpha < 255)
+            knockOut(key.fillAlpha, drawn, drawnRow, w, h);
         drawn = mComposed.data();
         drawnRow = std::size_t(w) * 4;
     }
 
     upload(page, rect, w, h, colour, drawn, drawnRow);
     return remember(key, page, rect, x0, y0, width, height);
+}
+
+void GlyphAtlas::knockOut(uint32_t fillAlpha, const uint8_t* glyph, std::size_t glyphRow,
+                          uint32_t w, uint32_t h) {
+    // The packed picture's outline under a fill of coverage c is rim x (1 - c); the fill, at
+    // alpha fillAlpha, is blended over the rim and lets rim x (1 - fillAlpha x c) of it through.
+    for (uint32_t y = 0; y < h; ++y) {
+        const auto* coverage = reinterpret_cast<const uint32_t*>(glyph + y * glyphRow);
+        uint8_t* rim = mComposed.data() + std::size_t(y) * w * 4;
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint32_t c = coverage[x] >> 24;
+            if (c == 0)
+                continue;
+            // Above 0, as fillAlpha is below 255.
+            const uint32_t through = 255 * 255 - fillAlpha * c;
+            const uint32_t kept = rim[x * 4 + 3] * (255 - c) * 255;
+            rim[x * 4 + 3] =
+                static_cast<uint8_t>(std::min<uint32_t>(255, (kept + through / 2) / through));
+        }
+    }
 }
 
 uint32_t GlyphAtlas::drawPiece(const GlyphKey& key) {

@@ -36,6 +36,10 @@ struct GlyphKey {
     bool turned = false; ///< drawn a quarter turn clockwise (vertical text)
     /// The rim's width in sixteenths of a texel; 0 for the glyph itself.
     uint16_t rim = 0;
+    /// A rim's: the alpha of the fill drawn over it (0 to 255). Below 255 the rim is thinned
+    /// under the glyph's coverage, so that rim and fill blended show as the packed picture's
+    /// outline, which the fill replaces where it covers it.
+    uint8_t fillAlpha = 255;
     /// Colour fonts only: the fill colour their plain glyphs take (red in the low byte).
     uint32_t colour = 0;
 
@@ -44,8 +48,9 @@ struct GlyphKey {
 
     bool operator==(const GlyphKey& other) const {
         return font == other.font && glyph == other.glyph && turned == other.turned &&
-               rim == other.rim && colour == other.colour && line == other.line &&
-               lineHeight == other.lineHeight && phaseX == other.phaseX && phaseY == other.phaseY;
+               rim == other.rim && fillAlpha == other.fillAlpha && colour == other.colour &&
+               line == other.line && lineHeight == other.lineHeight && phaseX == other.phaseX &&
+               phaseY == other.phaseY;
     }
 };
 
@@ -129,6 +134,11 @@ private:
     };
     /// The picture of `key`: its box, then the pixels into a page. kNone for no room.
     uint32_t draw(const GlyphKey& key, PangoFont* font);
+    /// Thins the rim picture in mComposed (w x h, B, G, R, A) under the glyph's coverage (the
+    /// alpha of `glyph`'s premultiplied ARGB32 texels, rows `glyphRow` bytes apart) for a fill
+    /// of alpha `fillAlpha` over it.
+    void knockOut(uint32_t fillAlpha, const uint8_t* glyph, std::size_t glyphRow, uint32_t w,
+                  uint32_t h);
     /// A piece of a background box (font null): the solid piece or a rounded corner.
     uint32_t drawPiece(const GlyphKey& key);
     /// Writes w x h premultiplied ARGB32 texels of `drawn` (rows `drawnRow` bytes apart) into

@@ -153,18 +153,21 @@ bool GlyphAtlasStore::build(const LabelUnit& unit, const TextCellSize& size) {
             Placed placed{};
             placed.x = static_cast<int16_t>(penTexel(glyph.x));
             placed.y = static_cast<int16_t>(penTexel(glyph.y));
+            const uint8 fillAlpha =
+                glyph.spanColour && !glyph.colourFont
+                    ? static_cast<uint8>((unsigned(glyph.alpha) * style.fillAlpha + 127) / 255)
+                    : style.fillAlpha;
             if (layer == 0) {
                 key.rim = rimKey(style);
+                key.fillAlpha = fillAlpha;
                 setColour(placed.colour, style.outlineColour, style.outlineAlpha);
             } else if (glyph.colourFont) {
                 // In their own colours; the font's plain glyphs in the fill colour.
                 key.colour =
                     (glyph.spanColour ? glyph.colour : LabelTreeAccess::colour(unit)) | 0x1000000u;
-                setColour(placed.colour, 0xFFFFFF, style.fillAlpha);
+                setColour(placed.colour, 0xFFFFFF, fillAlpha);
             } else if (glyph.spanColour) {
-                setColour(
-                    placed.colour, glyph.colour,
-                    static_cast<uint8>((unsigned(glyph.alpha) * style.fillAlpha + 127) / 255));
+                setColour(placed.colour, glyph.colour, fillAlpha);
             } else {
                 setColour(placed.colour, LabelTreeAccess::colour(unit), style.fillAlpha);
             }
@@ -185,13 +188,15 @@ bool GlyphAtlasStore::build(const LabelUnit& unit, const TextCellSize& size) {
             Placed placed{};
             placed.x = static_cast<int16_t>(texelX);
             placed.y = static_cast<int16_t>(texelY);
+            const uint8 fillAlpha =
+                static_cast<uint8>((unsigned(line.alpha) * style.fillAlpha + 127) / 255);
             if (layer == 0) {
                 key.rim = rimKey(style);
+                key.fillAlpha = fillAlpha;
                 setColour(placed.colour, style.outlineColour, style.outlineAlpha);
             } else {
                 setColour(placed.colour,
-                          line.spanColour ? line.colour : LabelTreeAccess::colour(unit),
-                          static_cast<uint8>((unsigned(line.alpha) * style.fillAlpha + 127) / 255));
+                          line.spanColour ? line.colour : LabelTreeAccess::colour(unit), fillAlpha);
             }
             if (!place(unit, key, placed))
                 return false;

@@ -118,6 +118,17 @@ const Style kStyles[] = {
      255,
      100},
     {"missing glyph", "\xF3\xB0\x80\x80", nullptr, [](LabelUnit*) {}, {255, 255, 255}, 255, 0},
+    {"see-through fill",
+     "Hill",
+     nullptr,
+     [](LabelUnit* u) {
+         u->setFontSize(32);
+         u->setColor(ColourValue(1, 1, 1, 0.5f));
+         u->setOutline(ColourValue(1, 0, 0), 3);
+     },
+     {128, 128, 128},
+     255,
+     0},
 };
 
 /// A black W x H frame in screen-pixel mode at ratio 1, one set, in the cell mode of the
@@ -281,6 +292,25 @@ protected:
         return rgba;
     }
 };
+
+TEST_F(GlyphModeLooks, EachStyleAloneAsThePackedMode) {
+    for (const Style& style : kStyles) {
+        SCOPED_TRACE(style.name);
+        if (style.needsFamily && !fontFamilyInstalled(style.needsFamily))
+            continue;
+        std::vector<uint8> frames[2];
+        int boxPixels = 0;
+        for (LabelCellMode mode : {LCM_PACKED, LCM_GLYPHS}) {
+            open(mode);
+            LabelUnit* unit = styled(style, style.name, 20, 20);
+            frames[mode == LCM_GLYPHS] = frame();
+            boxPixels = int(unit->getWidth() * unit->getHeight());
+            close();
+        }
+        const double share = differingShare(frames[0], frames[1]) * W * H / boxPixels;
+        EXPECT_LT(share, 0.04) << "of the unit's box differs by more than 16 levels";
+    }
+}
 
 TEST_F(GlyphModeLooks, AsThePackedModeWithTheSameLabelsDecluttered) {
     std::set<String> packedDrawn, glyphsDrawn;
