@@ -5,6 +5,9 @@
 
 #include "render/LabelTreeAccess.h"
 #include "render/ObjectRenderState.h"
+#include "render/TextDrawPool.h"
+
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +32,10 @@ void setColour(uint8 (&out)[4], unsigned long colour, uint8 alpha) {
 int penTexel(double at) {
     return static_cast<int>(std::floor(at + 0.5));
 }
+
+/// New units laid out together: enough to keep the threads busy, few enough that their plans
+/// stay small.
+constexpr std::size_t kUnitRun = 512;
 
 /// Pango units a texel.
 constexpr int32_t kPangoUnits = 1024;
@@ -63,15 +70,28 @@ void GlyphAtlasStore::takeDirty() {
 }
 
 bool GlyphAtlasStore::acquire(LabelUnit& unit, const TextDrawJob*) {
+    return acquirePlanned(unit, nullptr);
+}
+
+bool GlyphAtlasStore::acquirePlanned(LabelUnit& unit, const UnitJob* job) {
     const auto found = mHeld.find(&unit);
     if (found != mHeld.end()) {
         found->second.lastPass = mContext.pass;
         return true;
     }
-    const TextCellSize size = measure(unit);
+    TextCellSize size;
+    const std::vector<Planned>* planned;
+    if (job) {
+        size = job->size;
+        planned = &job->planned;
+    } else {
+        size = measure(unit);
+        plan(unit, size, *mContext.rasteriser, mScratch, mPlanned);
+        planned = &mPlanned;
+    }
     bool built;
     try {
-        built = build(unit, size);
+        built = build(unit, size, *planned);
     } catch (...) {
         // An atlas page that could not be made: what the unit took goes back.
         dropAll(mBuilt, mContext.pass);
@@ -98,11 +118,13 @@ bool GlyphAtlasStore::acquire(LabelUnit& unit, const TextDrawJob*) {
     return true;
 }
 
-bool GlyphAtlasStore::build(const LabelUnit& unit, const TextCellSize& size) {
-    mBuilt.clear();
-    TextRasteriser& rasteriser = *mContext.rasteriser;
-    rasteriser.laidOutGlyphs(mGlyphs);
-    rasteriser.laidOutLines(mLines);
+void GlyphAtlasStore::plan(const LabelUnit& unit, const TextCellSize& size,
+                           TextRasteriser& rasteriser, PlanScratch& scratch,
+                           std::vector<Planned>& out) {
+    out.clear();
+    std::vector<LaidOutGlyph>& glyphs = scratch.glyphs;
+    rasteriser.laidOutGlyphs(glyphs);
+    rasteriser.laidOutLines(scratch.lines);
     const TextStyle& style = rasteriser.laidOutStyle();
     const bool turned = rasteriser.laidOutVertical();
 
@@ -138,14 +160,13 @@ bool GlyphAtlasStore::build(const LabelUnit& unit, const TextCellSize& size) {
                     if (row == 2)
                         piece.height = static_cast<int16_t>(-piece.height);
                 }
-                if (!place(unit, isCorner ? corner : solid, piece))
-                    return false;
+                out.push_back({isCorner ? corner : solid, piece, nullptr});
             }
     }
     // Rims of the whole unit before its fills, so that no rim lies over a neighbour's fill.
     const bool rims = style.outlineWidthPx > 0.0f;
     for (int layer = rims ? 0 : 1; layer < 2; ++layer) {
-        for (const LaidOutGlyph& glyph : mGlyphs) {
+        for (const LaidOutGlyph& glyph : glyphs) {
             GlyphKey key;
             key.font = glyph.font;
             key.glyph = glyph.glyph;
@@ -171,12 +192,11 @@ bool GlyphAtlasStore::build(const LabelUnit& unit, const TextCellSize& size) {
             } else {
                 setColour(placed.colour, LabelTreeAccess::colour(unit), style.fillAlpha);
             }
-            if (!place(unit, key, placed, glyph.pangoFont))
-                return false;
+            out.push_back({key, placed, glyph.pangoFont});
         }
         // Underlines and strike-through lines as the glyphs: a picture of each rectangle at its
         // fraction of a texel, rimmed as they are.
-        for (const RecordedLine& line : mLines) {
+        for (const RecordedLine& line : scratch.lines) {
             GlyphKey key;
             key.line = true;
             key.glyph = static_cast<uint32_t>(line.width);
@@ -198,9 +218,22 @@ bool GlyphAtlasStore::build(const LabelUnit& unit, const TextCellSize& size) {
                 setColour(placed.colour,
                           line.spanColour ? line.colour : LabelTreeAccess::colour(unit), fillAlpha);
             }
-            if (!place(unit, key, placed))
-                return false;
+            out.push_back({key, placed, nullptr});
         }
+    }
+}
+
+bool GlyphAtlasStore::build(const LabelUnit& unit, const TextCellSize& size,
+                            const std::vector<Planned>& planned) {
+    mBuilt.clear();
+    for (const Planned& quad : planned) {
+        const GlyphPicture* painted = nullptr;
+        if (!mPainted.empty()) {
+            const auto found = mPainted.find(quad.key);
+            painted = found != mPainted.end() ? &found->second : nullptr;
+        }
+        if (!place(unit, quad.key, quad.placed, quad.font, painted))
+            return false;
     }
     if (mBuilt.empty()) {
         // Nothing to show (no glyphs, an unknown family): a clear quad over the unit's box, so
@@ -216,10 +249,10 @@ bool GlyphAtlasStore::build(const LabelUnit& unit, const TextCellSize& size) {
 }
 
 bool GlyphAtlasStore::place(const LabelUnit& unit, const GlyphKey& key, Placed placed,
-                            PangoFont* font) {
-    uint32 entry = mAtlas.hold(key, mContext.pass, font);
+                            PangoFont* font, const GlyphPicture* painted) {
+    uint32 entry = mAtlas.hold(key, mContext.pass, font, painted);
     while (entry == GlyphAtlas::kNone && releaseStale(unit))
-        entry = mAtlas.hold(key, mContext.pass, font);
+        entry = mAtlas.hold(key, mContext.pass, font, painted);
     if (entry == GlyphAtlas::kNone) {
         dropAll(mBuilt, mContext.pass);
         mBuilt.clear();
@@ -335,6 +368,139 @@ uint32 GlyphAtlasStore::quads(const LabelUnit& unit, TextQuad* out, uint32 room)
         std::copy(std::begin(p.colour), std::end(p.colour), quad.colour);
     }
     return count;
+}
+
+void GlyphAtlasStore::prepare(const std::vector<LabelObject*>& drawOrder,
+                              std::vector<const LabelUnit*>& waiting) {
+    if (mContext.pool)
+        prepareInPool(drawOrder, waiting);
+    else
+        TextStore::prepare(drawOrder, waiting);
+}
+
+void GlyphAtlasStore::layOut(unsigned worker, TextRasteriser& rasteriser, std::size_t index) {
+    UnitJob& job = mJobs[index];
+    try {
+        job.size = rasteriser.measure(job.words, job.fontName, job.emSizePx, job.frame, job.style,
+                                      job.layout);
+        plan(*job.unit, job.size, rasteriser, mThreadScratch[worker], job.planned);
+        for (const Planned& quad : job.planned) {
+            cairo_scaled_font_t* font = quad.key.font;
+            if (font && std::find(job.fonts.begin(), job.fonts.end(), font) == job.fonts.end()) {
+                job.fonts.push_back(font);
+                cairo_scaled_font_reference(font);
+            }
+            // The Pango font is this thread's: a missing glyph's box is drawn here.
+            if (font && (quad.key.glyph & PANGO_GLYPH_UNKNOWN_FLAG)) {
+                job.missing.emplace_back(quad.key, GlyphPicture());
+                mPainters[worker]->paint(quad.key, quad.font, mAtlas.getPageSize(),
+                                         job.missing.back().second);
+            }
+        }
+    } catch (...) {
+        job.error = std::current_exception();
+    }
+    for (Planned& quad : job.planned)
+        quad.font = nullptr;
+}
+
+void GlyphAtlasStore::prepareInPool(const std::vector<LabelObject*>& drawOrder,
+                                    std::vector<const LabelUnit*>& waiting) {
+    TextDrawPool& pool = *mContext.pool;
+    while (mPainters.size() < pool.getThreadCount())
+        mPainters.push_back(std::make_unique<GlyphPainter>());
+    mThreadScratch.resize(std::max<std::size_t>(mThreadScratch.size(), pool.getThreadCount()));
+    auto letGo = [this] {
+        for (UnitJob& job : mJobs)
+            for (cairo_scaled_font_t* font : job.fonts)
+                cairo_scaled_font_destroy(font);
+        mJobs.clear();
+        mPainted.clear();
+        mToPaint.clear();
+    };
+    try {
+        for (std::size_t first = 0; first < drawOrder.size();) {
+            // The run's units without pictures, as prepare would reach them.
+            letGo();
+            mFirstJob.clear();
+            std::size_t end = first;
+            for (; end < drawOrder.size() && mJobs.size() < kUnitRun; ++end) {
+                mFirstJob.push_back(mJobs.size());
+                for (const auto& unitEntry : LabelTreeAccess::units(*drawOrder[end])) {
+                    LabelUnit* unit = unitEntry.second;
+                    if (!LabelTreeAccess::isVisibleText(*unit) || mHeld.count(unit))
+                        continue;
+                    UnitJob job{};
+                    job.unit = unit;
+                    job.words = LabelTreeAccess::words(*unit);
+                    job.fontName = LabelTreeAccess::fontName(*unit);
+                    job.emSizePx = unit->getFontSize() * mContext.textScale;
+                    job.frame = frame(*unit);
+                    job.style = styleOf(*unit);
+                    job.layout = LabelTreeAccess::textLayout(*unit);
+                    mJobs.push_back(std::move(job));
+                }
+            }
+            mFirstJob.push_back(mJobs.size());
+            pool.run(mJobs.size(),
+                     [this](unsigned worker, TextRasteriser& rasteriser, std::size_t index) {
+                         layOut(worker, rasteriser, index);
+                     });
+
+            // Each picture the atlas lacks now, drawn once; one that an earlier unit of the run
+            // makes room for by letting it go is drawn again as it is placed.
+            for (UnitJob& job : mJobs) {
+                if (job.error)
+                    continue;
+                for (auto& [key, picture] : job.missing)
+                    mPainted.emplace(key, std::move(picture));
+                for (const Planned& quad : job.planned)
+                    if (!quad.key.isPiece() && !mAtlas.has(quad.key)) {
+                        const auto added = mPainted.try_emplace(quad.key);
+                        if (added.second)
+                            mToPaint.push_back(&*added.first);
+                    }
+            }
+            mPaintFailed.assign(mToPaint.size(), 0);
+            pool.run(mToPaint.size(), [this](unsigned worker, TextRasteriser&, std::size_t index) {
+                try {
+                    mPainters[worker]->paint(mToPaint[index]->first, nullptr, mAtlas.getPageSize(),
+                                             mToPaint[index]->second);
+                } catch (...) {
+                    mPaintFailed[index] = 1;
+                }
+            });
+            // Those are drawn as they are placed, failing as they would alone.
+            for (std::size_t i = 0; i < mToPaint.size(); ++i)
+                if (mPaintFailed[i])
+                    mPainted.erase(mToPaint[i]->first);
+
+            // Placed as prepare places them; a unit whose layout failed is laid out here,
+            // failing as it would alone.
+            for (std::size_t i = first; i < end; ++i) {
+                std::size_t job = mFirstJob[i - first];
+                for (const auto& unitEntry : LabelTreeAccess::units(*drawOrder[i])) {
+                    LabelUnit* unit = unitEntry.second;
+                    if (!LabelTreeAccess::isVisibleText(*unit))
+                        continue;
+                    const UnitJob* laidOut = nullptr;
+                    if (job < mFirstJob[i - first + 1] && mJobs[job].unit == unit) {
+                        laidOut = mJobs[job].error ? nullptr : &mJobs[job];
+                        ++job;
+                    }
+                    if (!acquirePlanned(*unit, laidOut)) {
+                        waiting[i] = unit;
+                        break;
+                    }
+                }
+            }
+            first = end;
+        }
+    } catch (...) {
+        letGo();
+        throw;
+    }
+    letGo();
 }
 
 } // namespace Orv

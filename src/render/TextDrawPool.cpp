@@ -15,7 +15,7 @@ TextDrawPool::TextDrawPool(unsigned threads) {
     try {
         mWorkers.reserve(threads);
         for (unsigned i = 0; i < threads; ++i)
-            mWorkers.emplace_back([this] { work(); });
+            mWorkers.emplace_back([this, i] { work(i); });
     } catch (const std::exception& e) {
         const std::string started = std::to_string(mWorkers.size());
         close();
@@ -42,17 +42,42 @@ void TextDrawPool::close() {
 }
 
 void TextDrawPool::draw(std::vector<TextDrawJob>& jobs) {
-    if (jobs.empty())
+    run(jobs.size(), [&jobs](unsigned, TextRasteriser& rasteriser, std::size_t index) {
+        TextDrawJob& job = jobs[index];
+        try {
+            job.error = nullptr;
+            job.pixels.clear();
+            job.size =
+                rasteriser.measure(job.words, job.fontName, job.emSizePx, job.frame, job.style);
+            job.inCoverage = job.coverage && !rasteriser.laidOutNeedsColour();
+            const std::size_t texel = job.inCoverage ? 2 : 4;
+            job.pixels.resize(std::size_t(job.size.width) * job.size.height * texel);
+            if (job.inCoverage)
+                rasteriser.drawLaidOutCoverage(job.pixels.data(),
+                                               std::size_t(job.size.width) * texel);
+            else
+                rasteriser.drawLaidOut(job.colour, job.pixels.data(),
+                                       std::size_t(job.size.width) * texel);
+        } catch (...) {
+            job.pixels.clear();
+            job.error = std::current_exception();
+        }
+    });
+}
+
+void TextDrawPool::run(std::size_t count, const Task& task) {
+    if (count == 0)
         return;
     std::unique_lock<std::mutex> lock(mMutex);
-    mJobs = &jobs;
+    mTask = &task;
+    mCount = count;
     mNext = 0;
     mFinished = 0;
     ++mBatch;
     mWake.notify_all();
     // Until no worker still holds the batch, so that none takes a job of the next one for it.
-    mDone.wait(lock, [&] { return mActive == 0 && mFinished == jobs.size(); });
-    mJobs = nullptr;
+    mDone.wait(lock, [&] { return mActive == 0 && mFinished == count; });
+    mTask = nullptr;
 }
 
 void TextDrawPool::reloadFamilies() {
@@ -60,14 +85,14 @@ void TextDrawPool::reloadFamilies() {
     ++mFontGeneration;
 }
 
-void TextDrawPool::work() {
+void TextDrawPool::work(unsigned worker) {
     // Made on this thread: its Pango context belongs to this thread's own font map.
     TextRasteriser rasteriser;
     unsigned seenBatch = 0, seenFonts = 0;
     std::unique_lock<std::mutex> lock(mMutex);
     seenFonts = mFontGeneration;
     for (;;) {
-        mWake.wait(lock, [&] { return mClosing || (mJobs && mBatch != seenBatch); });
+        mWake.wait(lock, [&] { return mClosing || (mTask && mBatch != seenBatch); });
         if (mClosing)
             return;
         seenBatch = mBatch;
@@ -80,29 +105,12 @@ void TextDrawPool::work() {
             rasteriser.reloadFamilies();
             lock.lock();
         }
-        std::vector<TextDrawJob>& jobs = *mJobs;
+        const Task& task = *mTask;
+        const std::size_t count = mCount;
         ++mActive;
         lock.unlock();
-        for (std::size_t next; (next = mNext.fetch_add(1)) < jobs.size();) {
-            TextDrawJob& job = jobs[next];
-            try {
-                job.error = nullptr;
-                job.pixels.clear();
-                job.size =
-                    rasteriser.measure(job.words, job.fontName, job.emSizePx, job.frame, job.style);
-                job.inCoverage = job.coverage && !rasteriser.laidOutNeedsColour();
-                const std::size_t texel = job.inCoverage ? 2 : 4;
-                job.pixels.resize(std::size_t(job.size.width) * job.size.height * texel);
-                if (job.inCoverage)
-                    rasteriser.drawLaidOutCoverage(job.pixels.data(),
-                                                   std::size_t(job.size.width) * texel);
-                else
-                    rasteriser.drawLaidOut(job.colour, job.pixels.data(),
-                                           std::size_t(job.size.width) * texel);
-            } catch (...) {
-                job.pixels.clear();
-                job.error = std::current_exception();
-            }
+        for (std::size_t next; (next = mNext.fetch_add(1)) < count;) {
+            task(worker, rasteriser, next);
             mFinished.fetch_add(1);
         }
         lock.lock();

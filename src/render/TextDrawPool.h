@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -60,25 +61,33 @@ public:
     /// no set order.
     void draw(std::vector<TextDrawJob>& jobs);
 
+    /// What a worker does with job `index` of a batch: `worker` numbers the thread (below
+    /// getThreadCount()), `rasteriser` is its own. Must not throw.
+    using Task =
+        std::function<void(unsigned worker, TextRasteriser& rasteriser, std::size_t index)>;
+    /// Runs `task` for every index below `count` on the workers; returns when all are done.
+    void run(std::size_t count, const Task& task);
+
     /// Every worker reads the installed families again before its next job, after fonts were
     /// added to the process's fonts.
     void reloadFamilies();
 
 private:
-    void work();
+    void work(unsigned worker);
     /// Stops and joins the workers.
     void close();
 
     std::vector<std::thread> mWorkers;
     std::mutex mMutex;
-    std::condition_variable mWake;             // a batch began, or the pool is closing
-    std::condition_variable mDone;             // the last job of a batch finished
-    std::vector<TextDrawJob>* mJobs = nullptr; // the batch drawn now; not owned; null between
+    std::condition_variable mWake; // a batch began, or the pool is closing
+    std::condition_variable mDone; // the last job of a batch finished
+    const Task* mTask = nullptr;   // of the batch run now; not owned; null between
+    std::size_t mCount = 0;        // jobs of the batch
     // Taken and finished without the mutex: a job costs some 20 us, and a lock a job would
     // keep the workers waiting on one another.
-    std::atomic<std::size_t> mNext{0};     // first job of mJobs no worker has taken
-    std::atomic<std::size_t> mFinished{0}; // jobs of mJobs drawn
-    unsigned mActive = 0;                  // workers taking jobs of mJobs now
+    std::atomic<std::size_t> mNext{0};     // first job of the batch no worker has taken
+    std::atomic<std::size_t> mFinished{0}; // jobs of the batch done
+    unsigned mActive = 0;                  // workers taking jobs of the batch now
     unsigned mBatch = 0;                   // batches begun; a worker waits for the next
     unsigned mFontGeneration = 0;          // reloadFamilies calls
     bool mClosing = false;

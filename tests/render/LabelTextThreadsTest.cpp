@@ -1,6 +1,8 @@
 #include "LabelPassFixture.h"
 
+#include "render/GlyphAtlas.h"
 #include "render/TextPageSet.h"
+#include "render/TextStore.h"
 
 #include <map>
 #include <string>
@@ -22,9 +24,12 @@ struct Drawn {
         }
     };
     std::map<std::string, Place> places; // by object and unit name
+    /// The glyph mode's quads of each unit: place, texture rectangle, page and colour.
+    std::map<std::string, std::vector<float>> quads;
     std::vector<std::vector<uint8>> pages;
     std::vector<unsigned> drawn; // objects drawn, pass by pass
     unsigned long long rasterised = 0;
+    std::size_t pictures = 0; ///< the glyph atlas's
 };
 
 const char* const kWords[] = {
@@ -42,13 +47,15 @@ protected:
     /// threads. The pages hold them all: a repack moves pictures in the held map's order, which
     /// follows the units' addresses, so that a scene that repacks may be placed otherwise by
     /// another manager whatever the threads.
-    Drawn drawScene(unsigned threads) {
+    /// In the glyph mode the crowd also has underlined, struck, see-through and missing glyphs,
+    /// and its atlas pages are recorded.
+    Drawn drawScene(unsigned threads, LabelCellMode mode = LCM_PACKED) {
         delete manager;
         manager = LabelManager::getSingletonPtr();
         renderer = LabelTestAccess::renderer(manager);
         set = manager->createLabelSet("main");
         node->attachObject(set);
-        manager->setCellMode(LCM_PACKED);
+        manager->setCellMode(mode);
         manager->setMaxRenderPages(8);
         manager->setMaxRenderNum(2000);
         manager->setTextThreads(threads);
@@ -74,6 +81,12 @@ protected:
                     text(object, "b", "second " + std::to_string(i));
                 if (i % 13 == 0)
                     unit->setVisible(false);
+                if (mode != LCM_GLYPHS)
+                    continue;
+                if (i % 7 == 3)
+                    unit->setMarkup("<u>Under</u> <s>" + std::to_string(i) + "</s> \U000F0000");
+                if (i % 6 == 1)
+                    unit->setColor(ColourValue(1, 1, 0, 0.5f));
             }
         };
         auto record = [&] {
@@ -85,6 +98,11 @@ protected:
         add(900, 300);
         record();
         record();
+        result.rasterised = manager->getRasterisedCount();
+        if (mode == LCM_GLYPHS) {
+            recordGlyphs(result);
+            return result;
+        }
 
         for (auto objects = set->getLabelObjectIterator(); objects.hasMoreElements();) {
             LabelObject* object = objects.getNext();
@@ -114,6 +132,33 @@ protected:
         result.rasterised = manager->getRasterisedCount();
         return result;
     }
+    void recordGlyphs(Drawn& result) {
+        const TextStore& store = renderer->getTextStore();
+        std::vector<TextQuad> quads(4096);
+        for (auto objects = set->getLabelObjectIterator(); objects.hasMoreElements();) {
+            LabelObject* object = objects.getNext();
+            for (auto units = object->getLabelUnitIterator(); units.hasMoreElements();) {
+                LabelUnit* unit = units.getNext();
+                const uint32 count = store.quads(*unit, quads.data(), uint32(quads.size()));
+                std::vector<float>& out = result.quads[object->getName() + "/" + unit->getName()];
+                for (uint32 q = 0; q < std::min<uint32>(count, uint32(quads.size())); ++q) {
+                    const TextQuad& t = quads[q];
+                    out.insert(out.end(), {t.left, t.top, t.right, t.bottom, t.texLeft, t.texTop,
+                                           t.texRight, t.texBottom, float(t.page)});
+                    out.insert(out.end(), std::begin(t.colour), std::end(t.colour));
+                }
+            }
+        }
+        const GlyphAtlas& atlas = renderer->getGlyphAtlas();
+        for (uint32 page = 0; page < atlas.getPageCount(); ++page) {
+            const TexturePtr& texture = atlas.pageTexture(page);
+            const uint8* texels = texture->_getPixels();
+            result.pages.emplace_back(texels,
+                                      texels + texture->getWidth() * texture->getHeight() *
+                                                   getPixelFormatSize(texture->getFormat()));
+        }
+        result.pictures = atlas.getPictureCount();
+    }
 };
 
 TEST_F(LabelTextThreads, PicturesPlacesAndPagesAreTheSingleThreadedOnes) {
@@ -129,6 +174,26 @@ TEST_F(LabelTextThreads, PicturesPlacesAndPagesAreTheSingleThreadedOnes) {
         ASSERT_EQ(pooled.places.size(), alone.places.size());
         for (const auto& [name, place] : alone.places)
             EXPECT_TRUE(pooled.places.at(name) == place) << name;
+        ASSERT_EQ(pooled.pages.size(), alone.pages.size());
+        for (std::size_t page = 0; page < alone.pages.size(); ++page)
+            EXPECT_TRUE(pooled.pages[page] == alone.pages[page]) << "page " << page;
+    }
+}
+
+TEST_F(LabelTextThreads, GlyphQuadsAndAtlasPagesAreTheSingleThreadedOnes) {
+    const Drawn alone = drawScene(0, LCM_GLYPHS);
+    ASSERT_EQ(alone.drawn.back(), 1200u);
+    ASSERT_GT(alone.pages.size(), 1u);
+
+    for (unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(std::to_string(threads) + " text threads");
+        const Drawn pooled = drawScene(threads, LCM_GLYPHS);
+        EXPECT_EQ(pooled.drawn, alone.drawn);
+        EXPECT_EQ(pooled.rasterised, alone.rasterised);
+        EXPECT_EQ(pooled.pictures, alone.pictures);
+        ASSERT_EQ(pooled.quads.size(), alone.quads.size());
+        for (const auto& [name, quads] : alone.quads)
+            EXPECT_TRUE(pooled.quads.at(name) == quads) << name;
         ASSERT_EQ(pooled.pages.size(), alone.pages.size());
         for (std::size_t page = 0; page < alone.pages.size(); ++page)
             EXPECT_TRUE(pooled.pages[page] == alone.pages[page]) << "page " << page;
