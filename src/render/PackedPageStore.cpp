@@ -261,6 +261,7 @@ void PackedPageStore::prepareInPool(const std::vector<LabelObject*>& drawOrder,
                 job.colour = LabelTreeAccess::colour(*unit);
                 job.frame = frame(*unit);
                 job.style = styleOf(*unit);
+                job.layout = LabelTreeAccess::textLayout(*unit);
                 job.coverage = mCoverage;
                 mTextJobs.push_back(std::move(job));
                 mTextJobUnits.push_back(unit);

@@ -47,8 +47,8 @@ void TextDrawPool::draw(std::vector<TextDrawJob>& jobs) {
         try {
             job.error = nullptr;
             job.pixels.clear();
-            job.size =
-                rasteriser.measure(job.words, job.fontName, job.emSizePx, job.frame, job.style);
+            job.size = rasteriser.measure(job.words, job.fontName, job.emSizePx, job.frame,
+                                          job.style, job.layout);
             job.inCoverage = job.coverage && !rasteriser.laidOutNeedsColour();
             const std::size_t texel = job.inCoverage ? 2 : 4;
             job.pixels.resize(std::size_t(job.size.width) * job.size.height * texel);

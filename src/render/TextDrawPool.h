@@ -24,6 +24,7 @@ struct TextDrawJob {
     unsigned long colour;
     TextFrame frame;
     TextStyle style;
+    const TextLayout* layout = nullptr; ///< not owned, alive until draw returns; may be null
     /// Drawn as coverage (TextRasteriser::drawLaidOutCoverage) where it needs no colour.
     bool coverage = false;
 

@@ -47,8 +47,7 @@ protected:
     /// threads. The pages hold them all: a repack moves pictures in the held map's order, which
     /// follows the units' addresses, so that a scene that repacks may be placed otherwise by
     /// another manager whatever the threads.
-    /// In the glyph mode the crowd also has underlined, struck, see-through and missing glyphs,
-    /// and its atlas pages are recorded.
+    /// In the glyph mode its quads and atlas pages are recorded.
     Drawn drawScene(unsigned threads, LabelCellMode mode = LCM_PACKED) {
         delete manager;
         manager = LabelManager::getSingletonPtr();
@@ -81,8 +80,6 @@ protected:
                     text(object, "b", "second " + std::to_string(i));
                 if (i % 13 == 0)
                     unit->setVisible(false);
-                if (mode != LCM_GLYPHS)
-                    continue;
                 if (i % 7 == 3)
                     unit->setMarkup("<u>Under</u> <s>" + std::to_string(i) + "</s> \U000F0000");
                 if (i % 6 == 1)
