@@ -233,15 +233,17 @@ BENCHMARK(BM_Labels)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-/// Creating the crowd and its first frame with state.range(0) text threads.
+/// Creating the crowd and its first frame with state.range(0) text threads in cell mode
+/// state.range(1).
 void BM_CreateAndFirstFrame(benchmark::State& state) {
     Scene* scene = glScene(state);
     if (!scene)
         return;
+    const auto mode = static_cast<LabelCellMode>(state.range(1));
     orbit(scene->camera, 0);
-    warmUp(*scene);
+    warmUp(*scene, mode);
     for (auto _ : state) {
-        auto crowd = std::make_unique<Crowd>(*scene, unsigned(state.range(0)));
+        auto crowd = std::make_unique<Crowd>(*scene, unsigned(state.range(0)), mode);
         scene->root.renderOneFrame();
         state.PauseTiming();
         state.counters["drawn"] = double(crowd->manager->getCurrRendNum());
@@ -249,12 +251,17 @@ void BM_CreateAndFirstFrame(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["text threads"] = double(state.range(0));
+    state.SetLabel(mode == LCM_GLYPHS ? "glyphs" : "packed");
 }
 BENCHMARK(BM_CreateAndFirstFrame)
-    ->Arg(0)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(15)
+    ->Args({0, LCM_PACKED})
+    ->Args({2, LCM_PACKED})
+    ->Args({4, LCM_PACKED})
+    ->Args({15, LCM_PACKED})
+    ->Args({0, LCM_GLYPHS})
+    ->Args({1, LCM_GLYPHS})
+    ->Args({4, LCM_GLYPHS})
+    ->Args({15, LCM_GLYPHS})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -205,10 +205,12 @@ public:
     void setCoverageText(bool on);
     /// Whether the packed mode stores text as coverage.
     bool getCoverageText() const;
-    /// Threads that lay out and draw new text pictures in the packed mode (not in the fixed or
-    /// glyph mode, which draw on the calling thread), each frame's new ones
+    /// Threads that lay out and draw new text pictures in the packed mode, each frame's new ones
     /// together before they are placed and uploaded in order on the calling thread; the pictures
-    /// are the same, byte for byte. 0 (at first) draws them one by one on the calling thread.
+    /// are the same, byte for byte. In the glyph mode they lay out the new units and draw the
+    /// glyph pictures the atlas lacks, each once, before the units take them in order on the
+    /// calling thread; the atlas and the quads are the same. The fixed mode draws on the calling
+    /// thread. 0 (at first) draws them one by one on the calling thread.
     /// Values above 64 count as 64. Threads the system does not give throw Exception
     /// ERR_INTERNAL_ERROR, the setting unchanged.
     void setTextThreads(unsigned int threads);
