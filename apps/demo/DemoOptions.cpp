@@ -57,6 +57,8 @@ std::string demoUsage() {
            "                  binding (default: a texture a page)\n"
            "  --coverage      the packed mode's text pictures as coverage, a quarter of the\n"
            "                  memory, coloured as they are drawn (default: colour pictures)\n"
+           "  --text-threads N  threads that lay out and draw new names in the packed and\n"
+           "                  glyph modes (0 to 64, default 0: the calling thread)\n"
            "  --vertical      names in vertical lines, for Chinese, Japanese and Korean (in the\n"
            "                  packed mode, also after --fixed)\n"
            "  --window        interactive window: drag to orbit, wheel to zoom, hover to make a\n"
@@ -152,6 +154,14 @@ bool parseDemoOptions(int argc, char** argv, DemoOptions& o, std::string& error)
                 return false;
             if (!parseInt(v, 0, 65535, o.maxRender)) {
                 error = "--max takes a whole number from 0 to 65535, not '" + std::string(v) + "'";
+                return false;
+            }
+        } else if (arg == "--text-threads") {
+            if (!value(v))
+                return false;
+            if (!parseInt(v, 0, 64, o.textThreads)) {
+                error = "--text-threads takes a whole number from 0 to 64, not '" + std::string(v) +
+                        "'";
                 return false;
             }
         } else if (arg == "--pick") {

@@ -25,6 +25,8 @@ struct DemoOptions {
     bool pageArray = false;
     /// In the packed mode: text pictures as coverage, coloured as they are drawn.
     bool coverage = false;
+    /// Threads that lay out and draw new names (packed and glyph modes); 0 for the calling one.
+    int textThreads = 0;
     /// Draw every selected label, over one another, instead of decluttering.
     bool overlap = false;
     /// Each name at its one place, right of its marker, instead of the first free of eight.
