@@ -46,7 +46,10 @@ struct TextDrawJob {
 /// and draw blocks the calling thread, which is the one that adds fonts. Cairo's image surfaces
 /// are per rasteriser; its font caches are locked internally, and its image compositor puts
 /// glyphs down under one process-wide lock (pixman's glyph cache), so that this step of every
-/// picture runs one thread at a time: layout, shaping and the rim run in parallel.
+/// picture runs one thread at a time: layout, shaping and the rim run in parallel. Cairo's scaled
+/// fonts are shared by every thread that asks for the same face, size and options (its font map
+/// is process-wide and locked), so a glyph laid out on one thread is drawn alike on any other,
+/// and a Pango font is used only on the thread whose font map made it.
 class TextDrawPool {
 public:
     /// Starts `threads` workers (at least one); each makes its rasteriser when it starts. A
