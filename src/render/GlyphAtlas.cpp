@@ -186,7 +186,7 @@ uint32_t GlyphAtlas::draw(const GlyphKey& key, PangoFont* font, const GlyphPictu
     PageRect rect;
     if (!findRoom(painted->colour, painted->drawnWidth + 1, painted->drawnHeight + 1, page, rect))
         return kNone;
-    upload(page, rect, *painted);
+    placeOrGiveBack(page, rect, *painted);
     return remember(key, page, rect, painted->left, painted->top, painted->width, painted->height);
 }
 
@@ -206,8 +206,17 @@ uint32_t GlyphAtlas::drawPiece(const GlyphKey& key) {
         for (uint32_t x = 0; x < side; ++x)
             mPicture.texels[std::size_t(y) * side + x] = static_cast<uint8_t>(
                 key.glyph == 0 ? 255u : boxCoverage(x, y, 4 * side + 4, 4 * side + 4, radius));
-    upload(page, rect, mPicture);
+    placeOrGiveBack(page, rect, mPicture);
     return remember(key, page, rect, 0, 0, side, side);
+}
+
+void GlyphAtlas::placeOrGiveBack(uint32_t page, const PageRect& rect, const GlyphPicture& picture) {
+    try {
+        upload(page, rect, picture);
+    } catch (...) {
+        mPages[page]->allocator.release(rect);
+        throw;
+    }
 }
 
 void GlyphAtlas::upload(uint32_t page, const PageRect& rect, const GlyphPicture& picture) {

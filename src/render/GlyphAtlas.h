@@ -97,6 +97,9 @@ private:
     uint32_t draw(const GlyphKey& key, PangoFont* font, const GlyphPicture* painted);
     /// A piece of a background box (font null): the solid piece or a rounded corner.
     uint32_t drawPiece(const GlyphKey& key);
+    /// Uploads the picture into `rect` of `page`; when that fails the rectangle goes back to the
+    /// page and the exception passes on.
+    void placeOrGiveBack(uint32_t page, const PageRect& rect, const GlyphPicture& picture);
     /// Writes the picture's texels into `rect` of `page`, with the gutter cleared.
     void upload(uint32_t page, const PageRect& rect, const GlyphPicture& picture);
     /// A new entry for the picture of `key` at `rect`; left to height as Entry has them.

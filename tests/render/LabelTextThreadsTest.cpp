@@ -221,6 +221,34 @@ TEST_F(LabelTextThreads, AFailedUploadAmongDrawnPicturesLeavesTheUnitsAsTheyWere
         EXPECT_GT(unit->getWidth(), 1u);
 }
 
+TEST_F(LabelTextThreads, AFailedGlyphUploadLeavesTheAtlasAndTheUnitsAsTheyWere) {
+    manager->setCellMode(LCM_GLYPHS);
+    manager->setTextThreads(3);
+    text(objectAt("a", Vector3(0, 0, -100)), "u", "First");
+    pass();
+    std::vector<LabelUnit*> later;
+    for (int i = 0; i < 20; ++i)
+        later.push_back(text(objectAt("b" + std::to_string(i), Vector3(0, 0, -90.0f + float(i))),
+                             "u", "Later " + std::to_string(i) + " xyz"));
+    const GlyphAtlas& atlas = renderer->getGlyphAtlas();
+    ASSERT_EQ(atlas.getPageCount(), 2u);
+    const std::size_t pictures = atlas.getPictureCount();
+    const float use = atlas.pageUse(1);
+    // The coverage page is locked by someone else: writing the first new picture fails.
+    HardwarePixelBufferSharedPtr buffer = atlas.pageTexture(1)->getBuffer(0, 0);
+    buffer->lock(HardwareBuffer::HBL_NORMAL);
+    EXPECT_THROW(pass(), Exception);
+    buffer->unlock();
+    EXPECT_EQ(atlas.getPictureCount(), pictures);
+    EXPECT_EQ(atlas.pageUse(1), use);
+    EXPECT_EQ(manager->getCellsInUse(), 1u);
+    pass();
+    EXPECT_EQ(manager->getCellsInUse(), 21u);
+    EXPECT_GT(atlas.getPictureCount(), pictures);
+    for (LabelUnit* unit : later)
+        EXPECT_GT(unit->getWidth(), 1u);
+}
+
 TEST_F(LabelTextThreads, ThreadsChangeAndFallBack) {
     manager->setTextThreads(1000);
     EXPECT_EQ(manager->getTextThreads(), 64u);
