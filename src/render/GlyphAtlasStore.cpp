@@ -372,7 +372,16 @@ uint32 GlyphAtlasStore::quads(const LabelUnit& unit, TextQuad* out, uint32 room)
 
 void GlyphAtlasStore::prepare(const std::vector<LabelObject*>& drawOrder,
                               std::vector<const LabelUnit*>& waiting) {
-    if (mContext.pool)
+    // A pass without new units (a steady one) takes the plain path, which keeps no runs.
+    bool anyNew = false;
+    for (std::size_t i = 0; mContext.pool && !anyNew && i < drawOrder.size(); ++i)
+        for (const auto& unitEntry : LabelTreeAccess::units(*drawOrder[i]))
+            if (LabelTreeAccess::isVisibleText(*unitEntry.second) &&
+                !mHeld.count(unitEntry.second)) {
+                anyNew = true;
+                break;
+            }
+    if (anyNew)
         prepareInPool(drawOrder, waiting);
     else
         TextStore::prepare(drawOrder, waiting);
