@@ -338,7 +338,7 @@ void TextRasteriser::laidOutGlyphs(std::vector<LaidOutGlyph>& out) const {
 
 void TextRasteriser::laidOutLines(std::vector<RecordedLine>& out) {
     out.clear();
-    if (!mPlacement.drawn)
+    if (!mPlacement.drawn || !mPlacement.lines)
         return;
     mLineRecorder.record(mLayout, out);
     // The picture's shift is whole texels: the lines keep their fraction of a texel.
@@ -479,8 +479,10 @@ void TextRasteriser::layout(const uint16_t* words, const uint16_t* fontName, flo
     placement.vertical = vertical;
     placement.colourGlyphs = usesColourFont();
     if (choices)
-        for (const TextSpan& span : choices->spans)
+        for (const TextSpan& span : choices->spans) {
             placement.spanColours |= (span.fields & TextSpan::Colour) != 0;
+            placement.lines |= (span.fields & (TextSpan::Underline | TextSpan::Strike)) != 0;
+        }
 }
 
 void TextRasteriser::setVertical(bool vertical) {

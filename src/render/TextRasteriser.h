@@ -166,6 +166,7 @@ private:
         bool colourGlyphs; ///< some glyphs come from a colour font
         bool spanColours;  ///< some spans have colours of their own
         bool vertical;     ///< the laid-out lines are turned a quarter clockwise
+        bool lines;        ///< some spans are underlined or struck through
     };
     /// Lays the words out into mPlacement; the one place text is laid out.
     void layout(const uint16_t* words, const uint16_t* fontName, float emSizePx,
