@@ -32,12 +32,14 @@ std::vector<City> demoCities() {
 /// Objects that went from drawn to hidden or back while staying candidates, per frame of the
 /// orbit, reported as flips/frame; with the names at eight places, the drawn objects whose name
 /// changed place from one frame to the next, as anchor changes/frame; places 2 puts the markers
-/// apart from their names, diagonals first, as the demo does. Without fading, which follows the
-/// wall clock.
+/// apart from their names, diagonals first; hold 1 lets the labels placed in the last frame keep their
+/// places until they touch (LabelManager::setHoldPlaces), as the demo does. Without fading, which
+/// follows the wall clock.
 void BM_OrbitFlips(benchmark::State& state) {
     const bool keepPlaced = state.range(0) != 0;
     const bool places = state.range(1) != 0;
     const bool apart = state.range(1) == 2;
+    const bool hold = state.range(2) != 0;
     Root root("null");
     static_cast<NullRenderSystem*>(root.getRenderSystem())->setRecording(false);
     OffscreenTarget* target = root.createOffscreenTarget("demo", 1280, 720);
@@ -47,6 +49,7 @@ void BM_OrbitFlips(benchmark::State& state) {
     labels.setDeclutter(true);
     renderer.setKeepPlaced(keepPlaced);
     scene.useNamePlaces(places, apart);
+    labels.setHoldPlaces(hold);
 
     std::size_t flips = 0, frames = 0, anchorChanges = 0;
     for (auto _ : state) {
@@ -113,11 +116,13 @@ void BM_DemoFrame(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OrbitFlips)
-    ->ArgNames({"keep", "places"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({1, 1})
-    ->Args({1, 2})
+    ->ArgNames({"keep", "places", "hold"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({1, 1, 0})
+    ->Args({1, 2, 0})
+    ->Args({1, 1, 1})
+    ->Args({1, 2, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoFrame)
