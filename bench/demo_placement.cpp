@@ -34,9 +34,9 @@ std::vector<City> demoCities() {
 /// Objects that went from drawn to hidden or back while staying candidates, per frame of the
 /// orbit, reported as flips/frame; with the names at eight places, the drawn objects whose name
 /// changed place from one frame to the next, as anchor changes/frame; places 2 puts the markers
-/// apart from their names, diagonals first; hold 1 lets the labels placed in the last frame keep their
-/// places until they touch (LabelManager::setHoldPlaces), as the demo does. Towns 1 labels the
-/// demo's towns instead of the time-zone cities, as the demo does (250 drawn at most, capitals
+/// apart from their names, diagonals first; hold 1 lets the labels placed in the last frame keep
+/// their places until they touch (LabelManager::setHoldPlaces), as the demo does. Towns 1 labels
+/// the demo's towns instead of the time-zone cities, as the demo does (250 drawn at most, capitals
 /// over their countries); skipped without the towns file. Without fading, which follows the
 /// wall clock.
 void BM_OrbitFlips(benchmark::State& state) {
