@@ -28,7 +28,7 @@ namespace {
 
 const String kName = "gl";
 
-/// A run of equal state goes out in GL draw calls of about this many vertices (5.5 MiB of
+/// A run of equal state goes out in GL draw calls of about this many vertices (6 MiB of
 /// GLVertex), so that neither the batch nor the stream buffer grows with the frame, while a
 /// frame of 65,535 one-quad labels (393,210 vertices) still goes out in three calls.
 constexpr std::size_t kRunPartVertices = 131072;
@@ -335,7 +335,7 @@ void GLRenderSystem::_prepareDraws(const Pass& pass) {
     const float corners[3][2] = {{-1, -1}, {3, -1}, {-1, 3}};
     for (int i = 0; i < 3; ++i)
         triangle[i] = GLVertex{{corners[i][0], corners[i][1], 0.5f},
-                               {0, 0, 0},
+                               {0, 0, 0, 0},
                                {255, 255, 255, 255},
                                {0, 0, 0, 255},
                                {0, 0, 0.5f}};
@@ -453,7 +453,40 @@ GLFrameBuffer& GLRenderSystem::frameBufferOf(const RenderTarget* target) {
     return *frame;
 }
 
+GLuint GLRenderSystem::currentTexture(Texture& texture) {
+    if (GLuint name = GLTexture::currentName(texture, mContext.get()))
+        return name;
+    // Draws gathered so far saw the texture as it was.
+    flush();
+    ++mStats.textureUploads;
+    return GLTexture::update(texture, mContext);
+}
+
+bool GLRenderSystem::passUnitTextures(const Pass& pass, GLDrawState& state) {
+    const unsigned short units = std::min(pass.getNumTextureUnitStates(), Pass::kMaxVertexUnits);
+    TextureManager* textures = TextureManager::getSingletonPtr();
+    if (units < 2 || !textures)
+        return false;
+    TexturePtr found[Pass::kMaxVertexUnits];
+    for (unsigned short unit = 0; unit < units; ++unit) {
+        found[unit] = textures->getByName(pass.getTextureUnitState(unit)->getTextureName());
+        if (found[unit] && found[unit]->getTextureType() != TEX_TYPE_2D_ARRAY)
+            return false;
+    }
+    state.vertexUnits = static_cast<uint8>(units);
+    for (unsigned short unit = 0; unit < units; ++unit) {
+        if (!found[unit])
+            continue;
+        state.unitTextures[unit] = currentTexture(*found[unit]);
+        if (found[unit]->getFormat() == PF_RG8)
+            state.coverageUnits |= uint8(1u << unit);
+    }
+    return true;
+}
+
 void GLRenderSystem::passTexture(const Pass& pass, GLDrawState& state) {
+    if (passUnitTextures(pass, state))
+        return;
     const TextureUnitState* unit = pass.getTextureUnitState(0);
     TextureManager* textures = TextureManager::getSingletonPtr();
     if (!unit || !textures)
@@ -464,14 +497,7 @@ void GLRenderSystem::passTexture(const Pass& pass, GLDrawState& state) {
     state.textureArray = texture->getTextureType() == TEX_TYPE_2D_ARRAY;
     const PixelFormat format = texture->getFormat();
     state.coverage = format == PF_RG8;
-    if (GLuint name = GLTexture::currentName(*texture, mContext.get())) {
-        state.texture = name;
-        return;
-    }
-    // Draws gathered so far saw the texture as it was.
-    flush();
-    ++mStats.textureUploads;
-    state.texture = GLTexture::update(*texture, mContext);
+    state.texture = currentTexture(*texture);
 }
 
 void GLRenderSystem::applyState(const GLDrawState& state, GLShader& shader) {
@@ -484,7 +510,14 @@ void GLRenderSystem::applyState(const GLDrawState& state, GLShader& shader) {
         glDisable(GL_DEPTH_TEST);
     }
     glDepthMask(state.depthWrite ? GL_TRUE : GL_FALSE);
-    if (state.textureArray) {
+    if (state.vertexUnits != 0) {
+        for (uint8 unit = 0; unit < state.vertexUnits; ++unit) {
+            glActiveTexture(GL_TEXTURE0 + GLShader::kLayersUnit + unit);
+            glBindTexture(GL_TEXTURE_2D_ARRAY, state.unitTextures[unit]);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        shader.setCoverageUnits(state.coverageUnits);
+    } else if (state.textureArray) {
         glActiveTexture(GL_TEXTURE0 + GLShader::kLayersUnit);
         glBindTexture(GL_TEXTURE_2D_ARRAY, state.texture);
         glActiveTexture(GL_TEXTURE0);
@@ -545,12 +578,15 @@ void GLRenderSystem::flushRunPart() {
 void GLRenderSystem::drawVertices(const GLDrawState& state, const std::vector<GLVertex>& vertices) {
     // Programs but the plain one are made on first use, so that a scene without such draws never
     // compiles them.
-    const std::size_t variant = (state.depthCheckAtOrigin ? 4 : 0) + (state.textureArray ? 2 : 0) +
-                                (state.coverage ? 1 : 0);
+    const bool units = state.vertexUnits != 0;
+    const std::size_t variant =
+        units ? 8 + (state.depthCheckAtOrigin ? 1 : 0)
+              : (state.depthCheckAtOrigin ? 4 : 0) + (state.textureArray ? 2 : 0) +
+                    (state.coverage ? 1 : 0);
     std::unique_ptr<GLShader>& program = mPrograms[variant];
     if (!program)
         program = std::make_unique<GLShader>(state.depthCheckAtOrigin, state.textureArray,
-                                             state.coverage);
+                                             state.coverage, units);
     GLShader& shader = *program;
     shader.use();
     shader.setViewProjection(mViewProj);

@@ -89,8 +89,12 @@ private:
     void bindTarget(const RenderTarget* target);
     GLFrameBuffer& frameBufferOf(const RenderTarget* target);
     /// The GL texture of the pass's first texture unit into `state`, uploaded if out of date,
-    /// with its kind; left 0 for none.
+    /// with its kind; left 0 for none. A pass that samples by vertex gives all its units'.
     void passTexture(const Pass& pass, GLDrawState& state);
+    /// The units of a pass that samples by vertex into `state`; false for any other pass.
+    bool passUnitTextures(const Pass& pass, GLDrawState& state);
+    /// The texture's GL name, uploaded first if out of date.
+    GLuint currentTexture(Texture& texture);
     void applyState(const GLDrawState& state, GLShader& shader);
     /// Copies the viewport's part of the depth buffer into mSceneDepth, for the depth check at
     /// the origin.
@@ -104,9 +108,10 @@ private:
     void drawVertices(const GLDrawState& state, const std::vector<GLVertex>& vertices);
 
     std::shared_ptr<GLContext> mContext;
-    /// By variant: (depth check at the origin) x 4 + (array texture) x 2 + (coverage); the
-    /// plain one made with the context, the others on first use.
-    std::array<std::unique_ptr<GLShader>, 8> mPrograms;
+    /// By variant: (depth check at the origin) x 4 + (array texture) x 2 + (coverage), then
+    /// units by vertex, without and with the depth check at the origin; the plain one made with
+    /// the context, the others on first use.
+    std::array<std::unique_ptr<GLShader>, 10> mPrograms;
     std::unique_ptr<GLStreamBuffer> mStream;
     GLVertexBatch mBatch;
     std::size_t mUnflushedVertices = 0; ///< drawn since GL was last flushed

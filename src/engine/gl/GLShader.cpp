@@ -1,11 +1,13 @@
-// GLShader: the two programs the gl system draws with (plain, and with the depth check at the
-// origin), their sources and uniforms.
+// GLShader: the programs the gl system draws with (2D textures, arrays, coverage, units chosen by
+// vertex; each with and without the depth check at the origin), their sources and uniforms.
 #include "GLShader.h"
 
 #include "Orv/ColourValue.h"
 #include "Orv/Exception.h"
+#include "Orv/Pass.h"
 
 #include <iterator>
+#include <string>
 
 namespace Orv {
 
@@ -22,16 +24,22 @@ const char* const kDepthCheckAtOrigin = "#define DEPTH_CHECK_AT_ORIGIN\n";
 // draws.
 const char* const kLayers = "#define LAYERS\n";
 const char* const kCoverage = "#define COVERAGE\n";
+// With VERTEX_UNITS the arrays of units kLayersUnit onwards are all bound and each vertex names
+// the one it samples, in its fourth texture coordinate; uCoverageUnits tells which hold coverage.
+const char* const kVertexUnits = "#define VERTEX_UNITS\n";
 
 const char* const kVertexSource = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColour;
-layout(location = 2) in vec3 aTexCoord;
+layout(location = 2) in vec4 aTexCoord;
 layout(location = 4) in vec4 aRimColour;
 uniform mat4 uViewProj;
 out vec4 vColour;
 out vec4 vRimColour;
 out vec3 vTexCoord;
+#ifdef VERTEX_UNITS
+flat out int vUnit;
+#endif
 #ifdef DEPTH_CHECK_AT_ORIGIN
 layout(location = 3) in vec3 aOrigin;
 uniform vec4 uViewport;
@@ -44,7 +52,10 @@ void main() {
     gl_Position = uViewProj * vec4(aPosition, 1.0);
     vColour = aColour;
     vRimColour = aRimColour;
-    vTexCoord = aTexCoord;
+    vTexCoord = aTexCoord.xyz;
+#ifdef VERTEX_UNITS
+    vUnit = int(aTexCoord.w + 0.5);
+#endif
 #ifdef DEPTH_CHECK_AT_ORIGIN
     vOrigin = vec4(0.0, 0.0, 0.0, 2.0);
     vec4 clip = uViewProj * vec4(aOrigin, 1.0);
@@ -65,7 +76,11 @@ in vec4 vColour;
 in vec4 vRimColour;
 in vec3 vTexCoord;
 uniform vec4 uDiffuse;
-#ifdef LAYERS
+#if defined(VERTEX_UNITS)
+uniform sampler2DArray uUnit0, uUnit1, uUnit2, uUnit3; // the third coordinate the layer
+uniform int uCoverageUnits; // bit i: unit i holds coverage
+flat in int vUnit;
+#elif defined(LAYERS)
 uniform sampler2DArray uLayers; // the third coordinate the layer
 #else
 uniform bool uTextured;
@@ -99,11 +114,34 @@ bool originHidden() {
 }
 #endif
 
+// The fill over the rim, each at its colour's alpha; the rim shows where the fill does not cover
+// it. Straight alpha out, as colour textures give it.
+vec4 coverageColour(vec4 texel) {
+    float fill = texel.r * vColour.a;
+    float rim = texel.g * vRimColour.a * (1.0 - texel.r);
+    float alpha = fill + rim;
+    vec3 colour = alpha > 0.0 ? (vColour.rgb * fill + vRimColour.rgb * rim) / alpha : vec3(0.0);
+    return uDiffuse * vec4(colour, alpha);
+}
+
 void main() {
 #ifdef DEPTH_CHECK_AT_ORIGIN
     if (originHidden())
         discard;
 #endif
+#if defined(VERTEX_UNITS)
+    vec4 texel;
+    if (vUnit == 0)
+        texel = texture(uUnit0, vTexCoord);
+    else if (vUnit == 1)
+        texel = texture(uUnit1, vTexCoord);
+    else if (vUnit == 2)
+        texel = texture(uUnit2, vTexCoord);
+    else
+        texel = texture(uUnit3, vTexCoord);
+    fragColour = ((uCoverageUnits >> vUnit) & 1) != 0 ? coverageColour(texel)
+                                                      : vColour * uDiffuse * texel;
+#else
 #ifdef LAYERS
     vec4 texel = texture(uLayers, vTexCoord);
 #else
@@ -112,13 +150,8 @@ void main() {
 #ifndef COVERAGE
     fragColour = vColour * uDiffuse * texel;
 #else
-    // The fill over the rim, each at its colour's alpha; the rim shows where the fill does not
-    // cover it. Straight alpha out, as colour textures give it.
-    float fill = texel.r * vColour.a;
-    float rim = texel.g * vRimColour.a * (1.0 - texel.r);
-    float alpha = fill + rim;
-    vec3 colour = alpha > 0.0 ? (vColour.rgb * fill + vRimColour.rgb * rim) / alpha : vec3(0.0);
-    fragColour = uDiffuse * vec4(colour, alpha);
+    fragColour = coverageColour(texel);
+#endif
 #endif
 }
 )";
@@ -138,10 +171,14 @@ String infoLog(GLuint object, bool program) {
 }
 
 GLuint compile(GLenum type, const char* source, bool depthCheckAtOrigin, bool layers,
-               bool coverage) {
+               bool coverage, bool vertexUnits) {
     GLuint shader = glCreateShader(type);
-    const char* const parts[] = {kVersion, depthCheckAtOrigin ? kDepthCheckAtOrigin : "",
-                                 layers ? kLayers : "", coverage ? kCoverage : "", source};
+    const char* const parts[] = {kVersion,
+                                 depthCheckAtOrigin ? kDepthCheckAtOrigin : "",
+                                 layers ? kLayers : "",
+                                 coverage ? kCoverage : "",
+                                 vertexUnits ? kVertexUnits : "",
+                                 source};
     glShaderSource(shader, GLsizei(std::size(parts)), parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
@@ -159,12 +196,13 @@ GLuint compile(GLenum type, const char* source, bool depthCheckAtOrigin, bool la
 
 } // namespace
 
-GLShader::GLShader(bool depthCheckAtOrigin, bool layers, bool coverage) {
-    GLuint vertex = compile(GL_VERTEX_SHADER, kVertexSource, depthCheckAtOrigin, layers, coverage);
+GLShader::GLShader(bool depthCheckAtOrigin, bool layers, bool coverage, bool vertexUnits) {
+    GLuint vertex = compile(GL_VERTEX_SHADER, kVertexSource, depthCheckAtOrigin, layers, coverage,
+                            vertexUnits);
     GLuint fragment = 0;
     try {
-        fragment =
-            compile(GL_FRAGMENT_SHADER, kFragmentSource, depthCheckAtOrigin, layers, coverage);
+        fragment = compile(GL_FRAGMENT_SHADER, kFragmentSource, depthCheckAtOrigin, layers,
+                           coverage, vertexUnits);
     } catch (...) {
         glDeleteShader(vertex);
         throw;
@@ -187,9 +225,13 @@ GLShader::GLShader(bool depthCheckAtOrigin, bool layers, bool coverage) {
     mDiffuseLocation = glGetUniformLocation(mProgram, "uDiffuse");
     mTexturedLocation = glGetUniformLocation(mProgram, "uTextured");
     mViewportLocation = glGetUniformLocation(mProgram, "uViewport");
+    mCoverageUnitsLocation = glGetUniformLocation(mProgram, "uCoverageUnits");
     glUseProgram(mProgram);
     glUniform1i(glGetUniformLocation(mProgram, "uTexture"), 0);
     glUniform1i(glGetUniformLocation(mProgram, "uLayers"), kLayersUnit);
+    for (int unit = 0; unit < int(Pass::kMaxVertexUnits); ++unit)
+        glUniform1i(glGetUniformLocation(mProgram, ("uUnit" + std::to_string(unit)).c_str()),
+                    kLayersUnit + unit);
     if (depthCheckAtOrigin)
         glUniform1i(glGetUniformLocation(mProgram, "uSceneDepth"), kSceneDepthUnit);
 }
@@ -219,6 +261,11 @@ void GLShader::setDiffuse(const ColourValue& diffuse) const {
 void GLShader::setTextured(bool textured) const {
     if (mTexturedLocation >= 0)
         glUniform1i(mTexturedLocation, textured ? 1 : 0);
+}
+
+void GLShader::setCoverageUnits(uint8 units) const {
+    if (mCoverageUnitsLocation >= 0)
+        glUniform1i(mCoverageUnitsLocation, GLint(units));
 }
 
 void GLShader::setViewport(const GLint viewport[4]) const {

@@ -11,7 +11,9 @@ class ColourValue;
 /// A program draws use: position by viewProj, colour = vertex colour x diffuse x texel (white
 /// without a texture); from a coverage texture (PF_RG8), the fill in the vertex colour over the
 /// rim in the second one. A 2D texture is read on unit 0, an
-/// array (a program of its own) on kLayersUnit. The one made with the depth check at the origin
+/// array (a program of its own) on kLayersUnit; a program of vertex units reads the arrays of
+/// units kLayersUnit to kLayersUnit + Pass::kMaxVertexUnits - 1, each vertex the one its fourth
+/// texture coordinate names, as colour or coverage as setCoverageUnits says. The one made with the depth check at the origin
 /// also discards every fragment of a draw whose origin lies behind the scene depth texture (unit
 /// kSceneDepthUnit), read at the origin's pixel. Needs a current context; owns the GL program.
 class GLShader {
@@ -29,8 +31,10 @@ public:
 
     /// Compiles and links the program for draws with or without the depth check at the origin,
     /// from an array texture (`layers`) or a 2D one, whose texels are colour or (`coverage`) the
-    /// fill's and the rim's coverage; a failure throws Exception with the GL info log.
-    explicit GLShader(bool depthCheckAtOrigin = false, bool layers = false, bool coverage = false);
+    /// fill's and the rim's coverage, or from arrays chosen by vertex (`vertexUnits`, which
+    /// overrides the two before); a failure throws Exception with the GL info log.
+    explicit GLShader(bool depthCheckAtOrigin = false, bool layers = false, bool coverage = false,
+                      bool vertexUnits = false);
     ~GLShader();
     GLShader(const GLShader&) = delete;
     GLShader& operator=(const GLShader&) = delete;
@@ -44,6 +48,8 @@ public:
     void setDiffuse(const ColourValue& diffuse) const;
     /// Whether a program of 2D textures samples its texture (arrays always do).
     void setTextured(bool textured) const;
+    /// For a program of vertex units: bit i set, unit i holds coverage.
+    void setCoverageUnits(uint8 units) const;
     /// For the depth check at the origin: x, y, width, height in pixels of the target, GL's rows
     /// (bottom first).
     void setViewport(const GLint viewport[4]) const;
@@ -54,6 +60,7 @@ private:
     GLint mDiffuseLocation = -1;
     GLint mTexturedLocation = -1;
     GLint mViewportLocation = -1;
+    GLint mCoverageUnitsLocation = -1;
     Matrix4 mViewProj; ///< the matrix the program has, once mHasViewProj
     bool mHasViewProj = false;
 };

@@ -50,7 +50,8 @@ void GLVertexBatch::append(const RenderOperation& op, const Matrix4& world) {
     const VertexElementReader& colours = drawn.colours;
     const VertexElementReader& rimColours = drawn.rimColours;
     const VertexElementReader& texCoords = drawn.texCoords;
-    const std::size_t texCoordBytes = (drawn.texLayers ? 3 : 2) * sizeof(float);
+    const std::size_t texCoordBytes =
+        (drawn.texUnits ? 4 : drawn.texLayers ? 3 : 2) * sizeof(float);
 
     float origin[3];
     const float zero[3] = {0, 0, 0};
@@ -62,7 +63,7 @@ void GLVertexBatch::append(const RenderOperation& op, const Matrix4& world) {
         float local[3];
         std::memcpy(local, positions.at(i), sizeof local);
         transform(world, local, v.position);
-        v.texCoord[0] = v.texCoord[1] = v.texCoord[2] = 0;
+        v.texCoord[0] = v.texCoord[1] = v.texCoord[2] = v.texCoord[3] = 0;
         if (texCoords.first)
             std::memcpy(v.texCoord, texCoords.at(i), texCoordBytes);
         if (colours.first)
