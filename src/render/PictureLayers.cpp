@@ -127,6 +127,10 @@ void PictureLayers::release(const LabelUnit& unit) {
         freeSlot(slot);
 }
 
+TexturePtr PictureLayers::getArray() const {
+    return mArrays ? mArrays->getPictures() : nullptr;
+}
+
 bool PictureLayers::holds(const LabelUnit& unit, const Material* material) const {
     auto hold = mHolds.find(&unit);
     return hold != mHolds.end() && hold->second.material == material;

@@ -53,6 +53,8 @@ public:
     bool holds(const LabelUnit& unit, const Material* material) const;
     /// Pictures copied into the array and held by at least one unit.
     std::size_t getPictureCount() const { return mSlotOfMaterial.size(); }
+    /// The picture array; null before the first picture or while inactive.
+    TexturePtr getArray() const;
     /// Layers of the array; 0 before the first picture.
     uint32 getLayerCount() const { return static_cast<uint32>(mLayers.size()); }
 
