@@ -3,6 +3,7 @@
 // each picture copied once into the picture array, held by its units and given back; pictures
 // that cannot go there drawn with their own material; a full array made deeper.
 #include "LabelPassFixture.h"
+#include "PatternedPicture.h"
 
 #include "render/PictureLayers.h"
 #include "render/TextPageArrays.h"
@@ -13,23 +14,6 @@
 
 namespace Orv {
 namespace {
-
-/// A picture of w x h pixels whose every texel differs from its neighbours (bytes R, G, B, A),
-/// registered in the texture manager under `name` on first use; returns the name.
-String patterned(const String& name, uint32 w, uint32 h, uint8 seed = 0) {
-    if (!TextureManager::getSingleton().getByName(name)) {
-        std::vector<uint8> pixels;
-        for (uint32 y = 0; y < h; ++y)
-            for (uint32 x = 0; x < w; ++x)
-                pixels.insert(pixels.end(), {uint8(x * 7 + seed), uint8(y * 5), uint8(x ^ y),
-                                             uint8(128 + (x + y) % 128)});
-        Image picture;
-        picture.loadDynamicImage(pixels.data(), w, h, PF_BYTE_RGBA);
-        TextureManager::getSingleton().loadImage(
-            name, ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME, picture);
-    }
-    return name;
-}
 
 class LabelOneBinding : public LabelPassTest {
 protected:
