@@ -31,8 +31,8 @@ PackedPageStore::PackedPageStore(TextStoreContext& context)
     const uint32 height = static_cast<uint32>(context.buffer->getHeight());
     if (context.pageArray || context.coverage || context.oneBinding) {
         mArrays = std::make_unique<TextPageArrays>(context.buffer->getName(),
-                                                   context.bufferMaterial->getName(), width,
-                                                   height, context.oneBinding);
+                                                   context.bufferMaterial->getName(), width, height,
+                                                   context.oneBinding);
         mPages = std::make_unique<TextPageSet>(
             *mArrays, mCoverage ? TextPageKind::Coverage : TextPageKind::Colour, width, height,
             context.maxPages);

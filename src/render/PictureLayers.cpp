@@ -201,10 +201,9 @@ bool PictureLayers::copyIn(const Slot& slot) {
     const uint8* pixels = texture->_getPixels();
     const PageRect& rect = slot.rect;
     HardwarePixelBufferSharedPtr buffer = mArrays->getPictures()->getBuffer(0, 0);
-    const PixelBox& box =
-        buffer->lock(Box(rect.x, rect.y, slot.layer, rect.x + rect.width, rect.y + rect.height,
-                         slot.layer + 1),
-                     HardwareBuffer::HBL_NO_OVERWRITE);
+    const PixelBox& box = buffer->lock(
+        Box(rect.x, rect.y, slot.layer, rect.x + rect.width, rect.y + rect.height, slot.layer + 1),
+        HardwareBuffer::HBL_NO_OVERWRITE);
     auto* out = static_cast<uint8*>(box.data);
     const std::size_t pitch = box.getRowPitchBytes();
     for (uint32 row = 0; row < rect.height; ++row) {

@@ -45,8 +45,8 @@ public:
     /// picture, `material` not owned and held by the unit), copying the picture in when no unit
     /// holds it yet; false when the unit draws with its own material (see above). When a deeper
     /// array cannot be made, every picture draws with its own material until the next reset.
-    bool place(const LabelUnit& unit, const Material& material, float left, float top,
-               float right, float bottom, Place& out);
+    bool place(const LabelUnit& unit, const Material& material, float left, float top, float right,
+               float bottom, Place& out);
     /// The unit holds no picture here any more; nothing when it held none.
     void release(const LabelUnit& unit);
     /// Whether the unit's hold is on `material` (not owned); false when it holds none.

@@ -78,11 +78,11 @@ private:
     String nameOf(int kind, bool material) const;
 
     Array mArrays[2];
-    TexturePtr mPictures;    ///< with one binding, once made
-    MaterialPtr mBinding;    ///< with one binding, once made
+    TexturePtr mPictures; ///< with one binding, once made
+    MaterialPtr mBinding; ///< with one binding, once made
     String mTextureName, mMaterialName;
-    String mNumber;          ///< "" or "_2", "_3", …: what makes every name free
-    uint32 mWidth, mHeight;  ///< texels of every layer
+    String mNumber;         ///< "" or "_2", "_3", …: what makes every name free
+    uint32 mWidth, mHeight; ///< texels of every layer
     bool mOneBinding;
 };
 

@@ -53,7 +53,8 @@ protected:
         TexturePtr picture = TextureManager::getSingleton().getByName(name);
         const uint32 w = uint32(picture->getWidth()), h = uint32(picture->getHeight());
         // Vertex 2 is the top-left corner, vertex 1 the bottom-right.
-        const auto left = uint32(std::lround(v[2].u * 1024)), top = uint32(std::lround(v[2].v * 1024));
+        const auto left = uint32(std::lround(v[2].u * 1024)),
+                   top = uint32(std::lround(v[2].v * 1024));
         const auto right = uint32(std::lround(v[1].u * 1024));
         const auto bottom = uint32(std::lround(v[1].v * 1024));
         const uint32 layer = v[0].layer;
@@ -102,8 +103,8 @@ TEST_F(LabelOneBinding, InterleavedPicturesColourAndCoverageTextGoOutInOneComman
         ASSERT_EQ(drawn[q].units.size(), 4u);
         const LabelUnit* unit = list.quads[q].unit;
         const float expected = LabelTestAccess::unitType(unit) == 1 ? 2.0f
-                               : unit->hasBackground()                                 ? 0.0f
-                                                                                       : 1.0f;
+                               : unit->hasBackground()              ? 0.0f
+                                                                    : 1.0f;
         EXPECT_EQ(drawn[q].units[0], expected) << unit->getName();
         units.insert(drawn[q].units[0]);
         changes += q > 0 && drawn[q].units[0] != drawn[q - 1].units[0];
@@ -196,8 +197,8 @@ TEST_F(LabelOneBinding, PicturesTheArrayCannotHoldDrawWithTheirOwnMaterial) {
         {"a texture without a CPU copy",
          [](LabelObject* o) {
              TextureManager::getSingleton().createManual(
-                 "pictures/gpu", ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME, TEX_TYPE_2D,
-                 8, 8, 0, PF_BYTE_RGBA, TU_STATIC_WRITE_ONLY | TU_NO_CPU_COPY);
+                 "pictures/gpu", ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME, TEX_TYPE_2D, 8,
+                 8, 0, PF_BYTE_RGBA, TU_STATIC_WRITE_ONLY | TU_NO_CPU_COPY);
              return o->createLabelUnitByPicture("p", "pictures/gpu");
          }},
     };

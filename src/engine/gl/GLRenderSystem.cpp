@@ -579,10 +579,9 @@ void GLRenderSystem::drawVertices(const GLDrawState& state, const std::vector<GL
     // Programs but the plain one are made on first use, so that a scene without such draws never
     // compiles them.
     const bool units = state.vertexUnits != 0;
-    const std::size_t variant =
-        units ? 8 + (state.depthCheckAtOrigin ? 1 : 0)
-              : (state.depthCheckAtOrigin ? 4 : 0) + (state.textureArray ? 2 : 0) +
-                    (state.coverage ? 1 : 0);
+    const std::size_t variant = units ? 8 + (state.depthCheckAtOrigin ? 1 : 0)
+                                      : (state.depthCheckAtOrigin ? 4 : 0) +
+                                            (state.textureArray ? 2 : 0) + (state.coverage ? 1 : 0);
     std::unique_ptr<GLShader>& program = mPrograms[variant];
     if (!program)
         program = std::make_unique<GLShader>(state.depthCheckAtOrigin, state.textureArray,

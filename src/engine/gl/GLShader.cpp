@@ -170,8 +170,8 @@ String infoLog(GLuint object, bool program) {
     return log.c_str();
 }
 
-GLuint compile(GLenum type, const char* source, bool depthCheckAtOrigin, bool layers,
-               bool coverage, bool vertexUnits) {
+GLuint compile(GLenum type, const char* source, bool depthCheckAtOrigin, bool layers, bool coverage,
+               bool vertexUnits) {
     GLuint shader = glCreateShader(type);
     const char* const parts[] = {kVersion,
                                  depthCheckAtOrigin ? kDepthCheckAtOrigin : "",
@@ -197,8 +197,8 @@ GLuint compile(GLenum type, const char* source, bool depthCheckAtOrigin, bool la
 } // namespace
 
 GLShader::GLShader(bool depthCheckAtOrigin, bool layers, bool coverage, bool vertexUnits) {
-    GLuint vertex = compile(GL_VERTEX_SHADER, kVertexSource, depthCheckAtOrigin, layers, coverage,
-                            vertexUnits);
+    GLuint vertex =
+        compile(GL_VERTEX_SHADER, kVertexSource, depthCheckAtOrigin, layers, coverage, vertexUnits);
     GLuint fragment = 0;
     try {
         fragment = compile(GL_FRAGMENT_SHADER, kFragmentSource, depthCheckAtOrigin, layers,

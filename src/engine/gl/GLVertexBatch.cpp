@@ -50,8 +50,10 @@ void GLVertexBatch::append(const RenderOperation& op, const Matrix4& world) {
     const VertexElementReader& colours = drawn.colours;
     const VertexElementReader& rimColours = drawn.rimColours;
     const VertexElementReader& texCoords = drawn.texCoords;
-    const std::size_t texCoordBytes =
-        (drawn.texUnits ? 4 : drawn.texLayers ? 3 : 2) * sizeof(float);
+    std::size_t coordinates = drawn.texLayers ? 3 : 2;
+    if (drawn.texUnits)
+        coordinates = 4;
+    const std::size_t texCoordBytes = coordinates * sizeof(float);
 
     float origin[3];
     const float zero[3] = {0, 0, 0};

@@ -47,8 +47,9 @@ struct GLDrawState {
         return texture == o.texture && textureArray == o.textureArray && coverage == o.coverage &&
                vertexUnits == o.vertexUnits &&
                std::equal(unitTextures, unitTextures + vertexUnits, o.unitTextures) &&
-               coverageUnits == o.coverageUnits && blend == o.blend && depthCheck == o.depthCheck && depthWrite == o.depthWrite &&
-               depthCheckAtOrigin == o.depthCheckAtOrigin && diffuse == o.diffuse && mode == o.mode;
+               coverageUnits == o.coverageUnits && blend == o.blend && depthCheck == o.depthCheck &&
+               depthWrite == o.depthWrite && depthCheckAtOrigin == o.depthCheckAtOrigin &&
+               diffuse == o.diffuse && mode == o.mode;
     }
     bool operator!=(const GLDrawState& o) const { return !(*this == o); }
 };
