@@ -339,7 +339,13 @@ void GLRenderSystem::_prepareDraws(const Pass& pass) {
                                {255, 255, 255, 255},
                                {0, 0, 0, 255},
                                {0, 0, 0.5f}};
-    drawVertices(state, triangle);
+    if (state.vertexUnits == 0) {
+        drawVertices(state, triangle, 1);
+    } else {
+        // Each set of the pass's units a run may sample has a program of its own.
+        for (uint8 units = 1; units < (1u << state.vertexUnits); ++units)
+            drawVertices(state, triangle, units);
+    }
 
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(boundFramebuffer));
     glViewport(boundViewport[0], boundViewport[1], boundViewport[2], boundViewport[3]);
@@ -516,7 +522,6 @@ void GLRenderSystem::applyState(const GLDrawState& state, GLShader& shader) {
             glBindTexture(GL_TEXTURE_2D_ARRAY, state.unitTextures[unit]);
         }
         glActiveTexture(GL_TEXTURE0);
-        shader.setCoverageUnits(state.coverageUnits);
     } else if (state.textureArray) {
         glActiveTexture(GL_TEXTURE0 + GLShader::kLayersUnit);
         glBindTexture(GL_TEXTURE_2D_ARRAY, state.texture);
@@ -556,7 +561,7 @@ void GLRenderSystem::copySceneDepth() {
 void GLRenderSystem::flush() {
     if (mBatch.empty())
         return;
-    drawVertices(mBatch.state, mBatch.getVertices());
+    drawVertices(mBatch.state, mBatch.getVertices(), mBatch.getUnits());
     ++mStats.apiDrawCalls;
     mUnflushedVertices += mBatch.size();
     if (mUnflushedVertices >= kFlushVertices) {
@@ -575,17 +580,21 @@ void GLRenderSystem::flushRunPart() {
         mSceneDepthStale = false;
 }
 
-void GLRenderSystem::drawVertices(const GLDrawState& state, const std::vector<GLVertex>& vertices) {
+void GLRenderSystem::drawVertices(const GLDrawState& state, const std::vector<GLVertex>& vertices,
+                                  uint8 units) {
     // Programs but the plain one are made on first use, so that a scene without such draws never
     // compiles them.
-    const bool units = state.vertexUnits != 0;
-    const std::size_t variant = units ? 8 + (state.depthCheckAtOrigin ? 1 : 0)
-                                      : (state.depthCheckAtOrigin ? 4 : 0) +
-                                            (state.textureArray ? 2 : 0) + (state.coverage ? 1 : 0);
+    // With units by vertex, only those the vertices name are sampled.
+    const uint8 sampled = state.vertexUnits != 0 ? units : 0;
+    const uint8 coverage = state.coverageUnits & sampled;
+    const std::size_t variant =
+        sampled ? 8 + (state.depthCheckAtOrigin ? 256 : 0) + coverage * 16 + sampled
+                : (state.depthCheckAtOrigin ? 4 : 0) + (state.textureArray ? 2 : 0) +
+                      (state.coverage ? 1 : 0);
     std::unique_ptr<GLShader>& program = mPrograms[variant];
     if (!program)
         program = std::make_unique<GLShader>(state.depthCheckAtOrigin, state.textureArray,
-                                             state.coverage, units);
+                                             state.coverage, sampled, coverage);
     GLShader& shader = *program;
     shader.use();
     shader.setViewProjection(mViewProj);

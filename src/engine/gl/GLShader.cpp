@@ -25,8 +25,31 @@ const char* const kDepthCheckAtOrigin = "#define DEPTH_CHECK_AT_ORIGIN\n";
 const char* const kLayers = "#define LAYERS\n";
 const char* const kCoverage = "#define COVERAGE\n";
 // With VERTEX_UNITS the arrays of units kLayersUnit onwards are all bound and each vertex names
-// the one it samples, in its fourth texture coordinate; uCoverageUnits tells which hold coverage.
+// the one it samples, in its fourth texture coordinate. SHADE_UNITS samples only the units the
+// program's draws use, each as colour or coverage as its texture holds: a software rasteriser
+// runs every branch a fragment might take, so a unit left out is a texture fetch saved per
+// fragment.
 const char* const kVertexUnits = "#define VERTEX_UNITS\n";
+
+/// The SHADE_UNITS line for the units of `units` (a bit each), those of `coverage` holding
+/// coverage: fragColour from the texel of the vertex's unit.
+String shadeUnits(uint8 units, uint8 coverage) {
+    String code = "#define SHADE_UNITS";
+    int left = 0;
+    for (int unit = 0; unit < int(Pass::kMaxVertexUnits); ++unit)
+        left += (units >> unit) & 1;
+    for (int unit = 0; unit < int(Pass::kMaxVertexUnits); ++unit) {
+        if (!((units >> unit) & 1))
+            continue;
+        const String texel = "texture(uUnit" + std::to_string(unit) + ", vTexCoord)";
+        const String shade = (coverage >> unit) & 1 ? " fragColour = coverageColour(" + texel + ");"
+                                                    : " fragColour = vColour * uDiffuse * " +
+                                                          texel + ";";
+        code += --left > 0 ? " if (vUnit == " + std::to_string(unit) + ")" + shade + " else"
+                           : shade;
+    }
+    return code + "\n";
+}
 
 const char* const kVertexSource = R"(
 layout(location = 0) in vec3 aPosition;
@@ -78,7 +101,6 @@ in vec3 vTexCoord;
 uniform vec4 uDiffuse;
 #if defined(VERTEX_UNITS)
 uniform sampler2DArray uUnit0, uUnit1, uUnit2, uUnit3; // the third coordinate the layer
-uniform int uCoverageUnits; // bit i: unit i holds coverage
 flat in int vUnit;
 #elif defined(LAYERS)
 uniform sampler2DArray uLayers; // the third coordinate the layer
@@ -130,17 +152,7 @@ void main() {
         discard;
 #endif
 #if defined(VERTEX_UNITS)
-    vec4 texel;
-    if (vUnit == 0)
-        texel = texture(uUnit0, vTexCoord);
-    else if (vUnit == 1)
-        texel = texture(uUnit1, vTexCoord);
-    else if (vUnit == 2)
-        texel = texture(uUnit2, vTexCoord);
-    else
-        texel = texture(uUnit3, vTexCoord);
-    fragColour = ((uCoverageUnits >> vUnit) & 1) != 0 ? coverageColour(texel)
-                                                      : vColour * uDiffuse * texel;
+    SHADE_UNITS
 #else
 #ifdef LAYERS
     vec4 texel = texture(uLayers, vTexCoord);
@@ -171,13 +183,15 @@ String infoLog(GLuint object, bool program) {
 }
 
 GLuint compile(GLenum type, const char* source, bool depthCheckAtOrigin, bool layers, bool coverage,
-               bool vertexUnits) {
+               uint8 vertexUnits, uint8 coverageUnits) {
     GLuint shader = glCreateShader(type);
+    const String sampling = vertexUnits ? shadeUnits(vertexUnits, coverageUnits) : String();
     const char* const parts[] = {kVersion,
                                  depthCheckAtOrigin ? kDepthCheckAtOrigin : "",
                                  layers ? kLayers : "",
                                  coverage ? kCoverage : "",
                                  vertexUnits ? kVertexUnits : "",
+                                 sampling.c_str(),
                                  source};
     glShaderSource(shader, GLsizei(std::size(parts)), parts, nullptr);
     glCompileShader(shader);
@@ -196,13 +210,14 @@ GLuint compile(GLenum type, const char* source, bool depthCheckAtOrigin, bool la
 
 } // namespace
 
-GLShader::GLShader(bool depthCheckAtOrigin, bool layers, bool coverage, bool vertexUnits) {
-    GLuint vertex =
-        compile(GL_VERTEX_SHADER, kVertexSource, depthCheckAtOrigin, layers, coverage, vertexUnits);
+GLShader::GLShader(bool depthCheckAtOrigin, bool layers, bool coverage, uint8 vertexUnits,
+                   uint8 coverageUnits) {
+    GLuint vertex = compile(GL_VERTEX_SHADER, kVertexSource, depthCheckAtOrigin, layers, coverage,
+                            vertexUnits, coverageUnits);
     GLuint fragment = 0;
     try {
         fragment = compile(GL_FRAGMENT_SHADER, kFragmentSource, depthCheckAtOrigin, layers,
-                           coverage, vertexUnits);
+                           coverage, vertexUnits, coverageUnits);
     } catch (...) {
         glDeleteShader(vertex);
         throw;
@@ -225,7 +240,6 @@ GLShader::GLShader(bool depthCheckAtOrigin, bool layers, bool coverage, bool ver
     mDiffuseLocation = glGetUniformLocation(mProgram, "uDiffuse");
     mTexturedLocation = glGetUniformLocation(mProgram, "uTextured");
     mViewportLocation = glGetUniformLocation(mProgram, "uViewport");
-    mCoverageUnitsLocation = glGetUniformLocation(mProgram, "uCoverageUnits");
     glUseProgram(mProgram);
     glUniform1i(glGetUniformLocation(mProgram, "uTexture"), 0);
     glUniform1i(glGetUniformLocation(mProgram, "uLayers"), kLayersUnit);
@@ -261,11 +275,6 @@ void GLShader::setDiffuse(const ColourValue& diffuse) const {
 void GLShader::setTextured(bool textured) const {
     if (mTexturedLocation >= 0)
         glUniform1i(mTexturedLocation, textured ? 1 : 0);
-}
-
-void GLShader::setCoverageUnits(uint8 units) const {
-    if (mCoverageUnitsLocation >= 0)
-        glUniform1i(mCoverageUnitsLocation, GLint(units));
 }
 
 void GLShader::setViewport(const GLint viewport[4]) const {

@@ -13,7 +13,7 @@ class ColourValue;
 /// rim in the second one. A 2D texture is read on unit 0, an
 /// array (a program of its own) on kLayersUnit; a program of vertex units reads the arrays of
 /// units kLayersUnit to kLayersUnit + Pass::kMaxVertexUnits - 1, each vertex the one its fourth
-/// texture coordinate names, as colour or coverage as setCoverageUnits says. The one made with the
+/// texture coordinate names, as colour or coverage as the program was made for. The one made with the
 /// depth check at the origin also discards every fragment of a draw whose origin lies behind the
 /// scene depth texture (unit kSceneDepthUnit), read at the origin's pixel. Needs a current context;
 /// owns the GL program.
@@ -32,10 +32,11 @@ public:
 
     /// Compiles and links the program for draws with or without the depth check at the origin,
     /// from an array texture (`layers`) or a 2D one, whose texels are colour or (`coverage`) the
-    /// fill's and the rim's coverage, or from arrays chosen by vertex (`vertexUnits`, which
-    /// overrides the two before); a failure throws Exception with the GL info log.
+    /// fill's and the rim's coverage, or from arrays chosen by vertex among the units of
+    /// `vertexUnits` (a bit each; not 0 overrides the two before), those of `coverageUnits`
+    /// holding coverage; a failure throws Exception with the GL info log.
     explicit GLShader(bool depthCheckAtOrigin = false, bool layers = false, bool coverage = false,
-                      bool vertexUnits = false);
+                      uint8 vertexUnits = 0, uint8 coverageUnits = 0);
     ~GLShader();
     GLShader(const GLShader&) = delete;
     GLShader& operator=(const GLShader&) = delete;
@@ -49,8 +50,6 @@ public:
     void setDiffuse(const ColourValue& diffuse) const;
     /// Whether a program of 2D textures samples its texture (arrays always do).
     void setTextured(bool textured) const;
-    /// For a program of vertex units: bit i set, unit i holds coverage.
-    void setCoverageUnits(uint8 units) const;
     /// For the depth check at the origin: x, y, width, height in pixels of the target, GL's rows
     /// (bottom first).
     void setViewport(const GLint viewport[4]) const;
@@ -61,7 +60,6 @@ private:
     GLint mDiffuseLocation = -1;
     GLint mTexturedLocation = -1;
     GLint mViewportLocation = -1;
-    GLint mCoverageUnitsLocation = -1;
     Matrix4 mViewProj; ///< the matrix the program has, once mHasViewProj
     bool mHasViewProj = false;
 };

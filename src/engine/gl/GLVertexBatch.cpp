@@ -7,6 +7,7 @@
 #include "Orv/Matrix4.h"
 #include "Orv/VertexData.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Orv {
@@ -68,6 +69,8 @@ void GLVertexBatch::append(const RenderOperation& op, const Matrix4& world) {
         v.texCoord[0] = v.texCoord[1] = v.texCoord[2] = v.texCoord[3] = 0;
         if (texCoords.first)
             std::memcpy(v.texCoord, texCoords.at(i), texCoordBytes);
+        const int unit = static_cast<int>(v.texCoord[3] + 0.5f);
+        mUnits |= uint8(1u << std::clamp(unit, 0, int(Pass::kMaxVertexUnits) - 1));
         if (colours.first)
             std::memcpy(v.colour, colours.at(i), sizeof v.colour);
         else

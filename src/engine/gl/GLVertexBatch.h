@@ -65,7 +65,13 @@ public:
     /// transformed by world, as primitives of glBatchMode(op.operationType). Vertices outside
     /// their buffers or element types other than those readDrawnVertices reads throw Exception.
     void append(const RenderOperation& op, const Matrix4& world);
-    void clear() { mVertices.clear(); }
+    void clear() {
+        mVertices.clear();
+        mUnits = 0;
+    }
+    /// The texture units the vertices name in their fourth coordinate, a bit each (vertices
+    /// without one count as unit 0).
+    uint8 getUnits() const { return mUnits; }
     bool empty() const { return mVertices.empty(); }
     std::size_t size() const { return mVertices.size(); }
     const std::vector<GLVertex>& getVertices() const { return mVertices; }
@@ -75,6 +81,7 @@ public:
 private:
     std::vector<GLVertex> mVertices;
     std::vector<GLVertex> mScratch; ///< the current operation's vertices, in its own order
+    uint8 mUnits = 0;
 };
 
 } // namespace Orv
