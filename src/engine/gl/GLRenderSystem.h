@@ -106,8 +106,7 @@ private:
     void flushRunPart();
     /// One GL draw call of `vertices` with `state` into the bound viewport; a pass that samples
     /// by vertex samples the units of `units` (a bit each) alone.
-    void drawVertices(const GLDrawState& state, const std::vector<GLVertex>& vertices,
-                      uint8 units);
+    void drawVertices(const GLDrawState& state, const std::vector<GLVertex>& vertices, uint8 units);
 
     std::shared_ptr<GLContext> mContext;
     /// By variant: (depth check at the origin) x 4 + (array texture) x 2 + (coverage), then

@@ -42,11 +42,11 @@ String shadeUnits(uint8 units, uint8 coverage) {
         if (!((units >> unit) & 1))
             continue;
         const String texel = "texture(uUnit" + std::to_string(unit) + ", vTexCoord)";
-        const String shade = (coverage >> unit) & 1 ? " fragColour = coverageColour(" + texel + ");"
-                                                    : " fragColour = vColour * uDiffuse * " +
-                                                          texel + ";";
-        code += --left > 0 ? " if (vUnit == " + std::to_string(unit) + ")" + shade + " else"
-                           : shade;
+        const String shade = (coverage >> unit) & 1
+                                 ? " fragColour = coverageColour(" + texel + ");"
+                                 : " fragColour = vColour * uDiffuse * " + texel + ";";
+        code +=
+            --left > 0 ? " if (vUnit == " + std::to_string(unit) + ")" + shade + " else" : shade;
     }
     return code + "\n";
 }

@@ -13,10 +13,10 @@ class ColourValue;
 /// rim in the second one. A 2D texture is read on unit 0, an
 /// array (a program of its own) on kLayersUnit; a program of vertex units reads the arrays of
 /// units kLayersUnit to kLayersUnit + Pass::kMaxVertexUnits - 1, each vertex the one its fourth
-/// texture coordinate names, as colour or coverage as the program was made for. The one made with the
-/// depth check at the origin also discards every fragment of a draw whose origin lies behind the
-/// scene depth texture (unit kSceneDepthUnit), read at the origin's pixel. Needs a current context;
-/// owns the GL program.
+/// texture coordinate names, as colour or coverage as the program was made for. The one made with
+/// the depth check at the origin also discards every fragment of a draw whose origin lies behind
+/// the scene depth texture (unit kSceneDepthUnit), read at the origin's pixel. Needs a current
+/// context; owns the GL program.
 class GLShader {
 public:
     /// Attribute locations of the vertex layout.
