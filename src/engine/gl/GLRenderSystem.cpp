@@ -342,9 +342,14 @@ void GLRenderSystem::_prepareDraws(const Pass& pass) {
     if (state.vertexUnits == 0) {
         drawVertices(state, triangle, 1);
     } else {
-        // Each set of the pass's units a run may sample has a program of its own.
-        for (uint8 units = 1; units < (1u << state.vertexUnits); ++units)
-            drawVertices(state, triangle, units);
+        // Each set of the pass's units a run may sample has a program of its own: those of the
+        // units with a texture now (a unit's texture, made later, prepares the pass again).
+        uint8 made = 0;
+        for (uint8 unit = 0; unit < state.vertexUnits; ++unit)
+            made |= uint8(state.unitTextures[unit] != 0 ? 1u << unit : 0);
+        for (uint8 units = 1; units <= made; ++units)
+            if ((units & made) == units)
+                drawVertices(state, triangle, units);
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(boundFramebuffer));
