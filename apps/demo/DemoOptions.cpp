@@ -57,6 +57,8 @@ std::string demoUsage() {
            "                  binding (default: a texture a page)\n"
            "  --coverage      the packed mode's text pictures as coverage, a quarter of the\n"
            "                  memory, coloured as they are drawn (default: colour pictures)\n"
+           "  --one-binding   the packed mode's pages and the markers drawn through one material,\n"
+           "                  a frame in one GL draw call (default: a material a kind)\n"
            "  --text-threads N  threads that lay out and draw new names in the packed and\n"
            "                  glyph modes (0 to 64, default 0: the calling thread)\n"
            "  --vertical      names in vertical lines, for Chinese, Japanese and Korean (in the\n"
@@ -71,6 +73,8 @@ std::string demoUsage() {
            "                  places around it that is free)\n"
            "  --marker-boxes  each marker and its name kept clear of others as one padded\n"
            "                  box (default with places: markers may touch, names keep clear)\n"
+           "  --no-hold       a drawn label keeps its place only while its padding is clear\n"
+           "                  (default with places: until it touches another)\n"
            "  --no-fade       labels appear and vanish at once (default: they fade)\n"
            "  --help          this text\n";
 }
@@ -101,6 +105,8 @@ bool parseDemoOptions(int argc, char** argv, DemoOptions& o, std::string& error)
             o.pageArray = true;
         } else if (arg == "--coverage") {
             o.coverage = true;
+        } else if (arg == "--one-binding") {
+            o.oneBinding = true;
         } else if (arg == "--vertical") {
             o.vertical = true;
         } else if (arg == "--overlap") {
@@ -113,6 +119,8 @@ bool parseDemoOptions(int argc, char** argv, DemoOptions& o, std::string& error)
             o.onePlace = true;
         } else if (arg == "--marker-boxes") {
             o.markerBoxes = true;
+        } else if (arg == "--no-hold") {
+            o.noHold = true;
         } else if (arg == "--no-fade") {
             o.fade = false;
         } else if (arg == "--frames") {

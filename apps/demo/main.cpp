@@ -119,6 +119,7 @@ LabelManager& configureLabels(const DemoOptions& o, GlobeScene& scene) {
     labels.setDeclutter(!o.overlap);
     labels.setFadeTime(o.fade ? 0.25f : 0.0f); // seconds
     scene.useNamePlaces(!o.onePlace, !o.markerBoxes);
+    labels.setHoldPlaces(!o.noHold);
     labels.setTextThreads(static_cast<unsigned int>(o.textThreads));
     if (o.glyphs) {
         labels.setCellMode(LCM_GLYPHS);
@@ -126,6 +127,7 @@ LabelManager& configureLabels(const DemoOptions& o, GlobeScene& scene) {
         labels.setCellMode(LCM_PACKED);
         labels.setPageArray(o.pageArray);
         labels.setCoverageText(o.coverage);
+        labels.setOneBinding(o.oneBinding);
     }
     return labels;
 }
