@@ -50,19 +50,16 @@ std::size_t linesHolding(const std::string& text, const std::string& part) {
 }
 
 TEST(DemoOptions, RefusesBadArguments) {
+    // clang-format off
     const char* cases[][3] = {
-        {"--frames", "0", "--frames"},
-        {"--frames", "x", "--frames"},
-        {"--size", "0x100", "--size"},
-        {"--size", "100000x100", "--size"},
-        {"--size", "640", "--size"},
-        {"--max", "70000", "--max"},
-        {"--pick", "3", "--pick"},
-        {"--bogus", "", "unknown argument"},
-        {"--towns", "", "--towns"},
-        {"--places", "cities", "towns, gweather or tzdata"},
+        {"--frames", "0", "--frames"}, {"--frames", "x", "--frames"},
+        {"--size", "0x100", "--size"}, {"--size", "100000x100", "--size"},
+        {"--size", "640", "--size"},   {"--max", "70000", "--max"},
+        {"--pick", "3", "--pick"},     {"--bogus", "", "unknown argument"},
+        {"--towns", "", "--towns"},    {"--places", "cities", "towns, gweather or tzdata"},
         {"--text-threads", "65", "--text-threads"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         std::vector<char*> argv = {const_cast<char*>("demo"), const_cast<char*>(c[0])};
         if (*c[1])
