@@ -76,8 +76,8 @@ void memoryPoint(const char* step) {
     char line[256];
     std::string shown;
     while (std::fgets(line, sizeof line, status)) {
-        static const char* const fields[] = {"VmHWM:", "VmRSS:", "RssAnon:", "RssFile:",
-                                             "RssShmem:"};
+        static const char* const fields[] = {
+            "VmHWM:", "VmRSS:", "RssAnon:", "RssFile:", "RssShmem:"};
         for (const char* field : fields) {
             unsigned long kilobytes = 0;
             if (std::strncmp(line, field, std::strlen(field)) == 0 &&

@@ -16,9 +16,10 @@ namespace Orv {
 
 namespace {
 
-/// New pictures drawn together: enough to keep the threads busy, few enough that their pixels
-/// (some 15 KB each) stay small beside the pages.
-constexpr std::size_t kTextRun = 512;
+/// New pictures drawn together: enough to keep the threads busy, few enough that the pixels of
+/// two runs (some 10 KB each) stay small beside the pages and that placing the last run
+/// (which nothing overlaps) is short.
+constexpr std::size_t kTextRun = 256;
 /// Bytes of layers written before they are sent to the render system: the layers' CPU copy
 /// then holds no more than this at a time.
 constexpr std::size_t kUploadEvery = std::size_t(1) << 20;
@@ -105,6 +106,7 @@ void PackedPageStore::sendPending() {
     RenderSystem* system = root ? root->getRenderSystem() : nullptr;
     if (!system)
         return;
+    mArrays->prepareDraws();
     for (TextPageKind kind : {TextPageKind::Colour, TextPageKind::Coverage})
         if (mArrays->getDepth(kind) != 0)
             system->_uploadTexture(*mArrays->get(kind, 1).texture);
@@ -235,65 +237,95 @@ void PackedPageStore::prepare(const std::vector<LabelObject*>& drawOrder,
         prepareInPool(drawOrder, waiting);
     else
         TextStore::prepare(drawOrder, waiting);
+    if (mArrays)
+        mArrays->prepareDraws();
+}
+
+void PackedPageStore::gatherRun(const std::vector<LabelObject*>& drawOrder, std::size_t first,
+                                TextRun& run) {
+    // The run's units without a picture, as prepare would reach them: an object's units up to
+    // one that waits for room.
+    run.jobs.clear();
+    run.units.clear();
+    run.firstJob.clear();
+    run.first = first;
+    std::size_t end = first;
+    for (; end < drawOrder.size() && run.jobs.size() < kTextRun; ++end) {
+        run.firstJob.push_back(run.jobs.size());
+        for (const auto& unitEntry : LabelTreeAccess::units(*drawOrder[end])) {
+            LabelUnit* unit = unitEntry.second;
+            if (!LabelTreeAccess::isVisibleText(*unit) || mPages->find(unit))
+                continue;
+            if (mWaitingSizes.count(unit))
+                break;
+            TextDrawJob job{};
+            job.words = LabelTreeAccess::words(*unit);
+            job.fontName = LabelTreeAccess::fontName(*unit);
+            job.emSizePx = unit->getFontSize() * mContext.textScale;
+            job.colour = LabelTreeAccess::colour(*unit);
+            job.frame = frame(*unit);
+            job.style = styleOf(*unit);
+            job.coverage = mCoverage;
+            run.jobs.push_back(std::move(job));
+            run.units.push_back(unit);
+        }
+    }
+    run.firstJob.push_back(run.jobs.size());
+    run.end = end;
+}
+
+void PackedPageStore::placeRun(const std::vector<LabelObject*>& drawOrder, TextRun& run,
+                               std::vector<const LabelUnit*>& waiting) {
+    // Placed as prepare places them; a unit the run has no good picture of (one that lost its
+    // rectangle meanwhile, one that got one since the run was gathered, or one whose drawing
+    // failed) is drawn here, failing as it would alone.
+    for (std::size_t i = run.first; i < run.end; ++i) {
+        std::size_t job = run.firstJob[i - run.first];
+        for (const auto& unitEntry : LabelTreeAccess::units(*drawOrder[i])) {
+            LabelUnit* unit = unitEntry.second;
+            if (!LabelTreeAccess::isVisibleText(*unit))
+                continue;
+            const TextDrawJob* drawn = nullptr;
+            if (job < run.firstJob[i - run.first + 1] && run.units[job] == unit &&
+                !mPages->find(unit)) {
+                drawn = run.jobs[job].error ? nullptr : &run.jobs[job];
+                ++job;
+            }
+            if (!acquire(*unit, drawn)) {
+                waiting[i] = unit;
+                break;
+            }
+        }
+    }
 }
 
 void PackedPageStore::prepareInPool(const std::vector<LabelObject*>& drawOrder,
                                     std::vector<const LabelUnit*>& waiting) {
-    for (std::size_t first = 0; first < drawOrder.size();) {
-        // The run's units without a picture, as prepare would reach them: an object's units up
-        // to one that waits for room.
-        mTextJobs.clear();
-        mTextJobUnits.clear();
-        mFirstTextJob.clear();
-        std::size_t end = first;
-        for (; end < drawOrder.size() && mTextJobs.size() < kTextRun; ++end) {
-            mFirstTextJob.push_back(mTextJobs.size());
-            for (const auto& unitEntry : LabelTreeAccess::units(*drawOrder[end])) {
-                LabelUnit* unit = unitEntry.second;
-                if (!LabelTreeAccess::isVisibleText(*unit) || mPages->find(unit))
-                    continue;
-                if (mWaitingSizes.count(unit))
-                    break;
-                TextDrawJob job{};
-                job.words = LabelTreeAccess::words(*unit);
-                job.fontName = LabelTreeAccess::fontName(*unit);
-                job.emSizePx = unit->getFontSize() * mContext.textScale;
-                job.colour = LabelTreeAccess::colour(*unit);
-                job.frame = frame(*unit);
-                job.style = styleOf(*unit);
-                job.coverage = mCoverage;
-                mTextJobs.push_back(std::move(job));
-                mTextJobUnits.push_back(unit);
-            }
+    // The workers draw the next run while this thread places the last one. A run is gathered
+    // before the one ahead of it is placed; what that placing changes for it (a unit whose
+    // rectangle was given back meanwhile) is drawn when it is placed, as above.
+    TextDrawPool& pool = *mContext.pool;
+    TextRun* drawing = &mRuns[0];
+    TextRun* placing = &mRuns[1];
+    try {
+        gatherRun(drawOrder, 0, *drawing);
+        pool.begin(drawing->jobs);
+        while (drawing->first < drawing->end) {
+            pool.finish();
+            std::swap(drawing, placing);
+            gatherRun(drawOrder, placing->end, *drawing);
+            pool.begin(drawing->jobs);
+            placeRun(drawOrder, *placing, waiting);
         }
-        mFirstTextJob.push_back(mTextJobs.size());
-        mContext.pool->draw(mTextJobs);
-
-        // Placed as prepare places them; a unit the run has no good picture of (one that lost
-        // its rectangle meanwhile, or whose drawing failed) is drawn here, failing as it would
-        // alone.
-        for (std::size_t i = first; i < end; ++i) {
-            std::size_t job = mFirstTextJob[i - first];
-            for (const auto& unitEntry : LabelTreeAccess::units(*drawOrder[i])) {
-                LabelUnit* unit = unitEntry.second;
-                if (!LabelTreeAccess::isVisibleText(*unit))
-                    continue;
-                const TextDrawJob* drawn = nullptr;
-                if (job < mFirstTextJob[i - first + 1] && mTextJobUnits[job] == unit &&
-                    !mPages->find(unit)) {
-                    drawn = mTextJobs[job].error ? nullptr : &mTextJobs[job];
-                    ++job;
-                }
-                if (!acquire(*unit, drawn)) {
-                    waiting[i] = unit;
-                    break;
-                }
-            }
-        }
-        first = end;
+    } catch (...) {
+        pool.finish();
+        for (TextRun& run : mRuns)
+            run.jobs.clear();
+        throw;
     }
-    // The last run's pixels are not kept beyond the frame.
-    mTextJobs.clear();
+    // The last runs' pixels are not kept beyond the frame.
+    for (TextRun& run : mRuns)
+        run.jobs.clear();
 }
 
 } // namespace Orv

@@ -14,7 +14,8 @@ namespace Orv {
 /// Rectangles of the pages of a TextPageSet, page 0 the render buffer. A unit keeps its
 /// rectangle after its object stops being drawn, until the room is needed. With a text pool the
 /// new pictures of a run of objects are drawn together on its threads, then placed one by one in
-/// draw order, so that rectangles, pages and pixels come out as they do one unit at a time.
+/// draw order while the pool draws the next run, so that rectangles, pages and pixels come out
+/// as they do one unit at a time.
 /// With `context.pageArray` or `context.coverage` the pages are layers of TextPageArrays (the
 /// render buffer is not used), and with `context.coverage` a picture that needs no colour is
 /// coverage in a coverage layer; pictures a repack moves are drawn again, the layers keeping no
@@ -47,9 +48,21 @@ public:
     const TextPageSet& getPages() const { return *mPages; }
 
 private:
+    /// New pictures of a run of objects of the draw order, drawn together on the text pool.
+    struct TextRun {
+        std::vector<TextDrawJob> jobs;       ///< valid until the run is gathered again
+        std::vector<const LabelUnit*> units; ///< whose picture each job is
+        std::vector<std::size_t> firstJob;   ///< of each object of the run, into jobs
+        std::size_t first = 0, end = 0;      ///< the run's objects, into the draw order
+    };
     /// prepare with the text pool.
     void prepareInPool(const std::vector<LabelObject*>& drawOrder,
                        std::vector<const LabelUnit*>& waiting);
+    /// The run of the objects from `first` on that have up to kTextRun new pictures.
+    void gatherRun(const std::vector<LabelObject*>& drawOrder, std::size_t first, TextRun& run);
+    /// Places the run's units in draw order, with the pictures the pool drew for them.
+    void placeRun(const std::vector<LabelObject*>& drawOrder, TextRun& run,
+                  std::vector<const LabelUnit*>& waiting);
     /// Pictures a repack moved take their new places; in layers, drawn there again. True when
     /// a picture was drawn, so that the rasteriser's layout is another's.
     bool placeMoved();
@@ -73,9 +86,7 @@ private:
     };
     /// Measured sizes of units that found no room; dropped when one gets room or is released.
     std::unordered_map<const LabelUnit*, WaitingSize> mWaitingSizes;
-    std::vector<TextDrawJob> mTextJobs;          // a run's new pictures; valid until the next run
-    std::vector<const LabelUnit*> mTextJobUnits; // whose picture each of mTextJobs is
-    std::vector<std::size_t> mFirstTextJob;      // of each object of the run, into mTextJobs
+    TextRun mRuns[2]; ///< one drawn on the pool while the other is placed
 };
 
 } // namespace Orv
