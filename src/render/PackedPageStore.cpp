@@ -20,9 +20,6 @@ namespace {
 /// two runs (some 10 KB each) stay small beside the pages and that placing the last run
 /// (which nothing overlaps) is short.
 constexpr std::size_t kTextRun = 256;
-/// Bytes of layers written before they are sent to the render system: the layers' CPU copy
-/// then holds no more than this at a time.
-constexpr std::size_t kUploadEvery = std::size_t(1) << 20;
 
 } // namespace
 
@@ -65,51 +62,68 @@ TextPageKind PackedPageStore::kindOf(const TextDrawJob* drawn) const {
 void PackedPageStore::upload(const TextPageSet::Held& place, uint32 w, uint32 h, LabelUnit& unit,
                              const TextDrawJob* drawn) {
     const TextPageSet::Page& page = mPages->getPage(place.page);
-    const uint32 x = place.rect.x, y = place.rect.y, layer = page.layer;
+    const uint32 x = place.rect.x, y = place.rect.y;
     const bool coverage = page.kind == TextPageKind::Coverage;
+    const Box box(x, y, page.layer, x + w + 1, y + h + 1, page.layer + 1);
+    if (mArrays)
+        uploadToLayer(*page.texture, box, unit, drawn, coverage);
+    else
+        drawInto(*page.texture, box, unit, drawn, coverage);
+    mContext.dirtyRects->push_back({place.page, x, y, w + 1, h + 1});
+}
+
+void PackedPageStore::drawPicture(uint8* pixels, std::size_t pitch, const Box& box, LabelUnit& unit,
+                                  const TextDrawJob* drawn, bool coverage) {
     const std::size_t texel = coverage ? 2 : 4; // bytes
-    HardwarePixelBufferSharedPtr buffer = page.texture->getBuffer(0, 0);
-    const PixelBox& box = buffer->lock(Box(x, y, layer, x + w + 1, y + h + 1, layer + 1),
-                                       HardwareBuffer::HBL_NO_OVERWRITE);
-    auto* pixels = static_cast<uint8*>(box.data);
-    const std::size_t pitch = box.getRowPitchBytes();
+    const std::size_t w = box.getWidth() - 1, h = box.getHeight() - 1;
+    if (drawn) {
+        for (std::size_t line = 0; line < h; ++line)
+            std::memcpy(pixels + line * pitch, drawn->pixels.data() + line * w * texel, w * texel);
+    } else if (coverage) {
+        mContext.rasteriser->drawLaidOutCoverage(pixels, pitch);
+    } else {
+        mContext.rasteriser->drawLaidOut(LabelTreeAccess::colour(unit), pixels, pitch);
+    }
+    // The gutter right of and below the picture is transparent.
+    for (std::size_t line = 0; line < h; ++line)
+        std::memset(pixels + line * pitch + w * texel, 0, texel);
+    std::memset(pixels + h * pitch, 0, (w + 1) * texel);
+}
+
+void PackedPageStore::drawInto(Texture& texture, const Box& box, LabelUnit& unit,
+                               const TextDrawJob* drawn, bool coverage) {
+    HardwarePixelBufferSharedPtr buffer = texture.getBuffer(0, 0);
+    const PixelBox& locked = buffer->lock(box, HardwareBuffer::HBL_NO_OVERWRITE);
     try {
-        if (drawn) {
-            for (uint32 line = 0; line < h; ++line)
-                std::memcpy(pixels + line * pitch, drawn->pixels.data() + line * w * texel,
-                            w * texel);
-        } else if (coverage) {
-            mContext.rasteriser->drawLaidOutCoverage(pixels, pitch);
-        } else {
-            mContext.rasteriser->drawLaidOut(LabelTreeAccess::colour(unit), pixels, pitch);
-        }
+        drawPicture(static_cast<uint8*>(locked.data), locked.getRowPitchBytes(), box, unit, drawn,
+                    coverage);
     } catch (...) {
         buffer->unlock();
         throw;
     }
-    // The gutter right of and below the picture is transparent.
-    for (uint32 line = 0; line < h; ++line)
-        std::memset(pixels + line * pitch + w * texel, 0, texel);
-    std::memset(pixels + h * pitch, 0, (w + 1) * texel);
     buffer->unlock();
-    mContext.dirtyRects->push_back({place.page, x, y, w + 1, h + 1});
-    if (mArrays) {
-        mPendingBytes += std::size_t(w + 1) * (h + 1) * texel;
-        if (mPendingBytes >= kUploadEvery)
-            sendPending();
-    }
 }
 
-void PackedPageStore::sendPending() {
-    mPendingBytes = 0;
+void PackedPageStore::uploadToLayer(Texture& texture, const Box& box, LabelUnit& unit,
+                                    const TextDrawJob* drawn, bool coverage) {
+    const std::size_t pitch = box.getWidth() * (coverage ? 2 : 4); // bytes
+    mPicture.resize(pitch * box.getHeight());
+    drawPicture(mPicture.data(), pitch, box, unit, drawn, coverage);
+    mArrays->prepareDraws();
     Root* root = Root::getSingletonPtr();
     RenderSystem* system = root ? root->getRenderSystem() : nullptr;
-    if (!system)
+    const PixelBox picture(Box(0, 0, box.getWidth(), box.getHeight()), texture.getFormat(),
+                           mPicture.data(), box.getWidth());
+    if (system && system->_writeTexture(texture, box, picture))
         return;
-    mArrays->prepareDraws();
-    for (TextPageKind kind : {TextPageKind::Colour, TextPageKind::Coverage})
-        if (mArrays->getDepth(kind) != 0)
-            system->_uploadTexture(*mArrays->get(kind, 1).texture);
+    // A render system without a copy of its own: the CPU copy holds the layers.
+    HardwarePixelBufferSharedPtr buffer = texture.getBuffer(0, 0);
+    const PixelBox& locked = buffer->lock(box, HardwareBuffer::HBL_NO_OVERWRITE);
+    auto* pixels = static_cast<uint8*>(locked.data);
+    for (std::size_t line = 0; line < box.getHeight(); ++line)
+        std::memcpy(pixels + line * locked.getRowPitchBytes(), mPicture.data() + line * pitch,
+                    pitch);
+    buffer->unlock();
 }
 
 bool PackedPageStore::placeMoved() {
@@ -237,8 +251,6 @@ void PackedPageStore::prepare(const std::vector<LabelObject*>& drawOrder,
         prepareInPool(drawOrder, waiting);
     else
         TextStore::prepare(drawOrder, waiting);
-    if (mArrays)
-        mArrays->prepareDraws();
 }
 
 void PackedPageStore::gatherRun(const std::vector<LabelObject*>& drawOrder, std::size_t first,

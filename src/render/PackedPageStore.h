@@ -69,8 +69,19 @@ private:
     /// Draws the unit's laid-out picture, or copies `drawn`'s, with its gutter into its place.
     void upload(const TextPageSet::Held& place, uint32 w, uint32 h, LabelUnit& unit,
                 const TextDrawJob* drawn);
-    /// Sends the layers written so far to the render system, which lets their CPU copy go.
-    void sendPending();
+    /// Draws the picture (the unit's laid-out one, or `drawn`'s) and its gutter, the w + 1 x
+    /// h + 1 of `box`, into `pixels`, rows `pitch` bytes apart.
+    void drawPicture(uint8* pixels, std::size_t pitch, const Box& box, LabelUnit& unit,
+                     const TextDrawJob* drawn, bool coverage);
+    /// Draws the picture into `box` of a 2D page's CPU copy.
+    void drawInto(Texture& texture, const Box& box, LabelUnit& unit, const TextDrawJob* drawn,
+                  bool coverage);
+    /// Draws the picture into mPicture and writes it straight into the render system's layer:
+    /// the layers' CPU copy is left alone, where writing it would fault fresh pages in for
+    /// every picture and send them again. Where the render system keeps no copy (null), the
+    /// CPU copy takes it.
+    void uploadToLayer(Texture& texture, const Box& box, LabelUnit& unit, const TextDrawJob* drawn,
+                       bool coverage);
     /// The kind of page the unit's laid-out picture (or `drawn`) goes into.
     TextPageKind kindOf(const TextDrawJob* drawn) const;
 
@@ -78,7 +89,7 @@ private:
     std::unique_ptr<TextPageArrays> mArrays;
     bool mCoverage; ///< pictures that need no colour are coverage
     std::unique_ptr<TextPageSet> mPages;
-    std::size_t mPendingBytes = 0; ///< of layers written since they were last sent
+    std::vector<uint8> mPicture; ///< the picture uploadToLayer writes; kept for the next
     /// What a unit that found no room was measured as.
     struct WaitingSize {
         TextCellSize size;
