@@ -241,13 +241,15 @@ void BM_Labels(benchmark::State& state) {
     auto crowd = std::make_unique<Crowd>(*scene, 0, mode);
     memoryPoint("created");
     scene->root.renderOneFrame();
+    // Read back, so that the first frame is drawn (llvmpipe draws behind the calls) and the
+    // buffer sized before the steady frames.
+    std::vector<uint8> rgba;
+    scene->target->readPixels(rgba);
     const std::chrono::duration<double, std::milli> first =
         std::chrono::steady_clock::now() - start;
     memoryPoint("first frame");
     keepSizes(*crowd);
 
-    std::vector<uint8> rgba;
-    scene->target->readPixels(rgba); // sized before the steady frames
     int frame = 0;
     std::size_t drawCalls = 0, mostDrawCalls = 0; // over the timed frames
     const std::size_t allocations = gAllocations;
@@ -282,16 +284,19 @@ BENCHMARK(BM_Labels)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-/// Creating the crowd and its first frame with state.range(0) text threads.
+/// Creating the crowd and its first frame, drawn, with state.range(0) text threads.
 void BM_CreateAndFirstFrame(benchmark::State& state) {
     Scene* scene = glScene(state);
     if (!scene)
         return;
     orbit(scene->camera, 0);
     warmUp(*scene);
+    std::vector<uint8> rgba;
+    scene->target->readPixels(rgba);
     for (auto _ : state) {
         auto crowd = std::make_unique<Crowd>(*scene, unsigned(state.range(0)));
         scene->root.renderOneFrame();
+        scene->target->readPixels(rgba); // the frame drawn: llvmpipe draws behind the calls
         state.PauseTiming();
         state.counters["drawn"] = double(crowd->manager->getCurrRendNum());
         crowd.reset();
