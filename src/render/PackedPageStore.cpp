@@ -289,8 +289,8 @@ void PackedPageStore::gatherRun(const std::vector<LabelObject*>& drawOrder, std:
 void PackedPageStore::placeRun(const std::vector<LabelObject*>& drawOrder, TextRun& run,
                                std::vector<const LabelUnit*>& waiting) {
     // Placed as prepare places them; a unit the run has no good picture of (one that lost its
-    // rectangle meanwhile, one that got one since the run was gathered, or one whose drawing
-    // failed) is drawn here, failing as it would alone.
+    // rectangle after the run was gathered, or one whose drawing failed) is drawn here, failing
+    // as it would alone.
     for (std::size_t i = run.first; i < run.end; ++i) {
         std::size_t job = run.firstJob[i - run.first];
         for (const auto& unitEntry : LabelTreeAccess::units(*drawOrder[i])) {
