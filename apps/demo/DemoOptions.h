@@ -25,6 +25,8 @@ struct DemoOptions {
     bool pageArray = false;
     /// In the packed mode: text pictures as coverage, coloured as they are drawn.
     bool coverage = false;
+    /// In the packed mode: pages and markers drawn through one material.
+    bool oneBinding = false;
     /// Draw every selected label, over one another, instead of decluttering.
     bool overlap = false;
     /// Each name at its one place, right of its marker, instead of the first free of eight.
@@ -32,6 +34,9 @@ struct DemoOptions {
     /// Each marker in one padded box with its name, instead of apart from it (the markers
     /// unpadded) while names may take several places.
     bool markerBoxes = false;
+    /// Labels drawn in the last frame keep their places only while the whole padding around
+    /// them stays clear, instead of until they touch (names at several places only).
+    bool noHold = false;
     bool fade = true;    ///< labels fade in and out as they are placed and lose their place
     std::string markers; ///< marker grid image; empty for the shipped one
     std::string places;  ///< "towns", "gweather" or "tzdata"; empty for the default

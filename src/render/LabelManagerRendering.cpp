@@ -70,6 +70,14 @@ bool LabelManager::getPicturesApart() const {
     return mRenderer->getPicturesApart();
 }
 
+void LabelManager::setHoldPlaces(bool hold) {
+    mRenderer->setHoldPlaces(hold);
+}
+
+bool LabelManager::getHoldPlaces() const {
+    return mRenderer->getHoldPlaces();
+}
+
 void LabelManager::setFadeTime(float seconds) {
     mRenderer->setFadeTime(seconds);
 }
@@ -134,6 +142,14 @@ void LabelManager::setCoverageText(bool on) {
 
 bool LabelManager::getCoverageText() const {
     return mRenderer->getCoverageText();
+}
+
+void LabelManager::setOneBinding(bool on) {
+    mRenderer->setOneBinding(on);
+}
+
+bool LabelManager::getOneBinding() const {
+    return mRenderer->getOneBinding();
 }
 
 void LabelManager::setMaxRenderPages(unsigned int pages) {
