@@ -42,7 +42,13 @@ void TextDrawPool::close() {
 }
 
 void TextDrawPool::draw(std::vector<TextDrawJob>& jobs) {
-    run(jobs.size(), [&jobs](unsigned, TextRasteriser& rasteriser, std::size_t index) {
+    begin(jobs);
+    finish();
+}
+
+void TextDrawPool::begin(std::vector<TextDrawJob>& jobs) {
+    finish();
+    mJobsTask = [&jobs](unsigned, TextRasteriser& rasteriser, std::size_t index) {
         TextDrawJob& job = jobs[index];
         try {
             job.error = nullptr;
@@ -62,21 +68,34 @@ void TextDrawPool::draw(std::vector<TextDrawJob>& jobs) {
             job.pixels.clear();
             job.error = std::current_exception();
         }
-    });
+    };
+    start(jobs.size(), mJobsTask);
 }
 
 void TextDrawPool::run(std::size_t count, const Task& task) {
+    finish();
+    start(count, task);
+    finish();
+}
+
+void TextDrawPool::start(std::size_t count, const Task& task) {
     if (count == 0)
         return;
-    std::unique_lock<std::mutex> lock(mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     mTask = &task;
     mCount = count;
     mNext = 0;
     mFinished = 0;
     ++mBatch;
     mWake.notify_all();
+}
+
+void TextDrawPool::finish() {
+    std::unique_lock<std::mutex> lock(mMutex);
+    if (!mTask)
+        return;
     // Until no worker still holds the batch, so that none takes a job of the next one for it.
-    mDone.wait(lock, [&] { return mActive == 0 && mFinished == count; });
+    mDone.wait(lock, [&] { return mActive == 0 && mFinished == mCount; });
     mTask = nullptr;
 }
 

@@ -64,6 +64,13 @@ public:
     /// Fills every job's size and pixels (or error); returns when all are done. Jobs are taken in
     /// no set order.
     void draw(std::vector<TextDrawJob>& jobs);
+    /// The same in two steps, so that the calling thread works while the batch is drawn: begin
+    /// hands `jobs` (not owned; untouched by the caller and alive until finish returns) to the
+    /// workers and returns at once, finish waits until all are done. One batch at a time; the
+    /// calling thread adds no fonts in between.
+    void begin(std::vector<TextDrawJob>& jobs);
+    /// Returns when the batch begun last is done; at once when there is none.
+    void finish();
 
     /// What a worker does with job `index` of a batch: `worker` numbers the thread (below
     /// getThreadCount()), `rasteriser` is its own. Must not throw.
@@ -78,6 +85,8 @@ public:
 
 private:
     void work(unsigned worker);
+    /// Hands `task` (not owned, alive until finish returns) for `count` jobs to the workers.
+    void start(std::size_t count, const Task& task);
     /// Stops and joins the workers.
     void close();
 
@@ -86,6 +95,7 @@ private:
     std::condition_variable mWake; // a batch began, or the pool is closing
     std::condition_variable mDone; // the last job of a batch finished
     const Task* mTask = nullptr;   // of the batch run now; not owned; null between
+    Task mJobsTask;                // draws the TextDrawJobs begin was given
     std::size_t mCount = 0;        // jobs of the batch
     // Taken and finished without the mutex: a job costs some 20 us, and a lock a job would
     // keep the workers waiting on one another.
