@@ -56,7 +56,7 @@ bool GlyphAtlasStore::acquire(LabelUnit& unit, const TextDrawJob*) {
         found->second.lastPass = mContext.pass;
         return true;
     }
-    const TextCellSize size = measure(unit);
+    const TextCellSize size = shape(unit);
     bool built;
     try {
         built = build(unit, size);

@@ -1,0 +1,138 @@
+// ShapedLine: a one-line paragraph itemised, shaped, put in visual order and measured with
+// Pango's own functions, in the order and with the rules a PangoLayout applies to such a line.
+#include "render/ShapedLine.h"
+
+#include <algorithm>
+
+namespace Orv {
+
+namespace {
+
+/// Characters a PangoLayout breaks lines at or shapes apart (tabs, controls), or that end a
+/// paragraph.
+bool needsLayout(gunichar c) {
+    return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029;
+}
+
+} // namespace
+
+ShapedLine::ShapedLine(PangoFontMap* fontMap)
+    : mContext(pango_font_map_create_context(fontMap)), mNoAttributes(pango_attr_list_new()),
+      mFont(pango_font_description_new()) {}
+
+ShapedLine::~ShapedLine() {
+    clear();
+    for (PangoGlyphString* glyphs : mSpare)
+        pango_glyph_string_free(glyphs);
+    pango_font_description_free(mFont);
+    pango_attr_list_unref(mNoAttributes);
+    g_object_unref(mContext);
+}
+
+void ShapedLine::follow(cairo_t* cairo, const cairo_font_options_t* options) {
+    pango_cairo_context_set_font_options(mContext, options);
+    pango_cairo_update_context(cairo, mContext);
+}
+
+void ShapedLine::clear() {
+    for (PangoGlyphItem& run : mRuns) {
+        pango_item_free(run.item);
+        mSpare.push_back(run.glyphs);
+    }
+    mRuns.clear();
+}
+
+bool ShapedLine::shape(const std::string& text, const PangoFontDescription* font, int layoutWidth) {
+    clear();
+    const char* const begin = text.data();
+    const int length = static_cast<int>(text.size());
+    for (const char* p = begin; p < begin + length; p = g_utf8_next_char(p))
+        if (needsLayout(g_utf8_get_char(p)))
+            return false;
+    if (!pango_font_description_equal(font, mFont)) {
+        pango_font_description_free(mFont);
+        mFont = pango_font_description_copy(font);
+        pango_context_set_font_description(mContext, mFont);
+    }
+    // The layout's paragraph direction: its first strong character's, else the context's.
+    // Deprecated for applications, but the rule the layout itself follows.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    PangoDirection direction = pango_find_base_dir(begin, length);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (direction == PANGO_DIRECTION_NEUTRAL)
+        direction = pango_context_get_base_dir(mContext);
+    const bool rtl = direction == PANGO_DIRECTION_RTL || direction == PANGO_DIRECTION_WEAK_RTL;
+    const PangoShapeFlags flags = pango_context_get_round_glyph_positions(mContext)
+                                      ? PANGO_SHAPE_ROUND_POSITIONS
+                                      : PANGO_SHAPE_NONE;
+
+    GList* items =
+        pango_itemize_with_base_dir(mContext, direction, begin, 0, length, mNoAttributes, nullptr);
+    int width = 0;
+    for (GList* at = items; at; at = at->next) {
+        auto* item = static_cast<PangoItem*>(at->data);
+        PangoGlyphString* glyphs = mSpare.empty() ? pango_glyph_string_new() : mSpare.back();
+        if (!mSpare.empty())
+            mSpare.pop_back();
+        pango_shape_item(item, begin, length, nullptr, glyphs, flags);
+        width += pango_glyph_string_get_width(glyphs);
+        mRuns.push_back({item, glyphs, 0, 0, 0});
+    }
+    if (layoutWidth >= 0 && width >= layoutWidth) {
+        // The layout wraps or ellipsises it.
+        g_list_free(items);
+        clear();
+        return false;
+    }
+
+    // Visual order, as the layout reorders its line's runs by their bidi levels.
+    GList* visual = pango_reorder_items(items);
+    g_list_free(items);
+    std::size_t next = 0;
+    for (GList* at = visual; at; at = at->next, ++next) {
+        const auto* item = static_cast<const PangoItem*>(at->data);
+        const auto found = std::find_if(mRuns.begin() + long(next), mRuns.end(),
+                                        [item](const PangoGlyphItem& r) { return r.item == item; });
+        std::iter_swap(mRuns.begin() + long(next), found);
+    }
+    g_list_free(visual);
+
+    // The line's extents: runs side by side from x 0 at the baseline.
+    PangoRectangle ink{}, logical{};
+    bool anyInk = false;
+    int x = 0;
+    for (const PangoGlyphItem& run : mRuns) {
+        PangoRectangle runInk, runLogical;
+        pango_glyph_string_extents(run.glyphs, run.item->analysis.font, &runInk, &runLogical);
+        if (runInk.width != 0 && runInk.height != 0) {
+            if (!anyInk) {
+                ink = {x + runInk.x, runInk.y, runInk.width, runInk.height};
+                anyInk = true;
+            } else {
+                const int left = std::min(ink.x, x + runInk.x);
+                const int top = std::min(ink.y, runInk.y);
+                ink.width = std::max(ink.x + ink.width, x + runInk.x + runInk.width) - left;
+                ink.height = std::max(ink.y + ink.height, runInk.y + runInk.height) - top;
+                ink.x = left;
+                ink.y = top;
+            }
+        }
+        const int left = std::min(logical.x, x + runLogical.x);
+        const int top = std::min(logical.y, runLogical.y);
+        logical.width =
+            std::max(logical.x + logical.width, x + runLogical.x + runLogical.width) - left;
+        logical.height =
+            std::max(logical.y + logical.height, runLogical.y + runLogical.height) - top;
+        logical.x = left;
+        logical.y = top;
+        x += runLogical.width;
+    }
+    // Left alignment puts a right-to-left paragraph at the layout's right edge.
+    const int shift = rtl && layoutWidth >= 0 ? layoutWidth - logical.width : 0;
+    mBaseline = -logical.y;
+    mLogical = {logical.x + shift, 0, logical.width, logical.height};
+    mInk = {ink.x + shift, mBaseline + ink.y, ink.width, ink.height};
+    return true;
+}
+
+} // namespace Orv
