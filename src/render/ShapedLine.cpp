@@ -14,6 +14,15 @@ bool needsLayout(gunichar c) {
     return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029;
 }
 
+/// Every printable ASCII character, a blank first and a letter before any other: what a line of
+/// such characters with a letter among them may hold.
+constexpr char kAsciiProbe[] = " A!\"#$%&'()*+,-./0123456789:;<=>?@BCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+                               "abcdefghijklmnopqrstuvwxyz{|}~";
+static_assert(sizeof kAsciiProbe - 1 == 95, "the probe holds every printable ASCII character");
+
+/// Fonts whose one-item itemisation is remembered; a few a scene.
+constexpr std::size_t kMaxAsciiItems = 32;
+
 } // namespace
 
 ShapedLine::ShapedLine(PangoFontMap* fontMap)
@@ -22,6 +31,7 @@ ShapedLine::ShapedLine(PangoFontMap* fontMap)
 
 ShapedLine::~ShapedLine() {
     clear();
+    forgetAsciiItems();
     for (PangoGlyphString* glyphs : mSpare)
         pango_glyph_string_free(glyphs);
     pango_font_description_free(mFont);
@@ -32,6 +42,42 @@ ShapedLine::~ShapedLine() {
 void ShapedLine::follow(cairo_t* cairo, const cairo_font_options_t* options) {
     pango_cairo_context_set_font_options(mContext, options);
     pango_cairo_update_context(cairo, mContext);
+    forgetAsciiItems();
+}
+
+void ShapedLine::forgetAsciiItems() {
+    for (const auto& [font, item] : mAsciiItems) {
+        pango_font_description_free(font);
+        if (item)
+            pango_item_free(item);
+    }
+    mAsciiItems.clear();
+}
+
+const PangoItem* ShapedLine::asciiItem() {
+    for (const auto& [font, item] : mAsciiItems)
+        if (pango_font_description_equal(font, mFont))
+            return item;
+    if (mAsciiItems.size() == kMaxAsciiItems)
+        forgetAsciiItems();
+    // Pango picks a font for each character from the font set, keeping the run's font over
+    // blanks, and gives a Latin letter's script to the neutral characters around it: when the
+    // probe is one item, so is any such line, with the probe's analysis.
+    const int length = int(sizeof kAsciiProbe - 1);
+    GList* items = pango_itemize_with_base_dir(mContext, PANGO_DIRECTION_LTR, kAsciiProbe, 0,
+                                               length, mNoAttributes, nullptr);
+    PangoItem* one = nullptr;
+    if (items && !items->next) {
+        one = static_cast<PangoItem*>(items->data);
+        if (one->offset != 0 || one->length != length || one->analysis.level != 0)
+            one = nullptr;
+    }
+    for (GList* at = items; at; at = at->next)
+        if (at->data != one)
+            pango_item_free(static_cast<PangoItem*>(at->data));
+    g_list_free(items);
+    mAsciiItems.emplace_back(pango_font_description_copy(mFont), one);
+    return one;
 }
 
 void ShapedLine::clear() {
@@ -46,9 +92,14 @@ bool ShapedLine::shape(const std::string& text, const PangoFontDescription* font
     clear();
     const char* const begin = text.data();
     const int length = static_cast<int>(text.size());
-    for (const char* p = begin; p < begin + length; p = g_utf8_next_char(p))
-        if (needsLayout(g_utf8_get_char(p)))
+    bool ascii = true, letter = false;
+    for (const char* p = begin; p < begin + length; p = g_utf8_next_char(p)) {
+        const gunichar c = g_utf8_get_char(p);
+        if (needsLayout(c))
             return false;
+        ascii = ascii && c < 0x7F;
+        letter = letter || (c < 0x7F && g_ascii_isalpha(static_cast<char>(c)));
+    }
     if (!pango_font_description_equal(font, mFont)) {
         pango_font_description_free(mFont);
         mFont = pango_font_description_copy(font);
@@ -66,8 +117,18 @@ bool ShapedLine::shape(const std::string& text, const PangoFontDescription* font
                                       ? PANGO_SHAPE_ROUND_POSITIONS
                                       : PANGO_SHAPE_NONE;
 
-    GList* items =
-        pango_itemize_with_base_dir(mContext, direction, begin, 0, length, mNoAttributes, nullptr);
+    GList* items = nullptr;
+    const PangoItem* asciiLine = ascii && letter ? asciiItem() : nullptr;
+    if (asciiLine) {
+        PangoItem* item = pango_item_copy(const_cast<PangoItem*>(asciiLine));
+        item->offset = 0;
+        item->length = length;
+        item->num_chars = length;
+        items = g_list_prepend(nullptr, item);
+    } else {
+        items = pango_itemize_with_base_dir(mContext, direction, begin, 0, length, mNoAttributes,
+                                            nullptr);
+    }
     int width = 0;
     for (GList* at = items; at; at = at->next) {
         auto* item = static_cast<PangoItem*>(at->data);

@@ -5,6 +5,7 @@
 #include <pango/pangocairo.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Orv {
@@ -47,11 +48,19 @@ public:
     int baseline() const { return mBaseline; }
 
 private:
+    /// The one item Pango makes of a line of printable ASCII characters with a letter among them
+    /// in mFont, or null where it makes more (a font without them all); itemised once a font.
+    const PangoItem* asciiItem();
+    void forgetAsciiItems();
+
     PangoContext* mContext;
     PangoAttrList* mNoAttributes;      // itemising takes a list; the font comes from the context
     PangoFontDescription* mFont;       // the context's, as last set
     std::vector<PangoGlyphItem> mRuns; // items and glyph strings owned
     std::vector<PangoGlyphString*> mSpare; // glyph strings kept for the next line
+    /// Fonts (copies owned) and their ASCII line's item (owned, may be null); for mContext as
+    /// it is now.
+    std::vector<std::pair<PangoFontDescription*, PangoItem*>> mAsciiItems;
     PangoRectangle mInk{}, mLogical{};
     int mBaseline = 0;
 };
