@@ -31,7 +31,7 @@ ShapedLine::ShapedLine(PangoFontMap* fontMap)
 
 ShapedLine::~ShapedLine() {
     clear();
-    forgetAsciiItems();
+    forgetFonts();
     for (PangoGlyphString* glyphs : mSpare)
         pango_glyph_string_free(glyphs);
     pango_font_description_free(mFont);
@@ -42,10 +42,10 @@ ShapedLine::~ShapedLine() {
 void ShapedLine::follow(cairo_t* cairo, const cairo_font_options_t* options) {
     pango_cairo_context_set_font_options(mContext, options);
     pango_cairo_update_context(cairo, mContext);
-    forgetAsciiItems();
+    forgetFonts();
 }
 
-void ShapedLine::forgetAsciiItems() {
+void ShapedLine::forgetFonts() {
     for (const auto& [font, item] : mAsciiItems) {
         pango_font_description_free(font);
         if (item)
@@ -59,7 +59,7 @@ const PangoItem* ShapedLine::asciiItem() {
         if (pango_font_description_equal(font, mFont))
             return item;
     if (mAsciiItems.size() == kMaxAsciiItems)
-        forgetAsciiItems();
+        forgetFonts();
     // Pango picks a font for each character from the font set, keeping the run's font over
     // blanks, and gives a Latin letter's script to the neutral characters around it: when the
     // probe is one item, so is any such line, with the probe's analysis.

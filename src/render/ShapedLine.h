@@ -36,6 +36,8 @@ public:
     bool shape(const std::string& text, const PangoFontDescription* font, int layoutWidth);
     /// Forgets the last line.
     void clear();
+    /// Forgets what was learnt of the fonts, after fonts were added to the font map.
+    void forgetFonts();
 
     /// The line's extents as pango_layout_get_extents gives the layout's (Pango units, from
     /// the layout's top-left corner).
@@ -51,7 +53,6 @@ private:
     /// The one item Pango makes of a line of printable ASCII characters with a letter among them
     /// in mFont, or null where it makes more (a font without them all); itemised once a font.
     const PangoItem* asciiItem();
-    void forgetAsciiItems();
 
     PangoContext* mContext;
     PangoAttrList* mNoAttributes;      // itemising takes a list; the font comes from the context

@@ -112,6 +112,8 @@ TextRasteriser::TextRasteriser()
 }
 
 void TextRasteriser::reloadFamilies() {
+    mLine.forgetFonts();
+    forgetColourFonts();
     mFamilies.clear();
     mRequestedFamily.clear();
     mFamily = nullptr;
@@ -129,9 +131,14 @@ void TextRasteriser::reloadFamilies() {
     std::sort(mFamilies.begin(), mFamilies.end());
 }
 
-TextRasteriser::~TextRasteriser() {
+void TextRasteriser::forgetColourFonts() const {
     for (const auto& [font, colour] : mColourFonts)
         g_object_unref(font);
+    mColourFonts.clear();
+}
+
+TextRasteriser::~TextRasteriser() {
+    forgetColourFonts();
     pango_font_description_free(mFont);
     g_object_unref(mLayout);
     g_object_unref(mContext);
@@ -283,11 +290,8 @@ bool TextRasteriser::isColourFont(PangoFont* font) const {
                                  hb_ot_color_has_svg(face));
     // Held, so that a font freed and another made at its address is not taken for it.
     constexpr std::size_t kMaxColourFonts = 64;
-    if (mColourFonts.size() == kMaxColourFonts) {
-        for (const auto& [known, knownColour] : mColourFonts)
-            g_object_unref(known);
-        mColourFonts.clear();
-    }
+    if (mColourFonts.size() == kMaxColourFonts)
+        forgetColourFonts();
     mColourFonts.emplace_back(PANGO_FONT(g_object_ref(font)), colour);
     return colour;
 }

@@ -195,6 +195,7 @@ private:
     bool usesColourFont() const;
     /// Whether `font` (may be null) has colour glyphs; remembered per font.
     bool isColourFont(PangoFont* font) const;
+    void forgetColourFonts() const;
     /// Appends the glyphs of `run`, drawn from `pen` (Pango units, moved past the run) at
     /// `baseline`, to `out`.
     void appendRun(const PangoGlyphItem& run, int& pen, int baseline,
