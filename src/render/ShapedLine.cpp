@@ -14,14 +14,31 @@ bool needsLayout(gunichar c) {
     return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029;
 }
 
-/// Every printable ASCII character, a blank first and a letter before any other: what a line of
-/// such characters with a letter among them may hold.
+/// A blank first and a letter before any other character: Pango's choices at the start of a
+/// line (a font looked up for a blank, neutral characters taking the next letter's script) are
+/// then the probe's too.
 constexpr char kAsciiProbe[] = " A!\"#$%&'()*+,-./0123456789:;<=>?@BCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
                                "abcdefghijklmnopqrstuvwxyz{|}~";
 static_assert(sizeof kAsciiProbe - 1 == 95, "the probe holds every printable ASCII character");
 
-/// Fonts whose one-item itemisation is remembered; a few a scene.
-constexpr std::size_t kMaxAsciiItems = 32;
+/// Latin-1's and Latin Extended-A's letters (with the two signs among them, U+00D7 and U+00F7).
+constexpr gunichar kLatinFirst = 0xC0, kLatinLast = 0x17F;
+
+/// Every character of the repertoire, as kAsciiProbe begins.
+const std::string& latinProbe() {
+    static const std::string probe = [] {
+        std::string text = kAsciiProbe;
+        for (gunichar c = kLatinFirst; c <= kLatinLast; ++c) {
+            char bytes[6];
+            text.append(bytes, std::size_t(g_unichar_to_utf8(c, bytes)));
+        }
+        return text;
+    }();
+    return probe;
+}
+
+/// Fonts whose one-item itemisations are remembered; a few a scene.
+constexpr std::size_t kMaxRepertoireFonts = 32;
 
 } // namespace
 
@@ -46,38 +63,48 @@ void ShapedLine::follow(cairo_t* cairo, const cairo_font_options_t* options) {
 }
 
 void ShapedLine::forgetFonts() {
-    for (const auto& [font, item] : mAsciiItems) {
-        pango_font_description_free(font);
-        if (item)
-            pango_item_free(item);
+    for (const RepertoireItems& known : mRepertoires) {
+        pango_font_description_free(known.font);
+        for (PangoItem* item : known.items)
+            if (item)
+                pango_item_free(item);
     }
-    mAsciiItems.clear();
+    mRepertoires.clear();
 }
 
-const PangoItem* ShapedLine::asciiItem() {
-    for (const auto& [font, item] : mAsciiItems)
-        if (pango_font_description_equal(font, mFont))
-            return item;
-    if (mAsciiItems.size() == kMaxAsciiItems)
-        forgetFonts();
-    // Pango picks a font for each character from the font set, keeping the run's font over
-    // blanks, and gives a Latin letter's script to the neutral characters around it: when the
-    // probe is one item, so is any such line, with the probe's analysis.
-    const int length = int(sizeof kAsciiProbe - 1);
-    GList* items = pango_itemize_with_base_dir(mContext, PANGO_DIRECTION_LTR, kAsciiProbe, 0,
-                                               length, mNoAttributes, nullptr);
-    PangoItem* one = nullptr;
-    if (items && !items->next) {
-        one = static_cast<PangoItem*>(items->data);
-        if (one->offset != 0 || one->length != length || one->analysis.level != 0)
-            one = nullptr;
+const PangoItem* ShapedLine::repertoireItem(Repertoire repertoire) {
+    auto known = std::find_if(mRepertoires.begin(), mRepertoires.end(), [this](const auto& k) {
+        return pango_font_description_equal(k.font, mFont);
+    });
+    if (known == mRepertoires.end()) {
+        if (mRepertoires.size() == kMaxRepertoireFonts)
+            forgetFonts();
+        // Pango picks a font for each character from the font set, keeping the run's font over
+        // blanks, and gives a Latin letter's script to the neutral characters around it: when a
+        // probe is one item, so is any line of its characters with a letter, with its analysis.
+        RepertoireItems learnt{pango_font_description_copy(mFont), {}};
+        const std::string* probes[kRepertoires] = {nullptr, &latinProbe()};
+        for (int r = 0; r < kRepertoires; ++r) {
+            const char* text = probes[r] ? probes[r]->data() : kAsciiProbe;
+            const int length = probes[r] ? int(probes[r]->size()) : int(sizeof kAsciiProbe - 1);
+            GList* items = pango_itemize_with_base_dir(mContext, PANGO_DIRECTION_LTR, text, 0,
+                                                       length, mNoAttributes, nullptr);
+            PangoItem* one = nullptr;
+            if (items && !items->next) {
+                one = static_cast<PangoItem*>(items->data);
+                if (one->offset != 0 || one->length != length || one->analysis.level != 0)
+                    one = nullptr;
+            }
+            for (GList* at = items; at; at = at->next)
+                if (at->data != one)
+                    pango_item_free(static_cast<PangoItem*>(at->data));
+            g_list_free(items);
+            learnt.items[r] = one;
+        }
+        mRepertoires.push_back(learnt);
+        known = mRepertoires.end() - 1;
     }
-    for (GList* at = items; at; at = at->next)
-        if (at->data != one)
-            pango_item_free(static_cast<PangoItem*>(at->data));
-    g_list_free(items);
-    mAsciiItems.emplace_back(pango_font_description_copy(mFont), one);
-    return one;
+    return known->items[repertoire];
 }
 
 void ShapedLine::clear() {
@@ -92,13 +119,20 @@ bool ShapedLine::shape(const std::string& text, const PangoFontDescription* font
     clear();
     const char* const begin = text.data();
     const int length = static_cast<int>(text.size());
-    bool ascii = true, letter = false;
-    for (const char* p = begin; p < begin + length; p = g_utf8_next_char(p)) {
+    // The smallest repertoire holding the line, if any.
+    bool ascii = true, latin = true, letter = false;
+    int characters = 0;
+    for (const char* p = begin; p < begin + length; p = g_utf8_next_char(p), ++characters) {
         const gunichar c = g_utf8_get_char(p);
         if (needsLayout(c))
             return false;
-        ascii = ascii && c < 0x7F;
-        letter = letter || (c < 0x7F && g_ascii_isalpha(static_cast<char>(c)));
+        if (c < 0x7F) {
+            letter = letter || g_ascii_isalpha(static_cast<char>(c));
+        } else {
+            ascii = false;
+            latin = latin && c >= kLatinFirst && c <= kLatinLast;
+            letter = letter || (c != 0xD7 && c != 0xF7);
+        }
     }
     if (!pango_font_description_equal(font, mFont)) {
         pango_font_description_free(mFont);
@@ -118,12 +152,15 @@ bool ShapedLine::shape(const std::string& text, const PangoFontDescription* font
                                       : PANGO_SHAPE_NONE;
 
     GList* items = nullptr;
-    const PangoItem* asciiLine = ascii && letter ? asciiItem() : nullptr;
-    if (asciiLine) {
-        PangoItem* item = pango_item_copy(const_cast<PangoItem*>(asciiLine));
+    const PangoItem* oneItem = !letter ? nullptr
+                               : ascii ? repertoireItem(kAscii)
+                               : latin ? repertoireItem(kLatin)
+                                       : nullptr;
+    if (oneItem) {
+        PangoItem* item = pango_item_copy(const_cast<PangoItem*>(oneItem));
         item->offset = 0;
         item->length = length;
-        item->num_chars = length;
+        item->num_chars = characters;
         items = g_list_prepend(nullptr, item);
     } else {
         items = pango_itemize_with_base_dir(mContext, direction, begin, 0, length, mNoAttributes,

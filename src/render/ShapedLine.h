@@ -50,18 +50,24 @@ public:
     int baseline() const { return mBaseline; }
 
 private:
-    /// The one item Pango makes of a line of printable ASCII characters with a letter among them
-    /// in mFont, or null where it makes more (a font without them all); itemised once a font.
-    const PangoItem* asciiItem();
+    /// Characters of a line that one item may hold whatever their order, when Pango makes one
+    /// item of them all in the font: Latin letters, with the neutral characters among them.
+    enum Repertoire { kAscii, kLatin, kRepertoires };
+    /// Fonts (copies owned) and the one item (owned, may be null) of each repertoire.
+    struct RepertoireItems {
+        PangoFontDescription* font;
+        PangoItem* items[kRepertoires];
+    };
+    /// The one item Pango makes of `repertoire`, its letters first, in mFont, or null where it
+    /// makes more (a font without them all); itemised once a font.
+    const PangoItem* repertoireItem(Repertoire repertoire);
 
     PangoContext* mContext;
     PangoAttrList* mNoAttributes;      // itemising takes a list; the font comes from the context
     PangoFontDescription* mFont;       // the context's, as last set
     std::vector<PangoGlyphItem> mRuns; // items and glyph strings owned
-    std::vector<PangoGlyphString*> mSpare; // glyph strings kept for the next line
-    /// Fonts (copies owned) and their ASCII line's item (owned, may be null); for mContext as
-    /// it is now.
-    std::vector<std::pair<PangoFontDescription*, PangoItem*>> mAsciiItems;
+    std::vector<PangoGlyphString*> mSpare;     // glyph strings kept for the next line
+    std::vector<RepertoireItems> mRepertoires; // for mContext as it is now
     PangoRectangle mInk{}, mLogical{};
     int mBaseline = 0;
 };
