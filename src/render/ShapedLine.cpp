@@ -14,9 +14,9 @@ bool needsLayout(gunichar c) {
     return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029;
 }
 
-/// A blank first and a letter before any other character: Pango's choices at the start of a
-/// line (a font looked up for a blank, neutral characters taking the next letter's script) are
-/// then the probe's too.
+/// Every printable ASCII character, a blank first and a letter before any other: Pango's choices at
+/// the start of a line (a font looked up for a blank, neutral characters taking the next letter's
+/// script) are then the probe's too.
 constexpr char kAsciiProbe[] = " A!\"#$%&'()*+,-./0123456789:;<=>?@BCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
                                "abcdefghijklmnopqrstuvwxyz{|}~";
 static_assert(sizeof kAsciiProbe - 1 == 95, "the probe holds every printable ASCII character");

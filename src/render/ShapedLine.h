@@ -5,7 +5,6 @@
 #include <pango/pangocairo.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace Orv {
@@ -15,7 +14,10 @@ namespace Orv {
 /// and line objects; this lays it out from Pango's itemiser and shaper alone: fonts and fallback
 /// fonts, bidi levels and visual order, glyphs rounded to whole Pango units, the line's extents
 /// and its place under the layout's default alignment are the layout's own. Anything else is
-/// refused, for the layout to lay out. Not for use from several threads.
+/// refused, for the layout to lay out. A line of Latin letters (ASCII, Latin-1 and Latin
+/// Extended-A, with the blanks, digits and signs among them) skips the itemiser too: it takes
+/// the one item Pango makes of all those characters in the font, itemised once a font. Not for
+/// use from several threads.
 class ShapedLine {
 public:
     /// Fonts come from `fontMap` (not owned; it outlives this).
