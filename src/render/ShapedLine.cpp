@@ -44,7 +44,10 @@ constexpr std::size_t kMaxRepertoireFonts = 32;
 
 ShapedLine::ShapedLine(PangoFontMap* fontMap)
     : mContext(pango_font_map_create_context(fontMap)), mNoAttributes(pango_attr_list_new()),
-      mFont(pango_font_description_new()) {}
+      mFont(pango_font_description_new()) {
+    // Room for every font learnt, so that keeping one never throws.
+    mRepertoires.reserve(kMaxRepertoireFonts);
+}
 
 ShapedLine::~ShapedLine() {
     clear();
@@ -167,14 +170,29 @@ bool ShapedLine::shape(const std::string& text, const PangoFontDescription* font
                                             nullptr);
     }
     int width = 0;
-    for (GList* at = items; at; at = at->next) {
-        auto* item = static_cast<PangoItem*>(at->data);
-        PangoGlyphString* glyphs = mSpare.empty() ? pango_glyph_string_new() : mSpare.back();
-        if (!mSpare.empty())
-            mSpare.pop_back();
-        pango_shape_item(item, begin, length, nullptr, glyphs, flags);
-        width += pango_glyph_string_get_width(glyphs);
-        mRuns.push_back({item, glyphs, 0, 0, 0});
+    GList* next = items; // the items from here on are not in mRuns yet
+    try {
+        for (; next; next = next->next) {
+            auto* item = static_cast<PangoItem*>(next->data);
+            // Room for every glyph string first, so that clear keeps them without allocating.
+            mSpare.reserve(mRuns.size() + mSpare.size() + 1);
+            mRuns.push_back({item, nullptr, 0, 0, 0});
+            PangoGlyphString*& glyphs = mRuns.back().glyphs;
+            if (mSpare.empty()) {
+                glyphs = pango_glyph_string_new();
+            } else {
+                glyphs = mSpare.back();
+                mSpare.pop_back();
+            }
+            pango_shape_item(item, begin, length, nullptr, glyphs, flags);
+            width += pango_glyph_string_get_width(glyphs);
+        }
+    } catch (...) {
+        for (; next; next = next->next)
+            pango_item_free(static_cast<PangoItem*>(next->data));
+        g_list_free(items);
+        clear();
+        throw;
     }
     if (layoutWidth >= 0 && width >= layoutWidth) {
         // The layout wraps or ellipsises it.
@@ -186,12 +204,12 @@ bool ShapedLine::shape(const std::string& text, const PangoFontDescription* font
     // Visual order, as the layout reorders its line's runs by their bidi levels.
     GList* visual = pango_reorder_items(items);
     g_list_free(items);
-    std::size_t next = 0;
-    for (GList* at = visual; at; at = at->next, ++next) {
+    std::size_t placed = 0;
+    for (GList* at = visual; at; at = at->next, ++placed) {
         const auto* item = static_cast<const PangoItem*>(at->data);
-        const auto found = std::find_if(mRuns.begin() + long(next), mRuns.end(),
+        const auto found = std::find_if(mRuns.begin() + long(placed), mRuns.end(),
                                         [item](const PangoGlyphItem& r) { return r.item == item; });
-        std::iter_swap(mRuns.begin() + long(next), found);
+        std::iter_swap(mRuns.begin() + long(placed), found);
     }
     g_list_free(visual);
 

@@ -29,6 +29,8 @@ constexpr float kMinSizePx = 1.0f;
 constexpr float kMaxSizePx = 128.0f;
 // Pixels composed in one fixed-length step; the surface's width is a multiple of it.
 constexpr unsigned kBlock = 128;
+// Fonts whose colour glyphs are remembered; a few dozen a scene.
+constexpr std::size_t kMaxColourFonts = 64;
 
 /// Family names compare as fontconfig compares them: spaces ignored, case folded.
 std::string foldFamilyName(const std::string& name) {
@@ -101,6 +103,7 @@ TextRasteriser::TextRasteriser()
       mFont(pango_font_description_new()), mFamily(nullptr), mSizePx(0.0f), mCoverageRow(0),
       mLine(mFontMap), mPlacement() {
     reserve(kCellWidth, kCellHeight);
+    mColourFonts.reserve(kMaxColourFonts); // so that remembering a font never throws
     // Grey anti-aliasing: the coverage is read back from the alpha channel.
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
@@ -289,7 +292,6 @@ bool TextRasteriser::isColourFont(PangoFont* font) const {
     const bool colour = face && (hb_ot_color_has_png(face) || hb_ot_color_has_layers(face) ||
                                  hb_ot_color_has_svg(face));
     // Held, so that a font freed and another made at its address is not taken for it.
-    constexpr std::size_t kMaxColourFonts = 64;
     if (mColourFonts.size() == kMaxColourFonts)
         forgetColourFonts();
     mColourFonts.emplace_back(PANGO_FONT(g_object_ref(font)), colour);
