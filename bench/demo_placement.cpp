@@ -3,8 +3,10 @@
 // first free of eight (and how often a drawn name changes place), and the GL draw calls of its
 // frame with the draws grouped by material or not. Counts, not times, except the frame itself.
 #include "CityTable.h"
+#include "DemoData.h"
 #include "GlobeScene.h"
 #include "LabelTestAccess.h"
+#include "NameLayouts.h"
 
 #include "render/LabelRenderer.h"
 
@@ -32,21 +34,37 @@ std::vector<City> demoCities() {
 /// Objects that went from drawn to hidden or back while staying candidates, per frame of the
 /// orbit, reported as flips/frame; with the names at eight places, the drawn objects whose name
 /// changed place from one frame to the next, as anchor changes/frame; places 2 puts the markers
-/// apart from their names, diagonals first, as the demo does. Without fading, which follows the
+/// apart from their names, diagonals first; hold 1 lets the labels placed in the last frame keep
+/// their places until they touch (LabelManager::setHoldPlaces), as the demo does. Towns 1 labels
+/// the demo's towns instead of the time-zone cities, as the demo does (250 drawn at most, capitals
+/// over their countries); skipped without the towns file. Without fading, which follows the
 /// wall clock.
 void BM_OrbitFlips(benchmark::State& state) {
     const bool keepPlaced = state.range(0) != 0;
     const bool places = state.range(1) != 0;
     const bool apart = state.range(1) == 2;
+    const bool hold = state.range(2) != 0;
+    const bool towns = state.range(3) != 0;
+    if (towns && defaultPlaces(demoTownsPath()) != "towns") {
+        state.SkipWithError("no towns file: scripts/setup.sh fetches it");
+        return;
+    }
     Root root("null");
     static_cast<NullRenderSystem*>(root.getRenderSystem())->setRecording(false);
     OffscreenTarget* target = root.createOffscreenTarget("demo", 1280, 720);
-    GlobeScene scene(root, target, demoCities(), ORV_DEMO_DATA "/markers.png");
+    const std::vector<City> cities =
+        towns ? loadDemoCities("towns", "", demoTownsPath()) : demoCities();
+    GlobeScene scene(root, target, cities, ORV_DEMO_DATA "/markers.png");
     LabelManager& labels = LabelManager::getSingleton();
+    if (towns) {
+        labels.setMaxRenderNum(250);
+        showCapitalsWithCountry(*labels.getLabelSet("cities"), cities, "");
+    }
     LabelRenderer& renderer = *LabelTestAccess::renderer(&labels);
     labels.setDeclutter(true);
     renderer.setKeepPlaced(keepPlaced);
     scene.useNamePlaces(places, apart);
+    labels.setHoldPlaces(hold);
 
     std::size_t flips = 0, frames = 0, anchorChanges = 0;
     for (auto _ : state) {
@@ -113,11 +131,16 @@ void BM_DemoFrame(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OrbitFlips)
-    ->ArgNames({"keep", "places"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({1, 1})
-    ->Args({1, 2})
+    ->ArgNames({"keep", "places", "hold", "towns"})
+    ->Args({0, 0, 0, 0})
+    ->Args({1, 0, 0, 0})
+    ->Args({1, 1, 0, 0})
+    ->Args({1, 2, 0, 0})
+    ->Args({1, 1, 1, 0})
+    ->Args({1, 2, 1, 0})
+    ->Args({1, 0, 0, 1})
+    ->Args({1, 2, 0, 1})
+    ->Args({1, 2, 1, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoFrame)

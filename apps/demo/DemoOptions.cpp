@@ -69,6 +69,8 @@ std::string demoUsage() {
            "                  places around it that is free)\n"
            "  --marker-boxes  each marker and its name kept clear of others as one padded\n"
            "                  box (default with places: markers may touch, names keep clear)\n"
+           "  --no-hold       a drawn label keeps its place only while its padding is clear\n"
+           "                  (default with places: until it touches another)\n"
            "  --no-fade       labels appear and vanish at once (default: they fade)\n"
            "  --help          this text\n";
 }
@@ -111,6 +113,8 @@ bool parseDemoOptions(int argc, char** argv, DemoOptions& o, std::string& error)
             o.onePlace = true;
         } else if (arg == "--marker-boxes") {
             o.markerBoxes = true;
+        } else if (arg == "--no-hold") {
+            o.noHold = true;
         } else if (arg == "--no-fade") {
             o.fade = false;
         } else if (arg == "--frames") {

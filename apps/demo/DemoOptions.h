@@ -32,6 +32,9 @@ struct DemoOptions {
     /// Each marker in one padded box with its name, instead of apart from it (the markers
     /// unpadded) while names may take several places.
     bool markerBoxes = false;
+    /// Labels drawn in the last frame keep their places only while the whole padding around
+    /// them stays clear, instead of until they touch (names at several places only).
+    bool noHold = false;
     bool fade = true;    ///< labels fade in and out as they are placed and lose their place
     std::string markers; ///< marker grid image; empty for the shipped one
     std::string places;  ///< "towns", "gweather" or "tzdata"; empty for the default

@@ -119,6 +119,7 @@ LabelManager& configureLabels(const DemoOptions& o, GlobeScene& scene) {
     labels.setDeclutter(!o.overlap);
     labels.setFadeTime(o.fade ? 0.25f : 0.0f); // seconds
     scene.useNamePlaces(!o.onePlace, !o.markerBoxes);
+    labels.setHoldPlaces(!o.noHold);
     if (o.glyphs) {
         labels.setCellMode(LCM_GLYPHS);
     } else if (o.packed) {

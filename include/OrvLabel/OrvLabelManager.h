@@ -136,6 +136,16 @@ public:
     void setPicturesApart(bool apart);
     /// See setPicturesApart().
     bool getPicturesApart() const;
+    /// Off at first. On, with decluttering: an object under two or more text anchors that was
+    /// placed in the last frame keeps the place it had while its rectangle without the padding
+    /// meets nothing placed before it; a newcomer, and an object moving to another place, still
+    /// keeps the whole padding clear (a newcomer the 3 label pixels more). So the padding is a
+    /// band that labels enter wide and leave narrow: as the view moves, labels drifting together
+    /// keep their places until they touch, and fewer change anchor or vanish. Objects without
+    /// text anchors keep the whole padding as ever.
+    void setHoldPlaces(bool hold);
+    /// See setHoldPlaces().
+    bool getHoldPlaces() const;
     /// With decluttering on, seconds over which a label that gets placed fades in from 0 to its
     /// opacity, and one that loses its place fades out; a label fading out keeps its rectangle
     /// (no label placed after it is placed there until it is gone), is drawn but not picked, and

@@ -55,6 +55,13 @@ ScreenRect LabelPlacement::enteringRect(uint32 index) const {
                : enteringRect(placing.rect, mSelected[index].viewDepth);
 }
 
+ScreenRect LabelPlacement::heldRect(uint32 index) const {
+    const Candidate& placing = mCandidates[index];
+    const float padding = placing.anchored != kNotAnchored ? mAnchored[placing.anchored].padding
+                                                           : paddingAt(mSelected[index].viewDepth);
+    return grown(placing.rect, -padding);
+}
+
 inline bool LabelPlacement::boxAtPlace(const AnchoredCandidate& entry, uint32 place,
                                        QuadGeometry::AxisBox& box) {
     // Pictures apart: the text alone, from a box that covers nothing.

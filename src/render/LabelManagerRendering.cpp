@@ -70,6 +70,14 @@ bool LabelManager::getPicturesApart() const {
     return mRenderer->getPicturesApart();
 }
 
+void LabelManager::setHoldPlaces(bool hold) {
+    mRenderer->setHoldPlaces(hold);
+}
+
+bool LabelManager::getHoldPlaces() const {
+    return mRenderer->getHoldPlaces();
+}
+
 void LabelManager::setFadeTime(float seconds) {
     mRenderer->setFadeTime(seconds);
 }

@@ -297,9 +297,10 @@ inline bool LabelPlacement::meetsPlaced(uint32 index) {
     if (placing.apart && picturesMeet(index))
         return true;
     const uint32 lead = placing.lead;
-    const bool met = placing.anchors > 1 && !placing.wasPlaced
-                         ? mGrid.meets(enteringRect(index), placing.lead)
-                         : mGrid.meets(placing.rect, placing.lead);
+    const bool met =
+        placing.anchors > 1 && !placing.wasPlaced ? mGrid.meets(enteringRect(index), placing.lead)
+        : mHoldPlaces && placing.anchors > 1      ? mGrid.meets(heldRect(index), placing.lead)
+                                                  : mGrid.meets(placing.rect, placing.lead);
     if (!met)
         return mFadingRooms && !placing.wasPlaced && meetsFadingRoom(placing.rect);
     if (placing.lead != lead)

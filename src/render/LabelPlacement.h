@@ -69,6 +69,9 @@ public:
     /// See LabelManager::setPicturesApart.
     void setPicturesApart(bool apart) { mPicturesApart = apart; }
     bool getPicturesApart() const { return mPicturesApart; }
+    /// See LabelManager::setHoldPlaces.
+    void setHoldPlaces(bool hold) { mHoldPlaces = hold; }
+    bool getHoldPlaces() const { return mHoldPlaces; }
     /// The fade time and the frame's step.
     FadeTracker& fades() { return mFades; }
     const FadeTracker& fades() const { return mFades; }
@@ -83,6 +86,7 @@ private:
     float mDeclutterPadding = 2; ///< label pixels
     bool mKeepPlaced = true;
     bool mPicturesApart = false;
+    bool mHoldPlaces = false;
     FadeTracker mFades;
     uint32 mFadingCount = 0;
     uint64_t mFadedPass = 0; ///< the last pass (count after it) that ran with fading on
@@ -145,6 +149,9 @@ private:
     ScreenRect enteringRect(const ScreenRect& rect, float viewDepth) const;
     /// enteringRect of candidate `index`'s rect.
     ScreenRect enteringRect(uint32 index) const;
+    /// With places held: candidate `index`'s rect without its padding, which a candidate under
+    /// text anchors placed in the last pass tests at the place it kept.
+    ScreenRect heldRect(uint32 index) const;
     /// The entry margin of this pass, from the viewport's height in pixels.
     void takeEntryMargin(float height);
     float mEntryFixed = 0, mEntryPerDepth = 0; ///< viewport pixels, as mPaddingFixed

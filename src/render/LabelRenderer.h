@@ -135,6 +135,9 @@ public:
     /// See LabelManager::setPicturesApart.
     void setPicturesApart(bool apart) { mPlacement.setPicturesApart(apart); }
     bool getPicturesApart() const { return mPlacement.getPicturesApart(); }
+    /// See LabelManager::setHoldPlaces.
+    void setHoldPlaces(bool hold) { mPlacement.setHoldPlaces(hold); }
+    bool getHoldPlaces() const { return mPlacement.getHoldPlaces(); }
     /// Seconds labels fade in and out over with decluttering on; 0 for none. See FadeTracker.
     void setFadeTime(float seconds) { mPlacement.fades().setFadeTime(seconds); }
     float getFadeTime() const { return mPlacement.fades().getFadeTime(); }
