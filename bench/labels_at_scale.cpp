@@ -6,8 +6,9 @@
 // from one small texture with the same blend. Peak resident memory is per process, so one
 // process measures one count: `--labels=N` (10,000 when not given); scripts/labels-at-scale.sh
 // runs every count and prints the table. `--page-array` and `--coverage` turn on the packed
-// pages as layers of one array and text pictures as coverage. Rows print the heap allocations of
-// the timed frames (allocs/frame).
+// pages as layers of one array and text pictures as coverage, `--one-binding` one material for
+// every quad, and `--markers` hangs a 16 x 16 marker picture beside every name. Rows print the
+// heap allocations of the timed frames (allocs/frame).
 #include "Orv/Orv.h"
 #include "OrvLabel/OrvLabel.h"
 
@@ -42,6 +43,27 @@ constexpr float ORBIT_STEP = 0.01f;                    // radians a frame
 std::size_t gLabels = 10000; // from --labels=N
 bool gPageArray = false;     // from --page-array: the pages as layers of one array
 bool gCoverage = false;      // from --coverage: text pictures as coverage
+bool gOneBinding = false;    // from --one-binding: one material for every quad
+bool gMarkers = false;       // from --markers: a marker picture beside every name
+
+/// The marker picture, made in the texture manager on first use: a ring of 16 x 16 pixels.
+const String& markerPicture() {
+    static const String name = "bench/marker";
+    if (!TextureManager::getSingleton().getByName(name)) {
+        std::vector<uint8> pixels;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const float r = std::hypot(x - 7.5f, y - 7.5f);
+                const uint8 alpha = r < 7.5f && r > 4.5f ? 255 : 0;
+                pixels.insert(pixels.end(), {255, 96, 32, alpha});
+            }
+        Image picture;
+        picture.loadDynamicImage(pixels.data(), 16, 16, PF_BYTE_RGBA);
+        TextureManager::getSingleton().loadImage(
+            name, ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME, picture);
+    }
+    return name;
+}
 
 /// Distinct names of 10 to 20 characters: syllables, then the index.
 String labelName(std::size_t i) {
@@ -124,6 +146,7 @@ struct Crowd {
         manager->setCellMode(mode);
         manager->setPageArray(gPageArray);
         manager->setCoverageText(gCoverage);
+        manager->setOneBinding(gOneBinding);
         manager->setSizeMode(LSM_SCREEN_PIXELS);
         manager->setTextThreads(textThreads);
         // A page of 1024 x 1024 texels holds some 300 of these labels (the glyph atlas needs a
@@ -141,6 +164,11 @@ struct Crowd {
             LabelObject* object = set->createLabelObject("o" + std::to_string(i));
             object->setPosition(positions()[i]);
             object->createLabelUnitByString("u", labelName(i), "DejaVu Sans", 20, 0xFFFFFF);
+            if (gMarkers) {
+                // Drawn before the name (units go in name order), hung to its left.
+                LabelUnit* marker = object->createLabelUnitByPicture("m", markerPicture());
+                marker->setOriginType(LabelUnit::LUO_MIDDLE_RIGHT);
+            }
         }
     }
     ~Crowd() {
@@ -173,6 +201,7 @@ void warmUp(Scene& scene, LabelCellMode mode = LCM_PACKED) {
     manager->setCellMode(mode);
     manager->setPageArray(gPageArray);
     manager->setCoverageText(gCoverage);
+    manager->setOneBinding(gOneBinding);
     LabelSet* set = manager->createLabelSet("warm");
     scene.scene->getRootSceneNode()->attachObject(set);
     set->createLabelObject("o")->createLabelUnitByString("u", "Warm", "DejaVu Sans", 20, 0xFFFFFF);
@@ -407,6 +436,10 @@ int main(int argc, char** argv) {
             gPageArray = true;
         } else if (std::strcmp(argv[i], "--coverage") == 0) {
             gCoverage = true;
+        } else if (std::strcmp(argv[i], "--one-binding") == 0) {
+            gOneBinding = true;
+        } else if (std::strcmp(argv[i], "--markers") == 0) {
+            gMarkers = true;
         } else {
             argv[kept++] = argv[i];
         }

@@ -57,6 +57,8 @@ std::string demoUsage() {
            "                  binding (default: a texture a page)\n"
            "  --coverage      the packed mode's text pictures as coverage, a quarter of the\n"
            "                  memory, coloured as they are drawn (default: colour pictures)\n"
+           "  --one-binding   the packed mode's pages and the markers drawn through one material,\n"
+           "                  a frame in one GL draw call (default: a material a kind)\n"
            "  --vertical      names in vertical lines, for Chinese, Japanese and Korean (in the\n"
            "                  packed mode, also after --fixed)\n"
            "  --window        interactive window: drag to orbit, wheel to zoom, hover to make a\n"
@@ -101,6 +103,8 @@ bool parseDemoOptions(int argc, char** argv, DemoOptions& o, std::string& error)
             o.pageArray = true;
         } else if (arg == "--coverage") {
             o.coverage = true;
+        } else if (arg == "--one-binding") {
+            o.oneBinding = true;
         } else if (arg == "--vertical") {
             o.vertical = true;
         } else if (arg == "--overlap") {

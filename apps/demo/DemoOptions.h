@@ -25,6 +25,8 @@ struct DemoOptions {
     bool pageArray = false;
     /// In the packed mode: text pictures as coverage, coloured as they are drawn.
     bool coverage = false;
+    /// In the packed mode: pages and markers drawn through one material.
+    bool oneBinding = false;
     /// Draw every selected label, over one another, instead of decluttering.
     bool overlap = false;
     /// Each name at its one place, right of its marker, instead of the first free of eight.

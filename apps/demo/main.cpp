@@ -126,6 +126,7 @@ LabelManager& configureLabels(const DemoOptions& o, GlobeScene& scene) {
         labels.setCellMode(LCM_PACKED);
         labels.setPageArray(o.pageArray);
         labels.setCoverageText(o.coverage);
+        labels.setOneBinding(o.oneBinding);
     }
     return labels;
 }

@@ -18,6 +18,8 @@ struct DrawRecord {
     std::vector<uint32> rimColours; ///< the second colours, as `colours`
     /// The third texture coordinate (an array texture's layer); empty for two coordinates.
     std::vector<float> layers;
+    /// The fourth texture coordinate (the pass's texture unit it samples); empty for fewer.
+    std::vector<float> units;
 };
 
 /// Accepts every call and draws nothing. Keeps the draws of the current frame (cleared when a

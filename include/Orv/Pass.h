@@ -34,9 +34,14 @@ public:
     unsigned short getIndex() const { return mIndex; }
 
     /// A new state, owned by the pass, naming a texture of the TextureManager (looked up when
-    /// drawn); only state 0 is drawn.
+    /// drawn). State 0 is drawn; but in a pass of two to kMaxVertexUnits states whose textures
+    /// are all arrays (TEX_TYPE_2D_ARRAY; a name no texture has yet counts as one), each vertex
+    /// samples the state its fourth texture coordinate names (VET_FLOAT4), and a PF_RG8 array
+    /// there is coverage coloured by the vertex's two colours, as a pass of one would draw it.
     TextureUnitState* createTextureUnitState(const String& textureName,
                                              unsigned int texCoordSet = 0);
+    /// States a pass draws from by vertex at most; those beyond are not drawn.
+    static constexpr unsigned short kMaxVertexUnits = 4;
     /// The state at index, or null.
     TextureUnitState* getTextureUnitState(unsigned short index) const;
     /// States in the pass.

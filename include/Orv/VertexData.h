@@ -22,8 +22,9 @@ enum VertexElementSemantic {
     VES_DIFFUSE = 5,       ///< colour, VET_COLOUR to be drawn
     /// Second colour, VET_COLOUR: the rim colour of a PF_RG8 (coverage) texture; black without.
     VES_SPECULAR = 6,
-    /// Texture coordinates, VET_FLOAT2 to be drawn (set 0), or VET_FLOAT3 with an array
-    /// texture's layer third.
+    /// Texture coordinates, VET_FLOAT2 to be drawn (set 0), VET_FLOAT3 with an array
+    /// texture's layer third, or VET_FLOAT4 with, fourth, the texture unit of the pass the vertex
+    /// samples (a pass of several array units, see Pass::createTextureUnitState).
     VES_TEXTURE_COORDINATES = 7,
 };
 

@@ -215,6 +215,23 @@ public:
     void setCoverageText(bool on);
     /// Whether the packed mode stores text as coverage.
     bool getCoverageText() const;
+    /// On: in the packed mode one material draws every quad, whatever it shows. Its pass binds
+    /// three arrays at once, the colour pages, the coverage pages (with setCoverageText) and the
+    /// pictures of picture units, each vertex naming the one it samples, so that a frame of
+    /// colour text, coverage text and pictures goes out in farthest-first order in one GL draw
+    /// call (a few for several hundred thousand quads) after any camera motion. The pages are
+    /// layers as with setPageArray, whether or not that is on. Each picture (an image file's
+    /// texture) is copied once, whole, into the picture array however many units show it, and
+    /// given back when no unit holds it; one that cannot go there (a material of the host's that
+    /// draws otherwise than a picture unit's own, a texture without a CPU copy or of a format
+    /// other than RGB, RGBA, BGR, BGRA, L8 or A8, an image larger than 1022 x 1022, a cell past
+    /// the image's last row) is drawn with its own material as before. The picture array holds
+    /// 256 layers of 1024 x 1024 at most. saveRenderBuf throws while it is on. Off at first;
+    /// switching in the packed mode gives back every rectangle and picture. The fixed and glyph
+    /// modes are not changed by it.
+    void setOneBinding(bool on);
+    /// Whether the packed mode draws every quad through one material.
+    bool getOneBinding() const;
     /// Threads that lay out and draw new text pictures in the packed mode (not in the fixed or
     /// glyph mode, which draw on the calling thread), each frame's new ones
     /// together before they are placed and uploaded in order on the calling thread; the pictures

@@ -23,6 +23,9 @@ struct LabelVertex {
     uint32 page = 0;  ///< text: the render buffer page its picture lies in; pictures: 0
     uint32 layer = 0; ///< the page's layer of its array, in a run of layers; else 0
     uint8 rimColour[4] = {0, 0, 0, 255}; ///< R, G, B, A of the rim over coverage pages
+    /// With one binding, the array of its pass the quad samples: TextPageArrays::kColourUnit,
+    /// kCoverageUnit or kPictureUnit (the picture array's layer in `layer`); else 0.
+    uint8 textureUnit = 0;
 };
 
 /// A run of quads drawn alike, one after the other.
@@ -39,6 +42,9 @@ struct LabelDrawCommand {
     /// Text in pages that are layers of one array: the run's quads may lie in several pages,
     /// `page` is its first quad's, each vertex names its own page and layer.
     bool layered = false;
+    /// The pass binds several arrays (one binding): each vertex names its own in `textureUnit`, and
+    /// the run may hold pictures too.
+    bool vertexUnits = false;
 
     static constexpr uint32 kNoPage = ~0u;
 };

@@ -67,7 +67,8 @@ void LabelDrawListBuilder::append(const LabelQuadDraw& draw) {
         (draw.layered || commands.back().page == draw.page))
         ++commands.back().count;
     else
-        commands.push_back({draw.pass, draw.page, draw.depthCheck, index, 1, draw.layered});
+        commands.push_back(
+            {draw.pass, draw.page, draw.depthCheck, index, 1, draw.layered, draw.vertexUnits});
 
     const UnitQuad& quad = draw.quad;
     LabelVertex vertex;
@@ -83,6 +84,7 @@ void LabelDrawListBuilder::append(const LabelQuadDraw& draw) {
     }
     vertex.page = draw.page == LabelDrawCommand::kNoPage ? 0 : draw.page;
     vertex.layer = draw.layer;
+    vertex.textureUnit = draw.textureUnit;
     const float us[4] = {quad.texLeft, quad.texRight, quad.texLeft, quad.texRight};
     const float vs[4] = {quad.texBottom, quad.texBottom, quad.texTop, quad.texTop};
     for (int k = 0; k < 4; ++k) {

@@ -31,6 +31,10 @@ struct LabelQuadDraw {
     /// The page is a layer of an array: runs of one pass merge whatever their pages.
     bool layered = false;
     uint32 layer = 0; ///< of the page in its array
+    /// The pass samples by vertex (the one binding's): `textureUnit` names the array the quad
+    /// samples.
+    bool vertexUnits = false;
+    uint8 textureUnit = 0;
     /// The page holds coverage: the vertices take `fill` and `rim` (R, G, B, A), not the colour
     /// above at `alpha`.
     bool coverage = false;

@@ -8,6 +8,7 @@
 #include "OrvLabel/OrvLabelSet.h"
 #include "render/DistanceRules.h"
 #include "render/ObjectRenderState.h"
+#include "render/TextPageArrays.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +58,11 @@ bool LabelRenderer::drawObjectUnits(std::size_t drawIndex) {
             continue;
         }
 
+        if (unit->mUnitType == LabelUnit::UT_PICTURE && mPictures.active() &&
+            addLayeredPicture(*object, *unit, quad, mDrawFadingOut[drawIndex])) {
+            drew = true;
+            continue;
+        }
         // A picture unit without a material, like a unit of an unknown kind, keeps its quad box
         // for picking but draws nothing.
         uint32 page;
@@ -82,6 +88,22 @@ Material* LabelRenderer::unitMaterial(const LabelUnit& unit, uint32& page) const
     if (unit.mUnitType == LabelUnit::UT_PICTURE)
         return unit.mMaterial.get();
     return nullptr;
+}
+
+bool LabelRenderer::addLayeredPicture(const LabelObject& object, const LabelUnit& unit,
+                                      UnitQuad quad, bool fadingOut) {
+    PictureLayers::Place place;
+    if (!unit.mMaterial || !mPictures.place(unit, *unit.mMaterial, quad.texLeft, quad.texTop,
+                                            quad.texRight, quad.texBottom, place))
+        return false;
+    quad.texLeft = place.left;
+    quad.texTop = place.top;
+    quad.texRight = place.right;
+    quad.texBottom = place.bottom;
+    Material* binding = mTextStore->pageArrays()->getBindingMaterial().get();
+    addQuad(object, unit, quad, binding, LabelDrawCommand::kNoPage, fadingOut, nullptr, nullptr,
+            place.layer);
+    return true;
 }
 
 bool LabelRenderer::addTextPieces(const LabelObject& object, const LabelUnit& unit,
@@ -161,7 +183,7 @@ void LabelRenderer::takeDrawOrder(const std::vector<LabelObject*>& listed) {
 
 void LabelRenderer::addQuad(const LabelObject& object, const LabelUnit& unit, const UnitQuad& quad,
                             Material* material, uint32 page, bool unpicked, const uint8* colour,
-                            const UnitQuad* whole) {
+                            const UnitQuad* whole, uint32 pictureLayer) {
     const LabelSet& set = *object.mParentSet;
     const ObjectRenderState& state = renderState(object);
     LabelQuadDraw draw;
@@ -186,11 +208,18 @@ void LabelRenderer::addQuad(const LabelObject& object, const LabelUnit& unit, co
     } else {
         draw.alpha = static_cast<uint8>(std::lround(opacity * 255.0f));
     }
+    if (pictureLayer != kNoPictureLayer) {
+        draw.layered = true;
+        draw.layer = pictureLayer;
+        draw.textureUnit = TextPageArrays::kPictureUnit;
+    }
     if (page != LabelDrawCommand::kNoPage) {
         const TextPageDraw pageDraw = mTextStore->pageDraw(page);
         draw.layered = pageDraw.layered;
         draw.layer = pageDraw.layer;
         draw.coverage = pageDraw.coverage;
+        draw.textureUnit =
+            pageDraw.coverage ? TextPageArrays::kCoverageUnit : TextPageArrays::kColourUnit;
         if (pageDraw.coverage) {
             // The fill in the unit's colour over the rim in its outline's, each at its layer's
             // alpha and the unit's opacity, as the colour picture composes them.
@@ -203,6 +232,8 @@ void LabelRenderer::addQuad(const LabelObject& object, const LabelUnit& unit, co
             draw.rim[3] = static_cast<uint8>(std::lround(opacity * float(unit.mOutlineAlpha)));
         }
     }
+    // With one binding every layered quad goes through its material.
+    draw.vertexUnits = draw.layered && mText.oneBinding;
     // Quads built on whole pixels are picked by their rectangle, to the pixel.
     draw.onPixels = mPass.sizeMode == LSM_SCREEN_PIXELS && !set.mEnableComDir;
     if (mGroupDraws && mPass.declutter)

@@ -144,6 +144,14 @@ bool LabelManager::getCoverageText() const {
     return mRenderer->getCoverageText();
 }
 
+void LabelManager::setOneBinding(bool on) {
+    mRenderer->setOneBinding(on);
+}
+
+bool LabelManager::getOneBinding() const {
+    return mRenderer->getOneBinding();
+}
+
 void LabelManager::setMaxRenderPages(unsigned int pages) {
     mRenderer->setMaxRenderPages(pages);
 }

@@ -59,14 +59,14 @@ LabelRenderable::~LabelRenderable() {
 }
 
 void LabelRenderable::getRenderOperation(RenderOperation& op) {
-    op.vertexData = mLayered ? mLayeredData.get() : mVertexData;
+    op.vertexData = mLayered ? mLayeredData[mVertexUnits].get() : mVertexData;
     op.operationType = RenderOperation::OT_TRIANGLE_STRIP;
     op.useIndexes = false;
     op.vertexData->vertexStart = 0;
     op.vertexData->vertexCount = kQuadVertices;
 }
 
-void LabelRenderable::makeLayeredData() {
+void LabelRenderable::makeLayeredData(bool units) {
     auto data = std::make_unique<VertexData>();
     data->vertexCount = kQuadVertices;
     data->vertexStart = 0;
@@ -77,7 +77,7 @@ void LabelRenderable::makeLayeredData() {
         VertexElementType type;
         VertexElementSemantic semantic;
     } elements[] = {{VET_FLOAT3, VES_POSITION},
-                    {VET_FLOAT3, VES_TEXTURE_COORDINATES},
+                    {units ? VET_FLOAT4 : VET_FLOAT3, VES_TEXTURE_COORDINATES},
                     {VET_COLOUR, VES_DIFFUSE},
                     {VET_COLOUR, VES_SPECULAR}};
     for (unsigned short source = 0; source < 4; ++source) {
@@ -86,18 +86,20 @@ void LabelRenderable::makeLayeredData() {
                                         declaration->getVertexSize(source), kQuadVertices,
                                         HardwareBuffer::HBU_DYNAMIC_WRITE_ONLY_DISCARDABLE, false));
     }
-    mLayeredData = std::move(data);
+    mLayeredData[units] = std::move(data);
 }
 
-void LabelRenderable::setQuad(const LabelDrawList& list, uint32 quad, bool layered) {
+void LabelRenderable::setQuad(const LabelDrawList& list, uint32 quad, bool layered,
+                              bool vertexUnits) {
     const LabelVertex* first = &list.vertices[std::size_t(quad) * kQuadVertices];
     mWorldPosition = first->anchor;
     mCurrentUnit = const_cast<LabelUnit*>(list.quads[quad].unit);
     mLayered = layered;
+    mVertexUnits = layered && vertexUnits;
     if (layered) {
-        if (!mLayeredData)
-            makeLayeredData();
-        VertexBufferBinding& binding = *mLayeredData->vertexBufferBinding;
+        if (!mLayeredData[mVertexUnits])
+            makeLayeredData(mVertexUnits);
+        VertexBufferBinding& binding = *mLayeredData[mVertexUnits]->vertexBufferBinding;
         auto* positions =
             static_cast<float*>(binding.getBuffer(0)->lock(HardwareBuffer::HBL_DISCARD));
         auto* texCoords =
@@ -113,6 +115,8 @@ void LabelRenderable::setQuad(const LabelDrawList& list, uint32 quad, bool layer
             *texCoords++ = v.u;
             *texCoords++ = v.v;
             *texCoords++ = static_cast<float>(v.layer);
+            if (mVertexUnits)
+                *texCoords++ = static_cast<float>(v.textureUnit);
             colours = std::copy(std::begin(v.colour), std::end(v.colour), colours);
             rims = std::copy(std::begin(v.rimColour), std::end(v.rimColour), rims);
         }

@@ -38,8 +38,10 @@ public:
     /// Takes quad `quad` of the list as its strip (needs the colour source): its offsets about its
     /// anchor, which becomes mWorldPosition. `layered`: the quad samples a layer of an array, so
     /// that the strip goes out with three texture coordinates (the layer third) and the rim
-    /// colour, in vertex data of its own made on first use.
-    void setQuad(const LabelDrawList& list, uint32 quad, bool layered = false);
+    /// colour, in vertex data of its own made on first use; `vertexUnits`: with a fourth, the
+    /// texture unit the quad samples (LabelVertex::textureUnit), for a pass that samples by vertex.
+    void setQuad(const LabelDrawList& list, uint32 quad, bool layered = false,
+                 bool vertexUnits = false);
 
     VertexData* mVertexData;                       ///< owned
     HardwareVertexBufferSharedPtr mPositionBuffer; ///< source 0: three floats a vertex
@@ -51,13 +53,15 @@ public:
     uint8 mAlpha = 255;                ///< the alpha now in mColourBuffer
 
 private:
-    /// mLayeredData and its buffers, made on the first layered quad.
-    void makeLayeredData();
+    /// mLayeredData[units] and its buffers, made on the first layered quad of that kind.
+    void makeLayeredData(bool units);
 
-    /// Owned; null until a layered quad: positions, three texture coordinates, colours and
-    /// rim colours (VES_SPECULAR), sources 0 to 3.
-    std::unique_ptr<VertexData> mLayeredData;
-    bool mLayered = false; ///< the last quad was layered: mLayeredData is drawn
+    /// Owned; null until a layered quad: positions, three texture coordinates (four at index 1,
+    /// the unit fourth), colours and rim colours (VES_SPECULAR), sources 0 to 3.
+    std::unique_ptr<VertexData> mLayeredData[2];
+    /// The last quad was layered: mLayeredData[mVertexUnits] is drawn.
+    bool mLayered = false;
+    bool mVertexUnits = false;
 };
 
 } // namespace Orv

@@ -6,6 +6,7 @@
 #include "render/FontFiles.h"
 #include "render/GlyphAtlasStore.h"
 #include "render/PackedPageStore.h"
+#include "render/TextPageArrays.h"
 #include "render/TextRasteriser.h"
 
 #include "engine/core/Assert.h"
@@ -64,7 +65,7 @@ LabelRenderer::LabelRenderer(LabelManager* manager)
         mText.buffer = mBufferTexture;
         mText.bufferMaterial = mBufferMaterial;
         mText.dirtyRects = &mRecord.drawList.dirtyRects;
-        mTextStore = makeTextStore(mCellMode, mText);
+        takeNewStore(makeTextStore(mCellMode, mText));
 
         mDrawOrder.reserve(mPass.maxRenderNum);
         // The render buffer's GL texture and the label draws' pipeline states are made now, not
@@ -153,7 +154,7 @@ void LabelRenderer::submitDrawList(SceneManager* sceneManager) {
     // system merges consecutive draws of one state, so a command still costs about one GL call.
     for (const LabelDrawCommand& command : mRecord.drawList.commands)
         for (uint32 quad = command.first; quad < command.first + command.count; ++quad) {
-            mRenderable.setQuad(mRecord.drawList, quad, command.layered);
+            mRenderable.setQuad(mRecord.drawList, quad, command.layered, command.vertexUnits);
             sceneManager->_injectRenderWithPass(command.pass, &mRenderable);
         }
 }
@@ -281,12 +282,13 @@ void LabelRenderer::forgetAllObjects() {
 }
 
 void LabelRenderer::saveRenderBuf(const String& path, const LabelManager::NoticeHandler& notice) {
-    if (mCellMode == LCM_PACKED && (mText.pageArray || mText.coverage))
+    if (mCellMode == LCM_PACKED && (mText.pageArray || mText.coverage || mText.oneBinding))
         ORV_EXCEPT(Exception::ERR_INVALID_STATE,
                    "cannot write the render buffer to '" + path + "': texture '" +
                        mBufferTexture->getName() +
                        "' is not drawn while the packed mode's pages are layers of arrays, which "
-                       "live on the render system's side only (setPageArray, setCoverageText)",
+                       "live on the render system's side only (setPageArray, setCoverageText, "
+                       "setOneBinding)",
                    "LabelManager::saveRenderBuf");
     // Held here, not through `this`: the handler may destroy the manager and this renderer, and
     // the buffer is unlocked after it returns.
@@ -332,8 +334,7 @@ void LabelRenderer::setCellMode(LabelCellMode mode) {
     if (mode == mCellMode)
         return;
     // Made before the old store goes, which gives back its cells and drops its pages.
-    std::unique_ptr<TextStore> store = makeTextStore(mode, mText);
-    mTextStore = std::move(store);
+    takeNewStore(makeTextStore(mode, mText));
     mCellMode = mode;
     forgetTextSizes();
 }
@@ -350,8 +351,15 @@ void LabelRenderer::setCoverageText(bool on) {
     changeStore([this, on] { mText.coverage = on; });
 }
 
+void LabelRenderer::setOneBinding(bool on) {
+    if (on == mText.oneBinding)
+        return;
+    changeStore([this, on] { mText.oneBinding = on; });
+}
+
 template <class Change> void LabelRenderer::changeStore(Change change) {
     const bool pageArray = mText.pageArray, coverage = mText.coverage;
+    const bool oneBinding = mText.oneBinding;
     change();
     if (mCellMode != LCM_PACKED)
         return;
@@ -363,10 +371,18 @@ template <class Change> void LabelRenderer::changeStore(Change change) {
     } catch (...) {
         mText.pageArray = pageArray;
         mText.coverage = coverage;
+        mText.oneBinding = oneBinding;
         throw;
     }
-    mTextStore = std::move(store);
+    takeNewStore(std::move(store));
     forgetTextSizes();
+}
+
+void LabelRenderer::takeNewStore(std::unique_ptr<TextStore> store) {
+    // The holds name pictures in the old store's array, which goes with it.
+    mTextStore = std::move(store);
+    TextPageArrays* arrays = mTextStore->pageArrays();
+    mPictures.reset(arrays && arrays->isOneBinding() ? arrays : nullptr);
 }
 
 void LabelRenderer::forgetTextSizes() {
@@ -433,6 +449,7 @@ bool LabelRenderer::allocCell(LabelUnit* unit) {
 void LabelRenderer::freeUnitCell(LabelUnit* unit) {
     forgetDrawnUnit(unit);
     mTextStore->release(*unit);
+    mPictures.release(*unit);
 }
 
 const std::vector<uint32>& LabelRenderer::getFreeCells() const {

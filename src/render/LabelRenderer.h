@@ -10,6 +10,7 @@
 #include "render/LabelSelection.h"
 #include "render/LabelViewRecord.h"
 #include "render/ObjectRenderState.h"
+#include "render/PictureLayers.h"
 #include "render/QuadGeometry.h"
 #include "render/TextDrawPool.h"
 #include "render/TextRasteriser.h"
@@ -184,6 +185,11 @@ public:
     bool getPageArray() const { return mText.pageArray; }
     void setCoverageText(bool on);
     bool getCoverageText() const { return mText.coverage; }
+    /// See LabelManager::setOneBinding; in the packed mode, switching makes the store anew.
+    void setOneBinding(bool on);
+    bool getOneBinding() const { return mText.oneBinding; }
+    /// The pictures the one binding holds in its picture array (inactive without it).
+    const PictureLayers& getPictureLayers() const { return mPictures; }
     void setTextThreads(unsigned int threads);
     unsigned int getTextThreads() const;
     /// Text units holding a cell (fixed mode) or a rectangle (packed mode).
@@ -296,6 +302,10 @@ private:
     TextStoreContext mText;
     /// The cell mode's, made from mText, which outlives it.
     std::unique_ptr<TextStore> mTextStore;
+    /// Pictures in the store's picture array, with one binding; reset with every new store.
+    PictureLayers mPictures;
+    /// mTextStore is new: the pictures start again in its arrays, where it has one binding.
+    void takeNewStore(std::unique_ptr<TextStore> store);
     bool mRenderedThisFrame = false;
     /// The last pass's record: what picking reads. With a pass per viewport, that of
     /// mRecordViewport; the others wait in mViewRecords.
@@ -351,9 +361,15 @@ private:
     /// Hands the quad to the builder; an `unpicked` quad (of an object fading out) is drawn but
     /// not picked. `colour` (R, G, B, A, not owned; null for opaque white) is scaled by the
     /// unit's opacity; `whole` (not owned) is the unit's quad picking meets instead of this one.
+    /// `pictureLayer`: a picture quad of the one binding's picture array, in that layer.
     void addQuad(const LabelObject& object, const LabelUnit& unit, const UnitQuad& quad,
                  Material* material, uint32 page, bool unpicked, const uint8* colour = nullptr,
-                 const UnitQuad* whole = nullptr);
+                 const UnitQuad* whole = nullptr, uint32 pictureLayer = kNoPictureLayer);
+    static constexpr uint32 kNoPictureLayer = ~0u;
+    /// A picture unit's quad drawn from the one binding's picture array; false when the unit
+    /// draws with its own material.
+    bool addLayeredPicture(const LabelObject& object, const LabelUnit& unit, UnitQuad quad,
+                           bool fadingOut);
     /// A text unit whose store draws it in pieces: each of its store's quads as a piece of
     /// `quad`, in its colour; true when one was.
     bool addTextPieces(const LabelObject& object, const LabelUnit& unit, const UnitQuad& quad,

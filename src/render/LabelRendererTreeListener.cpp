@@ -52,6 +52,9 @@ void LabelRenderer::unitWordsChanged(const LabelUnit& unit) {
 }
 
 void LabelRenderer::pictureChosen(const LabelUnit& unit, const PictureCell& cell) {
+    // Another picture: the old one's hold goes now, while its material surely lives.
+    if (!mPictures.holds(unit, cell.material.get()))
+        mPictures.release(unit);
     UnitRenderState& picture = renderState(unit);
     picture.width = cell.width;
     picture.height = cell.height;

@@ -29,9 +29,10 @@ PackedPageStore::PackedPageStore(TextStoreContext& context)
     : TextStore(context), mCoverage(context.coverage) {
     const uint32 width = static_cast<uint32>(context.buffer->getWidth());
     const uint32 height = static_cast<uint32>(context.buffer->getHeight());
-    if (context.pageArray || context.coverage) {
-        mArrays = std::make_unique<TextPageArrays>(
-            context.buffer->getName(), context.bufferMaterial->getName(), width, height);
+    if (context.pageArray || context.coverage || context.oneBinding) {
+        mArrays = std::make_unique<TextPageArrays>(context.buffer->getName(),
+                                                   context.bufferMaterial->getName(), width, height,
+                                                   context.oneBinding);
         mPages = std::make_unique<TextPageSet>(
             *mArrays, mCoverage ? TextPageKind::Coverage : TextPageKind::Colour, width, height,
             context.maxPages);

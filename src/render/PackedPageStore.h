@@ -15,7 +15,8 @@ namespace Orv {
 /// rectangle after its object stops being drawn, until the room is needed. With a text pool the
 /// new pictures of a run of objects are drawn together on its threads, then placed one by one in
 /// draw order, so that rectangles, pages and pixels come out as they do one unit at a time.
-/// With `context.pageArray` or `context.coverage` the pages are layers of TextPageArrays (the
+/// With `context.pageArray`, `context.coverage` or `context.oneBinding` the pages are layers of
+/// TextPageArrays (the
 /// render buffer is not used), and with `context.coverage` a picture that needs no colour is
 /// coverage in a coverage layer; pictures a repack moves are drawn again, the layers keeping no
 /// copy to move them from.
@@ -43,6 +44,7 @@ public:
     /// A picture and its gutter fill at most a page.
     TextFrame frame(const LabelUnit& unit) const override;
     void maxPagesChanged() override { mPages->setMaxPages(mContext.maxPages); }
+    TextPageArrays* pageArrays() override { return mArrays.get(); }
 
     const TextPageSet& getPages() const { return *mPages; }
 

@@ -1,5 +1,6 @@
-// TextPageArrays: the array textures of the packed mode's pages and their materials, made on
-// first use and removed with the store.
+// TextPageArrays: the array textures of the packed mode's pages and their materials (with one
+// binding, the picture array and the one material of all three), made on first use and removed
+// with the store.
 #include "render/TextPageArrays.h"
 #include "render/TextPageSet.h"
 
@@ -16,9 +17,10 @@ namespace Orv {
 
 namespace {
 
-const char* suffixOf(TextPageKind kind) {
-    return kind == TextPageKind::Coverage ? "_coverageLayers" : "_colourLayers";
-}
+/// By kind, then the picture array; and the one binding's material.
+const char* const kSuffixes[] = {"_colourLayers", "_coverageLayers", "_pictureLayers"};
+const char* const kBindingSuffix = "_layers";
+constexpr int kPictureArray = 2;
 
 /// Removes an array's resources (see removePageResources) and forgets them.
 void removeArray(TextPageArrays::Array& array) {
@@ -26,14 +28,39 @@ void removeArray(TextPageArrays::Array& array) {
     array = TextPageArrays::Array();
 }
 
+TexturePtr makeArray(const String& name, uint32 width, uint32 height, uint32 depth,
+                     PixelFormat format) {
+    return TextureManager::getSingleton().createManual(
+        name, ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME, TEX_TYPE_2D_ARRAY, width, height,
+        depth, 0, format, TU_STATIC_WRITE_ONLY | TU_NO_CPU_COPY);
+}
+
 } // namespace
 
 TextPageArrays::TextPageArrays(const String& bufferTexture, const String& bufferMaterial,
-                               uint32 width, uint32 height)
-    : mTextureName(bufferTexture), mMaterialName(bufferMaterial), mWidth(width), mHeight(height) {}
+                               uint32 width, uint32 height, bool oneBinding)
+    : mTextureName(bufferTexture), mMaterialName(bufferMaterial), mWidth(width), mHeight(height),
+      mOneBinding(oneBinding) {
+    // A store being made beside the one it replaces finds the names taken: a number follows.
+    auto taken = [this] {
+        for (int kind = 0; kind <= kPictureArray; ++kind)
+            if (TextureManager::getSingleton().resourceExists(nameOf(kind, false)) ||
+                MaterialManager::getSingleton().getByName(nameOf(kind, true)))
+                return true;
+        return bool(MaterialManager::getSingleton().getByName(nameOf(-1, true)));
+    };
+    for (int n = 2; taken(); ++n)
+        mNumber = "_" + std::to_string(n);
+}
 
 TextPageArrays::~TextPageArrays() {
     clear();
+    removePageResources(mPictures, mBinding);
+}
+
+String TextPageArrays::nameOf(int kind, bool material) const {
+    const String& base = material ? mMaterialName : mTextureName;
+    return base + (kind < 0 ? kBindingSuffix : kSuffixes[kind]) + mNumber;
 }
 
 uint32 TextPageArrays::depthFor(TextPageKind kind, uint32 pages) const {
@@ -48,28 +75,21 @@ const TextPageArrays::Array& TextPageArrays::get(TextPageKind kind, uint32 pages
     Array& array = mArrays[int(kind)];
     if (array.texture)
         return array;
-    const String& group = ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME;
-    // A store being made beside the one it replaces finds the names taken: a number follows.
-    String textureName = mTextureName + suffixOf(kind);
-    String materialName = mMaterialName + suffixOf(kind);
-    for (int n = 2; TextureManager::getSingleton().resourceExists(textureName) ||
-                    MaterialManager::getSingleton().getByName(materialName);
-         ++n) {
-        textureName = mTextureName + suffixOf(kind) + "_" + std::to_string(n);
-        materialName = mMaterialName + suffixOf(kind) + "_" + std::to_string(n);
-    }
+    const String textureName = nameOf(int(kind), false);
     const PixelFormat format = kind == TextPageKind::Coverage ? PF_RG8 : PF_BYTE_BGRA;
-    const uint32 depth = depthFor(kind, pages);
     Array made;
     try {
-        made.texture = TextureManager::getSingleton().createManual(
-            textureName, group, TEX_TYPE_2D_ARRAY, mWidth, mHeight, depth, 0, format,
-            TU_STATIC_WRITE_ONLY | TU_NO_CPU_COPY);
-        made.material = MaterialManager::getSingleton().create(materialName, group);
-        setUpLabelPass(made.material->getTechnique(0)->getPass(0), textureName);
-        made.material->load();
+        if (mOneBinding)
+            made.material = getBindingMaterial();
+        made.texture = makeArray(textureName, mWidth, mHeight, depthFor(kind, pages), format);
+        if (!mOneBinding) {
+            made.material = MaterialManager::getSingleton().create(
+                nameOf(int(kind), true), ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
+            setUpLabelPass(made.material->getTechnique(0)->getPass(0), textureName);
+            made.material->load();
+        }
     } catch (...) {
-        removeArray(made);
+        removePageResources(made.texture, mOneBinding ? nullptr : made.material);
         throw;
     }
     array = std::move(made);
@@ -78,14 +98,46 @@ const TextPageArrays::Array& TextPageArrays::get(TextPageKind kind, uint32 pages
     return array;
 }
 
+const MaterialPtr& TextPageArrays::getBindingMaterial() {
+    if (mBinding)
+        return mBinding;
+    MaterialPtr made = MaterialManager::getSingleton().create(
+        nameOf(-1, true), ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
+    try {
+        // Units in the order of kColourUnit, kCoverageUnit and kPictureUnit.
+        Pass* pass = made->getTechnique(0)->getPass(0);
+        setUpLabelPass(pass, nameOf(int(TextPageKind::Colour), false));
+        pass->createTextureUnitState(nameOf(int(TextPageKind::Coverage), false));
+        pass->createTextureUnitState(nameOf(kPictureArray, false));
+        made->load();
+    } catch (...) {
+        removePageResources(nullptr, made);
+        throw;
+    }
+    mBinding = std::move(made);
+    return mBinding;
+}
+
+const TexturePtr& TextPageArrays::makePictures(uint32 layers) {
+    removePageResources(mPictures, nullptr);
+    mPictures.reset();
+    mPictures = makeArray(nameOf(kPictureArray, false), mWidth, mHeight,
+                          std::clamp<uint32>(layers, 1, maxPictureLayers()), PF_BYTE_BGRA);
+    LabelRenderer::prepareDraws(*getBindingMaterial());
+    return mPictures;
+}
+
 uint32 TextPageArrays::getDepth(TextPageKind kind) const {
     const Array& array = mArrays[int(kind)];
     return array.texture ? static_cast<uint32>(array.texture->getDepth()) : 0;
 }
 
 void TextPageArrays::clear() {
-    for (Array& array : mArrays)
+    for (Array& array : mArrays) {
+        if (mOneBinding)
+            array.material.reset(); // the binding's, which stays
         removeArray(array);
+    }
 }
 
 } // namespace Orv

@@ -17,6 +17,7 @@ namespace Orv {
 class LabelObject;
 class LabelUnit;
 class TextDrawPool;
+class TextPageArrays;
 struct TextDrawJob;
 
 /// One rectangle of a unit's text as drawn: where it lies in the unit's quad and where in which
@@ -53,6 +54,9 @@ struct TextStoreContext {
     /// The packed mode's text pictures are coverage that the vertices colour, in layers of an
     /// array; those that need colour (colour glyphs, a box) in colour layers.
     bool coverage = false;
+    /// The packed mode's pages are layers of arrays that one material draws, with the pictures
+    /// of picture units in an array of their own (TextPageArrays).
+    bool oneBinding = false;
     uint64_t pass = 0; ///< the renderer's count of passes before this one
     /// Texel rectangles the store wrote this pass; the pass's draw list's, not owned.
     std::vector<LabelDirtyRect>* dirtyRects = nullptr;
@@ -101,6 +105,9 @@ public:
     virtual TextPageDraw pageDraw(uint32) const { return {}; }
     /// The room the unit's text is laid out in.
     virtual TextFrame frame(const LabelUnit& unit) const = 0;
+    /// The arrays whose layers are the store's pages; null where its pages are not layers. Not
+    /// owned, valid while the store lives.
+    virtual TextPageArrays* pageArrays() { return nullptr; }
     /// Stores with pages keep at most `mContext.maxPages`, dropping the ones beyond at once.
     virtual void maxPagesChanged() {}
 

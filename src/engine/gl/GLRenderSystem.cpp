@@ -28,7 +28,7 @@ namespace {
 
 const String kName = "gl";
 
-/// A run of equal state goes out in GL draw calls of about this many vertices (5.5 MiB of
+/// A run of equal state goes out in GL draw calls of about this many vertices (6 MiB of
 /// GLVertex), so that neither the batch nor the stream buffer grows with the frame, while a
 /// frame of 65,535 one-quad labels (393,210 vertices) still goes out in three calls.
 constexpr std::size_t kRunPartVertices = 131072;
@@ -335,11 +335,22 @@ void GLRenderSystem::_prepareDraws(const Pass& pass) {
     const float corners[3][2] = {{-1, -1}, {3, -1}, {-1, 3}};
     for (int i = 0; i < 3; ++i)
         triangle[i] = GLVertex{{corners[i][0], corners[i][1], 0.5f},
-                               {0, 0, 0},
+                               {0, 0, 0, 0},
                                {255, 255, 255, 255},
                                {0, 0, 0, 255},
                                {0, 0, 0.5f}};
-    drawVertices(state, triangle);
+    if (state.vertexUnits == 0) {
+        drawVertices(state, triangle, 1);
+    } else {
+        // Each set of the pass's units a run may sample has a program of its own: those of the
+        // units with a texture now (a unit's texture, made later, prepares the pass again).
+        uint8 made = 0;
+        for (uint8 unit = 0; unit < state.vertexUnits; ++unit)
+            made |= uint8(state.unitTextures[unit] != 0 ? 1u << unit : 0);
+        for (uint8 units = 1; units <= made; ++units)
+            if ((units & made) == units)
+                drawVertices(state, triangle, units);
+    }
 
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(boundFramebuffer));
     glViewport(boundViewport[0], boundViewport[1], boundViewport[2], boundViewport[3]);
@@ -453,7 +464,40 @@ GLFrameBuffer& GLRenderSystem::frameBufferOf(const RenderTarget* target) {
     return *frame;
 }
 
+GLuint GLRenderSystem::currentTexture(Texture& texture) {
+    if (GLuint name = GLTexture::currentName(texture, mContext.get()))
+        return name;
+    // Draws gathered so far saw the texture as it was.
+    flush();
+    ++mStats.textureUploads;
+    return GLTexture::update(texture, mContext);
+}
+
+bool GLRenderSystem::passUnitTextures(const Pass& pass, GLDrawState& state) {
+    const unsigned short units = std::min(pass.getNumTextureUnitStates(), Pass::kMaxVertexUnits);
+    TextureManager* textures = TextureManager::getSingletonPtr();
+    if (units < 2 || !textures)
+        return false;
+    TexturePtr found[Pass::kMaxVertexUnits];
+    for (unsigned short unit = 0; unit < units; ++unit) {
+        found[unit] = textures->getByName(pass.getTextureUnitState(unit)->getTextureName());
+        if (found[unit] && found[unit]->getTextureType() != TEX_TYPE_2D_ARRAY)
+            return false;
+    }
+    state.vertexUnits = static_cast<uint8>(units);
+    for (unsigned short unit = 0; unit < units; ++unit) {
+        if (!found[unit])
+            continue;
+        state.unitTextures[unit] = currentTexture(*found[unit]);
+        if (found[unit]->getFormat() == PF_RG8)
+            state.coverageUnits |= uint8(1u << unit);
+    }
+    return true;
+}
+
 void GLRenderSystem::passTexture(const Pass& pass, GLDrawState& state) {
+    if (passUnitTextures(pass, state))
+        return;
     const TextureUnitState* unit = pass.getTextureUnitState(0);
     TextureManager* textures = TextureManager::getSingletonPtr();
     if (!unit || !textures)
@@ -464,14 +508,7 @@ void GLRenderSystem::passTexture(const Pass& pass, GLDrawState& state) {
     state.textureArray = texture->getTextureType() == TEX_TYPE_2D_ARRAY;
     const PixelFormat format = texture->getFormat();
     state.coverage = format == PF_RG8;
-    if (GLuint name = GLTexture::currentName(*texture, mContext.get())) {
-        state.texture = name;
-        return;
-    }
-    // Draws gathered so far saw the texture as it was.
-    flush();
-    ++mStats.textureUploads;
-    state.texture = GLTexture::update(*texture, mContext);
+    state.texture = currentTexture(*texture);
 }
 
 void GLRenderSystem::applyState(const GLDrawState& state, GLShader& shader) {
@@ -484,7 +521,13 @@ void GLRenderSystem::applyState(const GLDrawState& state, GLShader& shader) {
         glDisable(GL_DEPTH_TEST);
     }
     glDepthMask(state.depthWrite ? GL_TRUE : GL_FALSE);
-    if (state.textureArray) {
+    if (state.vertexUnits != 0) {
+        for (uint8 unit = 0; unit < state.vertexUnits; ++unit) {
+            glActiveTexture(GL_TEXTURE0 + GLShader::kLayersUnit + unit);
+            glBindTexture(GL_TEXTURE_2D_ARRAY, state.unitTextures[unit]);
+        }
+        glActiveTexture(GL_TEXTURE0);
+    } else if (state.textureArray) {
         glActiveTexture(GL_TEXTURE0 + GLShader::kLayersUnit);
         glBindTexture(GL_TEXTURE_2D_ARRAY, state.texture);
         glActiveTexture(GL_TEXTURE0);
@@ -523,7 +566,7 @@ void GLRenderSystem::copySceneDepth() {
 void GLRenderSystem::flush() {
     if (mBatch.empty())
         return;
-    drawVertices(mBatch.state, mBatch.getVertices());
+    drawVertices(mBatch.state, mBatch.getVertices(), mBatch.getUnits());
     ++mStats.apiDrawCalls;
     mUnflushedVertices += mBatch.size();
     if (mUnflushedVertices >= kFlushVertices) {
@@ -542,15 +585,21 @@ void GLRenderSystem::flushRunPart() {
         mSceneDepthStale = false;
 }
 
-void GLRenderSystem::drawVertices(const GLDrawState& state, const std::vector<GLVertex>& vertices) {
+void GLRenderSystem::drawVertices(const GLDrawState& state, const std::vector<GLVertex>& vertices,
+                                  uint8 units) {
     // Programs but the plain one are made on first use, so that a scene without such draws never
     // compiles them.
-    const std::size_t variant = (state.depthCheckAtOrigin ? 4 : 0) + (state.textureArray ? 2 : 0) +
-                                (state.coverage ? 1 : 0);
+    // With units by vertex, only those the vertices name are sampled.
+    const uint8 sampled = state.vertexUnits != 0 ? units : 0;
+    const uint8 coverage = state.coverageUnits & sampled;
+    const std::size_t variant =
+        sampled ? 8 + (state.depthCheckAtOrigin ? 256 : 0) + coverage * 16 + sampled
+                : (state.depthCheckAtOrigin ? 4 : 0) + (state.textureArray ? 2 : 0) +
+                      (state.coverage ? 1 : 0);
     std::unique_ptr<GLShader>& program = mPrograms[variant];
     if (!program)
         program = std::make_unique<GLShader>(state.depthCheckAtOrigin, state.textureArray,
-                                             state.coverage);
+                                             state.coverage, sampled, coverage);
     GLShader& shader = *program;
     shader.use();
     shader.setViewProjection(mViewProj);

@@ -89,8 +89,12 @@ private:
     void bindTarget(const RenderTarget* target);
     GLFrameBuffer& frameBufferOf(const RenderTarget* target);
     /// The GL texture of the pass's first texture unit into `state`, uploaded if out of date,
-    /// with its kind; left 0 for none.
+    /// with its kind; left 0 for none. A pass that samples by vertex gives all its units'.
     void passTexture(const Pass& pass, GLDrawState& state);
+    /// The units of a pass that samples by vertex into `state`; false for any other pass.
+    bool passUnitTextures(const Pass& pass, GLDrawState& state);
+    /// The texture's GL name, uploaded first if out of date.
+    GLuint currentTexture(Texture& texture);
     void applyState(const GLDrawState& state, GLShader& shader);
     /// Copies the viewport's part of the depth buffer into mSceneDepth, for the depth check at
     /// the origin.
@@ -100,13 +104,16 @@ private:
     /// Draws the batch of a run that goes on: the run's next draws are still tested against the
     /// same copy of the scene depth.
     void flushRunPart();
-    /// One GL draw call of `vertices` with `state` into the bound viewport.
-    void drawVertices(const GLDrawState& state, const std::vector<GLVertex>& vertices);
+    /// One GL draw call of `vertices` with `state` into the bound viewport; a pass that samples
+    /// by vertex samples the units of `units` (a bit each) alone.
+    void drawVertices(const GLDrawState& state, const std::vector<GLVertex>& vertices, uint8 units);
 
     std::shared_ptr<GLContext> mContext;
-    /// By variant: (depth check at the origin) x 4 + (array texture) x 2 + (coverage); the
-    /// plain one made with the context, the others on first use.
-    std::array<std::unique_ptr<GLShader>, 8> mPrograms;
+    /// By variant: (depth check at the origin) x 4 + (array texture) x 2 + (coverage), then
+    /// units by vertex at 8 + (depth check at the origin) x 256 + (those of them holding
+    /// coverage) x 16 + the units sampled (1 to 15, a bit each); the plain one made with the
+    /// context, the others on first use.
+    std::array<std::unique_ptr<GLShader>, 8 + 512> mPrograms;
     std::unique_ptr<GLStreamBuffer> mStream;
     GLVertexBatch mBatch;
     std::size_t mUnflushedVertices = 0; ///< drawn since GL was last flushed

@@ -1,11 +1,13 @@
-// GLShader: the two programs the gl system draws with (plain, and with the depth check at the
-// origin), their sources and uniforms.
+// GLShader: the programs the gl system draws with (2D textures, arrays, coverage, units chosen by
+// vertex; each with and without the depth check at the origin), their sources and uniforms.
 #include "GLShader.h"
 
 #include "Orv/ColourValue.h"
 #include "Orv/Exception.h"
+#include "Orv/Pass.h"
 
 #include <iterator>
+#include <string>
 
 namespace Orv {
 
@@ -22,16 +24,45 @@ const char* const kDepthCheckAtOrigin = "#define DEPTH_CHECK_AT_ORIGIN\n";
 // draws.
 const char* const kLayers = "#define LAYERS\n";
 const char* const kCoverage = "#define COVERAGE\n";
+// With VERTEX_UNITS the arrays of units kLayersUnit onwards are all bound and each vertex names
+// the one it samples, in its fourth texture coordinate. SHADE_UNITS samples only the units the
+// program's draws use, each as colour or coverage as its texture holds: a software rasteriser
+// runs every branch a fragment might take, so a unit left out is a texture fetch saved per
+// fragment.
+const char* const kVertexUnits = "#define VERTEX_UNITS\n";
+
+/// The SHADE_UNITS line for the units of `units` (a bit each), those of `coverage` holding
+/// coverage: fragColour from the texel of the vertex's unit.
+String shadeUnits(uint8 units, uint8 coverage) {
+    String code = "#define SHADE_UNITS";
+    int left = 0;
+    for (int unit = 0; unit < int(Pass::kMaxVertexUnits); ++unit)
+        left += (units >> unit) & 1;
+    for (int unit = 0; unit < int(Pass::kMaxVertexUnits); ++unit) {
+        if (!((units >> unit) & 1))
+            continue;
+        const String texel = "texture(uUnit" + std::to_string(unit) + ", vTexCoord)";
+        const String shade = (coverage >> unit) & 1
+                                 ? " fragColour = coverageColour(" + texel + ");"
+                                 : " fragColour = vColour * uDiffuse * " + texel + ";";
+        code +=
+            --left > 0 ? " if (vUnit == " + std::to_string(unit) + ")" + shade + " else" : shade;
+    }
+    return code + "\n";
+}
 
 const char* const kVertexSource = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColour;
-layout(location = 2) in vec3 aTexCoord;
+layout(location = 2) in vec4 aTexCoord;
 layout(location = 4) in vec4 aRimColour;
 uniform mat4 uViewProj;
 out vec4 vColour;
 out vec4 vRimColour;
 out vec3 vTexCoord;
+#ifdef VERTEX_UNITS
+flat out int vUnit;
+#endif
 #ifdef DEPTH_CHECK_AT_ORIGIN
 layout(location = 3) in vec3 aOrigin;
 uniform vec4 uViewport;
@@ -44,7 +75,10 @@ void main() {
     gl_Position = uViewProj * vec4(aPosition, 1.0);
     vColour = aColour;
     vRimColour = aRimColour;
-    vTexCoord = aTexCoord;
+    vTexCoord = aTexCoord.xyz;
+#ifdef VERTEX_UNITS
+    vUnit = int(aTexCoord.w + 0.5);
+#endif
 #ifdef DEPTH_CHECK_AT_ORIGIN
     vOrigin = vec4(0.0, 0.0, 0.0, 2.0);
     vec4 clip = uViewProj * vec4(aOrigin, 1.0);
@@ -65,7 +99,10 @@ in vec4 vColour;
 in vec4 vRimColour;
 in vec3 vTexCoord;
 uniform vec4 uDiffuse;
-#ifdef LAYERS
+#if defined(VERTEX_UNITS)
+uniform sampler2DArray uUnit0, uUnit1, uUnit2, uUnit3; // the third coordinate the layer
+flat in int vUnit;
+#elif defined(LAYERS)
 uniform sampler2DArray uLayers; // the third coordinate the layer
 #else
 uniform bool uTextured;
@@ -99,11 +136,24 @@ bool originHidden() {
 }
 #endif
 
+// The fill over the rim, each at its colour's alpha; the rim shows where the fill does not cover
+// it. Straight alpha out, as colour textures give it.
+vec4 coverageColour(vec4 texel) {
+    float fill = texel.r * vColour.a;
+    float rim = texel.g * vRimColour.a * (1.0 - texel.r);
+    float alpha = fill + rim;
+    vec3 colour = alpha > 0.0 ? (vColour.rgb * fill + vRimColour.rgb * rim) / alpha : vec3(0.0);
+    return uDiffuse * vec4(colour, alpha);
+}
+
 void main() {
 #ifdef DEPTH_CHECK_AT_ORIGIN
     if (originHidden())
         discard;
 #endif
+#if defined(VERTEX_UNITS)
+    SHADE_UNITS
+#else
 #ifdef LAYERS
     vec4 texel = texture(uLayers, vTexCoord);
 #else
@@ -112,13 +162,8 @@ void main() {
 #ifndef COVERAGE
     fragColour = vColour * uDiffuse * texel;
 #else
-    // The fill over the rim, each at its colour's alpha; the rim shows where the fill does not
-    // cover it. Straight alpha out, as colour textures give it.
-    float fill = texel.r * vColour.a;
-    float rim = texel.g * vRimColour.a * (1.0 - texel.r);
-    float alpha = fill + rim;
-    vec3 colour = alpha > 0.0 ? (vColour.rgb * fill + vRimColour.rgb * rim) / alpha : vec3(0.0);
-    fragColour = uDiffuse * vec4(colour, alpha);
+    fragColour = coverageColour(texel);
+#endif
 #endif
 }
 )";
@@ -137,11 +182,17 @@ String infoLog(GLuint object, bool program) {
     return log.c_str();
 }
 
-GLuint compile(GLenum type, const char* source, bool depthCheckAtOrigin, bool layers,
-               bool coverage) {
+GLuint compile(GLenum type, const char* source, bool depthCheckAtOrigin, bool layers, bool coverage,
+               uint8 vertexUnits, uint8 coverageUnits) {
     GLuint shader = glCreateShader(type);
-    const char* const parts[] = {kVersion, depthCheckAtOrigin ? kDepthCheckAtOrigin : "",
-                                 layers ? kLayers : "", coverage ? kCoverage : "", source};
+    const String sampling = vertexUnits ? shadeUnits(vertexUnits, coverageUnits) : String();
+    const char* const parts[] = {kVersion,
+                                 depthCheckAtOrigin ? kDepthCheckAtOrigin : "",
+                                 layers ? kLayers : "",
+                                 coverage ? kCoverage : "",
+                                 vertexUnits ? kVertexUnits : "",
+                                 sampling.c_str(),
+                                 source};
     glShaderSource(shader, GLsizei(std::size(parts)), parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
@@ -159,12 +210,14 @@ GLuint compile(GLenum type, const char* source, bool depthCheckAtOrigin, bool la
 
 } // namespace
 
-GLShader::GLShader(bool depthCheckAtOrigin, bool layers, bool coverage) {
-    GLuint vertex = compile(GL_VERTEX_SHADER, kVertexSource, depthCheckAtOrigin, layers, coverage);
+GLShader::GLShader(bool depthCheckAtOrigin, bool layers, bool coverage, uint8 vertexUnits,
+                   uint8 coverageUnits) {
+    GLuint vertex = compile(GL_VERTEX_SHADER, kVertexSource, depthCheckAtOrigin, layers, coverage,
+                            vertexUnits, coverageUnits);
     GLuint fragment = 0;
     try {
-        fragment =
-            compile(GL_FRAGMENT_SHADER, kFragmentSource, depthCheckAtOrigin, layers, coverage);
+        fragment = compile(GL_FRAGMENT_SHADER, kFragmentSource, depthCheckAtOrigin, layers,
+                           coverage, vertexUnits, coverageUnits);
     } catch (...) {
         glDeleteShader(vertex);
         throw;
@@ -190,6 +243,9 @@ GLShader::GLShader(bool depthCheckAtOrigin, bool layers, bool coverage) {
     glUseProgram(mProgram);
     glUniform1i(glGetUniformLocation(mProgram, "uTexture"), 0);
     glUniform1i(glGetUniformLocation(mProgram, "uLayers"), kLayersUnit);
+    for (int unit = 0; unit < int(Pass::kMaxVertexUnits); ++unit)
+        glUniform1i(glGetUniformLocation(mProgram, ("uUnit" + std::to_string(unit)).c_str()),
+                    kLayersUnit + unit);
     if (depthCheckAtOrigin)
         glUniform1i(glGetUniformLocation(mProgram, "uSceneDepth"), kSceneDepthUnit);
 }

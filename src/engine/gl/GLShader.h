@@ -11,9 +11,12 @@ class ColourValue;
 /// A program draws use: position by viewProj, colour = vertex colour x diffuse x texel (white
 /// without a texture); from a coverage texture (PF_RG8), the fill in the vertex colour over the
 /// rim in the second one. A 2D texture is read on unit 0, an
-/// array (a program of its own) on kLayersUnit. The one made with the depth check at the origin
-/// also discards every fragment of a draw whose origin lies behind the scene depth texture (unit
-/// kSceneDepthUnit), read at the origin's pixel. Needs a current context; owns the GL program.
+/// array (a program of its own) on kLayersUnit; a program of vertex units reads the arrays of
+/// units kLayersUnit to kLayersUnit + Pass::kMaxVertexUnits - 1, each vertex the one its fourth
+/// texture coordinate names, as colour or coverage as the program was made for. The one made with
+/// the depth check at the origin also discards every fragment of a draw whose origin lies behind
+/// the scene depth texture (unit kSceneDepthUnit), read at the origin's pixel. Needs a current
+/// context; owns the GL program.
 class GLShader {
 public:
     /// Attribute locations of the vertex layout.
@@ -29,8 +32,11 @@ public:
 
     /// Compiles and links the program for draws with or without the depth check at the origin,
     /// from an array texture (`layers`) or a 2D one, whose texels are colour or (`coverage`) the
-    /// fill's and the rim's coverage; a failure throws Exception with the GL info log.
-    explicit GLShader(bool depthCheckAtOrigin = false, bool layers = false, bool coverage = false);
+    /// fill's and the rim's coverage, or from arrays chosen by vertex among the units of
+    /// `vertexUnits` (a bit each; not 0 overrides the two before), those of `coverageUnits`
+    /// holding coverage; a failure throws Exception with the GL info log.
+    explicit GLShader(bool depthCheckAtOrigin = false, bool layers = false, bool coverage = false,
+                      uint8 vertexUnits = 0, uint8 coverageUnits = 0);
     ~GLShader();
     GLShader(const GLShader&) = delete;
     GLShader& operator=(const GLShader&) = delete;

@@ -16,8 +16,8 @@ public:
     void restore() const;
 
     /// Texture units whose bindings are kept: 0 for the draws' 2D textures, 1 for the scene
-    /// depth, 2 for their array textures.
-    static constexpr int kUnits = 3;
+    /// depth, 2 for their array textures, 2 to 5 for the arrays of a pass that samples by vertex.
+    static constexpr int kUnits = 6;
 
 private:
     GLint mProgram = 0, mVertexArray = 0, mArrayBuffer = 0, mElementBuffer = 0;

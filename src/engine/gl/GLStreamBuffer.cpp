@@ -10,7 +10,7 @@ namespace Orv {
 
 namespace {
 
-constexpr std::size_t kInitialCapacity = 65536; ///< vertices, 2.75 MiB
+constexpr std::size_t kInitialCapacity = 65536; ///< vertices, 3 MiB
 
 const void* byteOffset(std::size_t offset) {
     return reinterpret_cast<const void*>(offset);
@@ -30,7 +30,7 @@ GLStreamBuffer::GLStreamBuffer() : mCapacity(kInitialCapacity) {
     glVertexAttribPointer(GLShader::kPosition, 3, GL_FLOAT, GL_FALSE, stride,
                           byteOffset(offsetof(GLVertex, position)));
     glEnableVertexAttribArray(GLShader::kTexCoord);
-    glVertexAttribPointer(GLShader::kTexCoord, 3, GL_FLOAT, GL_FALSE, stride,
+    glVertexAttribPointer(GLShader::kTexCoord, 4, GL_FLOAT, GL_FALSE, stride,
                           byteOffset(offsetof(GLVertex, texCoord)));
     glEnableVertexAttribArray(GLShader::kColour);
     glVertexAttribPointer(GLShader::kColour, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,

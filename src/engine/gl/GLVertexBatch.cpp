@@ -7,6 +7,7 @@
 #include "Orv/Matrix4.h"
 #include "Orv/VertexData.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Orv {
@@ -50,7 +51,10 @@ void GLVertexBatch::append(const RenderOperation& op, const Matrix4& world) {
     const VertexElementReader& colours = drawn.colours;
     const VertexElementReader& rimColours = drawn.rimColours;
     const VertexElementReader& texCoords = drawn.texCoords;
-    const std::size_t texCoordBytes = (drawn.texLayers ? 3 : 2) * sizeof(float);
+    std::size_t coordinates = drawn.texLayers ? 3 : 2;
+    if (drawn.texUnits)
+        coordinates = 4;
+    const std::size_t texCoordBytes = coordinates * sizeof(float);
 
     float origin[3];
     const float zero[3] = {0, 0, 0};
@@ -62,9 +66,11 @@ void GLVertexBatch::append(const RenderOperation& op, const Matrix4& world) {
         float local[3];
         std::memcpy(local, positions.at(i), sizeof local);
         transform(world, local, v.position);
-        v.texCoord[0] = v.texCoord[1] = v.texCoord[2] = 0;
+        v.texCoord[0] = v.texCoord[1] = v.texCoord[2] = v.texCoord[3] = 0;
         if (texCoords.first)
             std::memcpy(v.texCoord, texCoords.at(i), texCoordBytes);
+        const int unit = static_cast<int>(v.texCoord[3] + 0.5f);
+        mUnits |= uint8(1u << std::clamp(unit, 0, int(Pass::kMaxVertexUnits) - 1));
         if (colours.first)
             std::memcpy(v.colour, colours.at(i), sizeof v.colour);
         else

@@ -120,6 +120,11 @@ void NullRenderSystem::_render(const Pass& pass, const RenderOperation& op, cons
             layers.first += 2 * sizeof(float);
             copyElement(layers, drawn.count, record.layers);
         }
+        if (drawn.texUnits) {
+            VertexElementReader units = drawn.texCoords;
+            units.first += 3 * sizeof(float);
+            copyElement(units, drawn.count, record.units);
+        }
     }
     mDraws.push_back(std::move(record));
 }

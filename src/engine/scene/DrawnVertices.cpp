@@ -5,14 +5,19 @@
 #include "Orv/HardwareBuffer.h"
 #include "Orv/VertexData.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace Orv {
 
 namespace {
 
+/// The element of type `expected` (the one an error names) or one of `allowed`.
 VertexElementReader reader(const VertexData& data, const VertexElement& element,
                            VertexElementType expected, const char* what, const char* source,
-                           VertexElementType alternative) {
-    if (element.getType() != expected && element.getType() != alternative)
+                           std::initializer_list<VertexElementType> allowed = {}) {
+    const VertexElementType type = element.getType();
+    if (type != expected && std::find(allowed.begin(), allowed.end(), type) == allowed.end())
         ORV_EXCEPT(Exception::ERR_NOT_IMPLEMENTED,
                    String("vertex ") + what + " of element type " +
                        std::to_string(int(element.getType())) + " cannot be drawn (type " +
@@ -46,15 +51,16 @@ DrawnVertices readDrawnVertices(const VertexData& data, const char* source) {
     DrawnVertices drawn;
     if (data.vertexCount == 0 || !position)
         return drawn;
-    drawn.positions = reader(data, *position, VET_FLOAT3, "position", source, VET_FLOAT3);
+    drawn.positions = reader(data, *position, VET_FLOAT3, "position", source);
     if (const VertexElement* element = declaration.findElementBySemantic(VES_DIFFUSE))
-        drawn.colours = reader(data, *element, VET_COLOUR, "colour", source, VET_COLOUR);
+        drawn.colours = reader(data, *element, VET_COLOUR, "colour", source);
     if (const VertexElement* element = declaration.findElementBySemantic(VES_SPECULAR))
-        drawn.rimColours = reader(data, *element, VET_COLOUR, "second colour", source, VET_COLOUR);
+        drawn.rimColours = reader(data, *element, VET_COLOUR, "second colour", source);
     if (const VertexElement* element = declaration.findElementBySemantic(VES_TEXTURE_COORDINATES)) {
-        drawn.texCoords =
-            reader(data, *element, VET_FLOAT2, "texture coordinates", source, VET_FLOAT3);
-        drawn.texLayers = element->getType() == VET_FLOAT3;
+        drawn.texCoords = reader(data, *element, VET_FLOAT2, "texture coordinates", source,
+                                 {VET_FLOAT3, VET_FLOAT4});
+        drawn.texLayers = element->getType() != VET_FLOAT2;
+        drawn.texUnits = element->getType() == VET_FLOAT4;
     }
     drawn.count = data.vertexCount;
     return drawn;

@@ -19,12 +19,14 @@ struct VertexElementReader {
 
 /// Position (VET_FLOAT3), optional colour (VES_DIFFUSE, VET_COLOUR), optional second colour
 /// (VES_SPECULAR, VET_COLOUR: the rim of a coverage texture) and optional texture coordinates
-/// (set 0, VET_FLOAT2, or VET_FLOAT3 with an array texture's layer third) of the drawn vertices,
+/// (set 0, VET_FLOAT2; VET_FLOAT3 with an array texture's layer third; VET_FLOAT4 with the texture
+/// unit fourth) of the drawn vertices,
 /// vertexStart onwards. `count` is 0 when nothing is drawn (no vertices or no position).
 struct DrawnVertices {
     std::size_t count = 0;
     VertexElementReader positions, colours, rimColours, texCoords;
     bool texLayers = false; ///< the texture coordinates have a third, the layer
+    bool texUnits = false;  ///< and a fourth, the texture unit of the pass
 };
 
 /// Throws Exception, naming `source`, when an element read has another type, reads a source
