@@ -8,7 +8,9 @@
 // runs every count and prints the table. `--page-array` and `--coverage` turn on the packed
 // pages as layers of one array and text pictures as coverage, `--one-binding` one material for
 // every quad, and `--markers` hangs a 16 x 16 marker picture beside every name. Rows print the
-// heap allocations of the timed frames (allocs/frame).
+// heap allocations of the timed frames (allocs/frame). `--memory-points` prints the process's
+// resident memory to stderr at the steps of BM_Labels (VmRSS, its peak VmHWM and its anonymous,
+// file-backed and shared parts, from /proc/self/status).
 #include "Orv/Orv.h"
 #include "OrvLabel/OrvLabel.h"
 
@@ -45,6 +47,7 @@ bool gPageArray = false;     // from --page-array: the pages as layers of one ar
 bool gCoverage = false;      // from --coverage: text pictures as coverage
 bool gOneBinding = false;    // from --one-binding: one material for every quad
 bool gMarkers = false;       // from --markers: a marker picture beside every name
+bool gMemoryPoints = false;  // from --memory-points: resident memory at each step, to stderr
 
 /// The marker picture, made in the texture manager on first use: a ring of 16 x 16 pixels.
 const String& markerPicture() {
@@ -83,6 +86,32 @@ double peakResidentMB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+/// With --memory-points, one line to stderr: the step's name and the resident memory now (MB).
+void memoryPoint(const char* step) {
+    if (!gMemoryPoints)
+        return;
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return;
+    char line[256];
+    std::string shown;
+    while (std::fgets(line, sizeof line, status)) {
+        static const char* const fields[] = {
+            "VmHWM:", "VmRSS:", "RssAnon:", "RssFile:", "RssShmem:"};
+        for (const char* field : fields) {
+            unsigned long kilobytes = 0;
+            if (std::strncmp(line, field, std::strlen(field)) == 0 &&
+                std::sscanf(line + std::strlen(field), "%lu", &kilobytes) == 1) {
+                char item[64];
+                std::snprintf(item, sizeof item, " %s %.1f", field, double(kilobytes) / 1024.0);
+                shown += item;
+            }
+        }
+    }
+    std::fclose(status);
+    std::fprintf(stderr, "memory %-14s%s\n", step, shown.c_str());
 }
 
 /// The camera `frame` steps along its orbit, looking at the crowd's centre.
@@ -139,6 +168,18 @@ const std::vector<Vector3>& positions() {
     return all;
 }
 
+/// The crowd's names, labelName(i) for every label, made once, before anything is timed: a host
+/// has its words at hand.
+const std::vector<String>& names() {
+    static std::vector<String> all;
+    if (all.size() != gLabels) {
+        all.clear();
+        for (std::size_t i = 0; i < gLabels; ++i)
+            all.push_back(labelName(i));
+    }
+    return all;
+}
+
 /// gLabels labelled objects, every one drawn (up to the cap's largest value, 65,535).
 struct Crowd {
     Crowd(Scene& scene, unsigned textThreads, LabelCellMode mode = LCM_PACKED) {
@@ -163,7 +204,7 @@ struct Crowd {
             }
             LabelObject* object = set->createLabelObject("o" + std::to_string(i));
             object->setPosition(positions()[i]);
-            object->createLabelUnitByString("u", labelName(i), "DejaVu Sans", 20, 0xFFFFFF);
+            object->createLabelUnitByString("u", names()[i], "DejaVu Sans", 20, 0xFFFFFF);
             if (gMarkers) {
                 // Drawn before the name (units go in name order), hung to its left.
                 LabelUnit* marker = object->createLabelUnitByPicture("m", markerPicture());
@@ -195,8 +236,11 @@ void keepSizes(const Crowd& crowd) {
 }
 
 /// One label drawn and thrown away, so that what is timed after it leaves out what a process
-/// does once: fontconfig's and Pango's font lists, the GL system's shaders.
+/// does once: fontconfig's and Pango's font lists, the GL system's shaders; the crowd's positions
+/// and names made.
 void warmUp(Scene& scene, LabelCellMode mode = LCM_PACKED) {
+    positions();
+    names();
     LabelManager* manager = LabelManager::getSingletonPtr();
     manager->setCellMode(mode);
     manager->setPageArray(gPageArray);
@@ -217,18 +261,24 @@ void BM_Labels(benchmark::State& state) {
         return;
     const auto mode = static_cast<LabelCellMode>(state.range(0));
     orbit(scene->camera, 0);
+    memoryPoint("scene");
     warmUp(*scene, mode);
+    memoryPoint("warmed up");
     // What the process holds before the crowd: GL context, llvmpipe, fonts, one label drawn.
     const double baseMB = peakResidentMB();
     const auto start = std::chrono::steady_clock::now();
     auto crowd = std::make_unique<Crowd>(*scene, 0, mode);
+    memoryPoint("created");
     scene->root.renderOneFrame();
+    // Read back, so that the first frame is drawn (llvmpipe draws behind the calls) and the
+    // buffer sized before the steady frames.
+    std::vector<uint8> rgba;
+    scene->target->readPixels(rgba);
     const std::chrono::duration<double, std::milli> first =
         std::chrono::steady_clock::now() - start;
+    memoryPoint("first frame");
     keepSizes(*crowd);
 
-    std::vector<uint8> rgba;
-    scene->target->readPixels(rgba); // sized before the steady frames
     int frame = 0;
     std::size_t drawCalls = 0, mostDrawCalls = 0; // over the timed frames
     const std::size_t allocations = gAllocations;
@@ -240,6 +290,7 @@ void BM_Labels(benchmark::State& state) {
         drawCalls += calls;
         mostDrawCalls = std::max(mostDrawCalls, calls);
     }
+    memoryPoint("orbited");
     state.counters["allocs/frame"] =
         double(gAllocations - allocations) / double(std::max(frame, 1));
     state.counters["labels"] = double(gLabels);
@@ -262,16 +313,19 @@ BENCHMARK(BM_Labels)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-/// Creating the crowd and its first frame with state.range(0) text threads.
+/// Creating the crowd and its first frame, drawn, with state.range(0) text threads.
 void BM_CreateAndFirstFrame(benchmark::State& state) {
     Scene* scene = glScene(state);
     if (!scene)
         return;
     orbit(scene->camera, 0);
     warmUp(*scene);
+    std::vector<uint8> rgba;
+    scene->target->readPixels(rgba);
     for (auto _ : state) {
         auto crowd = std::make_unique<Crowd>(*scene, unsigned(state.range(0)));
         scene->root.renderOneFrame();
+        scene->target->readPixels(rgba); // the frame drawn: llvmpipe draws behind the calls
         state.PauseTiming();
         state.counters["drawn"] = double(crowd->manager->getCurrRendNum());
         crowd.reset();
@@ -436,6 +490,8 @@ int main(int argc, char** argv) {
             gPageArray = true;
         } else if (std::strcmp(argv[i], "--coverage") == 0) {
             gCoverage = true;
+        } else if (std::strcmp(argv[i], "--memory-points") == 0) {
+            gMemoryPoints = true;
         } else if (std::strcmp(argv[i], "--one-binding") == 0) {
             gOneBinding = true;
         } else if (std::strcmp(argv[i], "--markers") == 0) {

@@ -3,8 +3,9 @@
 # per process): the packed mode with its pages as they are (packed), as layers of one array
 # (array) and as coverage in layers (coverage), and the glyph atlas (glyphs); the labels' frames
 # beside the plain GL limit (GL draw calls: the mean and the most a frame along the orbit), then
-# create and first frame at 10,000 labels with 0, 2, 4 and 15 text threads. "base MB" is what the
-# process holds before the labels (GL context, llvmpipe, fonts, one label drawn).
+# create and first frame at 10,000 labels with 0, 2, 4 and 15 text threads, in 2D colour pages and
+# with the page array and coverage. "base MB" is what the process holds before the labels (GL
+# context, llvmpipe, fonts, one label drawn, the crowd's names and positions).
 # Usage: scripts/labels-at-scale.sh [build dir] [counts...]
 set -euo pipefail
 build="${1:-build}"
@@ -35,4 +36,7 @@ for n in $counts; do
   done
 done
 echo
-"$bench" --labels=10000 --benchmark_filter='BM_CreateAndFirstFrame' 2>/dev/null | grep BM_
+for switches in "" "--page-array --coverage"; do
+    echo "create and first frame at 10,000: packed ${switches:-(2D colour pages)}"
+    "$bench" --labels=10000 $switches --benchmark_filter='BM_CreateAndFirstFrame' 2>/dev/null | grep BM_
+done

@@ -1,5 +1,6 @@
 #pragma once
 #include "Orv/Matrix4.h"
+#include "Orv/PixelFormat.h"
 
 namespace Orv {
 
@@ -63,11 +64,19 @@ public:
     /// so that a texture without a CPU copy (TU_NO_CPU_COPY) lets that memory go at once.
     /// Nothing on null, which keeps the CPU copy.
     virtual void _uploadTexture(Texture&) {}
+    /// Writes `src` (the texture's format, one layer, the size of `box`) into `box` of the
+    /// graphics API's copy of a texture without a CPU copy (TU_NO_CPU_COPY), at once, the CPU copy
+    /// untouched; what waits for upload is sent first. False where the system keeps no copy of
+    /// its own (null): the caller then writes the CPU copy. Throws Exception for a texture with a
+    /// CPU copy, a box outside it or a source of another format or size.
+    bool _writeTexture(Texture& texture, const Box& box, const PixelBox& src);
 
     /// The counts of the current frame.
     const RenderStats& getFrameStats() const { return mStats; }
 
 protected:
+    /// _writeTexture once its arguments are checked; false where the system keeps no copy.
+    virtual bool writeTexture(Texture&, const Box&, const PixelBox&) { return false; }
     /// The current frame's counts, kept by the implementations.
     RenderStats mStats;
 };

@@ -16,12 +16,10 @@ namespace Orv {
 
 namespace {
 
-/// New pictures drawn together: enough to keep the threads busy, few enough that their pixels
-/// (some 15 KB each) stay small beside the pages.
-constexpr std::size_t kTextRun = 512;
-/// Bytes of layers written before they are sent to the render system: the layers' CPU copy
-/// then holds no more than this at a time.
-constexpr std::size_t kUploadEvery = std::size_t(1) << 20;
+/// New pictures drawn together: enough to keep the threads busy, few enough that the pixels of
+/// two runs (some 10 KB each) stay small beside the pages and that placing the last run
+/// (which nothing overlaps) is short.
+constexpr std::size_t kTextRun = 256;
 
 } // namespace
 
@@ -65,50 +63,68 @@ TextPageKind PackedPageStore::kindOf(const TextDrawJob* drawn) const {
 void PackedPageStore::upload(const TextPageSet::Held& place, uint32 w, uint32 h, LabelUnit& unit,
                              const TextDrawJob* drawn) {
     const TextPageSet::Page& page = mPages->getPage(place.page);
-    const uint32 x = place.rect.x, y = place.rect.y, layer = page.layer;
+    const uint32 x = place.rect.x, y = place.rect.y;
     const bool coverage = page.kind == TextPageKind::Coverage;
+    const Box box(x, y, page.layer, x + w + 1, y + h + 1, page.layer + 1);
+    if (mArrays)
+        uploadToLayer(*page.texture, box, unit, drawn, coverage);
+    else
+        drawInto(*page.texture, box, unit, drawn, coverage);
+    mContext.dirtyRects->push_back({place.page, x, y, w + 1, h + 1});
+}
+
+void PackedPageStore::drawPicture(uint8* pixels, std::size_t pitch, const Box& box, LabelUnit& unit,
+                                  const TextDrawJob* drawn, bool coverage) {
     const std::size_t texel = coverage ? 2 : 4; // bytes
-    HardwarePixelBufferSharedPtr buffer = page.texture->getBuffer(0, 0);
-    const PixelBox& box = buffer->lock(Box(x, y, layer, x + w + 1, y + h + 1, layer + 1),
-                                       HardwareBuffer::HBL_NO_OVERWRITE);
-    auto* pixels = static_cast<uint8*>(box.data);
-    const std::size_t pitch = box.getRowPitchBytes();
+    const std::size_t w = box.getWidth() - 1, h = box.getHeight() - 1;
+    if (drawn) {
+        for (std::size_t line = 0; line < h; ++line)
+            std::memcpy(pixels + line * pitch, drawn->pixels.data() + line * w * texel, w * texel);
+    } else if (coverage) {
+        mContext.rasteriser->drawLaidOutCoverage(pixels, pitch);
+    } else {
+        mContext.rasteriser->drawLaidOut(LabelTreeAccess::colour(unit), pixels, pitch);
+    }
+    // The gutter right of and below the picture is transparent.
+    for (std::size_t line = 0; line < h; ++line)
+        std::memset(pixels + line * pitch + w * texel, 0, texel);
+    std::memset(pixels + h * pitch, 0, (w + 1) * texel);
+}
+
+void PackedPageStore::drawInto(Texture& texture, const Box& box, LabelUnit& unit,
+                               const TextDrawJob* drawn, bool coverage) {
+    HardwarePixelBufferSharedPtr buffer = texture.getBuffer(0, 0);
+    const PixelBox& locked = buffer->lock(box, HardwareBuffer::HBL_NO_OVERWRITE);
     try {
-        if (drawn) {
-            for (uint32 line = 0; line < h; ++line)
-                std::memcpy(pixels + line * pitch, drawn->pixels.data() + line * w * texel,
-                            w * texel);
-        } else if (coverage) {
-            mContext.rasteriser->drawLaidOutCoverage(pixels, pitch);
-        } else {
-            mContext.rasteriser->drawLaidOut(LabelTreeAccess::colour(unit), pixels, pitch);
-        }
+        drawPicture(static_cast<uint8*>(locked.data), locked.getRowPitchBytes(), box, unit, drawn,
+                    coverage);
     } catch (...) {
         buffer->unlock();
         throw;
     }
-    // The gutter right of and below the picture is transparent.
-    for (uint32 line = 0; line < h; ++line)
-        std::memset(pixels + line * pitch + w * texel, 0, texel);
-    std::memset(pixels + h * pitch, 0, (w + 1) * texel);
     buffer->unlock();
-    mContext.dirtyRects->push_back({place.page, x, y, w + 1, h + 1});
-    if (mArrays) {
-        mPendingBytes += std::size_t(w + 1) * (h + 1) * texel;
-        if (mPendingBytes >= kUploadEvery)
-            sendPending();
-    }
 }
 
-void PackedPageStore::sendPending() {
-    mPendingBytes = 0;
+void PackedPageStore::uploadToLayer(Texture& texture, const Box& box, LabelUnit& unit,
+                                    const TextDrawJob* drawn, bool coverage) {
+    const std::size_t pitch = box.getWidth() * (coverage ? 2 : 4); // bytes
+    mPicture.resize(pitch * box.getHeight());
+    drawPicture(mPicture.data(), pitch, box, unit, drawn, coverage);
+    mArrays->prepareDraws();
     Root* root = Root::getSingletonPtr();
     RenderSystem* system = root ? root->getRenderSystem() : nullptr;
-    if (!system)
+    const PixelBox picture(Box(0, 0, box.getWidth(), box.getHeight()), texture.getFormat(),
+                           mPicture.data(), box.getWidth());
+    if (system && system->_writeTexture(texture, box, picture))
         return;
-    for (TextPageKind kind : {TextPageKind::Colour, TextPageKind::Coverage})
-        if (mArrays->getDepth(kind) != 0)
-            system->_uploadTexture(*mArrays->get(kind, 1).texture);
+    // A render system without a copy of its own: the CPU copy holds the layers.
+    HardwarePixelBufferSharedPtr buffer = texture.getBuffer(0, 0);
+    const PixelBox& locked = buffer->lock(box, HardwareBuffer::HBL_NO_OVERWRITE);
+    auto* pixels = static_cast<uint8*>(locked.data);
+    for (std::size_t line = 0; line < box.getHeight(); ++line)
+        std::memcpy(pixels + line * locked.getRowPitchBytes(), mPicture.data() + line * pitch,
+                    pitch);
+    buffer->unlock();
 }
 
 bool PackedPageStore::placeMoved() {
@@ -238,63 +254,91 @@ void PackedPageStore::prepare(const std::vector<LabelObject*>& drawOrder,
         TextStore::prepare(drawOrder, waiting);
 }
 
+void PackedPageStore::gatherRun(const std::vector<LabelObject*>& drawOrder, std::size_t first,
+                                TextRun& run) {
+    // The run's units without a picture, as prepare would reach them: an object's units up to
+    // one that waits for room.
+    run.jobs.clear();
+    run.units.clear();
+    run.firstJob.clear();
+    run.first = first;
+    std::size_t end = first;
+    for (; end < drawOrder.size() && run.jobs.size() < kTextRun; ++end) {
+        run.firstJob.push_back(run.jobs.size());
+        for (const auto& unitEntry : LabelTreeAccess::units(*drawOrder[end])) {
+            LabelUnit* unit = unitEntry.second;
+            if (!LabelTreeAccess::isVisibleText(*unit) || mPages->find(unit))
+                continue;
+            if (mWaitingSizes.count(unit))
+                break;
+            TextDrawJob job{};
+            job.words = LabelTreeAccess::words(*unit);
+            job.fontName = LabelTreeAccess::fontName(*unit);
+            job.emSizePx = unit->getFontSize() * mContext.textScale;
+            job.colour = LabelTreeAccess::colour(*unit);
+            job.frame = frame(*unit);
+            job.style = styleOf(*unit);
+            job.coverage = mCoverage;
+            run.jobs.push_back(std::move(job));
+            run.units.push_back(unit);
+        }
+    }
+    run.firstJob.push_back(run.jobs.size());
+    run.end = end;
+}
+
+void PackedPageStore::placeRun(const std::vector<LabelObject*>& drawOrder, TextRun& run,
+                               std::vector<const LabelUnit*>& waiting) {
+    // Placed as prepare places them; a unit the run has no good picture of (one that lost its
+    // rectangle after the run was gathered, or one whose drawing failed) is drawn here, failing
+    // as it would alone.
+    for (std::size_t i = run.first; i < run.end; ++i) {
+        std::size_t job = run.firstJob[i - run.first];
+        for (const auto& unitEntry : LabelTreeAccess::units(*drawOrder[i])) {
+            LabelUnit* unit = unitEntry.second;
+            if (!LabelTreeAccess::isVisibleText(*unit))
+                continue;
+            const TextDrawJob* drawn = nullptr;
+            if (job < run.firstJob[i - run.first + 1] && run.units[job] == unit &&
+                !mPages->find(unit)) {
+                drawn = run.jobs[job].error ? nullptr : &run.jobs[job];
+                ++job;
+            }
+            if (!acquire(*unit, drawn)) {
+                waiting[i] = unit;
+                break;
+            }
+        }
+    }
+}
+
 void PackedPageStore::prepareInPool(const std::vector<LabelObject*>& drawOrder,
                                     std::vector<const LabelUnit*>& waiting) {
-    for (std::size_t first = 0; first < drawOrder.size();) {
-        // The run's units without a picture, as prepare would reach them: an object's units up
-        // to one that waits for room.
-        mTextJobs.clear();
-        mTextJobUnits.clear();
-        mFirstTextJob.clear();
-        std::size_t end = first;
-        for (; end < drawOrder.size() && mTextJobs.size() < kTextRun; ++end) {
-            mFirstTextJob.push_back(mTextJobs.size());
-            for (const auto& unitEntry : LabelTreeAccess::units(*drawOrder[end])) {
-                LabelUnit* unit = unitEntry.second;
-                if (!LabelTreeAccess::isVisibleText(*unit) || mPages->find(unit))
-                    continue;
-                if (mWaitingSizes.count(unit))
-                    break;
-                TextDrawJob job{};
-                job.words = LabelTreeAccess::words(*unit);
-                job.fontName = LabelTreeAccess::fontName(*unit);
-                job.emSizePx = unit->getFontSize() * mContext.textScale;
-                job.colour = LabelTreeAccess::colour(*unit);
-                job.frame = frame(*unit);
-                job.style = styleOf(*unit);
-                job.coverage = mCoverage;
-                mTextJobs.push_back(std::move(job));
-                mTextJobUnits.push_back(unit);
-            }
+    // The workers draw the next run while this thread places the last one. A run is gathered
+    // before the one ahead of it is placed; what that placing changes for it (a unit whose
+    // rectangle was given back meanwhile) is drawn when it is placed, as above.
+    TextDrawPool& pool = *mContext.pool;
+    TextRun* drawing = &mRuns[0];
+    TextRun* placing = &mRuns[1];
+    try {
+        gatherRun(drawOrder, 0, *drawing);
+        pool.begin(drawing->jobs);
+        while (drawing->first < drawing->end) {
+            pool.finish();
+            std::swap(drawing, placing);
+            gatherRun(drawOrder, placing->end, *drawing);
+            pool.begin(drawing->jobs);
+            placeRun(drawOrder, *placing, waiting);
         }
-        mFirstTextJob.push_back(mTextJobs.size());
-        mContext.pool->draw(mTextJobs);
-
-        // Placed as prepare places them; a unit the run has no good picture of (one that lost
-        // its rectangle meanwhile, or whose drawing failed) is drawn here, failing as it would
-        // alone.
-        for (std::size_t i = first; i < end; ++i) {
-            std::size_t job = mFirstTextJob[i - first];
-            for (const auto& unitEntry : LabelTreeAccess::units(*drawOrder[i])) {
-                LabelUnit* unit = unitEntry.second;
-                if (!LabelTreeAccess::isVisibleText(*unit))
-                    continue;
-                const TextDrawJob* drawn = nullptr;
-                if (job < mFirstTextJob[i - first + 1] && mTextJobUnits[job] == unit &&
-                    !mPages->find(unit)) {
-                    drawn = mTextJobs[job].error ? nullptr : &mTextJobs[job];
-                    ++job;
-                }
-                if (!acquire(*unit, drawn)) {
-                    waiting[i] = unit;
-                    break;
-                }
-            }
-        }
-        first = end;
+    } catch (...) {
+        pool.finish();
+        for (TextRun& run : mRuns)
+            run.jobs.clear();
+        throw;
     }
-    // The last run's pixels are not kept beyond the frame.
-    mTextJobs.clear();
+    // The last runs' pixels are not kept beyond the frame.
+    for (TextRun& run : mRuns)
+        run.jobs.clear();
 }
 
 } // namespace Orv

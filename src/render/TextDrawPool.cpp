@@ -42,16 +42,28 @@ void TextDrawPool::close() {
 }
 
 void TextDrawPool::draw(std::vector<TextDrawJob>& jobs) {
+    begin(jobs);
+    finish();
+}
+
+void TextDrawPool::begin(std::vector<TextDrawJob>& jobs) {
+    finish();
     if (jobs.empty())
         return;
-    std::unique_lock<std::mutex> lock(mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     mJobs = &jobs;
     mNext = 0;
     mFinished = 0;
     ++mBatch;
     mWake.notify_all();
+}
+
+void TextDrawPool::finish() {
+    std::unique_lock<std::mutex> lock(mMutex);
+    if (!mJobs)
+        return;
     // Until no worker still holds the batch, so that none takes a job of the next one for it.
-    mDone.wait(lock, [&] { return mActive == 0 && mFinished == jobs.size(); });
+    mDone.wait(lock, [&] { return mActive == 0 && mFinished == mJobs->size(); });
     mJobs = nullptr;
 }
 

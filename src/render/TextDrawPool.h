@@ -59,6 +59,13 @@ public:
     /// Fills every job's size and pixels (or error); returns when all are done. Jobs are taken in
     /// no set order.
     void draw(std::vector<TextDrawJob>& jobs);
+    /// The same in two steps, so that the calling thread works while the batch is drawn: begin
+    /// hands `jobs` (not owned; untouched by the caller and alive until finish returns) to the
+    /// workers and returns at once, finish waits until all are done. One batch at a time; the
+    /// calling thread adds no fonts in between.
+    void begin(std::vector<TextDrawJob>& jobs);
+    /// Returns when the batch begun last is done; at once when there is none.
+    void finish();
 
     /// Every worker reads the installed families again before its next job, after fonts were
     /// added to the process's fonts.

@@ -93,9 +93,15 @@ const TextPageArrays::Array& TextPageArrays::get(TextPageKind kind, uint32 pages
         throw;
     }
     array = std::move(made);
-    // The array's GL texture and its draws' pipeline are made now, not at its first draw.
-    LabelRenderer::prepareDraws(*array.material);
     return array;
+}
+
+void TextPageArrays::prepareDraws() {
+    for (Array& array : mArrays)
+        if (array.texture && !array.prepared) {
+            array.prepared = true;
+            LabelRenderer::prepareDraws(*array.material);
+        }
 }
 
 const MaterialPtr& TextPageArrays::getBindingMaterial() {

@@ -15,8 +15,10 @@ enum class TextPageKind : uint8 { Colour, Coverage };
 /// kind, kept on the render system's side only: TU_NO_CPU_COPY) and the one material that draws
 /// every layer, made on first use and named after the render buffer's texture and material with
 /// "_colourLayers" or "_coverageLayers" (and "_2", "_3", … where a store about to replace this
-/// one holds those names). Layers the pages never write cost no memory where the
-/// render system allocates lazily (Mesa's software rasteriser does).
+/// one holds those names). The render system's side of an array, which costs its whole size
+/// (Mesa's software rasteriser zeroes every layer when the texture is made), is made when
+/// prepareDraws or the first upload or draw needs it, not with the array: a store set up and
+/// replaced before it draws costs none.
 ///
 /// With one binding, a third array holds unit pictures ("_pictureLayers", B, G, R, A, made by
 /// makePictures) and a single material ("_layers") draws all three: its pass binds the colour
@@ -28,6 +30,7 @@ public:
     struct Array {
         TexturePtr texture;
         MaterialPtr material;
+        bool prepared = false; ///< prepareDraws has readied its draws
     };
 
     /// Names and sizes from the render buffer (not kept); `oneBinding` as above.
@@ -49,6 +52,9 @@ public:
     /// The array of `kind`, made with depthFor(kind, pages) layers when there is none. Throws the
     /// engine's exception, nothing left registered, when it cannot be made.
     const Array& get(TextPageKind kind, uint32 pages);
+    /// Readies the draws of every array made since the last call, its render-system texture made
+    /// with them, so that its first draw compiles nothing; before an array's first upload.
+    void prepareDraws();
     /// Layers of the array of `kind`; 0 before it is made.
     uint32 getDepth(TextPageKind kind) const;
     /// Removes the arrays of both kinds; the next get makes them anew. The one binding's

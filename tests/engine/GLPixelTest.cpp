@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -329,6 +330,69 @@ TEST_F(GLPixelTest, ArrayLayersDrawThroughOneBindingInOneCall) {
         EXPECT_TRUE(near(at(3, 8), colours[0])) << "the layer written before is kept";
         EXPECT_TRUE(near(at(12, 8), colours[2]));
     }
+}
+
+// A block written straight into a layer of an array without a CPU copy reaches its texels at
+// once, rows as far apart as the block says; a box locked before it is sent first, and the CPU
+// copy is neither written nor marked dirty. Bad writes throw and change nothing.
+TEST_F(GLPixelTest, WrittenBlockReachesItsLayerStraightAfterWhatWasLocked) {
+    const Rgba red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+    TexturePtr texture = TextureManager::getSingleton().createManual(
+        "Written", group(), TEX_TYPE_2D_ARRAY, 4, 2, 2, 0, PF_BYTE_BGRA, TU_NO_CPU_COPY);
+    HardwarePixelBufferSharedPtr buffer = texture->getBuffer();
+    // Both layers red, waiting for upload; the block written next lies over part of it.
+    const PixelBox& locked = buffer->lock(Box(0, 0, 0, 4, 2, 2), HardwareBuffer::HBL_NORMAL);
+    for (int texel = 0; texel < 16; ++texel)
+        writeBgra(static_cast<uint8*>(locked.data) + texel * 4, red);
+    buffer->unlock();
+    // The right half of layer 1, from a block of 2 x 2 texels in rows 3 texels apart.
+    uint8 block[3 * 2 * 4] = {};
+    for (int row = 0; row < 2; ++row)
+        for (int texel = 0; texel < 2; ++texel)
+            writeBgra(block + (row * 3 + texel) * 4, blue);
+    const PixelBox source(Box(0, 0, 2, 2), PF_BYTE_BGRA, block, 3);
+    EXPECT_TRUE(system->_writeTexture(*texture, Box(2, 0, 1, 4, 2, 2), source));
+    EXPECT_FALSE(texture->_isDirty());
+    const uint8* copy = texture->_getPixels();
+    EXPECT_TRUE(std::all_of(copy, copy + 4 * 2 * 2 * 4, [](uint8 b) { return b == 0; }))
+        << "the CPU copy was dropped when the locked box went out, and not written since";
+
+    const struct {
+        const char* name;
+        TexturePtr texture;
+        Box box;
+        PixelBox source;
+    } bad[] = {
+        {"a texture with a CPU copy",
+         TextureManager::getSingleton().createManual("WithCopy", group(), TEX_TYPE_2D, 4, 2, 0,
+                                                     PF_BYTE_BGRA),
+         Box(0, 0, 2, 2), source},
+        {"a box beyond the last layer", texture, Box(2, 0, 2, 4, 2, 3), source},
+        {"a box beyond the right edge", texture, Box(3, 0, 1, 5, 2, 2), source},
+        {"two layers", texture, Box(2, 0, 0, 4, 2, 2), source},
+        {"another format", texture, Box(2, 0, 1, 4, 2, 2),
+         PixelBox(Box(0, 0, 2, 2), PF_BYTE_RGBA, block, 3)},
+        {"another size", texture, Box(1, 0, 1, 4, 2, 2), source},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(system->_writeTexture(*c.texture, c.box, c.source), Exception);
+    }
+
+    Pass* pass = makePass("Written");
+    auto layerQuad = [](float layer) {
+        std::vector<Vertex> corners = quadVertices(-1, -1, 1, 1, 0, {255, 255, 255, 255});
+        for (Vertex& v : corners)
+            v.layer = layer;
+        return Geometry(RenderOperation::OT_TRIANGLE_STRIP, corners, true);
+    };
+    Geometry layer0 = layerQuad(0), layer1 = layerQuad(1);
+    frame([&] { draw(pass, layer1); });
+    EXPECT_TRUE(near(at(3, 8), red));
+    EXPECT_TRUE(near(at(12, 8), blue)) << "the block lies over what was locked before it";
+    frame([&] { draw(pass, layer0); });
+    EXPECT_TRUE(near(at(3, 8), red));
+    EXPECT_TRUE(near(at(12, 8), red));
 }
 
 TEST_F(GLPixelTest, DepthFollowsThePass) {

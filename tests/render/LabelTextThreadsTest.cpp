@@ -42,14 +42,17 @@ protected:
     /// threads. The pages hold them all: a repack moves pictures in the held map's order, which
     /// follows the units' addresses, so that a scene that repacks may be placed otherwise by
     /// another manager whatever the threads.
-    Drawn drawScene(unsigned threads) {
+    Drawn drawScene(unsigned threads, bool layered = false) {
         delete manager;
         manager = LabelManager::getSingletonPtr();
         renderer = LabelTestAccess::renderer(manager);
         set = manager->createLabelSet("main");
         node->attachObject(set);
         manager->setCellMode(LCM_PACKED);
-        manager->setMaxRenderPages(8);
+        manager->setPageArray(layered);
+        manager->setCoverageText(layered);
+        // Colour pictures (emoji, boxes) take layers of their own beside the coverage.
+        manager->setMaxRenderPages(layered ? 16 : 8);
         manager->setMaxRenderNum(2000);
         manager->setTextThreads(threads);
         EXPECT_EQ(manager->getTextThreads(), threads);
@@ -108,8 +111,11 @@ protected:
             }
         }
         for (uint32 page = 0; page < manager->getRenderPageCount(); ++page) {
-            const uint8* texels = renderer->getPages().getPage(page).texture->_getPixels();
-            result.pages.emplace_back(texels, texels + 1024 * 1024 * 4);
+            const TextPageSet::Page& held = renderer->getPages().getPage(page);
+            const std::size_t bytes =
+                1024 * 1024 * (held.kind == TextPageKind::Coverage ? 2 : 4); // a layer's
+            const uint8* texels = held.texture->_getPixels() + held.layer * bytes;
+            result.pages.emplace_back(texels, texels + bytes);
         }
         result.rasterised = manager->getRasterisedCount();
         return result;
@@ -117,21 +123,24 @@ protected:
 };
 
 TEST_F(LabelTextThreads, PicturesPlacesAndPagesAreTheSingleThreadedOnes) {
-    const Drawn alone = drawScene(0);
-    ASSERT_LT(alone.pages.size(), 8u);
-    ASSERT_EQ(alone.drawn.back(), 1200u);
+    for (bool layered : {false, true}) {
+        SCOPED_TRACE(layered ? "coverage in layers of arrays" : "2D pages");
+        const Drawn alone = drawScene(0, layered);
+        ASSERT_LT(alone.pages.size(), layered ? 16u : 8u);
+        ASSERT_EQ(alone.drawn.back(), 1200u);
 
-    for (unsigned threads : {1u, 4u}) {
-        SCOPED_TRACE(std::to_string(threads) + " text threads");
-        const Drawn pooled = drawScene(threads);
-        EXPECT_EQ(pooled.drawn, alone.drawn);
-        EXPECT_EQ(pooled.rasterised, alone.rasterised);
-        ASSERT_EQ(pooled.places.size(), alone.places.size());
-        for (const auto& [name, place] : alone.places)
-            EXPECT_TRUE(pooled.places.at(name) == place) << name;
-        ASSERT_EQ(pooled.pages.size(), alone.pages.size());
-        for (std::size_t page = 0; page < alone.pages.size(); ++page)
-            EXPECT_TRUE(pooled.pages[page] == alone.pages[page]) << "page " << page;
+        for (unsigned threads : {1u, 4u}) {
+            SCOPED_TRACE(std::to_string(threads) + " text threads");
+            const Drawn pooled = drawScene(threads, layered);
+            EXPECT_EQ(pooled.drawn, alone.drawn);
+            EXPECT_EQ(pooled.rasterised, alone.rasterised);
+            ASSERT_EQ(pooled.places.size(), alone.places.size());
+            for (const auto& [name, place] : alone.places)
+                EXPECT_TRUE(pooled.places.at(name) == place) << name;
+            ASSERT_EQ(pooled.pages.size(), alone.pages.size());
+            for (std::size_t page = 0; page < alone.pages.size(); ++page)
+                EXPECT_TRUE(pooled.pages[page] == alone.pages[page]) << "page " << page;
+        }
     }
 }
 

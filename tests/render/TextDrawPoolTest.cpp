@@ -178,4 +178,28 @@ TEST(TextDrawPoolTest, BatchesInTurnAndAnEmptyBatch) {
         EXPECT_TRUE(first[i].pixels == second[i].pixels) << caseName(i);
 }
 
+TEST(TextDrawPoolTest, CallerDrawsWhileABatchIsDrawnAndFinishWaitsForIt) {
+    std::vector<Text> texts;
+    std::vector<TextDrawJob> jobs = batch(texts), none;
+    TextDrawPool pool(3);
+    pool.finish(); // nothing begun
+    pool.begin(none);
+    pool.finish();
+    pool.begin(jobs);
+    // The calling thread's own rasteriser works beside the workers, as the packed store's
+    // placing does.
+    TextRasteriser rasteriser;
+    std::vector<std::vector<uint8_t>> expected;
+    std::vector<TextCellSize> sizes(jobs.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        expected.push_back(drawnAlone(rasteriser, jobs[i], sizes[i]));
+    pool.finish();
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        SCOPED_TRACE(caseName(i) + ", job " + std::to_string(i));
+        EXPECT_EQ(jobs[i].size.width, sizes[i].width);
+        EXPECT_EQ(jobs[i].size.height, sizes[i].height);
+        EXPECT_TRUE(jobs[i].pixels == expected[i]);
+    }
+}
+
 } // namespace

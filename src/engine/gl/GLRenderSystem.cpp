@@ -377,6 +377,19 @@ void GLRenderSystem::_uploadTexture(Texture& texture) {
     checkGLError("uploading a texture", "GLRenderSystem::_uploadTexture");
 }
 
+bool GLRenderSystem::writeTexture(Texture& texture, const Box& box, const PixelBox& src) {
+    flush();
+    makeCurrent();
+    const HostStateScope hostState(*this);
+    if (texture._isDirty() || !GLTexture::currentName(texture, mContext.get())) {
+        ++mStats.textureUploads;
+        GLTexture::update(texture, mContext);
+    }
+    GLTexture::write(texture, mContext, box, src);
+    checkGLError("writing a texture", "GLRenderSystem::_writeTexture");
+    return true;
+}
+
 void GLRenderSystem::_readPixels(const RenderTarget* target, std::vector<uint8>& rgba) {
     flush();
     makeCurrent();

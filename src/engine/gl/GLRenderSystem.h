@@ -56,6 +56,11 @@ public:
     /// Pixels a side of the target draws are prepared in.
     static constexpr unsigned int kPrimerSize = 6;
 
+protected:
+    /// Draws gathered so far go out first: they saw the texture as it was. The GL texture is
+    /// made (or brought up to date) first where it must be.
+    bool writeTexture(Texture& texture, const Box& box, const PixelBox& src) override;
+
 private:
     /// Opens the headless context on first use and makes the context current; from then on the
     /// context is in use and stays. Throws Exception when the host's context is not current.

@@ -5,6 +5,7 @@
 #include "GLContext.h"
 
 #include "Orv/Exception.h"
+#include "Orv/PixelFormat.h"
 #include "Orv/Texture.h"
 
 namespace Orv {
@@ -87,6 +88,27 @@ void uploadBox(const Texture& texture, GLenum target, const GLPixelFormat& forma
 }
 
 } // namespace
+
+void GLTexture::write(const Texture& texture, const std::shared_ptr<GLContext>& context,
+                      const Box& box, const PixelBox& src) {
+    const GLPixelFormat format = glPixelFormat(texture);
+    const GLenum bound = target(texture);
+    glBindTexture(bound, currentName(texture, context.get()));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(src.rowPitch));
+    glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_IMAGES, 0);
+    if (bound == GL_TEXTURE_2D_ARRAY)
+        glTexSubImage3D(bound, 0, GLint(box.left), GLint(box.top), GLint(box.front),
+                        GLsizei(box.getWidth()), GLsizei(box.getHeight()), 1, format.format,
+                        GL_UNSIGNED_BYTE, src.data);
+    else
+        glTexSubImage2D(bound, 0, GLint(box.left), GLint(box.top), GLsizei(box.getWidth()),
+                        GLsizei(box.getHeight()), format.format, GL_UNSIGNED_BYTE, src.data);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
 
 GLuint GLTexture::update(Texture& texture, const std::shared_ptr<GLContext>& context) {
     const GLPixelFormat format = glPixelFormat(texture);

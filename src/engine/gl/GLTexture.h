@@ -24,6 +24,10 @@ public:
     /// memory go. Leaves the texture bound to its target. Throws Exception for pixel formats GL
     /// cannot take.
     static GLuint update(Texture& texture, const std::shared_ptr<GLContext>& context);
+    /// Writes `src` (rows src.rowPitch pixels apart, the texture's format) into `box` of the GL
+    /// texture of `texture` in `context` (current), which update made. Leaves the texture bound.
+    static void write(const Texture& texture, const std::shared_ptr<GLContext>& context,
+                      const Box& box, const PixelBox& src);
     /// GL_TEXTURE_2D_ARRAY for array textures, else GL_TEXTURE_2D.
     static GLenum target(const Texture& texture);
 
