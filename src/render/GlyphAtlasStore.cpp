@@ -85,7 +85,7 @@ bool GlyphAtlasStore::acquirePlanned(LabelUnit& unit, const UnitJob* job) {
         size = job->size;
         planned = &job->planned;
     } else {
-        size = measure(unit);
+        size = shape(unit);
         plan(unit, size, *mContext.rasteriser, mScratch, mPlanned);
         planned = &mPlanned;
     }
@@ -390,8 +390,8 @@ void GlyphAtlasStore::prepare(const std::vector<LabelObject*>& drawOrder,
 void GlyphAtlasStore::layOut(unsigned worker, TextRasteriser& rasteriser, std::size_t index) {
     UnitJob& job = mJobs[index];
     try {
-        job.size = rasteriser.measure(job.words, job.fontName, job.emSizePx, job.frame, job.style,
-                                      job.layout);
+        job.size = rasteriser.shape(job.words, job.fontName, job.emSizePx, job.frame, job.style,
+                                    job.layout);
         plan(*job.unit, job.size, rasteriser, mThreadScratch[worker], job.planned);
         for (const Planned& quad : job.planned) {
             cairo_scaled_font_t* font = quad.key.font;

@@ -7,6 +7,7 @@
 #include "render/GlyphCoverage.h"
 
 #include "Orv/Log.h"
+#include "engine/core/Assert.h"
 
 #include <harfbuzz/hb-ot.h>
 #include <pango/pangocairo.h>
@@ -28,6 +29,8 @@ constexpr float kMinSizePx = 1.0f;
 constexpr float kMaxSizePx = 128.0f;
 // Pixels composed in one fixed-length step; the surface's width is a multiple of it.
 constexpr unsigned kBlock = 128;
+// Fonts whose colour glyphs are remembered; a few dozen a scene.
+constexpr std::size_t kMaxColourFonts = 64;
 
 /// Family names compare as fontconfig compares them: spaces ignored, case folded.
 std::string foldFamilyName(const std::string& name) {
@@ -98,18 +101,22 @@ TextRasteriser::TextRasteriser()
     : mSurface(nullptr), mCairo(nullptr), mFontMap(pango_cairo_font_map_get_default()),
       mContext(pango_font_map_create_context(mFontMap)), mLayout(nullptr),
       mFont(pango_font_description_new()), mFamily(nullptr), mSizePx(0.0f), mCoverageRow(0),
-      mPlacement() {
+      mLine(mFontMap), mPlacement() {
     reserve(kCellWidth, kCellHeight);
+    mColourFonts.reserve(kMaxColourFonts); // so that remembering a font never throws
     // Grey anti-aliasing: the coverage is read back from the alpha channel.
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
     pango_cairo_context_set_font_options(mContext, options);
+    mLine.follow(mCairo, options);
     cairo_font_options_destroy(options);
     mLayout = pango_layout_new(mContext);
     reloadFamilies();
 }
 
 void TextRasteriser::reloadFamilies() {
+    mLine.forgetFonts();
+    forgetColourFonts();
     mFamilies.clear();
     mRequestedFamily.clear();
     mFamily = nullptr;
@@ -127,7 +134,14 @@ void TextRasteriser::reloadFamilies() {
     std::sort(mFamilies.begin(), mFamilies.end());
 }
 
+void TextRasteriser::forgetColourFonts() const {
+    for (const auto& [font, colour] : mColourFonts)
+        g_object_unref(font);
+    mColourFonts.clear();
+}
+
 TextRasteriser::~TextRasteriser() {
+    forgetColourFonts();
     pango_font_description_free(mFont);
     g_object_unref(mLayout);
     g_object_unref(mContext);
@@ -164,6 +178,7 @@ void TextRasteriser::reserve(unsigned width, unsigned height) {
     mSurface = surface;
     mCairo = cr;
     pango_cairo_update_context(mCairo, mContext);
+    mLine.follow(mCairo, pango_cairo_context_get_font_options(mContext));
     if (mVertical)
         applyOrientation();
     cairo_set_source_rgb(mCairo, 1.0, 1.0, 1.0);
@@ -266,72 +281,87 @@ bool TextRasteriser::selectFont(const uint16_t* fontName, float emSizePx) {
     return true;
 }
 
-namespace {
-
-bool hasColourGlyphs(PangoFont* font) {
-    hb_font_t* shaped = font ? pango_font_get_hb_font(font) : nullptr;
+bool TextRasteriser::isColourFont(PangoFont* font) const {
+    if (!font)
+        return false;
+    for (const auto& [known, colour] : mColourFonts)
+        if (known == font)
+            return colour;
+    hb_font_t* shaped = pango_font_get_hb_font(font);
     hb_face_t* face = shaped ? hb_font_get_face(shaped) : nullptr;
-    return face &&
-           (hb_ot_color_has_png(face) || hb_ot_color_has_layers(face) || hb_ot_color_has_svg(face));
+    const bool colour = face && (hb_ot_color_has_png(face) || hb_ot_color_has_layers(face) ||
+                                 hb_ot_color_has_svg(face));
+    // Held, so that a font freed and another made at its address is not taken for it.
+    if (mColourFonts.size() == kMaxColourFonts)
+        forgetColourFonts();
+    mColourFonts.emplace_back(PANGO_FONT(g_object_ref(font)), colour);
+    return colour;
 }
 
-} // namespace
+void TextRasteriser::appendRun(const PangoGlyphItem& run, int& pen, int baseline,
+                               std::vector<LaidOutGlyph>& out) const {
+    const double unit = 1.0 / PANGO_SCALE;
+    PangoFont* font = run.item->analysis.font;
+    cairo_scaled_font_t* scaled =
+        font ? pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font)) : nullptr;
+    LaidOutGlyph glyph{};
+    glyph.font = scaled;
+    glyph.pangoFont = font;
+    glyph.colourFont = isColourFont(font);
+    glyph.alpha = 255;
+    for (GSList* extra = run.item->analysis.extra_attrs; extra; extra = extra->next) {
+        const auto* attribute = static_cast<const PangoAttribute*>(extra->data);
+        if (attribute->klass->type == PANGO_ATTR_FOREGROUND) {
+            const PangoColor& c = reinterpret_cast<const PangoAttrColor*>(attribute)->color;
+            glyph.spanColour = true;
+            glyph.colour = (c.red >> 8) | (c.green >> 8) << 8 | (c.blue >> 8) << 16;
+        } else if (attribute->klass->type == PANGO_ATTR_FOREGROUND_ALPHA) {
+            glyph.alpha =
+                static_cast<uint8_t>(reinterpret_cast<const PangoAttrInt*>(attribute)->value >> 8);
+        }
+    }
+    const int rise = run.y_offset;
+    const PangoGlyphString* glyphs = run.glyphs;
+    for (int i = 0; i < glyphs->num_glyphs; ++i) {
+        const PangoGlyphInfo& info = glyphs->glyphs[i];
+        const int x = pen + info.geometry.x_offset;
+        const int y = baseline - rise + info.geometry.y_offset;
+        pen += info.geometry.width;
+        if (!scaled || info.glyph == PANGO_GLYPH_EMPTY)
+            continue;
+        glyph.glyph = info.glyph;
+        if (mPlacement.vertical) {
+            glyph.x = mPlacement.shiftX - y * unit;
+            glyph.y = mPlacement.shiftY + x * unit;
+        } else {
+            glyph.x = mPlacement.shiftX + x * unit;
+            glyph.y = mPlacement.shiftY + y * unit;
+        }
+        out.push_back(glyph);
+    }
+}
 
 void TextRasteriser::laidOutGlyphs(std::vector<LaidOutGlyph>& out) const {
     out.clear();
     if (!mPlacement.drawn)
         return;
-    const double unit = 1.0 / PANGO_SCALE;
-    PangoLayoutIter* iter = pango_layout_get_iter(mLayout);
     // As Pango's renderer puts them down: each line from its logical left at its baseline, runs
     // one after the other, each glyph at the pen plus its own offset.
+    if (mAsLine) {
+        int pen = mLine.logical().x;
+        for (const PangoGlyphItem& run : mLine.runs())
+            appendRun(run, pen, mLine.baseline(), out);
+        return;
+    }
+    PangoLayoutIter* iter = pango_layout_get_iter(mLayout);
     do {
         PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
         PangoRectangle logical;
         pango_layout_iter_get_line_extents(iter, nullptr, &logical);
         const int baseline = pango_layout_iter_get_baseline(iter);
         int pen = logical.x;
-        for (GSList* item = line->runs; item; item = item->next) {
-            const auto* run = static_cast<const PangoGlyphItem*>(item->data);
-            PangoFont* font = run->item->analysis.font;
-            cairo_scaled_font_t* scaled =
-                font ? pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font)) : nullptr;
-            LaidOutGlyph glyph{};
-            glyph.font = scaled;
-            glyph.pangoFont = font;
-            glyph.colourFont = hasColourGlyphs(font);
-            glyph.alpha = 255;
-            for (GSList* extra = run->item->analysis.extra_attrs; extra; extra = extra->next) {
-                const auto* attribute = static_cast<const PangoAttribute*>(extra->data);
-                if (attribute->klass->type == PANGO_ATTR_FOREGROUND) {
-                    const PangoColor& c = reinterpret_cast<const PangoAttrColor*>(attribute)->color;
-                    glyph.spanColour = true;
-                    glyph.colour = (c.red >> 8) | (c.green >> 8) << 8 | (c.blue >> 8) << 16;
-                } else if (attribute->klass->type == PANGO_ATTR_FOREGROUND_ALPHA) {
-                    glyph.alpha = static_cast<uint8_t>(
-                        reinterpret_cast<const PangoAttrInt*>(attribute)->value >> 8);
-                }
-            }
-            const int rise = run->y_offset;
-            const PangoGlyphString* glyphs = run->glyphs;
-            for (int i = 0; i < glyphs->num_glyphs; ++i) {
-                const PangoGlyphInfo& info = glyphs->glyphs[i];
-                const int x = pen + info.geometry.x_offset;
-                const int y = baseline - rise + info.geometry.y_offset;
-                pen += info.geometry.width;
-                if (!scaled || info.glyph == PANGO_GLYPH_EMPTY)
-                    continue;
-                glyph.glyph = info.glyph;
-                if (mPlacement.vertical) {
-                    glyph.x = mPlacement.shiftX - y * unit;
-                    glyph.y = mPlacement.shiftY + x * unit;
-                } else {
-                    glyph.x = mPlacement.shiftX + x * unit;
-                    glyph.y = mPlacement.shiftY + y * unit;
-                }
-                out.push_back(glyph);
-            }
-        }
+        for (GSList* item = line->runs; item; item = item->next)
+            appendRun(*static_cast<const PangoGlyphItem*>(item->data), pen, baseline, out);
     } while (pango_layout_iter_next_line(iter));
     pango_layout_iter_free(iter);
 }
@@ -360,57 +390,64 @@ void TextRasteriser::laidOutLines(std::vector<RecordedLine>& out) {
 }
 
 bool TextRasteriser::usesColourFont() const {
-    for (GSList* line = pango_layout_get_lines_readonly(mLayout); line; line = line->next)
-        for (GSList* run = static_cast<PangoLayoutLine*>(line->data)->runs; run; run = run->next) {
-            PangoFont* font = static_cast<PangoGlyphItem*>(run->data)->item->analysis.font;
-            hb_font_t* shaped = font ? pango_font_get_hb_font(font) : nullptr;
-            hb_face_t* face = shaped ? hb_font_get_face(shaped) : nullptr;
-            if (face && (hb_ot_color_has_png(face) || hb_ot_color_has_layers(face) ||
-                         hb_ot_color_has_svg(face)))
+    if (mAsLine) {
+        for (const PangoGlyphItem& run : mLine.runs())
+            if (isColourFont(run.item->analysis.font))
                 return true;
-        }
+        return false;
+    }
+    for (GSList* line = pango_layout_get_lines_readonly(mLayout); line; line = line->next)
+        for (GSList* run = static_cast<PangoLayoutLine*>(line->data)->runs; run; run = run->next)
+            if (isColourFont(static_cast<PangoGlyphItem*>(run->data)->item->analysis.font))
+                return true;
     return false;
 }
 
-void TextRasteriser::fitLayout(const TextFrame& frame) {
-    int width = -1, height = -1;
-    bool ellipsis = false;
-    PangoWrapMode wrap = PANGO_WRAP_WORD_CHAR;
+TextRasteriser::Fit TextRasteriser::fitFor(const TextFrame& frame) const {
+    Fit fit{-1, -1, false};
     // The outline, the box's padding and the extra pixel lie outside the laid-out lines.
     const double margin = 2.0 * mStyle.inkMarginPx() + 1.0;
     const double room = std::max(double(frame.maxWidth) - margin, 1.0);
     if (frame.wrapWidthPx > 0.0f || frame.ellipsis) {
         const double wrapAt =
             frame.wrapWidthPx > 0.0f ? std::min<double>(frame.wrapWidthPx, room) : room;
-        width = static_cast<int>(std::max(wrapAt, 1.0) * PANGO_SCALE);
-        ellipsis = frame.ellipsis;
+        fit.width = static_cast<int>(std::max(wrapAt, 1.0) * PANGO_SCALE);
+        fit.ellipsis = frame.ellipsis;
         // Unwrapped lines are each cut with an ellipsis; wrapped ones end where the frame does.
-        if (ellipsis && frame.wrapWidthPx > 0.0f)
-            height =
+        if (fit.ellipsis && frame.wrapWidthPx > 0.0f)
+            fit.height =
                 static_cast<int>(std::max(double(frame.maxHeight) - margin, 1.0) * PANGO_SCALE);
     }
-    if (width != mLayoutWidth) {
-        pango_layout_set_width(mLayout, width);
-        pango_layout_set_wrap(mLayout, wrap);
-        mLayoutWidth = width;
+    return fit;
+}
+
+void TextRasteriser::fitLayout(const TextFrame& frame) {
+    const Fit fit = fitFor(frame);
+    if (fit.width != mLayoutWidth) {
+        pango_layout_set_width(mLayout, fit.width);
+        pango_layout_set_wrap(mLayout, PANGO_WRAP_WORD_CHAR);
+        mLayoutWidth = fit.width;
     }
-    if (height != mLayoutHeight) {
-        pango_layout_set_height(mLayout, height);
-        mLayoutHeight = height;
+    if (fit.height != mLayoutHeight) {
+        pango_layout_set_height(mLayout, fit.height);
+        mLayoutHeight = fit.height;
     }
-    if (ellipsis != mLayoutEllipsis) {
-        pango_layout_set_ellipsize(mLayout, ellipsis ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
-        mLayoutEllipsis = ellipsis;
+    if (fit.ellipsis != mLayoutEllipsis) {
+        pango_layout_set_ellipsize(mLayout,
+                                   fit.ellipsis ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
+        mLayoutEllipsis = fit.ellipsis;
     }
 }
 
 void TextRasteriser::layout(const uint16_t* words, const uint16_t* fontName, float emSizePx,
                             const TextFrame& frame, const TextStyle& style,
-                            const TextLayout* choices) {
+                            const TextLayout* choices, bool glyphsOnly) {
     Placement& placement = mPlacement;
     placement = Placement();
     placement.size = {1, 1};
     placement.whole = {1, 1};
+    mAsLine = false;
+    mLine.clear();
     mStyle = style;
     mStyle.outlineWidthPx = std::min(std::max(style.outlineWidthPx, 0.0f), kMaxOutlineWidthPx);
     const std::string text = utf16ToUtf8(words, frame.maxTextUnits);
@@ -419,6 +456,11 @@ void TextRasteriser::layout(const uint16_t* words, const uint16_t* fontName, flo
         return;
     if (choices && choices->isDefault())
         choices = nullptr;
+    if (glyphsOnly && !choices && mLine.shape(text, mFont, fitFor(frame).width)) {
+        mAsLine = true;
+        place(mLine.ink(), mLine.logical(), frame, false);
+        return;
+    }
     const bool vertical = choices && choices->vertical;
     setVertical(vertical);
     if (vertical) {
@@ -439,6 +481,17 @@ void TextRasteriser::layout(const uint16_t* words, const uint16_t* fontName, flo
     }
     PangoRectangle ink, logical;
     pango_layout_get_extents(mLayout, &ink, &logical);
+    place(ink, logical, frame, vertical);
+    if (choices)
+        for (const TextSpan& span : choices->spans) {
+            placement.spanColours |= (span.fields & TextSpan::Colour) != 0;
+            placement.lines |= (span.fields & (TextSpan::Underline | TextSpan::Strike)) != 0;
+        }
+}
+
+void TextRasteriser::place(const PangoRectangle& ink, const PangoRectangle& logical,
+                           const TextFrame& frame, bool vertical) {
+    Placement& placement = mPlacement;
     const double unit = 1.0 / PANGO_SCALE;
     double left = logical.x * unit, top = logical.y * unit;
     double right = (logical.x + logical.width) * unit, bottom = (logical.y + logical.height) * unit;
@@ -478,11 +531,6 @@ void TextRasteriser::layout(const uint16_t* words, const uint16_t* fontName, flo
     placement.drawn = true;
     placement.vertical = vertical;
     placement.colourGlyphs = usesColourFont();
-    if (choices)
-        for (const TextSpan& span : choices->spans) {
-            placement.spanColours |= (span.fields & TextSpan::Colour) != 0;
-            placement.lines |= (span.fields & (TextSpan::Underline | TextSpan::Strike)) != 0;
-        }
 }
 
 void TextRasteriser::setVertical(bool vertical) {
@@ -650,7 +698,14 @@ void TextRasteriser::settleAlignment(const TextLayout& choices) {
 TextCellSize TextRasteriser::measure(const uint16_t* words, const uint16_t* fontName,
                                      float emSizePx, const TextFrame& frame, const TextStyle& style,
                                      const TextLayout* choices) {
-    layout(words, fontName, emSizePx, frame, style, choices);
+    layout(words, fontName, emSizePx, frame, style, choices, false);
+    return mPlacement.size;
+}
+
+TextCellSize TextRasteriser::shape(const uint16_t* words, const uint16_t* fontName, float emSizePx,
+                                   const TextFrame& frame, const TextStyle& style,
+                                   const TextLayout* choices) {
+    layout(words, fontName, emSizePx, frame, style, choices, true);
     return mPlacement.size;
 }
 
@@ -658,7 +713,7 @@ TextCellSize TextRasteriser::rasterise(const uint16_t* words, const uint16_t* fo
                                        float emSizePx, unsigned long colour, uint8_t* dst,
                                        size_t dstRowBytes, const TextFrame& frame,
                                        const TextStyle& style, const TextLayout* choices) {
-    layout(words, fontName, emSizePx, frame, style, choices);
+    layout(words, fontName, emSizePx, frame, style, choices, false);
     drawLaidOut(colour, dst, dstRowBytes);
     return mPlacement.size;
 }
@@ -698,6 +753,7 @@ void TextRasteriser::drawGlyphs(bool inColour, unsigned long colour) {
 }
 
 void TextRasteriser::drawLaidOut(unsigned long colour, uint8_t* dst, size_t dstRowBytes) {
+    ORV_ASSERT(!mAsLine, "a shaped line is not drawn");
     const Placement& placement = mPlacement;
     if (!placement.drawn) {
         std::memset(dst, 0, 4);
@@ -722,6 +778,7 @@ void TextRasteriser::drawLaidOut(unsigned long colour, uint8_t* dst, size_t dstR
 }
 
 void TextRasteriser::drawLaidOutCoverage(uint8_t* dst, size_t dstRowBytes) {
+    ORV_ASSERT(!mAsLine, "a shaped line is not drawn");
     const Placement& placement = mPlacement;
     if (!placement.drawn) {
         std::memset(dst, 0, 2);

@@ -2,6 +2,7 @@
 // objects but the log; owned by the renderer.
 #pragma once
 
+#include "render/ShapedLine.h"
 #include "render/TextLineRecorder.h"
 #include "render/TextStyle.h"
 
@@ -13,15 +14,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-typedef struct _cairo cairo_t;
-typedef struct _cairo_scaled_font cairo_scaled_font_t;
-typedef struct _cairo_surface cairo_surface_t;
-typedef struct _PangoFontMap PangoFontMap;
-typedef struct _PangoContext PangoContext;
-typedef struct _PangoLayout PangoLayout;
-typedef struct _PangoFontDescription PangoFontDescription;
-typedef struct _PangoFont PangoFont;
 
 namespace Orv {
 
@@ -111,6 +103,13 @@ public:
     TextCellSize measure(const uint16_t* words, const uint16_t* fontName, float emSizePx,
                          const TextFrame& frame = TextFrame::cell(),
                          const TextStyle& style = TextStyle(), const TextLayout* layout = nullptr);
+    /// The size measure gives for the same arguments, laid out only for laidOutGlyphs: a line
+    /// without layout choices that needs no breaking is shaped without a PangoLayout, at the
+    /// positions measure gives its glyphs. Not to be drawn: drawLaidOut and drawLaidOutCoverage
+    /// do not follow it.
+    TextCellSize shape(const uint16_t* words, const uint16_t* fontName, float emSizePx,
+                       const TextFrame& frame = TextFrame::cell(),
+                       const TextStyle& style = TextStyle(), const TextLayout* layout = nullptr);
     /// Draws what the last measure laid out, as rasterise would, into `dst` (room for the size
     /// measure returned, rows `dstRowBytes` apart). Only between measure and the next measure
     /// or rasterise.
@@ -142,6 +141,8 @@ public:
     /// (emptied first): Pango units from the picture's top-left corner, turned as the glyphs are
     /// in vertical text; none when nothing was laid out.
     void laidOutLines(std::vector<RecordedLine>& out);
+    /// Whether the last layout (a shape's) went without a PangoLayout.
+    bool laidOutAsLine() const { return mAsLine; }
     /// Whether the last layout has anything to draw; false where it gives a clear 1 x 1 picture.
     bool laidOutDrawn() const { return mPlacement.drawn; }
     /// Whether the last layout's lines are turned a quarter clockwise (vertical text): its glyphs
@@ -168,9 +169,14 @@ private:
         bool vertical;     ///< the laid-out lines are turned a quarter clockwise
         bool lines;        ///< some spans are underlined or struck through
     };
-    /// Lays the words out into mPlacement; the one place text is laid out.
+    /// Lays the words out into mPlacement; the one place text is laid out. `glyphsOnly`: for
+    /// laidOutGlyphs alone, so that a line may go through mLine.
     void layout(const uint16_t* words, const uint16_t* fontName, float emSizePx,
-                const TextFrame& frame, const TextStyle& style, const TextLayout* choices);
+                const TextFrame& frame, const TextStyle& style, const TextLayout* choices,
+                bool glyphsOnly);
+    /// mPlacement from the laid-out extents (Pango units, from the layout's top-left corner).
+    void place(const PangoRectangle& ink, const PangoRectangle& logical, const TextFrame& frame,
+               bool vertical);
     /// Gives the layout the alignment, spacing and span attributes of `choices`, or Pango's
     /// defaults for null; before the text is set.
     void dressLayout(const TextLayout* choices);
@@ -196,6 +202,19 @@ private:
     const std::string* findFamily(const std::string& name) const;
     /// Whether a run of the laid-out text uses a font with colour glyphs.
     bool usesColourFont() const;
+    /// Whether `font` (may be null) has colour glyphs; remembered per font.
+    bool isColourFont(PangoFont* font) const;
+    void forgetColourFonts() const;
+    /// Appends the glyphs of `run`, drawn from `pen` (Pango units, moved past the run) at
+    /// `baseline`, to `out`.
+    void appendRun(const PangoGlyphItem& run, int& pen, int baseline,
+                   std::vector<LaidOutGlyph>& out) const;
+    /// The layout's width, height (Pango units, -1 for none) and ellipsis for `frame`.
+    struct Fit {
+        int width, height;
+        bool ellipsis;
+    };
+    Fit fitFor(const TextFrame& frame) const;
     /// Sets the layout's width, wrapping, height and ellipsis for `frame`.
     void fitLayout(const TextFrame& frame);
     /// Makes the surface and the coverage hold at least `width` x `height` pixels.
@@ -234,8 +253,12 @@ private:
     bool mLayoutEllipsis = false;
     bool mDressed = false;  // the layout holds settings of a TextLayout, not Pango's defaults
     bool mVertical = false; // the context is turned for vertical lines
-    Placement mPlacement;   // of the last layout
-    TextStyle mStyle;       // of the last layout
+    ShapedLine mLine;       // the last layout when mAsLine
+    bool mAsLine = false;   // the last layout is mLine's, not mLayout's
+    /// Fonts asked whether they have colour glyphs, each held by a reference; a few dozen.
+    mutable std::vector<std::pair<PangoFont*, bool>> mColourFonts;
+    Placement mPlacement; // of the last layout
+    TextStyle mStyle;     // of the last layout
     TextStyleComposer mComposer;
     TextLineRecorder mLineRecorder;
 };

@@ -85,6 +85,12 @@ TextCellSize TextStore::measure(const LabelUnit& unit) const {
                                         styleOf(unit), LabelTreeAccess::textLayout(unit));
 }
 
+TextCellSize TextStore::shape(const LabelUnit& unit) const {
+    return mContext.rasteriser->shape(LabelTreeAccess::words(unit), LabelTreeAccess::fontName(unit),
+                                      unit.getFontSize() * mContext.textScale, frame(unit),
+                                      styleOf(unit), LabelTreeAccess::textLayout(unit));
+}
+
 void TextStore::measureInto(LabelUnit& unit) const {
     const TextCellSize size = measure(unit);
     UnitRenderState& measured = renderState(unit);

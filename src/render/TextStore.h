@@ -115,6 +115,8 @@ public:
     TextStyle styleOf(const LabelUnit& unit) const;
     /// The size the unit's picture takes when drawn now, without drawing it.
     TextCellSize measure(const LabelUnit& unit) const;
+    /// measure's size, laid out only for the rasteriser's laidOutGlyphs (TextRasteriser::shape).
+    TextCellSize shape(const LabelUnit& unit) const;
     /// Gives the unit the size acquire would give it, without drawing or taking a place.
     void measureInto(LabelUnit& unit) const;
 
