@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -45,6 +46,14 @@ protected:
         std::vector<uint8> rgba;
         target->readPixels(rgba);
         return rgba;
+    }
+    /// Pixels of the frame unlike its bottom-right one, the background: what the labels drew.
+    static int inked(const std::vector<uint8>& rgba) {
+        const uint8* background = &rgba[rgba.size() - 4];
+        int count = 0;
+        for (std::size_t p = 0; p < rgba.size(); p += 4)
+            count += !std::equal(background, background + 3, &rgba[p]);
+        return count;
     }
 
     std::unique_ptr<Root> root;

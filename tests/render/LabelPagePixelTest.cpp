@@ -49,14 +49,6 @@ protected:
             beyond += most > levels;
         }
     }
-    /// Pixels of the frame unlike its bottom-right one, the background: what the labels drew.
-    static int inked(const std::vector<uint8>& rgba) {
-        const uint8* background = &rgba[rgba.size() - 4];
-        int count = 0;
-        for (std::size_t p = 0; p < rgba.size(); p += 4)
-            count += !std::equal(background, background + 3, &rgba[p]);
-        return count;
-    }
 };
 
 // Each look drawn from colour pages, from layers of a colour array, and as coverage: in
