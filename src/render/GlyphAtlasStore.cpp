@@ -390,8 +390,9 @@ void GlyphAtlasStore::prepare(const std::vector<LabelObject*>& drawOrder,
 void GlyphAtlasStore::layOut(unsigned worker, TextRasteriser& rasteriser, std::size_t index) {
     UnitJob& job = mJobs[index];
     try {
-        job.size = rasteriser.shape(job.words, job.fontName, job.emSizePx, job.frame, job.style,
-                                    job.layout);
+        const TextDrawJob& text = job.text;
+        job.size = rasteriser.shape(text.words, text.fontName, text.emSizePx, text.frame,
+                                    text.style, text.layout);
         plan(*job.unit, job.size, rasteriser, mThreadScratch[worker], job.planned);
         for (const Planned& quad : job.planned) {
             cairo_scaled_font_t* font = quad.key.font;
@@ -441,12 +442,7 @@ void GlyphAtlasStore::prepareInPool(const std::vector<LabelObject*>& drawOrder,
                         continue;
                     UnitJob job{};
                     job.unit = unit;
-                    job.words = LabelTreeAccess::words(*unit);
-                    job.fontName = LabelTreeAccess::fontName(*unit);
-                    job.emSizePx = unit->getFontSize() * mContext.textScale;
-                    job.frame = frame(*unit);
-                    job.style = styleOf(*unit);
-                    job.layout = LabelTreeAccess::textLayout(*unit);
+                    job.text = drawJobOf(*unit);
                     mJobs.push_back(std::move(job));
                 }
             }

@@ -2,6 +2,7 @@
 // as a run of glyph quads from a shared atlas.
 #pragma once
 #include "render/GlyphAtlas.h"
+#include "render/TextDrawPool.h"
 #include "render/TextRasteriser.h"
 #include "render/TextStore.h"
 
@@ -78,12 +79,7 @@ private:
     /// A new unit laid out by a pool thread.
     struct UnitJob {
         LabelUnit* unit;
-        const uint16_t* words;    ///< the unit's, not owned
-        const uint16_t* fontName; ///< the unit's, not owned
-        float emSizePx;
-        TextFrame frame;
-        TextStyle style;
-        const TextLayout* layout; ///< the unit's, not owned; may be null
+        TextDrawJob text; ///< what the unit is laid out from; its pixels and size are not used
         TextCellSize size;
         std::vector<Planned> planned;
         /// A reference to every font `planned` names, so that it outlives the thread's layout;

@@ -271,14 +271,7 @@ void PackedPageStore::gatherRun(const std::vector<LabelObject*>& drawOrder, std:
                 continue;
             if (mWaitingSizes.count(unit))
                 break;
-            TextDrawJob job{};
-            job.words = LabelTreeAccess::words(*unit);
-            job.fontName = LabelTreeAccess::fontName(*unit);
-            job.emSizePx = unit->getFontSize() * mContext.textScale;
-            job.colour = LabelTreeAccess::colour(*unit);
-            job.frame = frame(*unit);
-            job.style = styleOf(*unit);
-            job.layout = LabelTreeAccess::textLayout(*unit);
+            TextDrawJob job = drawJobOf(*unit);
             job.coverage = mCoverage;
             run.jobs.push_back(std::move(job));
             run.units.push_back(unit);

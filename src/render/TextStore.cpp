@@ -7,6 +7,7 @@
 #include "render/LabelTreeAccess.h"
 #include "render/ObjectRenderState.h"
 #include "render/PackedPageStore.h"
+#include "render/TextDrawPool.h"
 
 #include "Orv/Exception.h"
 
@@ -83,6 +84,18 @@ TextCellSize TextStore::measure(const LabelUnit& unit) const {
                                         LabelTreeAccess::fontName(unit),
                                         unit.getFontSize() * mContext.textScale, frame(unit),
                                         styleOf(unit), LabelTreeAccess::textLayout(unit));
+}
+
+TextDrawJob TextStore::drawJobOf(const LabelUnit& unit) const {
+    TextDrawJob job{};
+    job.words = LabelTreeAccess::words(unit);
+    job.fontName = LabelTreeAccess::fontName(unit);
+    job.emSizePx = unit.getFontSize() * mContext.textScale;
+    job.colour = LabelTreeAccess::colour(unit);
+    job.frame = frame(unit);
+    job.style = styleOf(unit);
+    job.layout = LabelTreeAccess::textLayout(unit);
+    return job;
 }
 
 TextCellSize TextStore::shape(const LabelUnit& unit) const {

@@ -113,6 +113,9 @@ public:
 
     /// How the unit's text is dressed: its outline and background, in texels of its picture.
     TextStyle styleOf(const LabelUnit& unit) const;
+    /// What a worker thread lays the unit's text out from (words, font, size, colour, frame,
+    /// style and layout choices, the unit's own, alive while it is); nothing measured or drawn.
+    TextDrawJob drawJobOf(const LabelUnit& unit) const;
     /// The size the unit's picture takes when drawn now, without drawing it.
     TextCellSize measure(const LabelUnit& unit) const;
     /// measure's size, laid out only for the rasteriser's laidOutGlyphs (TextRasteriser::shape).

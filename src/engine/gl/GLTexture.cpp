@@ -70,21 +70,26 @@ GLuint GLTexture::currentName(const Texture& texture, const GLContext* context) 
 
 namespace {
 
+/// Writes `pixels` (laid out as the unpack settings say) into `box` of the bound texture of
+/// `target`.
+void subImage(GLenum target, const GLPixelFormat& format, const Box& box, const void* pixels) {
+    if (target == GL_TEXTURE_2D_ARRAY)
+        glTexSubImage3D(target, 0, GLint(box.left), GLint(box.top), GLint(box.front),
+                        GLsizei(box.getWidth()), GLsizei(box.getHeight()), GLsizei(box.getDepth()),
+                        format.format, GL_UNSIGNED_BYTE, pixels);
+    else
+        glTexSubImage2D(target, 0, GLint(box.left), GLint(box.top), GLsizei(box.getWidth()),
+                        GLsizei(box.getHeight()), format.format, GL_UNSIGNED_BYTE, pixels);
+}
+
 /// Uploads `box` of the texture's pixels (rows and layers as the texture lays them out) into
 /// the bound texture of `target`.
 void uploadBox(const Texture& texture, GLenum target, const GLPixelFormat& format, const Box& box) {
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, GLint(box.left));
     glPixelStorei(GL_UNPACK_SKIP_ROWS, GLint(box.top));
-    if (target == GL_TEXTURE_2D_ARRAY) {
+    if (target == GL_TEXTURE_2D_ARRAY)
         glPixelStorei(GL_UNPACK_SKIP_IMAGES, GLint(box.front));
-        glTexSubImage3D(target, 0, GLint(box.left), GLint(box.top), GLint(box.front),
-                        GLsizei(box.getWidth()), GLsizei(box.getHeight()), GLsizei(box.getDepth()),
-                        format.format, GL_UNSIGNED_BYTE, texture._getPixels());
-    } else {
-        glTexSubImage2D(target, 0, GLint(box.left), GLint(box.top), GLsizei(box.getWidth()),
-                        GLsizei(box.getHeight()), format.format, GL_UNSIGNED_BYTE,
-                        texture._getPixels());
-    }
+    subImage(target, format, box, texture._getPixels());
 }
 
 } // namespace
@@ -100,13 +105,7 @@ void GLTexture::write(const Texture& texture, const std::shared_ptr<GLContext>& 
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glPixelStorei(GL_UNPACK_SKIP_IMAGES, 0);
-    if (bound == GL_TEXTURE_2D_ARRAY)
-        glTexSubImage3D(bound, 0, GLint(box.left), GLint(box.top), GLint(box.front),
-                        GLsizei(box.getWidth()), GLsizei(box.getHeight()), 1, format.format,
-                        GL_UNSIGNED_BYTE, src.data);
-    else
-        glTexSubImage2D(bound, 0, GLint(box.left), GLint(box.top), GLsizei(box.getWidth()),
-                        GLsizei(box.getHeight()), format.format, GL_UNSIGNED_BYTE, src.data);
+    subImage(bound, format, box, src.data);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
