@@ -39,6 +39,9 @@ struct DemoOptions {
     /// Labels drawn in the last frame keep their places only while the whole padding around
     /// them stays clear, instead of until they touch (names at several places only).
     bool noHold = false;
+    /// Labels drawn in the last frame rank by their own priority and move wherever their place
+    /// is taken, instead of ranking as if eight times their size and moving only for newcomers.
+    bool noSteady = false;
     bool fade = true;    ///< labels fade in and out as they are placed and lose their place
     std::string markers; ///< marker grid image; empty for the shipped one
     std::string places;  ///< "towns", "gweather" or "tzdata"; empty for the default

@@ -314,21 +314,34 @@ bool LabelPlacement::picturesMeet(uint32 index) const {
     // A newcomer enters with the margin to spare, as its text does.
     if (placing.wasPlaced)
         return mGrid.meets(pictures, lead);
-    return mGrid.meets(enteringRect(pictures, mSelected[index].viewDepth), lead) ||
-           (mFadingRooms && meetsFadingRoom(pictures));
+    const ScreenRect entering = enteringRect(pictures, mSelected[index].viewDepth);
+    // With steady places markers may enter beside markers, the margin kept from all else.
+    const bool met = mSteadyPlaces ? mGrid.meets(pictures, lead) ||
+                                         mGrid.meetsTagged(entering, kApartPicturesBit, 0)
+                                   : mGrid.meets(entering, lead);
+    return met || (mFadingRooms && meetsFadingRoom(pictures));
 }
 
 void LabelPlacement::fileRects(uint32 index, PlacementGrid& grid) const {
     const Candidate& placing = mCandidates[index];
-    grid.insert(placing.rect);
+    const int newcomer = placing.wasPlaced ? 0 : kNewcomerBit;
+    grid.insert(placing.rect, newcomer);
     if (placing.apart)
-        grid.insert(mApartPictures[index]);
+        grid.insert(mApartPictures[index], newcomer | kApartPicturesBit);
+}
+
+bool LabelPlacement::metByNewcomer(uint32 index) const {
+    const Candidate& placing = mCandidates[index];
+    const ScreenRect tested = mHoldPlaces ? heldRect(index) : placing.rect;
+    return mGrid.meetsTagged(tested, kNewcomerBit, kNewcomerBit);
 }
 
 bool LabelPlacement::placeAtOtherAnchor(uint32 index) {
     Candidate& placing = mCandidates[index];
     // Pictures apart stay at the anchor: met, no place of the text helps.
     if (placing.anchors < 2 || (placing.apart && picturesMeet(index)))
+        return false;
+    if (mSteadyPlaces && placing.wasPlaced && !metByNewcomer(index))
         return false;
     if (placing.anchored != kNotAnchored && placing.kind == PLACE_RECT)
         return placeAnchored(index);

@@ -78,6 +78,22 @@ bool LabelManager::getHoldPlaces() const {
     return mRenderer->getHoldPlaces();
 }
 
+void LabelManager::setKeptPriorityMargin(int margin) {
+    mRenderer->setKeptPriorityMargin(margin);
+}
+
+int LabelManager::getKeptPriorityMargin() const {
+    return mRenderer->getKeptPriorityMargin();
+}
+
+void LabelManager::setSteadyPlaces(bool steady) {
+    mRenderer->setSteadyPlaces(steady);
+}
+
+bool LabelManager::getSteadyPlaces() const {
+    return mRenderer->getSteadyPlaces();
+}
+
 void LabelManager::setFadeTime(float seconds) {
     mRenderer->setFadeTime(seconds);
 }

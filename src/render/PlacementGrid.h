@@ -26,6 +26,8 @@ public:
     bool meets(const ScreenRect& rect, uint32& lead) const {
         return (lead < mFiled.size() && overlaps(rect, mFiled[lead])) || search(rect, lead);
     }
+    /// Whether `rect` overlaps a filed rectangle whose tag's bits under `mask` are `bits`.
+    bool meetsTagged(const ScreenRect& rect, int mask, int bits) const;
     /// The largest tag of the filed rectangles `rect` overlaps; -1 when it overlaps none.
     int latestMeeting(const ScreenRect& rect) const;
     /// The viewport's size in pixels, as the last reset gave it.
