@@ -76,9 +76,10 @@ std::string demoUsage() {
            "  --no-hold       a drawn label keeps its place only while its padding is clear\n"
            "                  (default with places: until it touches another)\n"
            "  --no-steady     a drawn label ranks as a newcomer does and moves to another place\n"
-           "                  wherever its own is taken (default: it ranks as if eight times its\n"
-           "                  size, and moves only for a newcomer: where drawn ones meet, one\n"
-           "                  fades out)\n"
+           "                  wherever its own is taken, and newcomers need 3 pixels more than\n"
+           "                  the padding (default: it ranks as if eight times its size and\n"
+           "                  moves only for a newcomer, where drawn ones meet one fades out, and\n"
+           "                  newcomers need the padding alone)\n"
            "  --no-fade       labels appear and vanish at once (default: they fade)\n"
            "  --help          this text\n";
 }

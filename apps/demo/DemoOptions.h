@@ -40,7 +40,9 @@ struct DemoOptions {
     /// them stays clear, instead of until they touch (names at several places only).
     bool noHold = false;
     /// Labels drawn in the last frame rank by their own priority and move wherever their place
-    /// is taken, instead of ranking as if eight times their size and moving only for newcomers.
+    /// is taken, and newcomers need 3 pixels more than the padding, instead of ranking as if
+    /// eight times their size, moving only for newcomers and letting newcomers in with the
+    /// padding alone.
     bool noSteady = false;
     bool fade = true;    ///< labels fade in and out as they are placed and lose their place
     std::string markers; ///< marker grid image; empty for the shipped one

@@ -166,6 +166,17 @@ public:
     void setSteadyPlaces(bool steady);
     /// See setSteadyPlaces().
     bool getSteadyPlaces() const;
+    /// Label pixels, 3 at first. With decluttering, an object under two or more text anchors
+    /// that was not placed in the last frame enters only where its rectangle clears the placed
+    /// ones by this much more than the padding (with pictures apart, its pictures too), so that
+    /// a label at the edge of fitting does not come and go as the view moves. With held places
+    /// (setHoldPlaces) the padding is already a band that labels enter wide and leave narrow, and
+    /// 0 lets newcomers in with the padding alone: more labels find room. A value that is not
+    /// finite or is negative throws Exception (ERR_INVALIDPARAMS) naming it, with the margin
+    /// unchanged.
+    void setEntryMargin(float px);
+    /// See setEntryMargin().
+    float getEntryMargin() const;
     /// With decluttering on, seconds over which a label that gets placed fades in from 0 to its
     /// opacity, and one that loses its place fades out; a label fading out keeps its rectangle
     /// (no label placed after it is placed there until it is gone), is drawn but not picked, and

@@ -5,6 +5,7 @@
 #include "render/LabelPass.h"
 #include "render/LabelViewRecord.h"
 
+#include "Orv/Exception.h"
 #include "engine/core/Assert.h"
 
 #include "OrvLabel/OrvLabelSet.h"
@@ -23,9 +24,6 @@ namespace Orv {
 
 namespace {
 
-/// Text anchors' entry margin, in label pixels: see LabelPlacement::enteringRect.
-constexpr float kEntryMargin = 3;
-
 ScreenRect grown(const ScreenRect& r, float by) {
     return {r.left - by, r.top - by, r.right + by, r.bottom + by};
 }
@@ -36,11 +34,19 @@ void LabelPlacement::takeEntryMargin(float height) {
     // Viewport pixels per label pixel as beginPlacement takes them for the padding.
     mEntryFixed = mEntryPerDepth = 0;
     if (mPass.sizeMode == LSM_SCREEN_PIXELS)
-        mEntryFixed = kEntryMargin * mPass.pixelRatio;
+        mEntryFixed = mEntryMargin * mPass.pixelRatio;
     else if (mRecord.view.orthographic)
-        mEntryPerDepth = kEntryMargin * height / (2 * mRecord.view.halfY);
+        mEntryPerDepth = mEntryMargin * height / (2 * mRecord.view.halfY);
     else
-        mEntryFixed = kEntryMargin * mPass.depthScale * 0.5f * height / mRecord.view.halfY;
+        mEntryFixed = mEntryMargin * mPass.depthScale * 0.5f * height / mRecord.view.halfY;
+}
+
+void LabelPlacement::setEntryMargin(float px) {
+    if (!(std::isfinite(px) && px >= 0))
+        ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
+                   "Entry margin " + std::to_string(px) + " must be finite and not negative",
+                   "LabelManager::setEntryMargin");
+    mEntryMargin = px;
 }
 
 ScreenRect LabelPlacement::enteringRect(const ScreenRect& rect, float viewDepth) const {

@@ -86,6 +86,14 @@ int LabelManager::getKeptPriorityMargin() const {
     return mRenderer->getKeptPriorityMargin();
 }
 
+void LabelManager::setEntryMargin(float px) {
+    mRenderer->setEntryMargin(px);
+}
+
+float LabelManager::getEntryMargin() const {
+    return mRenderer->getEntryMargin();
+}
+
 void LabelManager::setSteadyPlaces(bool steady) {
     mRenderer->setSteadyPlaces(steady);
 }

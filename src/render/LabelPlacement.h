@@ -75,6 +75,9 @@ public:
     /// See LabelManager::setKeptPriorityMargin.
     void setKeptPriorityMargin(int margin);
     int getKeptPriorityMargin() const { return mKeptPriorityMargin; }
+    /// See LabelManager::setEntryMargin.
+    void setEntryMargin(float px);
+    float getEntryMargin() const { return mEntryMargin; }
     /// See LabelManager::setSteadyPlaces.
     void setSteadyPlaces(bool steady) { mSteadyPlaces = steady; }
     bool getSteadyPlaces() const { return mSteadyPlaces; }
@@ -95,6 +98,7 @@ private:
     bool mHoldPlaces = false;
     int mKeptPriorityMargin = 0;
     bool mSteadyPlaces = false;
+    float mEntryMargin = 3; ///< label pixels
     /// The priority an object places with: raised by mKeptPriorityMargin when it was placed in
     /// the last pass.
     int placingPriority(int priority, bool wasPlaced) const;
@@ -160,7 +164,7 @@ private:
     /// object unless a place is found.
     bool placeAnchored(uint32 index);
     /// A candidate under text anchors that the last pass did not place enters only where its
-    /// rectangle clears the placed ones by 3 label pixels more than the padding: at the edge of
+    /// rectangle clears the placed ones by the entry margin more than the padding: at the edge of
     /// fitting, a label would otherwise come and go from frame to frame as the view moves (and
     /// push others to other places). `rect` grown by that margin, for an object at `viewDepth`.
     ScreenRect enteringRect(const ScreenRect& rect, float viewDepth) const;

@@ -142,6 +142,9 @@ public:
     /// See LabelManager::setKeptPriorityMargin.
     void setKeptPriorityMargin(int margin) { mPlacement.setKeptPriorityMargin(margin); }
     int getKeptPriorityMargin() const { return mPlacement.getKeptPriorityMargin(); }
+    /// See LabelManager::setEntryMargin.
+    void setEntryMargin(float px) { mPlacement.setEntryMargin(px); }
+    float getEntryMargin() const { return mPlacement.getEntryMargin(); }
     /// See LabelManager::setSteadyPlaces.
     void setSteadyPlaces(bool steady) { mPlacement.setSteadyPlaces(steady); }
     bool getSteadyPlaces() const { return mPlacement.getSteadyPlaces(); }

@@ -148,5 +148,41 @@ TEST_F(LabelSteadyPlaces, WithPicturesApartMarkersEnterBesideMarkers) {
     }
 }
 
+// A newcomer whose marker's left edge comes `gap` pixels right of a drawn block's right edge. Both
+// rectangles are padded by 2 pixels, so the padding alone needs 4; the entry margin comes on top.
+TEST_F(LabelSteadyPlaces, ANewcomerNeedsTheEntryMarginBeyondThePadding) {
+    struct Case {
+        const char* name;
+        float margin, gap;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"at first, within the margin", 3, 6, false},
+        {"at first, beyond it", 3, 8, true},
+        {"none, beyond the padding", 0, 5, true},
+        {"none, within the padding", 0, 3, false},
+    };
+    EXPECT_EQ(manager->getEntryMargin(), 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hideAll();
+        manager->setEntryMargin(c.margin);
+        LabelObject* drawnBlock = block(String("block ") + c.name, 400, 300, 1);
+        LabelObject* newcomer = marked(String("newcomer ") + c.name, 420 + c.gap + 8, 300);
+        newcomer->setVisible(false);
+        pass();
+        pass();
+        newcomer->setVisible(true);
+        pass();
+        pass();
+        EXPECT_TRUE(isDrawn(drawnBlock));
+        EXPECT_EQ(isDrawn(newcomer), c.drawn);
+    }
+    for (float bad :
+         {-1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+        EXPECT_THROW(manager->setEntryMargin(bad), Exception) << bad;
+    EXPECT_EQ(manager->getEntryMargin(), 0) << "unchanged";
+}
+
 } // namespace
 } // namespace Orv
