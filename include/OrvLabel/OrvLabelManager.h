@@ -130,7 +130,7 @@ public:
     /// name beside its symbol: its text grown by the declutter padding and its pictures' own,
     /// without padding. So markers may sit side by side, names keep the padding clear of names
     /// and markers, and an object is hidden when either rectangle meets one placed before; one
-    /// not placed in the last frame enters only with the text anchors' 3 label pixels to spare
+    /// not placed in the last frame enters only with the entry margin (setEntryMargin) to spare
     /// around both. Objects without text anchors, or without pictures, take one rectangle as
     /// ever.
     void setPicturesApart(bool apart);
@@ -139,7 +139,7 @@ public:
     /// Off at first. On, with decluttering: an object under two or more text anchors that was
     /// placed in the last frame keeps the place it had while its rectangle without the padding
     /// meets nothing placed before it; a newcomer, and an object moving to another place, still
-    /// keeps the whole padding clear (a newcomer the 3 label pixels more). So the padding is a
+    /// keeps the whole padding clear (a newcomer the entry margin more). So the padding is a
     /// band that labels enter wide and leave narrow: as the view moves, labels drifting together
     /// keep their places until they touch, and fewer change anchor or vanish. Objects without
     /// text anchors keep the whole padding as ever.
