@@ -28,8 +28,9 @@ struct alignas(64) AnchoredCandidate {
     /// The other units: in distance mode their box about the anchor in label pixels before the
     /// depth factor; in screen pixels the edges of their viewport rectangle.
     QuadGeometry::AxisBox others;
-    float viewDepth; ///< its object's, for the padding and the entry margin
-    uint32 places;   ///< the first group of its list of places in the pass's TextAnchorTable
+    /// Its padding (paddingAt) and entry margin (entryMarginAt), viewport pixels.
+    float padding, margin;
+    uint32 places; ///< the first group of its list of places in the pass's TextAnchorTable
     /// ObjectRenderState::anchorLeads as the pass began, by place modulo 4, cut to 16 bits: a
     /// guess like any filing number.
     uint16_t leads[4];
@@ -39,12 +40,11 @@ struct alignas(64) AnchoredCandidate {
     bool screen;   ///< placed in screen pixels
 
     /// What both settle routes take alike: the place tried first (the state's anchor) and the
-    /// leads, and the object's view depth.
-    void takePlaces(const ObjectRenderState& state, float depth) {
+    /// leads.
+    void takePlaces(const ObjectRenderState& state) {
         tried = state.anchor;
         for (std::size_t place = 0; place < 4; ++place)
             leads[place] = static_cast<uint16_t>(state.anchorLeads[place]);
-        viewDepth = depth;
     }
     /// The place tried first in `list` (the list in force): the last for one beyond it.
     const LabelAnchor& triedAnchor(const std::vector<LabelAnchor>& list) const {
@@ -70,11 +70,11 @@ struct alignas(64) AnchoredCandidate {
     }
 
     /// Places 4g to 4g + 3 (`group`) in distance mode: the edges of their viewport rectangles
-    /// grown by `padding`, and which of them are places with a finite rectangle. Each lane as
+    /// grown by the padding, and which of them are places with a finite rectangle. Each lane as
     /// boxAt, then the rectangle as QuadGeometry::rectAbout to within rounding in fewer steps:
     /// the axes are the camera's, right grows x, up shrinks y.
-    Int4 paddedRects(const TextAnchorTable::Group& group, float padding, Float4& left, Float4& top,
-                     Float4& right, Float4& bottom) const {
+    Int4 paddedRects(const TextAnchorTable::Group& group, Float4& left, Float4& top, Float4& right,
+                     Float4& bottom) const {
         Float4 boxLeft = splat(apart ? kInf : others.left);
         Float4 boxRight = splat(apart ? -kInf : others.right);
         Float4 boxTop = splat(apart ? -kInf : others.top);
@@ -127,7 +127,6 @@ struct alignas(64) AnchoredCandidate {
 
 private:
     static constexpr float kInf = std::numeric_limits<float>::infinity();
-    static Float4 splat(float v) { return Float4{v, v, v, v}; }
 };
 static_assert(sizeof(AnchoredCandidate) == 64, "one cache line a candidate");
 

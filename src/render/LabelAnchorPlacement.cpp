@@ -102,7 +102,9 @@ bool LabelPlacement::settleAnchoredOnScreen(uint32 index) {
     entry.textWidth = static_cast<float>(renderState(*text).width) * scaleX;
     entry.textHeight = static_cast<float>(renderState(*text).height) * scaleY;
     entry.perX = mPass.pixelRatio * grow;
-    entry.takePlaces(state, selected.viewDepth);
+    entry.takePlaces(state);
+    entry.padding = paddingAt(selected.viewDepth);
+    entry.margin = entryMarginAt(selected.viewDepth);
     const std::vector<LabelAnchor>& anchors = TextAnchors::of(object);
     entry.places = mAnchorTable.take(anchors);
     const auto tried = static_cast<uint32>(
@@ -124,7 +126,7 @@ bool LabelPlacement::settleAnchoredOnScreen(uint32 index) {
         mApartPictures[index] = others;
         entry.screenRectAt(triedGroup, tried % 4, rect);
     }
-    settleRect(true, rect, paddingAt(selected.viewDepth), placing);
+    settleRect(true, rect, entry.padding, placing);
     placing.anchored = static_cast<uint32>(mAnchored.size());
     mAnchored.push_back(entry);
     return true;
@@ -133,16 +135,18 @@ bool LabelPlacement::settleAnchoredOnScreen(uint32 index) {
 bool LabelPlacement::placeAnchored(uint32 index) {
     Candidate& placing = mCandidates[index];
     AnchoredCandidate& entry = mAnchored[placing.anchored];
-    const float padding = paddingAt(entry.viewDepth);
+    const float padding = entry.padding;
     // One placed in the last pass tests its padded rectangle as it is: a margin of 0 changes no
     // test.
     const bool newcomer = !placing.wasPlaced;
-    const float margin = newcomer ? entryMarginAt(entry.viewDepth) : 0.0f;
+    const float margin = newcomer ? entry.margin : 0.0f;
     const bool fadingRooms = mFadingRooms && newcomer;
-    // Distance mode works out the places of one group at once, when the first of them is tried.
+    // Distance mode works out the places of one group at once when the first of them is tried,
+    // and tests them against their leads at once: in a steady scene a hidden candidate's places
+    // all meet what hid them in the last pass. The open ones need a test of their own.
     uint32 group = ~0u;
     Float4 left, top, right, bottom;
-    Int4 seen;
+    Int4 open;
     const int found =
         TextAnchors::firstOtherFitting(placing.anchors, entry.tried, [&](uint32 place) {
             const uint32 lane = place % 4;
@@ -158,11 +162,14 @@ bool LabelPlacement::placeAnchored(uint32 index) {
             } else {
                 if (place / 4 != group) {
                     group = place / 4;
-                    seen = entry.paddedRects(mAnchorTable.group(entry.places, place), padding, left,
-                                             top, right, bottom);
+                    // Not finite: as settleRect, the place is unknown and cannot be kept clear.
+                    const Int4 seen = entry.paddedRects(mAnchorTable.group(entry.places, place),
+                                                        left, top, right, bottom);
+                    const Float4 by = splat(margin);
+                    open = seen & ~mGrid.meetLeads(entry.leads, left - by, top - by, right + by,
+                                                   bottom + by);
                 }
-                // Not finite: as settleRect, the place is unknown and cannot be kept clear.
-                if (!seen[lane])
+                if (!open[lane])
                     return false;
                 padded = {left[lane], top[lane], right[lane], bottom[lane]};
             }

@@ -123,8 +123,11 @@ float LabelPlacement::paddingAt(float viewDepth) const {
     return padding > 0 ? std::min(padding, kMaxDeclutterPadding) : 0.0f;
 }
 
-inline bool LabelPlacement::settleAnchored(LabelObject& object, ObjectRenderState& state,
-                                           float viewDepth, uint32 index) {
+// Inlined into takeCandidates by force: the call alone costs a sixth of the intake.
+__attribute__((always_inline)) inline bool LabelPlacement::settleAnchored(LabelObject& object,
+                                                                          ObjectRenderState& state,
+                                                                          float viewDepth,
+                                                                          uint32 index) {
     PlacementExtent& extent = state.extent;
     if (extentStale(extent, object))
         QuadGeometry::takeExtent(object, extent);
@@ -147,7 +150,7 @@ inline bool LabelPlacement::settleAnchored(LabelObject& object, ObjectRenderStat
     entry.hasText = extent.hasText;
     entry.apart = false;
     entry.screen = false;
-    entry.takePlaces(state, viewDepth);
+    entry.takePlaces(state);
     const std::vector<LabelAnchor>& anchors = TextAnchors::of(object);
     const LabelAnchor& tried = entry.triedAnchor(anchors);
     // The place tried first exactly as the units' rectangle; the others as placeAnchored has it.
@@ -187,6 +190,8 @@ inline bool LabelPlacement::settleAnchored(LabelObject& object, ObjectRenderStat
         entry.y = dv.centreY - at.eyeY * at.perY;
         entry.perX = depth * at.perX;
         entry.perY = depth * at.perY;
+        entry.padding = padding;
+        entry.margin = entryMarginAt(viewDepth);
         entry.places = mAnchorTable.take(anchors);
         placing.anchored = static_cast<uint32>(mAnchored.size());
         mAnchored.push_back(entry);

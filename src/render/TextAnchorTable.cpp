@@ -7,10 +7,7 @@
 
 namespace Orv {
 
-uint32 TextAnchorTable::take(const std::vector<LabelAnchor>& list) {
-    // Objects come set by set: most share the list taken just before.
-    if (list.data() == mLast)
-        return mLastFirst;
+uint32 TextAnchorTable::add(const std::vector<LabelAnchor>& list) {
     const auto first = static_cast<uint32>(mGroups.size());
     const std::size_t places = std::min<std::size_t>(list.size(), 255);
     for (std::size_t at = 0; at < places; at += 4) {

@@ -3,15 +3,12 @@
 // placement works out four of a candidate's places at once.
 #include "Orv/Prerequisites.h"
 #include "OrvLabel/OrvLabelAnchor.h"
+#include "render/Lanes.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace Orv {
-
-/// Four floats, or four lanes of a test (-1 true, 0 false), worked on at once.
-typedef float Float4 __attribute__((vector_size(16)));
-typedef int32_t Int4 __attribute__((vector_size(16)));
 
 /// Owned by the placement; cleared every pass with its storage kept, so that a steady pass
 /// allocates nothing.
@@ -32,11 +29,17 @@ public:
     }
     /// The first group of `list`'s first 255 places (there is one at least), added unless it is
     /// the list taken last. Valid until the next clear.
-    uint32 take(const std::vector<LabelAnchor>& list);
+    uint32 take(const std::vector<LabelAnchor>& list) {
+        // Objects come set by set: most share the list taken just before.
+        return list.data() == mLast ? mLastFirst : add(list);
+    }
     /// The group holding place `place` of the list whose first group is `first`.
     const Group& group(uint32 first, uint32 place) const { return mGroups[first + place / 4]; }
 
 private:
+    /// take() for a list other than the last.
+    uint32 add(const std::vector<LabelAnchor>& list);
+
     std::vector<Group> mGroups;
     const LabelAnchor* mLast = nullptr; ///< not owned: the list taken last, for this pass
     uint32 mLastFirst = 0;
