@@ -99,8 +99,10 @@ struct alignas(64) AnchoredCandidate {
         bottom = atY - boxBottom * alongY + pad;
         // As isFinite.
         const Float4 zero = splat(0);
-        return group.valid &
-               ((left - left) + (top - top) + (right - right) + (bottom - bottom) == zero);
+        const Int4 finite =
+            (left - left) + (top - top) + (right - right) + (bottom - bottom) == zero;
+        // Without text no origin is asked: every place is the other units' box.
+        return hasText ? group.valid & finite : finite;
     }
 
     /// The unpadded viewport rectangle of `group`'s place `lane` in screen pixels, as
