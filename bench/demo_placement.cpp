@@ -7,6 +7,7 @@
 #include "GlobeScene.h"
 #include "LabelTestAccess.h"
 #include "NameLayouts.h"
+#include "TownRank.h"
 
 #include "render/LabelRenderer.h"
 
@@ -35,7 +36,10 @@ std::vector<City> demoCities() {
 /// orbit, reported as flips/frame; with the names at eight places, the drawn objects whose name
 /// changed place from one frame to the next, as anchor changes/frame; places 2 puts the markers
 /// apart from their names, diagonals first; hold 1 lets the labels placed in the last frame keep
-/// their places until they touch (LabelManager::setHoldPlaces), as the demo does. Towns 1 labels
+/// their places until they touch (LabelManager::setHoldPlaces), as the demo does; steady 1 ranks
+/// the labels placed in the last frame as if eight times their size and moves them to another
+/// place only for a newcomer (setKeptPriorityMargin, setSteadyPlaces), and with hold lets
+/// newcomers in with the padding alone (setEntryMargin), as the demo does. Towns 1 labels
 /// the demo's towns instead of the time-zone cities, as the demo does (250 drawn at most, capitals
 /// over their countries); skipped without the towns file. Without fading, which follows the
 /// wall clock.
@@ -45,6 +49,7 @@ void BM_OrbitFlips(benchmark::State& state) {
     const bool apart = state.range(1) == 2;
     const bool hold = state.range(2) != 0;
     const bool towns = state.range(3) != 0;
+    const bool steady = state.range(4) != 0;
     if (towns && defaultPlaces(demoTownsPath()) != "towns") {
         state.SkipWithError("no towns file: scripts/setup.sh fetches it");
         return;
@@ -65,6 +70,9 @@ void BM_OrbitFlips(benchmark::State& state) {
     renderer.setKeepPlaced(keepPlaced);
     scene.useNamePlaces(places, apart);
     labels.setHoldPlaces(hold);
+    labels.setKeptPriorityMargin(steady ? EIGHT_TIMES_THE_SIZE : 0);
+    labels.setSteadyPlaces(steady);
+    labels.setEntryMargin(steady && hold ? 0.0f : 3.0f);
 
     std::size_t flips = 0, frames = 0, anchorChanges = 0;
     for (auto _ : state) {
@@ -131,16 +139,20 @@ void BM_DemoFrame(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OrbitFlips)
-    ->ArgNames({"keep", "places", "hold", "towns"})
-    ->Args({0, 0, 0, 0})
-    ->Args({1, 0, 0, 0})
-    ->Args({1, 1, 0, 0})
-    ->Args({1, 2, 0, 0})
-    ->Args({1, 1, 1, 0})
-    ->Args({1, 2, 1, 0})
-    ->Args({1, 0, 0, 1})
-    ->Args({1, 2, 0, 1})
-    ->Args({1, 2, 1, 1})
+    ->ArgNames({"keep", "places", "hold", "towns", "steady"})
+    ->Args({0, 0, 0, 0, 0})
+    ->Args({1, 0, 0, 0, 0})
+    ->Args({1, 1, 0, 0, 0})
+    ->Args({1, 2, 0, 0, 0})
+    ->Args({1, 1, 1, 0, 0})
+    ->Args({1, 2, 1, 0, 0})
+    ->Args({1, 0, 0, 1, 0})
+    ->Args({1, 2, 0, 1, 0})
+    ->Args({1, 2, 1, 1, 0})
+    ->Args({1, 0, 0, 0, 1})
+    ->Args({1, 2, 1, 0, 1})
+    ->Args({1, 0, 0, 1, 1})
+    ->Args({1, 2, 1, 1, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoFrame)

@@ -75,6 +75,11 @@ std::string demoUsage() {
            "                  box (default with places: markers may touch, names keep clear)\n"
            "  --no-hold       a drawn label keeps its place only while its padding is clear\n"
            "                  (default with places: until it touches another)\n"
+           "  --no-steady     a drawn label ranks as a newcomer does and moves to another place\n"
+           "                  wherever its own is taken, and newcomers need 3 pixels more than\n"
+           "                  the padding (default: it ranks as if eight times its size and\n"
+           "                  moves only for a newcomer, where drawn ones meet one fades out, and\n"
+           "                  newcomers need the padding alone)\n"
            "  --no-fade       labels appear and vanish at once (default: they fade)\n"
            "  --help          this text\n";
 }
@@ -121,6 +126,8 @@ bool parseDemoOptions(int argc, char** argv, DemoOptions& o, std::string& error)
             o.markerBoxes = true;
         } else if (arg == "--no-hold") {
             o.noHold = true;
+        } else if (arg == "--no-steady") {
+            o.noSteady = true;
         } else if (arg == "--no-fade") {
             o.fade = false;
         } else if (arg == "--frames") {

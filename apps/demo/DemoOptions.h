@@ -39,6 +39,11 @@ struct DemoOptions {
     /// Labels drawn in the last frame keep their places only while the whole padding around
     /// them stays clear, instead of until they touch (names at several places only).
     bool noHold = false;
+    /// Labels drawn in the last frame rank by their own priority and move wherever their place
+    /// is taken, and newcomers need 3 pixels more than the padding, instead of ranking as if
+    /// eight times their size, moving only for newcomers and letting newcomers in with the
+    /// padding alone.
+    bool noSteady = false;
     bool fade = true;    ///< labels fade in and out as they are placed and lose their place
     std::string markers; ///< marker grid image; empty for the shipped one
     std::string places;  ///< "towns", "gweather" or "tzdata"; empty for the default

@@ -1,12 +1,13 @@
 #include "TownRank.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
 namespace {
 
-/// Above any town's population (the largest is about 2^25).
+/// Above any town's size: the largest population is about 2^25, 2^25 log2 of it below 2^30.
 constexpr int SOVEREIGN_CAPITAL = 1 << 30;
 
 } // namespace
@@ -27,6 +28,7 @@ bool isSovereignState(const std::string& country) {
 
 int cityPriority(const City& city) {
     const bool sovereignCapital = city.capital && isSovereignState(city.country);
-    const int people = int(std::min<std::uint32_t>(city.population, SOVEREIGN_CAPITAL - 1));
-    return (sovereignCapital ? SOVEREIGN_CAPITAL : 0) + people;
+    const double size = STEPS_PER_DOUBLING * std::log2(1.0 + double(city.population));
+    return (sovereignCapital ? SOVEREIGN_CAPITAL : 0) +
+           int(std::min(size, double(SOVEREIGN_CAPITAL - 1)));
 }

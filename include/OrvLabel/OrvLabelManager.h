@@ -146,6 +146,37 @@ public:
     void setHoldPlaces(bool hold);
     /// See setHoldPlaces().
     bool getHoldPlaces() const;
+    /// 0 at first. Above 0, with decluttering: an object placed in the last frame is placed as if
+    /// its priority were `margin` higher (up to the largest int), so that a newcomer takes its
+    /// room only where it outranks it by more than the margin, and labels of close priorities
+    /// keep their places as the view brings new ones in (a priority on a log scale of size, such
+    /// as 2^25 log2 of a town's population, makes a margin a ratio of sizes: 2^26 is 4 times). A
+    /// negative margin throws Exception (ERR_INVALIDPARAMS) naming it, with the margin unchanged.
+    void setKeptPriorityMargin(int margin);
+    /// See setKeptPriorityMargin().
+    int getKeptPriorityMargin() const;
+    /// Off at first. On, with decluttering: an object under two or more text anchors that was
+    /// placed in the last frame, and whose place is taken, moves to another of its places only
+    /// where an object not placed in the last frame took it; where it meets only objects placed
+    /// in the last frame too (the view brought them together) it is hidden (with fading, fades
+    /// out), as an object with one place is. So labels on screen do not jump from place to place
+    /// as the view moves; a hidden one may come back at any of its places. With pictures apart
+    /// (setPicturesApart), a newcomer's pictures then need the entry margin from all but the
+    /// pictures placed apart: a marker may enter beside a marker, which stays at its point too.
+    void setSteadyPlaces(bool steady);
+    /// See setSteadyPlaces().
+    bool getSteadyPlaces() const;
+    /// Label pixels, 3 at first. With decluttering, an object under two or more text anchors
+    /// that was not placed in the last frame enters only where its rectangle clears the placed
+    /// ones by this much more than the padding (with pictures apart, its pictures too), so that
+    /// a label at the edge of fitting does not come and go as the view moves. With held places
+    /// (setHoldPlaces) the padding is already a band that labels enter wide and leave narrow, and
+    /// 0 lets newcomers in with the padding alone: more labels find room. A value that is not
+    /// finite or is negative throws Exception (ERR_INVALIDPARAMS) naming it, with the margin
+    /// unchanged.
+    void setEntryMargin(float px);
+    /// See setEntryMargin().
+    float getEntryMargin() const;
     /// With decluttering on, seconds over which a label that gets placed fades in from 0 to its
     /// opacity, and one that loses its place fades out; a label fading out keeps its rectangle
     /// (no label placed after it is placed there until it is gone), is drawn but not picked, and

@@ -5,6 +5,7 @@
 #include "render/LabelPass.h"
 #include "render/LabelViewRecord.h"
 
+#include "Orv/Exception.h"
 #include "engine/core/Assert.h"
 
 #include "OrvLabel/OrvLabelSet.h"
@@ -23,9 +24,6 @@ namespace Orv {
 
 namespace {
 
-/// Text anchors' entry margin, in label pixels: see LabelPlacement::enteringRect.
-constexpr float kEntryMargin = 3;
-
 ScreenRect grown(const ScreenRect& r, float by) {
     return {r.left - by, r.top - by, r.right + by, r.bottom + by};
 }
@@ -36,11 +34,19 @@ void LabelPlacement::takeEntryMargin(float height) {
     // Viewport pixels per label pixel as beginPlacement takes them for the padding.
     mEntryFixed = mEntryPerDepth = 0;
     if (mPass.sizeMode == LSM_SCREEN_PIXELS)
-        mEntryFixed = kEntryMargin * mPass.pixelRatio;
+        mEntryFixed = mEntryMargin * mPass.pixelRatio;
     else if (mRecord.view.orthographic)
-        mEntryPerDepth = kEntryMargin * height / (2 * mRecord.view.halfY);
+        mEntryPerDepth = mEntryMargin * height / (2 * mRecord.view.halfY);
     else
-        mEntryFixed = kEntryMargin * mPass.depthScale * 0.5f * height / mRecord.view.halfY;
+        mEntryFixed = mEntryMargin * mPass.depthScale * 0.5f * height / mRecord.view.halfY;
+}
+
+void LabelPlacement::setEntryMargin(float px) {
+    if (!(std::isfinite(px) && px >= 0))
+        ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
+                   "Entry margin " + std::to_string(px) + " must be finite and not negative",
+                   "LabelManager::setEntryMargin");
+    mEntryMargin = px;
 }
 
 ScreenRect LabelPlacement::enteringRect(const ScreenRect& rect, float viewDepth) const {
@@ -212,21 +218,34 @@ bool LabelPlacement::picturesMeet(uint32 index) const {
     // A newcomer enters with the margin to spare, as its text does.
     if (placing.wasPlaced)
         return mGrid.meets(pictures, lead);
-    return mGrid.meets(enteringRect(pictures, mSelected[index].viewDepth), lead) ||
-           (mFadingRooms && meetsFadingRoom(pictures));
+    const ScreenRect entering = enteringRect(pictures, mSelected[index].viewDepth);
+    // With steady places markers may enter beside markers, the margin kept from all else.
+    const bool met = mSteadyPlaces ? mGrid.meets(pictures, lead) ||
+                                         mGrid.meetsTagged(entering, kApartPicturesBit, 0)
+                                   : mGrid.meets(entering, lead);
+    return met || (mFadingRooms && meetsFadingRoom(pictures));
 }
 
 void LabelPlacement::fileRects(uint32 index, PlacementGrid& grid) const {
     const Candidate& placing = mCandidates[index];
-    grid.insert(placing.rect);
+    const int newcomer = placing.wasPlaced ? 0 : kNewcomerBit;
+    grid.insert(placing.rect, newcomer);
     if (placing.apart)
-        grid.insert(mApartPictures[index]);
+        grid.insert(mApartPictures[index], newcomer | kApartPicturesBit);
+}
+
+bool LabelPlacement::metByNewcomer(uint32 index) const {
+    const Candidate& placing = mCandidates[index];
+    const ScreenRect tested = mHoldPlaces ? heldRect(index) : placing.rect;
+    return mGrid.meetsTagged(tested, kNewcomerBit, kNewcomerBit);
 }
 
 bool LabelPlacement::placeAtOtherAnchor(uint32 index) {
     Candidate& placing = mCandidates[index];
     // Pictures apart stay at the anchor: met, no place of the text helps.
     if (placing.anchors < 2 || (placing.apart && picturesMeet(index)))
+        return false;
+    if (mSteadyPlaces && placing.wasPlaced && !metByNewcomer(index))
         return false;
     if (placing.anchored != kNotAnchored && placing.kind == PLACE_RECT)
         return placeAnchored(index);

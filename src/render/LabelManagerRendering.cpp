@@ -78,6 +78,30 @@ bool LabelManager::getHoldPlaces() const {
     return mRenderer->getHoldPlaces();
 }
 
+void LabelManager::setKeptPriorityMargin(int margin) {
+    mRenderer->setKeptPriorityMargin(margin);
+}
+
+int LabelManager::getKeptPriorityMargin() const {
+    return mRenderer->getKeptPriorityMargin();
+}
+
+void LabelManager::setEntryMargin(float px) {
+    mRenderer->setEntryMargin(px);
+}
+
+float LabelManager::getEntryMargin() const {
+    return mRenderer->getEntryMargin();
+}
+
+void LabelManager::setSteadyPlaces(bool steady) {
+    mRenderer->setSteadyPlaces(steady);
+}
+
+bool LabelManager::getSteadyPlaces() const {
+    return mRenderer->getSteadyPlaces();
+}
+
 void LabelManager::setFadeTime(float seconds) {
     mRenderer->setFadeTime(seconds);
 }

@@ -6,6 +6,7 @@
 #include "render/LabelPass.h"
 #include "render/LabelViewRecord.h"
 
+#include "Orv/Exception.h"
 #include "engine/core/Assert.h"
 
 #include "OrvLabel/OrvLabelObject.h"
@@ -114,6 +115,22 @@ void LabelPlacement::settleRect(bool seen, const ScreenRect& box, float padding,
                     box.bottom + padding};
     if (isFinite(placing.rect))
         placing.kind = PLACE_RECT;
+}
+
+void LabelPlacement::setKeptPriorityMargin(int margin) {
+    if (margin < 0)
+        ORV_EXCEPT(Exception::ERR_INVALIDPARAMS,
+                   "Kept priority margin " + std::to_string(margin) + " must not be negative",
+                   "LabelManager::setKeptPriorityMargin");
+    mKeptPriorityMargin = margin;
+}
+
+inline int LabelPlacement::placingPriority(int priority, bool wasPlaced) const {
+    if (!wasPlaced)
+        return priority;
+    // Added in 64 bits, so that it saturates instead of wrapping.
+    return static_cast<int>(std::min<int64_t>(int64_t(priority) + mKeptPriorityMargin,
+                                              std::numeric_limits<int>::max()));
 }
 
 float LabelPlacement::paddingAt(float viewDepth) const {
@@ -258,9 +275,10 @@ void LabelPlacement::takeCandidates() {
         LabelObject& object = *selected.object;
         ObjectRenderState& state = renderState(object);
         // A standing-out object is the one the host points at: it goes first, like a kept one.
-        const bool kept = object.mStandOut ||
-                          (keepPlaced && state.placedPass != 0 && state.placedPass == lastPass);
-        const uint64_t key = placementKey(object.mPriority, kept, selected.viewDepth);
+        const bool wasPlaced = state.placedPass != 0 && state.placedPass == lastPass;
+        const bool kept = object.mStandOut || (keepPlaced && wasPlaced);
+        const uint64_t key =
+            placementKey(placingPriority(object.mPriority, wasPlaced), kept, selected.viewDepth);
         turns[i] = {key, static_cast<uint32>(i)};
         differing |= key ^ turns[0].key;
 
@@ -272,7 +290,7 @@ void LabelPlacement::takeCandidates() {
         // Text anchors: the rectangle at the place tried first (TextAnchors::firstTried).
         const uint8 anchors = state.ownAnchors ? state.ownAnchors : renderState(set).anchors;
         placing.anchors = anchors;
-        placing.wasPlaced = state.placedPass != 0 && state.placedPass == lastPass;
+        placing.wasPlaced = wasPlaced;
         placing.fadingOut = false;
         placing.apart = false;
         if (fading && state.fadePass != 0 && state.fadePass == lastPass && state.fade > 0) {

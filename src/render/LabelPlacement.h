@@ -74,6 +74,15 @@ public:
     /// See LabelManager::setHoldPlaces.
     void setHoldPlaces(bool hold) { mHoldPlaces = hold; }
     bool getHoldPlaces() const { return mHoldPlaces; }
+    /// See LabelManager::setKeptPriorityMargin.
+    void setKeptPriorityMargin(int margin);
+    int getKeptPriorityMargin() const { return mKeptPriorityMargin; }
+    /// See LabelManager::setEntryMargin.
+    void setEntryMargin(float px);
+    float getEntryMargin() const { return mEntryMargin; }
+    /// See LabelManager::setSteadyPlaces.
+    void setSteadyPlaces(bool steady) { mSteadyPlaces = steady; }
+    bool getSteadyPlaces() const { return mSteadyPlaces; }
     /// The fade time and the frame's step.
     FadeTracker& fades() { return mFades; }
     const FadeTracker& fades() const { return mFades; }
@@ -89,6 +98,15 @@ private:
     bool mKeepPlaced = true;
     bool mPicturesApart = false;
     bool mHoldPlaces = false;
+    int mKeptPriorityMargin = 0;
+    bool mSteadyPlaces = false;
+    float mEntryMargin = 3; ///< label pixels
+    /// The priority an object places with: raised by mKeptPriorityMargin when it was placed in
+    /// the last pass.
+    int placingPriority(int priority, bool wasPlaced) const;
+    /// With steady places: whether candidate `index`, placed in the last pass, meets
+    /// a rectangle of a newcomer at the place it kept (the test meetsPlaced made).
+    bool metByNewcomer(uint32 index) const;
     FadeTracker mFades;
     uint32 mFadingCount = 0;
     uint64_t mFadedPass = 0; ///< the last pass (count after it) that ran with fading on
@@ -121,6 +139,9 @@ private:
         uint32 anchored; ///< its entry in mAnchored, or kNotAnchored
     };
     static constexpr uint32 kNotAnchored = ~0u;
+    /// Bits of the grid's tags: filed by a candidate the last pass did not place; pictures placed
+    /// apart from their text.
+    static constexpr int kNewcomerBit = 1, kApartPicturesBit = 2;
     std::vector<Candidate> mCandidates;
     /// A candidate's place in the placement order.
     struct PlacementTurn {
@@ -145,7 +166,7 @@ private:
     /// object unless a place is found.
     bool placeAnchored(uint32 index);
     /// A candidate under text anchors that the last pass did not place enters only where its
-    /// rectangle clears the placed ones by 3 label pixels more than the padding: at the edge of
+    /// rectangle clears the placed ones by the entry margin more than the padding: at the edge of
     /// fitting, a label would otherwise come and go from frame to frame as the view moves (and
     /// push others to other places). `rect` grown by that margin, for an object at `viewDepth`.
     ScreenRect enteringRect(const ScreenRect& rect, float viewDepth) const;
@@ -196,7 +217,9 @@ private:
     /// Whether the pictures of candidate `index`, placed apart from its text, meet a placed
     /// rectangle or (a newcomer) a fading one's room.
     bool picturesMeet(uint32 index) const;
-    /// Files candidate `index`'s rectangles in `grid`: its rect, and its pictures' when apart.
+    /// Files candidate `index`'s rectangles in `grid`: its rect, and its pictures' when apart,
+    /// the pictures tagged kApartPicturesBit, both kNewcomerBit for a candidate the last pass did
+    /// not place.
     void fileRects(uint32 index, PlacementGrid& grid) const;
     /// The entry margin in viewport pixels of an object at `viewDepth` (enteringRect).
     float entryMarginAt(float viewDepth) const { return mEntryFixed + mEntryPerDepth * viewDepth; }

@@ -139,6 +139,15 @@ public:
     /// See LabelManager::setHoldPlaces.
     void setHoldPlaces(bool hold) { mPlacement.setHoldPlaces(hold); }
     bool getHoldPlaces() const { return mPlacement.getHoldPlaces(); }
+    /// See LabelManager::setKeptPriorityMargin.
+    void setKeptPriorityMargin(int margin) { mPlacement.setKeptPriorityMargin(margin); }
+    int getKeptPriorityMargin() const { return mPlacement.getKeptPriorityMargin(); }
+    /// See LabelManager::setEntryMargin.
+    void setEntryMargin(float px) { mPlacement.setEntryMargin(px); }
+    float getEntryMargin() const { return mPlacement.getEntryMargin(); }
+    /// See LabelManager::setSteadyPlaces.
+    void setSteadyPlaces(bool steady) { mPlacement.setSteadyPlaces(steady); }
+    bool getSteadyPlaces() const { return mPlacement.getSteadyPlaces(); }
     /// Seconds labels fade in and out over with decluttering on; 0 for none. See FadeTracker.
     void setFadeTime(float seconds) { mPlacement.fades().setFadeTime(seconds); }
     float getFadeTime() const { return mPlacement.fades().getFadeTime(); }
