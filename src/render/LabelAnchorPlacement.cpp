@@ -10,15 +10,12 @@
 
 #include "OrvLabel/OrvLabelSet.h"
 #include "render/DistanceRules.h"
-#include "render/ExtentRect.h"
 #include "render/ObjectRenderState.h"
-#include "render/OriginFactors.h"
 #include "render/TextAnchors.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace Orv {
 

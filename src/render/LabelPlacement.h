@@ -23,9 +23,10 @@ struct LabelPass;
 struct LabelViewRecord;
 struct ObjectRenderState;
 
-/// Owns its grids, candidates, turns, anchored entries, padding, entry margins and fade tracker;
-/// each object's placement extent lies in its render state. Owned by the renderer; its storage
-/// is reused from pass to pass, so that a steady pass allocates nothing.
+/// Owns its grids, candidates, turns, anchored entries and their table of text anchor lists,
+/// padding, entry margins and fade tracker; each object's placement extent lies in its render
+/// state. Owned by the renderer; its storage is reused from pass to pass, so that a steady pass
+/// allocates nothing.
 class LabelPlacement {
 public:
     /// Every reference is the renderer's and outlives the placement; `selected` is the
