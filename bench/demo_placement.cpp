@@ -37,12 +37,12 @@ std::vector<City> demoCities() {
 /// changed place from one frame to the next, as anchor changes/frame; places 2 puts the markers
 /// apart from their names, diagonals first; hold 1 lets the labels placed in the last frame keep
 /// their places until they touch (LabelManager::setHoldPlaces), as the demo does; steady 1 ranks
-/// the labels placed in the last frame as if eight times their size and moves them to another
+/// the labels placed in the last frame as if four times their size and moves them to another
 /// place only for a newcomer (setKeptPriorityMargin, setSteadyPlaces), and with hold lets
-/// newcomers in with the padding alone (setEntryMargin), as the demo does. Towns 1 labels
-/// the demo's towns instead of the time-zone cities, as the demo does (250 drawn at most, capitals
-/// over their countries); skipped without the towns file. Without fading, which follows the
-/// wall clock.
+/// newcomers in with 1 pixel more than the padding (setEntryMargin), as the demo does. Towns 1
+/// labels the demo's towns instead of the time-zone cities, as the demo does (250 drawn at most,
+/// capitals over their countries); skipped without the towns file. Without fading, which follows
+/// the wall clock.
 void BM_OrbitFlips(benchmark::State& state) {
     const bool keepPlaced = state.range(0) != 0;
     const bool places = state.range(1) != 0;
@@ -70,9 +70,9 @@ void BM_OrbitFlips(benchmark::State& state) {
     renderer.setKeepPlaced(keepPlaced);
     scene.useNamePlaces(places, apart);
     labels.setHoldPlaces(hold);
-    labels.setKeptPriorityMargin(steady ? EIGHT_TIMES_THE_SIZE : 0);
+    labels.setKeptPriorityMargin(steady ? FOUR_TIMES_THE_SIZE : 0);
     labels.setSteadyPlaces(steady);
-    labels.setEntryMargin(steady && hold ? 0.0f : 3.0f);
+    labels.setEntryMargin(steady && hold ? 1.0f : 3.0f);
 
     std::size_t flips = 0, frames = 0, anchorChanges = 0;
     for (auto _ : state) {

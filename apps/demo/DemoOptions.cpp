@@ -77,9 +77,9 @@ std::string demoUsage() {
            "                  (default with places: until it touches another)\n"
            "  --no-steady     a drawn label ranks as a newcomer does and moves to another place\n"
            "                  wherever its own is taken, and newcomers need 3 pixels more than\n"
-           "                  the padding (default: it ranks as if eight times its size and\n"
+           "                  the padding (default: it ranks as if four times its size and\n"
            "                  moves only for a newcomer, where drawn ones meet one fades out, and\n"
-           "                  newcomers need the padding alone)\n"
+           "                  newcomers need 1 pixel more)\n"
            "  --no-fade       labels appear and vanish at once (default: they fade)\n"
            "  --help          this text\n";
 }

@@ -41,8 +41,8 @@ struct DemoOptions {
     bool noHold = false;
     /// Labels drawn in the last frame rank by their own priority and move wherever their place
     /// is taken, and newcomers need 3 pixels more than the padding, instead of ranking as if
-    /// eight times their size, moving only for newcomers and letting newcomers in with the
-    /// padding alone.
+    /// four times their size, moving only for newcomers and letting newcomers in with 1 pixel
+    /// more than the padding.
     bool noSteady = false;
     bool fade = true;    ///< labels fade in and out as they are placed and lose their place
     std::string markers; ///< marker grid image; empty for the shipped one

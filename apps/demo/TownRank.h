@@ -9,8 +9,8 @@ bool isSovereignState(const std::string& country);
 
 /// Priority steps a doubling of a town's population is worth (cityPriority).
 constexpr int STEPS_PER_DOUBLING = 1 << 25;
-/// Priority steps between a town and one eight times its size.
-constexpr int EIGHT_TIMES_THE_SIZE = 3 * STEPS_PER_DOUBLING;
+/// Priority steps between a town and one four times its size.
+constexpr int FOUR_TIMES_THE_SIZE = 2 * STEPS_PER_DOUBLING;
 
 /// The label priority of a city: its size, STEPS_PER_DOUBLING log2 of its population (any two
 /// populations below 2^25 rank apart), and above every town that is not one, the capitals of

@@ -121,11 +121,12 @@ LabelManager& configureLabels(const DemoOptions& o, GlobeScene& scene) {
     labels.setFadeTime(o.fade ? 0.25f : 0.0f); // seconds
     scene.useNamePlaces(!o.onePlace, !o.markerBoxes);
     labels.setHoldPlaces(!o.noHold);
-    // A town entering takes a drawn one's room only where it is more than eight times its size.
-    labels.setKeptPriorityMargin(o.noSteady ? 0 : EIGHT_TIMES_THE_SIZE);
+    // A town entering takes a drawn one's room only where it is more than four times its size.
+    labels.setKeptPriorityMargin(o.noSteady ? 0 : FOUR_TIMES_THE_SIZE);
     labels.setSteadyPlaces(!o.noSteady);
-    // Held places are the band between entering and leaving: newcomers need the padding only.
-    labels.setEntryMargin(o.noSteady || o.noHold ? 3.0f : 0.0f);
+    // Held places are most of the band between entering and leaving: newcomers need 1 pixel
+    // more than the padding.
+    labels.setEntryMargin(o.noSteady || o.noHold ? 3.0f : 1.0f);
     labels.setTextThreads(static_cast<unsigned int>(o.textThreads));
     if (o.glyphs) {
         labels.setCellMode(LCM_GLYPHS);
