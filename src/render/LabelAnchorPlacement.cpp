@@ -10,15 +10,12 @@
 
 #include "OrvLabel/OrvLabelSet.h"
 #include "render/DistanceRules.h"
-#include "render/ExtentRect.h"
 #include "render/ObjectRenderState.h"
-#include "render/OriginFactors.h"
 #include "render/TextAnchors.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace Orv {
 
@@ -50,83 +47,15 @@ void LabelPlacement::setEntryMargin(float px) {
 }
 
 ScreenRect LabelPlacement::enteringRect(const ScreenRect& rect, float viewDepth) const {
-    return grown(rect, mEntryFixed + mEntryPerDepth * viewDepth);
+    return grown(rect, entryMarginAt(viewDepth));
 }
 
 ScreenRect LabelPlacement::enteringRect(uint32 index) const {
-    // The entry in mAnchored holds the margin, and it is read next for the other places.
-    const Candidate& placing = mCandidates[index];
-    return placing.anchored != kNotAnchored
-               ? grown(placing.rect, mAnchored[placing.anchored].margin)
-               : enteringRect(placing.rect, mSelected[index].viewDepth);
+    return enteringRect(mCandidates[index].rect, mSelected[index].viewDepth);
 }
 
 ScreenRect LabelPlacement::heldRect(uint32 index) const {
-    const Candidate& placing = mCandidates[index];
-    const float padding = placing.anchored != kNotAnchored ? mAnchored[placing.anchored].padding
-                                                           : paddingAt(mSelected[index].viewDepth);
-    return grown(placing.rect, -padding);
-}
-
-inline bool LabelPlacement::boxAtPlace(const AnchoredCandidate& entry, uint32 place,
-                                       QuadGeometry::AxisBox& box) {
-    // Pictures apart: the text alone, from a box that covers nothing.
-    constexpr float inf = std::numeric_limits<float>::infinity();
-    box = entry.apart ? QuadGeometry::AxisBox{inf, -inf, -inf, inf}
-                      : QuadGeometry::AxisBox{entry.left, entry.right, entry.top, entry.bottom};
-    if (!entry.hasText)
-        return true;
-    const LabelAnchor& anchor = entry.anchors[std::min(place, entry.count - 1)];
-    const OriginFactors* factors = originFactors(anchor.origin);
-    if (!factors)
-        return false;
-    // As axisBox: the widest and the tallest text give the joined box's edges.
-    box.left = std::min(box.left, entry.textWidth * factors->left + anchor.offset.x);
-    box.right = std::max(box.right, entry.textWidth * factors->right + anchor.offset.x);
-    box.top = std::max(box.top, entry.textHeight * factors->top + anchor.offset.y);
-    box.bottom = std::min(box.bottom, entry.textHeight * factors->bottom + anchor.offset.y);
-    return true;
-}
-
-bool LabelPlacement::rectAtPlace(const AnchoredCandidate& entry, uint32 place,
-                                 ScreenRect& rect) const {
-    QuadGeometry::AxisBox box;
-    if (!boxAtPlace(entry, place, box))
-        return false;
-    rect = QuadGeometry::rectAbout(mPass.distance, entry.at, entry.depth, box.left, box.right,
-                                   box.top, box.bottom);
-    return isFinite(rect);
-}
-
-bool LabelPlacement::screenRectAtPlace(const AnchoredCandidate& entry, uint32 place,
-                                       ScreenRect& rect) const {
-    const LabelAnchor& anchor = entry.anchors[std::min(place, entry.count - 1)];
-    const OriginFactors* factors = originFactors(anchor.origin);
-    if (!factors)
-        return false;
-    // As buildScreenQuad: the text's corner, its offset, then whole pixels.
-    float left = entry.at.eyeX + entry.textWidth * factors->left;
-    float top = entry.at.eyeY - entry.textHeight * factors->top;
-    left += anchor.offset.x * entry.offsetScale;
-    top -= anchor.offset.y * entry.offsetScale;
-    rect.left = snapToPixel(left);
-    rect.top = snapToPixel(top);
-    rect.right = rect.left + snapToPixel(entry.textWidth * (factors->right - factors->left));
-    rect.bottom = rect.top + snapToPixel(entry.textHeight * (factors->top - factors->bottom));
-    if (!entry.apart)
-        rect.extend(entry.others);
-    return isFinite(rect);
-}
-
-void LabelPlacement::takePlaces(const LabelObject& object, const ObjectRenderState& state,
-                                float viewDepth, AnchoredCandidate& entry) const {
-    const std::vector<LabelAnchor>& anchors = TextAnchors::of(object);
-    entry.count = static_cast<uint32>(anchors.size());
-    entry.anchors = anchors.data();
-    entry.tried = state.anchor;
-    std::copy(std::begin(state.anchorLeads), std::end(state.anchorLeads), entry.leads);
-    entry.padding = paddingAt(viewDepth);
-    entry.margin = mEntryFixed + mEntryPerDepth * viewDepth;
+    return grown(mCandidates[index].rect, -paddingAt(mSelected[index].viewDepth));
 }
 
 bool LabelPlacement::settleAnchoredOnScreen(uint32 index) {
@@ -137,7 +66,7 @@ bool LabelPlacement::settleAnchoredOnScreen(uint32 index) {
         return false;
     AnchoredCandidate entry{};
     entry.screen = true;
-    entry.others = ScreenRect::nowhere();
+    ScreenRect others = ScreenRect::nowhere();
     const LabelUnit* text = nullptr;
     for (auto& unitEntry : object.mLabelUnits) {
         LabelUnit& unit = *unitEntry.second;
@@ -152,19 +81,20 @@ bool LabelPlacement::settleAnchoredOnScreen(uint32 index) {
         ScreenRect rect;
         if (!unitRect(object, unit, rect) || !isFinite(rect))
             return false;
-        entry.others.extend(rect);
+        others.extend(rect);
     }
     if (!text)
         return false;
+    entry.others = {others.left, others.right, others.top, others.bottom};
     const ObjectRenderState& state = renderState(object);
     const Vector3& p = state.derivedPosition;
     const float w = sv.toW.dotProduct(p) + sv.toW0;
     if (!(w > 0))
         return false;
-    entry.at.eyeX = (sv.toX.dotProduct(p) + sv.toX0) / w + sv.centreX;
-    entry.at.eyeY = sv.centreY - (sv.toY.dotProduct(p) + sv.toY0) / w;
-    if (!(std::fabs(entry.at.eyeX) < QuadGeometry::kMaxAnchorPixels &&
-          std::fabs(entry.at.eyeY) < QuadGeometry::kMaxAnchorPixels))
+    entry.x = (sv.toX.dotProduct(p) + sv.toX0) / w + sv.centreX;
+    entry.y = sv.centreY - (sv.toY.dotProduct(p) + sv.toY0) / w;
+    if (!(std::fabs(entry.x) < QuadGeometry::kMaxAnchorPixels &&
+          std::fabs(entry.y) < QuadGeometry::kMaxAnchorPixels))
         return false;
     const float grow = DistanceRules::scaleOf(object, state);
     float scaleX = text->mScale.x * 1.0f * grow, scaleY = text->mScale.y * 1.0f * grow;
@@ -174,10 +104,17 @@ bool LabelPlacement::settleAnchoredOnScreen(uint32 index) {
     }
     entry.textWidth = static_cast<float>(renderState(*text).width) * scaleX;
     entry.textHeight = static_cast<float>(renderState(*text).height) * scaleY;
-    entry.offsetScale = mPass.pixelRatio * grow;
-    takePlaces(object, state, selected.viewDepth, entry);
+    entry.perX = mPass.pixelRatio * grow;
+    entry.takePlaces(state);
+    entry.padding = paddingAt(selected.viewDepth);
+    entry.margin = entryMarginAt(selected.viewDepth);
+    const std::vector<LabelAnchor>& anchors = TextAnchors::of(object);
+    entry.places = mAnchorTable.take(anchors);
+    const auto tried = static_cast<uint32>(
+        std::min<std::size_t>(entry.tried, std::min<std::size_t>(anchors.size(), 255) - 1));
+    const TextAnchorTable::Group& triedGroup = mAnchorTable.group(entry.places, tried);
     ScreenRect rect;
-    if (!screenRectAtPlace(entry, state.anchor, rect))
+    if (!entry.screenRectAt(triedGroup, tried % 4, rect))
         return false;
 #ifndef NDEBUG
     ScreenRect byUnits;
@@ -187,10 +124,10 @@ bool LabelPlacement::settleAnchoredOnScreen(uint32 index) {
                "an object's rectangle at a text anchor is that of its units");
 #endif
     Candidate& placing = mCandidates[index];
-    if (mPicturesApart && entry.others.left <= entry.others.right) {
+    if (mPicturesApart && others.left <= others.right) {
         entry.apart = placing.apart = true;
-        mApartPictures[index] = entry.others;
-        screenRectAtPlace(entry, state.anchor, rect);
+        mApartPictures[index] = others;
+        entry.screenRectAt(triedGroup, tried % 4, rect);
     }
     settleRect(true, rect, entry.padding, placing);
     placing.anchored = static_cast<uint32>(mAnchored.size());
@@ -198,119 +135,77 @@ bool LabelPlacement::settleAnchoredOnScreen(uint32 index) {
     return true;
 }
 
-bool LabelPlacement::settleAnchored(LabelObject& object, ObjectRenderState& state, float viewDepth,
-                                    uint32 index) {
-    PlacementExtent& extent = state.extent;
-    if (extentStale(extent, object))
-        QuadGeometry::takeExtent(object, extent);
-    Candidate& placing = mCandidates[index];
-    if (extent.kind == PlacementExtent::EMPTY) {
-        placing.rect = ScreenRect::nowhere();
-        placing.kind = PLACE_EMPTY;
-        return true;
-    }
-    if (extent.kind != PlacementExtent::BOX || !extent.anchored)
-        return false;
-    AnchoredCandidate entry{};
-    entry.at = QuadGeometry::viewOfAnchor(mPass.distance, state.derivedPosition);
-    entry.depth =
-        (extent.growsWithDepth ? viewDepth : 1.0f) * DistanceRules::scaleOf(object, state);
-    entry.left = extent.left;
-    entry.right = extent.right;
-    entry.bottom = extent.bottom;
-    entry.top = extent.top;
-    entry.textWidth = extent.textWidth;
-    entry.textHeight = extent.textHeight;
-    entry.hasText = extent.hasText;
-    takePlaces(object, state, viewDepth, entry);
-    ScreenRect rect;
-    if (!rectAtPlace(entry, state.anchor, rect))
-        return false;
-#ifndef NDEBUG
-    ScreenRect byUnits;
-    bool unsized;
-    const bool seen = objectRect(object, false, byUnits, unsized);
-    ORV_ASSERT(seen && !unsized && std::memcmp(&byUnits, &rect, sizeof rect) == 0,
-               "an object's placement extent at a text anchor is that of its units");
-#endif
-    if (mPicturesApart && placing.anchors > 1 && entry.hasText && entry.left <= entry.right) {
-        entry.apart = placing.apart = true;
-        mApartPictures[index] =
-            QuadGeometry::rectAbout(mPass.distance, entry.at, entry.depth, entry.left, entry.right,
-                                    entry.top, entry.bottom);
-        rectAtPlace(entry, state.anchor, rect);
-    }
-    settleRect(true, rect, entry.padding, placing);
-    if (placing.anchors > 1) {
-        placing.anchored = static_cast<uint32>(mAnchored.size());
-        mAnchored.push_back(entry);
-    }
-    return true;
-}
-
 bool LabelPlacement::placeAnchored(uint32 index) {
     Candidate& placing = mCandidates[index];
     AnchoredCandidate& entry = mAnchored[placing.anchored];
-    // In distance mode rectAbout in fewer steps: the same rectangle to within rounding, which no
-    // placement can tell from it (the place tried first is settled exactly, for the debug
-    // builds' check).
-    const QuadGeometry::DistanceView& dv = mPass.distance;
-    const float perX = entry.depth * entry.at.perX, perY = entry.depth * entry.at.perY;
-    const float baseX = dv.centreX + entry.at.eyeX * entry.at.perX;
-    const float baseY = dv.centreY - entry.at.eyeY * entry.at.perY;
-    auto distanceRect = [&](uint32 place, ScreenRect& rect) {
-        QuadGeometry::AxisBox box;
-        if (!boxAtPlace(entry, place, box))
-            return false;
-        // The axes are the camera's: right grows x, up shrinks y.
-        rect = {baseX + box.left * perX, baseY - box.top * perY, baseX + box.right * perX,
-                baseY - box.bottom * perY};
-        return true;
-    };
-    const ScreenRect first = placing.rect;
-    bool leadsMoved = false;
-    const int found = TextAnchors::firstFitting(placing.anchors, entry.tried, [&](uint32 place) {
-        ScreenRect rect;
-        if (place == entry.tried ||
-            !(entry.screen ? screenRectAtPlace(entry, place, rect) : distanceRect(place, rect)))
-            return false;
-        const ScreenRect padded = grown(rect, entry.padding);
-        // Not finite: as settleRect, the place is unknown and cannot be kept clear.
-        if (!isFinite(padded))
-            return false;
-        // Each place starts its test at what hid it last.
-        uint32& lead = entry.leads[place % 4];
-        const uint32 was = lead;
-        const bool meets =
-            mGrid.meets(placing.wasPlaced ? padded : grown(padded, entry.margin), lead) ||
-            (mFadingRooms && !placing.wasPlaced && meetsFadingRoom(padded));
-        leadsMoved |= lead != was;
-        if (meets)
-            return false;
-        placing.rect = padded;
-        return true;
-    });
-    // The object is read only when something changed.
-    if (leadsMoved || found >= 0) {
-        ObjectRenderState& state = renderState(*mSelected[index].object);
-        std::copy(std::begin(entry.leads), std::end(entry.leads), state.anchorLeads);
-        if (found >= 0)
-            state.anchor = static_cast<uint8>(found);
-#ifndef NDEBUG
-        ScreenRect atPlace, byUnits;
-        bool unsized;
-        AnchoredCandidate whole = entry;
-        whole.apart = false;
-        ORV_ASSERT(found < 0 || !entry.screen ||
-                       (screenRectAtPlace(whole, uint32(found), atPlace) &&
-                        objectRect(*mSelected[index].object, false, byUnits, unsized) &&
-                        std::memcmp(&byUnits, &atPlace, sizeof atPlace) == 0),
-                   "an object's rectangle at a text anchor is that of its units");
-#endif
-    }
+    const float padding = entry.padding;
+    // One placed in the last pass tests its padded rectangle as it is: a margin of 0 changes no
+    // test.
+    const bool newcomer = !placing.wasPlaced;
+    const float margin = newcomer ? entry.margin : 0.0f;
+    const bool fadingRooms = mFadingRooms && newcomer;
+    // Distance mode works out the places of one group at once when the first of them is tried,
+    // and tests them against their leads at once: in a steady scene a hidden candidate's places
+    // all meet what hid them in the last pass. The open ones need a test of their own.
+    uint32 group = ~0u;
+    Float4 left, top, right, bottom;
+    Int4 open;
+    const int found =
+        TextAnchors::firstOtherFitting(placing.anchors, entry.tried, [&](uint32 place) {
+            const uint32 lane = place % 4;
+            ScreenRect padded;
+            if (entry.screen) {
+                ScreenRect rect;
+                if (!entry.screenRectAt(mAnchorTable.group(entry.places, place), lane, rect))
+                    return false;
+                padded = grown(rect, padding);
+                // Not finite: as settleRect, the place is unknown and cannot be kept clear.
+                if (!isFinite(padded))
+                    return false;
+            } else {
+                if (place / 4 != group) {
+                    group = place / 4;
+                    // Not finite: as settleRect, the place is unknown and cannot be kept clear.
+                    const Int4 seen = entry.paddedRects(mAnchorTable.group(entry.places, place),
+                                                        left, top, right, bottom);
+                    const Float4 by = splat(margin);
+                    open = seen & ~mGrid.meetLeads(entry.leads, left - by, top - by, right + by,
+                                                   bottom + by);
+                }
+                if (!open[lane])
+                    return false;
+                padded = {left[lane], top[lane], right[lane], bottom[lane]};
+            }
+            // Each place starts its test at what hid it last; the object is written only when that
+            // moved.
+            const uint16_t guess = entry.leads[lane];
+            uint32 lead = guess;
+            const bool meets = mGrid.meets(grown(padded, margin), lead) ||
+                               (fadingRooms && meetsFadingRoom(padded));
+            if (lead != guess) {
+                entry.leads[lane] = static_cast<uint16_t>(lead);
+                renderState(*mSelected[index].object).anchorLeads[lane] = lead;
+            }
+            if (meets)
+                return false;
+            placing.rect = padded;
+            return true;
+        });
     if (found < 0)
-        placing.rect = first;
-    return found >= 0;
+        return false;
+    renderState(*mSelected[index].object).anchor = static_cast<uint8>(found);
+#ifndef NDEBUG
+    ScreenRect atPlace, byUnits;
+    bool unsized;
+    AnchoredCandidate whole = entry;
+    whole.apart = false;
+    ORV_ASSERT(!entry.screen || (whole.screenRectAt(mAnchorTable.group(entry.places, uint32(found)),
+                                                    uint32(found) % 4, atPlace) &&
+                                 objectRect(*mSelected[index].object, false, byUnits, unsized) &&
+                                 std::memcmp(&byUnits, &atPlace, sizeof atPlace) == 0),
+               "an object's rectangle at a text anchor is that of its units");
+#endif
+    return true;
 }
 
 bool LabelPlacement::picturesMeet(uint32 index) const {

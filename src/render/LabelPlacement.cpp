@@ -140,6 +140,82 @@ float LabelPlacement::paddingAt(float viewDepth) const {
     return padding > 0 ? std::min(padding, kMaxDeclutterPadding) : 0.0f;
 }
 
+// Inlined into takeCandidates by force: the call alone costs a sixth of the intake.
+__attribute__((always_inline)) inline bool LabelPlacement::settleAnchored(LabelObject& object,
+                                                                          ObjectRenderState& state,
+                                                                          float viewDepth,
+                                                                          uint32 index) {
+    PlacementExtent& extent = state.extent;
+    if (extentStale(extent, object))
+        QuadGeometry::takeExtent(object, extent);
+    Candidate& placing = mCandidates[index];
+    if (extent.kind == PlacementExtent::EMPTY) {
+        placing.rect = kNowhere;
+        placing.kind = PLACE_EMPTY;
+        return true;
+    }
+    if (extent.kind != PlacementExtent::BOX || !extent.anchored)
+        return false;
+    const QuadGeometry::DistanceView& dv = mPass.distance;
+    const QuadGeometry::AnchorView at = QuadGeometry::viewOfAnchor(dv, state.derivedPosition);
+    const float depth =
+        (extent.growsWithDepth ? viewDepth : 1.0f) * DistanceRules::scaleOf(object, state);
+    AnchoredCandidate entry;
+    entry.textWidth = extent.textWidth;
+    entry.textHeight = extent.textHeight;
+    entry.others = {extent.left, extent.right, extent.top, extent.bottom};
+    entry.hasText = extent.hasText;
+    entry.apart = false;
+    entry.screen = false;
+    entry.takePlaces(state);
+    const std::vector<LabelAnchor>& anchors = TextAnchors::of(object);
+    const LabelAnchor& tried = entry.triedAnchor(anchors);
+    // The place tried first exactly as the units' rectangle; the others as placeAnchored has it.
+    QuadGeometry::AxisBox box;
+    if (!entry.boxAt(tried, box))
+        return false;
+    ScreenRect rect =
+        QuadGeometry::rectAbout(dv, at, depth, box.left, box.right, box.top, box.bottom);
+    if (!isFinite(rect))
+        return false;
+#ifndef NDEBUG
+    ScreenRect byUnits;
+    bool unsized;
+    const bool seen = objectRect(object, false, byUnits, unsized);
+    ORV_ASSERT(seen && !unsized && std::memcmp(&byUnits, &rect, sizeof rect) == 0,
+               "an object's placement extent at a text anchor is that of its units");
+#endif
+    if (mPicturesApart && placing.anchors > 1 && entry.hasText && extent.left <= extent.right) {
+        entry.apart = placing.apart = true;
+        mApartPictures[index] = QuadGeometry::rectAbout(dv, at, depth, extent.left, extent.right,
+                                                        extent.top, extent.bottom);
+        entry.boxAt(tried, box);
+        rect = QuadGeometry::rectAbout(dv, at, depth, box.left, box.right, box.top, box.bottom);
+    }
+    // As settleRect for a rectangle seen.
+    const float padding = paddingAt(viewDepth);
+    if (rect.left == kNowhere.left) {
+        placing.rect = kNowhere;
+        placing.kind = PLACE_EMPTY;
+    } else {
+        placing.rect = {rect.left - padding, rect.top - padding, rect.right + padding,
+                        rect.bottom + padding};
+        placing.kind = isFinite(placing.rect) ? PLACE_RECT : PLACE_UNKNOWN;
+    }
+    if (placing.anchors > 1) {
+        entry.x = dv.centreX + at.eyeX * at.perX;
+        entry.y = dv.centreY - at.eyeY * at.perY;
+        entry.perX = depth * at.perX;
+        entry.perY = depth * at.perY;
+        entry.padding = padding;
+        entry.margin = entryMarginAt(viewDepth);
+        entry.places = mAnchorTable.take(anchors);
+        placing.anchored = static_cast<uint32>(mAnchored.size());
+        mAnchored.push_back(entry);
+    }
+    return true;
+}
+
 void LabelPlacement::beginPlacement() {
     const bool viewport = mRecord.view.hasViewport;
     const float height = viewport ? mRecord.view.height : 0.0f;
@@ -159,6 +235,7 @@ void LabelPlacement::beginPlacement() {
     mPlacementOrder.clear();
     mShownBefore.clear();
     mAnchored.clear();
+    mAnchorTable.clear();
     mDifferingKeyBits = 0;
     if (mPass.sizeMode == LSM_SCREEN_PIXELS)
         mPaddingFixed = padding * mPass.pixelRatio;
@@ -388,13 +465,8 @@ inline void LabelPlacement::prefetchTurns(const PlacementTurn* turn,
         __builtin_prefetch(&mCandidates[turn[kCandidateAhead].index]);
     if (last - turn > kAnchoredAhead) {
         const uint32 anchored = mCandidates[turn[kAnchoredAhead].index].anchored;
-        if (anchored != kNotAnchored) {
-            // Every line the entry spans.
-            const char* entry = reinterpret_cast<const char*>(&mAnchored[anchored]);
-            for (std::size_t at = 0; at < sizeof(AnchoredCandidate); at += 64)
-                __builtin_prefetch(entry + at);
-            __builtin_prefetch(entry + sizeof(AnchoredCandidate) - 1);
-        }
+        if (anchored != kNotAnchored)
+            __builtin_prefetch(&mAnchored[anchored]);
     }
 }
 

@@ -3,10 +3,12 @@
 // anchors where the first place is taken; fades. Its methods lie in LabelPlacement.cpp,
 // LabelAnchorPlacement.cpp, LabelFading.cpp and LabelViewEdge.cpp.
 #pragma once
+#include "render/AnchoredCandidate.h"
 #include "render/FadeTracker.h"
 #include "render/PlacementGrid.h"
 #include "render/QuadGeometry.h"
 #include "render/SelectedObject.h"
+#include "render/TextAnchorTable.h"
 #include "render/UnitQuad.h"
 
 #include <algorithm>
@@ -21,9 +23,10 @@ struct LabelPass;
 struct LabelViewRecord;
 struct ObjectRenderState;
 
-/// Owns its grids, candidates, turns, anchored entries, padding, entry margins and fade tracker;
-/// each object's placement extent lies in its render state. Owned by the renderer; its storage
-/// is reused from pass to pass, so that a steady pass allocates nothing.
+/// Owns its grids, candidates, turns, anchored entries and their table of text anchor lists,
+/// padding, entry margins and fade tracker; each object's placement extent lies in its render
+/// state. Owned by the renderer; its storage is reused from pass to pass, so that a steady pass
+/// allocates nothing.
 class LabelPlacement {
 public:
     /// Every reference is the renderer's and outlives the placement; `selected` is the
@@ -209,28 +212,6 @@ private:
     void prefetchTurns(const PlacementTurn* turn, const PlacementTurn* last) const;
     /// Places the turns of one priority; false once the cap is reached.
     bool placeLevel(const PlacementTurn* first, const PlacementTurn* last);
-    /// What the other places of a candidate under text anchors take, gathered while its object
-    /// is at hand, so that trying them reads no object: the placement meets most candidates
-    /// in an order far from the one they lie in memory.
-    struct AnchoredCandidate {
-        QuadGeometry::AnchorView at;
-        float depth, padding; ///< the extent's factor; viewport pixels
-        /// The extent's box of the units other than text, and its text's size.
-        float left, right, bottom, top, textWidth, textHeight;
-        bool hasText;
-        uint8 tried;                ///< the place the candidate was settled at
-        uint32 count;               ///< places listed
-        const LabelAnchor* anchors; ///< not owned: the list in force, valid for the pass
-        uint32 leads[4];            ///< ObjectRenderState::anchorLeads as the pass began
-        float margin;               ///< its entry margin (enteringRect), viewport pixels
-        /// In LSM_SCREEN_PIXELS: the one text unit's size and the offsets' factor in viewport
-        /// pixels, the anchor's pixel (in `at`'s eyeX and eyeY), the other units' rectangle.
-        bool screen;
-        float offsetScale;
-        ScreenRect others;
-        /// With pictures apart (Candidate::apart): the text's rectangles leave them out.
-        bool apart;
-    };
     /// Per candidate with pictures apart (Candidate::apart): its pictures' rectangle, unpadded,
     /// viewport pixels; sized to the candidates only while pictures are apart.
     std::vector<ScreenRect> mApartPictures;
@@ -241,28 +222,18 @@ private:
     /// the pictures tagged kApartPicturesBit, both kNewcomerBit for a candidate the last pass did
     /// not place.
     void fileRects(uint32 index, PlacementGrid& grid) const;
-    /// Gives `entry` what both settle routes take alike: the object's places, the one tried
-    /// first and its leads, and its padding and entry margin at `viewDepth`.
-    void takePlaces(const LabelObject& object, const ObjectRenderState& state, float viewDepth,
-                    AnchoredCandidate& entry) const;
+    /// The entry margin in viewport pixels of an object at `viewDepth` (enteringRect).
+    float entryMarginAt(float viewDepth) const { return mEntryFixed + mEntryPerDepth * viewDepth; }
     /// settleAnchored in LSM_SCREEN_PIXELS for an object whose one visible text unit has its
     /// size, in a set without a common direction; false when the units must be asked.
     bool settleAnchoredOnScreen(uint32 index);
-    /// The screen-pixel rectangle of `entry` at `place`, as buildScreenQuad snaps the text.
-    bool screenRectAtPlace(const AnchoredCandidate& entry, uint32 place, ScreenRect& rect) const;
-    /// The box `entry`'s object covers about its anchor with its text at `place`, in label
-    /// pixels before the distance factor; false for an origin outside the enumeration.
-    static bool boxAtPlace(const AnchoredCandidate& entry, uint32 place,
-                           QuadGeometry::AxisBox& box);
-    /// The unpadded rectangle of `entry`'s object with its text at `place`; false for an
-    /// origin outside the enumeration or a rectangle that is not finite.
-    bool rectAtPlace(const AnchoredCandidate& entry, uint32 place, ScreenRect& rect) const;
     /// Settles candidate `index`, whose object lists text anchors, from its extent at the place
     /// in use, as settleByExtent does for others; with more than one place, its entry in
     /// mAnchored too. False when the units must be asked.
     bool settleAnchored(LabelObject& object, ObjectRenderState& state, float viewDepth,
                         uint32 index);
     std::vector<AnchoredCandidate> mAnchored;
+    TextAnchorTable mAnchorTable; ///< the lists of mAnchored's entries
     /// Settles `placing` from the object's placement extent (taken anew when stale) where that
     /// is a box or empty; false when the units must be asked one by one.
     bool settleByExtent(const QuadGeometry::DistanceView& view, LabelObject& object,

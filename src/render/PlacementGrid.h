@@ -2,6 +2,7 @@
 // pass.
 #pragma once
 #include "Orv/Prerequisites.h"
+#include "render/Lanes.h"
 #include "render/UnitQuad.h"
 
 #include <cmath>
@@ -25,6 +26,26 @@ public:
     /// one met, if any. In a steady scene the guess holds and the test is one comparison.
     bool meets(const ScreenRect& rect, uint32& lead) const {
         return (lead < mFiled.size() && overlaps(rect, mFiled[lead])) || search(rect, lead);
+    }
+    /// The rectangle filed under `number`; for a number not filed, one that overlaps nothing:
+    /// meets() tests `rect` against filed(lead) first.
+    const ScreenRect& filed(uint32 number) const {
+        static constexpr ScreenRect kNone = ScreenRect::nowhere();
+        return number < mFiled.size() ? mFiled[number] : kNone;
+    }
+    /// The first test of meets() for four rectangles at once, given edge by edge: -1 in the
+    /// lanes whose rectangle overlaps the one filed under its lead (by lane).
+    Int4 meetLeads(const uint16_t (&leads)[4], Float4 left, Float4 top, Float4 right,
+                   Float4 bottom) const {
+        const ScreenRect &a = filed(leads[0]), &b = filed(leads[1]), &c = filed(leads[2]),
+                         &d = filed(leads[3]);
+        const Float4 filedLeft{a.left, b.left, c.left, d.left};
+        const Float4 filedTop{a.top, b.top, c.top, d.top};
+        const Float4 filedRight{a.right, b.right, c.right, d.right};
+        const Float4 filedBottom{a.bottom, b.bottom, c.bottom, d.bottom};
+        // As overlaps.
+        return (left < filedRight) & (filedLeft < right) & (top < filedBottom) &
+               (filedTop < bottom);
     }
     /// Whether `rect` overlaps a filed rectangle whose tag's bits under `mask` are `bits`.
     bool meetsTagged(const ScreenRect& rect, int mask, int bits) const;

@@ -52,6 +52,14 @@ struct TextAnchors {
                 return int(place);
         return -1;
     }
+    /// firstFitting for a candidate known not to fit at `first`: the other places, in that
+    /// order.
+    template <typename Fits> static int firstOtherFitting(uint32 count, uint32 first, Fits fits) {
+        for (uint32 place = 0; place < count; ++place)
+            if (place != first && fits(place))
+                return int(place);
+        return -1;
+    }
 };
 
 } // namespace Orv
