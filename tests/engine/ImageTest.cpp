@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <functional>
 #include <iterator>
 
@@ -199,6 +200,31 @@ TEST(Image, EveryTruncationOfAPngThrows) {
     EXPECT_EQ(image.getWidth(), 8u) << "failed loads replaced the image";
     image.loadFromMemory(reinterpret_cast<const uint8*>(whole.data()), whole.size(), "again");
     EXPECT_EQ(image.getHeight(), 8u);
+}
+
+// Empty IDAT chunks add nothing to a PNG's pixel data: with one before the first filled one the
+// picture reads as without it, and a file whose only one is empty (the decoder would copy it
+// from a null buffer) is refused.
+TEST(Image, EmptyPngDataChunksAreSkipped) {
+    TempFolder dir;
+    const std::string whole = readBytes(savedPng(dir, "whole.png", 8));
+    const std::string emptyData = be32(0) + "IDAT" + be32(crc32("IDAT"));
+    const std::size_t afterHeader = 8 + 12 + 13;
+    auto load = [](Image& image, const std::string& bytes) {
+        image.loadFromMemory(reinterpret_cast<const uint8*>(bytes.data()), bytes.size(), "mem");
+    };
+    Image plain, padded;
+    load(plain, whole);
+    std::string twice = whole;
+    twice.insert(afterHeader, emptyData + emptyData);
+    ASSERT_NO_THROW(load(padded, twice));
+    ASSERT_EQ(padded.getWidth(), 8u);
+    EXPECT_EQ(0, std::memcmp(plain.getData(), padded.getData(), 8 * 8 * 4));
+
+    const std::string onlyEmpty =
+        pngHeader(96, 48) + emptyData + be32(0) + "IEND" + be32(crc32("IEND"));
+    Image image;
+    EXPECT_THROW(load(image, onlyEmpty), Exception);
 }
 
 // The decoder would fill the missing rows of BMP and TGA files with zeros (and decode a tiny

@@ -6,6 +6,15 @@
 
 namespace Orv {
 
+namespace {
+
+std::size_t be32Of(const uint8* at) {
+    return std::size_t(at[0]) << 24 | std::size_t(at[1]) << 16 | std::size_t(at[2]) << 8 |
+           std::size_t(at[3]);
+}
+
+} // namespace
+
 String checkImageDimensions(int width, int height, std::size_t maxPixels) {
     if (width <= 0 || height <= 0)
         return "the image has no pixels";
@@ -79,6 +88,39 @@ String checkImageComplete(const uint8* data, std::size_t size, int width, int he
         return String();
     return "truncated data (the file holds " + std::to_string(size) + " of the " +
            std::to_string(needed) + " bytes its header declares)";
+}
+
+std::vector<uint8> withoutEmptyPngData(const uint8* data, std::size_t size) {
+    std::vector<uint8> kept;
+    if (size < 8 || std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) != 0)
+        return kept;
+    // The chunk at `at` (its length, type, data and check): its whole length, 0 past the end.
+    auto chunk = [&](std::size_t at) -> std::size_t {
+        if (at + 12 > size || be32Of(data + at) > size - at - 12)
+            return 0;
+        return 12 + be32Of(data + at);
+    };
+    auto isEmptyData = [&](std::size_t at) {
+        return std::memcmp(data + at, "\0\0\0\0IDAT", 8) == 0;
+    };
+    std::size_t at = 8;
+    for (std::size_t whole; (whole = chunk(at)) && !isEmptyData(at); at += whole)
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0)
+            return kept;
+    if (!chunk(at))
+        return kept;
+    // From the first empty one on, chunk by chunk up to the end chunk, then the rest as it is.
+    kept.assign(data, data + at);
+    for (std::size_t whole; (whole = chunk(at)); at += whole) {
+        if (!isEmptyData(at))
+            kept.insert(kept.end(), data + at, data + at + whole);
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) {
+            at += whole;
+            break;
+        }
+    }
+    kept.insert(kept.end(), data + at, data + size);
+    return kept;
 }
 
 } // namespace Orv

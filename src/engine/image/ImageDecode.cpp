@@ -59,7 +59,11 @@ Image& Image::loadFromMemory(const uint8* data, std::size_t size, const String& 
     if (!refusal.empty())
         failImageRead(Exception::ERR_INVALIDPARAMS, name, refusal, source);
 
-    uint8* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
+    const std::vector<uint8> kept = withoutEmptyPngData(data, size);
+    uint8* pixels = kept.empty()
+                        ? stbi_load_from_memory(data, length, &width, &height, &channels, 4)
+                        : stbi_load_from_memory(kept.data(), static_cast<int>(kept.size()), &width,
+                                                &height, &channels, 4);
     if (!pixels)
         failImageRead(Exception::ERR_INVALIDPARAMS, name,
                       "corrupt or truncated data (" + stbReason() + ")", source);

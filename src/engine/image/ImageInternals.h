@@ -20,6 +20,11 @@ String checkImageDimensions(int width, int height, std::size_t maxPixels);
 /// and TGA rows, TGA run-length packets), else why it is not.
 String checkImageComplete(const uint8* data, std::size_t size, int width, int height);
 
+/// A PNG file as checkImageComplete found it whole, without its empty IDAT chunks, which add
+/// nothing to its pixel data: stb_image copies an empty first one from a null buffer. Empty
+/// (nothing to copy) when it has none.
+std::vector<uint8> withoutEmptyPngData(const uint8* data, std::size_t size);
+
 /// The bytes of a regular file. Opens without blocking (a FIFO or device is refused, never
 /// waited on); missing, unreadable, empty or too large files throw naming the file.
 std::vector<uint8> readImageFile(const String& filename);
