@@ -162,7 +162,10 @@ public:
     /// out), as an object with one place is. So labels on screen do not jump from place to place
     /// as the view moves; a hidden one may come back at any of its places. With pictures apart
     /// (setPicturesApart), a newcomer's pictures then need the entry margin from all but the
-    /// pictures placed apart: a marker may enter beside a marker, which stays at its point too.
+    /// pictures placed apart: a marker may enter beside a marker, which stays at its point too;
+    /// and a name (a newcomer's, or one moving) takes a free place over the marker of a label
+    /// placed in the last frame only where none of its free places leaves those markers
+    /// uncovered, since a marker cannot move away.
     void setSteadyPlaces(bool steady);
     /// See setSteadyPlaces().
     bool getSteadyPlaces() const;

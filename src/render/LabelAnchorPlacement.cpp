@@ -135,7 +135,7 @@ bool LabelPlacement::settleAnchoredOnScreen(uint32 index) {
     return true;
 }
 
-bool LabelPlacement::placeAnchored(uint32 index) {
+bool LabelPlacement::placeAnchored(uint32 index, bool triedFits) {
     Candidate& placing = mCandidates[index];
     AnchoredCandidate& entry = mAnchored[placing.anchored];
     const float padding = entry.padding;
@@ -150,49 +150,64 @@ bool LabelPlacement::placeAnchored(uint32 index) {
     uint32 group = ~0u;
     Float4 left, top, right, bottom;
     Int4 open;
-    const int found =
-        TextAnchors::firstOtherFitting(placing.anchors, entry.tried, [&](uint32 place) {
-            const uint32 lane = place % 4;
-            ScreenRect padded;
-            if (entry.screen) {
-                ScreenRect rect;
-                if (!entry.screenRectAt(mAnchorTable.group(entry.places, place), lane, rect))
-                    return false;
-                padded = grown(rect, padding);
-                // Not finite: as settleRect, the place is unknown and cannot be kept clear.
-                if (!isFinite(padded))
-                    return false;
-            } else {
-                if (place / 4 != group) {
-                    group = place / 4;
-                    // Not finite: as settleRect, the place is unknown and cannot be kept clear.
-                    const Int4 seen = entry.paddedRects(mAnchorTable.group(entry.places, place),
-                                                        left, top, right, bottom);
-                    const Float4 by = splat(margin);
-                    open = seen & ~mGrid.meetLeads(entry.leads, left - by, top - by, right + by,
-                                                   bottom + by);
-                }
-                if (!open[lane])
-                    return false;
-                padded = {left[lane], top[lane], right[lane], bottom[lane]};
-            }
-            // Each place starts its test at what hid it last; the object is written only when that
-            // moved.
-            const uint16_t guess = entry.leads[lane];
-            uint32 lead = guess;
-            const bool meets = mGrid.meets(grown(padded, margin), lead) ||
-                               (fadingRooms && meetsFadingRoom(padded));
-            if (lead != guess) {
-                entry.leads[lane] = static_cast<uint16_t>(lead);
-                renderState(*mSelected[index].object).anchorLeads[lane] = lead;
-            }
-            if (meets)
+    // The first free place over a drawn label's marker, taken when no free place avoids them.
+    int covering = triedFits ? int(entry.tried) : -1;
+    ScreenRect coveringRect = placing.rect;
+    int found = TextAnchors::firstOtherFitting(placing.anchors, entry.tried, [&](uint32 place) {
+        const uint32 lane = place % 4;
+        ScreenRect padded;
+        if (entry.screen) {
+            ScreenRect rect;
+            if (!entry.screenRectAt(mAnchorTable.group(entry.places, place), lane, rect))
                 return false;
-            placing.rect = padded;
-            return true;
-        });
+            padded = grown(rect, padding);
+            // Not finite: as settleRect, the place is unknown and cannot be kept clear.
+            if (!isFinite(padded))
+                return false;
+        } else {
+            if (place / 4 != group) {
+                group = place / 4;
+                // Not finite: as settleRect, the place is unknown and cannot be kept clear.
+                const Int4 seen = entry.paddedRects(mAnchorTable.group(entry.places, place), left,
+                                                    top, right, bottom);
+                const Float4 by = splat(margin);
+                open = seen &
+                       ~mGrid.meetLeads(entry.leads, left - by, top - by, right + by, bottom + by);
+            }
+            if (!open[lane])
+                return false;
+            padded = {left[lane], top[lane], right[lane], bottom[lane]};
+        }
+        // Each place starts its test at what hid it last; the object is written only when that
+        // moved.
+        const uint16_t guess = entry.leads[lane];
+        uint32 lead = guess;
+        const bool meets =
+            mGrid.meets(grown(padded, margin), lead) || (fadingRooms && meetsFadingRoom(padded));
+        if (lead != guess) {
+            entry.leads[lane] = static_cast<uint16_t>(lead);
+            renderState(*mSelected[index].object).anchorLeads[lane] = lead;
+        }
+        if (meets)
+            return false;
+        if (coversKeptMarker(padded, index)) {
+            if (covering < 0) {
+                covering = int(place);
+                coveringRect = padded;
+            }
+            return false;
+        }
+        placing.rect = padded;
+        return true;
+    });
+    if (found < 0 && covering >= 0) {
+        found = covering;
+        placing.rect = coveringRect;
+    }
     if (found < 0)
         return false;
+    // The entry follows the candidate to its new place, which a later call starts from.
+    entry.tried = static_cast<uint8_t>(found);
     renderState(*mSelected[index].object).anchor = static_cast<uint8>(found);
 #ifndef NDEBUG
     ScreenRect atPlace, byUnits;
@@ -237,7 +252,7 @@ bool LabelPlacement::metByNewcomer(uint32 index) const {
     return mGrid.meetsTagged(tested, kNewcomerBit, kNewcomerBit);
 }
 
-bool LabelPlacement::placeAtOtherAnchor(uint32 index) {
+bool LabelPlacement::placeAtOtherAnchor(uint32 index, bool triedFits) {
     Candidate& placing = mCandidates[index];
     // Pictures apart stay at the anchor: met, no place of the text helps.
     if (placing.anchors < 2 || (placing.apart && picturesMeet(index)))
@@ -245,10 +260,12 @@ bool LabelPlacement::placeAtOtherAnchor(uint32 index) {
     if (mSteadyPlaces && placing.wasPlaced && !metByNewcomer(index))
         return false;
     if (placing.anchored != kNotAnchored && placing.kind == PLACE_RECT)
-        return placeAnchored(index);
+        return placeAnchored(index, triedFits);
     ObjectRenderState& state = renderState(*mSelected[index].object);
     const Candidate before = placing;
     const uint8 tried = state.anchor;
+    // As placeAnchored: the first free place over a drawn label's marker, when no other is free.
+    int covering = triedFits ? int(tried) : -1;
     const int found = TextAnchors::firstFitting(placing.anchors, tried, [&](uint32 place) {
         if (place == tried)
             return false;
@@ -260,14 +277,40 @@ bool LabelPlacement::placeAtOtherAnchor(uint32 index) {
         const ScreenRect tested = placing.wasPlaced
                                       ? placing.rect
                                       : enteringRect(placing.rect, mSelected[index].viewDepth);
-        return !mGrid.meets(tested, lead) &&
-               !(mFadingRooms && !placing.wasPlaced && meetsFadingRoom(placing.rect));
+        const bool fits = !mGrid.meets(tested, lead) &&
+                          !(mFadingRooms && !placing.wasPlaced && meetsFadingRoom(placing.rect));
+        if (fits && coversKeptMarker(placing.rect, index)) {
+            if (covering < 0)
+                covering = int(place);
+            return false;
+        }
+        return fits;
     });
     if (found >= 0)
         return true;
     state.anchor = tried;
     placing = before;
-    return false;
+    if (covering >= 0 && covering != int(tried)) {
+        state.anchor = static_cast<uint8>(covering);
+        settleByUnits(index, true);
+    }
+    return covering >= 0;
+}
+
+void LabelPlacement::fileKeptMarkers() {
+    mKeptMarkers = false;
+    if (!mSteadyPlaces || !mPicturesApart)
+        return;
+    for (uint32 index = 0; index < mCandidates.size(); ++index) {
+        const Candidate& placing = mCandidates[index];
+        if (!placing.wasPlaced || !placing.apart || placing.kind != PLACE_RECT ||
+            placing.ignorePlacement)
+            continue;
+        if (!mKeptMarkers)
+            mKeptGrid.reset(mGrid.getWidth(), mGrid.getHeight());
+        mKeptMarkers = true;
+        mKeptGrid.insert(mApartPictures[index], static_cast<int>(index));
+    }
 }
 
 } // namespace Orv

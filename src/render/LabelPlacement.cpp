@@ -424,6 +424,11 @@ void LabelPlacement::placeTurn(uint32 index) {
                 startFadingOut(index, true);
             return;
         }
+        // A newcomer free where it was settled still leaves a drawn label's marker uncovered if
+        // it can.
+        if (!placing.allowOverlap && !placing.wasPlaced && placing.anchors > 1 &&
+            coversKeptMarker(placing.rect, index))
+            placeAtOtherAnchor(index, true);
         if (!placing.ignorePlacement)
             fileRects(index, mGrid);
     }
@@ -506,6 +511,7 @@ void LabelPlacement::placeVisible() {
     mPlaced.clear();
     mPlacedNow.assign(mSelected.size(), false);
     beginFades();
+    fileKeptMarkers();
     const PlacementTurn* turns = mPlacementOrder.data();
     for (std::size_t begin = 0, end; begin < mPlacementOrder.size(); begin = end) {
         const uint64_t priority = turns[begin].key & kPriorityBits;

@@ -105,6 +105,16 @@ private:
     /// The priority an object places with: raised by mKeptPriorityMargin when it was placed in
     /// the last pass.
     int placingPriority(int priority, bool wasPlaced) const;
+    /// With steady places, before the placement: the markers (pictures placed apart) of the
+    /// candidates placed in the last pass, each tagged with its candidate.
+    void fileKeptMarkers();
+    /// With steady places: whether `rect`, a place of candidate `index`'s text, covers the
+    /// marker of another candidate placed in the last pass.
+    bool coversKeptMarker(const ScreenRect& rect, uint32 index) const {
+        return mKeptMarkers && mKeptGrid.meetsOther(rect, static_cast<int>(index));
+    }
+    PlacementGrid mKeptGrid;   ///< see fileKeptMarkers
+    bool mKeptMarkers = false; ///< whether mKeptGrid holds any this pass
     /// With steady places: whether candidate `index`, placed in the last pass, meets
     /// a rectangle of a newcomer at the place it kept (the test meetsPlaced made).
     bool metByNewcomer(uint32 index) const;
@@ -162,10 +172,10 @@ private:
     /// Tries the candidate's other text anchors after the one it was settled at met a placed
     /// rectangle, in TextAnchors::firstFitting's order; true with the candidate settled at the
     /// first that finds room, else false with it as it was.
-    bool placeAtOtherAnchor(uint32 index);
+    bool placeAtOtherAnchor(uint32 index, bool triedFits = false);
     /// placeAtOtherAnchor from the candidate's entry in mAnchored, reading nothing of its
     /// object unless a place is found.
-    bool placeAnchored(uint32 index);
+    bool placeAnchored(uint32 index, bool triedFits);
     /// A candidate under text anchors that the last pass did not place enters only where its
     /// rectangle clears the placed ones by the entry margin more than the padding: at the edge of
     /// fitting, a label would otherwise come and go from frame to frame as the view moves (and

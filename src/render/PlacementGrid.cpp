@@ -47,6 +47,16 @@ int PlacementGrid::latestMeeting(const ScreenRect& rect) const {
     return latest;
 }
 
+bool PlacementGrid::meetsOther(const ScreenRect& rect, int tag) const {
+    const Span s = span(rect);
+    for (int row = s.firstRow; row <= s.lastRow; ++row)
+        for (int column = s.firstColumn; column <= s.lastColumn; ++column)
+            for (const Entry& entry : mBuckets[std::size_t(row) * mColumns + column])
+                if (entry.tag != tag && overlaps(rect, entry.rect))
+                    return true;
+    return false;
+}
+
 bool PlacementGrid::meetsTagged(const ScreenRect& rect, int mask, int bits) const {
     const Span s = span(rect);
     for (int row = s.firstRow; row <= s.lastRow; ++row)

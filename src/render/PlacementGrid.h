@@ -47,6 +47,8 @@ public:
         return (left < filedRight) & (filedLeft < right) & (top < filedBottom) &
                (filedTop < bottom);
     }
+    /// Whether `rect` overlaps a filed rectangle whose tag is not `tag`.
+    bool meetsOther(const ScreenRect& rect, int tag) const;
     /// Whether `rect` overlaps a filed rectangle whose tag's bits under `mask` are `bits`.
     bool meetsTagged(const ScreenRect& rect, int mask, int bits) const;
     /// The largest tag of the filed rectangles `rect` overlaps; -1 when it overlaps none.

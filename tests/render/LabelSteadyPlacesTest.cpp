@@ -148,6 +148,45 @@ TEST_F(LabelSteadyPlaces, WithPicturesApartMarkersEnterBesideMarkers) {
     }
 }
 
+// With pictures apart, a drawn label and a newcomer of a higher priority 40 pixels left of it,
+// whose name at its first place (right) would cover the drawn one's marker. With steady places
+// the newcomer takes its free place on the left instead, unless a block takes that one too.
+TEST_F(LabelSteadyPlaces, ANewcomersNameLeavesADrawnMarkerUncoveredWhereItCan) {
+    struct Case {
+        const char* name;
+        bool steady, blockLeft;
+        int newcomerAnchor;
+        bool drawnStays;
+    };
+    const Case cases[] = {
+        {"off: the name covers the marker", false, false, 0, false},
+        {"steady: the free place beside", true, false, 1, true},
+        {"steady: no free place avoids it", true, true, 0, false},
+    };
+    manager->setPicturesApart(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hideAll();
+        manager->setSteadyPlaces(c.steady);
+        LabelObject* left = block(String("block ") + c.name, 320, 300, 2);
+        left->setVisible(c.blockLeft);
+        LabelObject* kept = marked(String("drawn ") + c.name, 400, 300);
+        LabelObject* newcomer = marked(String("newcomer ") + c.name, 360, 300);
+        newcomer->setPriority(1);
+        newcomer->setVisible(false);
+        pass();
+        pass();
+        ASSERT_TRUE(isDrawn(kept));
+        ASSERT_GT(float(newcomer->getLabelUnit("name")->getWidth()), 24) << "reaches the marker";
+        newcomer->setVisible(true);
+        pass();
+        pass();
+        EXPECT_TRUE(isDrawn(newcomer));
+        EXPECT_EQ(newcomer->getAnchorUsed(), c.newcomerAnchor);
+        EXPECT_EQ(isDrawn(kept), c.drawnStays);
+    }
+}
+
 // A newcomer whose marker's left edge comes `gap` pixels right of a drawn block's right edge. Both
 // rectangles are padded by 2 pixels, so the padding alone needs 4; the entry margin comes on top.
 TEST_F(LabelSteadyPlaces, ANewcomerNeedsTheEntryMarginBeyondThePadding) {
