@@ -116,13 +116,7 @@ bool LabelPlacement::settleAnchoredOnScreen(uint32 index) {
     ScreenRect rect;
     if (!entry.screenRectAt(triedGroup, tried % 4, rect))
         return false;
-#ifndef NDEBUG
-    ScreenRect byUnits;
-    bool unsized;
-    const bool seen = objectRect(object, false, byUnits, unsized);
-    ORV_ASSERT(seen && !unsized && std::memcmp(&byUnits, &rect, sizeof rect) == 0,
-               "an object's rectangle at a text anchor is that of its units");
-#endif
+    assertUnitsRect(object, rect, "an object's rectangle at a text anchor is that of its units");
     Candidate& placing = mCandidates[index];
     if (mPicturesApart && others.left <= others.right) {
         entry.apart = placing.apart = true;
@@ -247,9 +241,7 @@ void LabelPlacement::fileRects(uint32 index, PlacementGrid& grid) const {
 }
 
 bool LabelPlacement::metByNewcomer(uint32 index) const {
-    const Candidate& placing = mCandidates[index];
-    const ScreenRect tested = mHoldPlaces ? heldRect(index) : placing.rect;
-    return mGrid.meetsTagged(tested, kNewcomerBit, kNewcomerBit);
+    return mGrid.meetsTagged(testedRect(index), kNewcomerBit, kNewcomerBit);
 }
 
 bool LabelPlacement::placeAtOtherAnchor(uint32 index, bool triedFits) {
@@ -297,20 +289,11 @@ bool LabelPlacement::placeAtOtherAnchor(uint32 index, bool triedFits) {
     return covering >= 0;
 }
 
-void LabelPlacement::fileKeptMarkers() {
-    mKeptMarkers = false;
-    if (!mSteadyPlaces || !mPicturesApart)
-        return;
-    for (uint32 index = 0; index < mCandidates.size(); ++index) {
-        const Candidate& placing = mCandidates[index];
-        if (!placing.wasPlaced || !placing.apart || placing.kind != PLACE_RECT ||
-            placing.ignorePlacement)
-            continue;
-        if (!mKeptMarkers)
-            mKeptGrid.reset(mGrid.getWidth(), mGrid.getHeight());
-        mKeptMarkers = true;
-        mKeptGrid.insert(mApartPictures[index], static_cast<int>(index));
-    }
+void LabelPlacement::fileKeptMarker(uint32 index) {
+    if (!mKeptMarkers)
+        mKeptGrid.reset(mGrid.getWidth(), mGrid.getHeight());
+    mKeptMarkers = true;
+    mKeptGrid.insert(mApartPictures[index], static_cast<int>(index));
 }
 
 } // namespace Orv

@@ -178,13 +178,8 @@ __attribute__((always_inline)) inline bool LabelPlacement::settleAnchored(LabelO
         QuadGeometry::rectAbout(dv, at, depth, box.left, box.right, box.top, box.bottom);
     if (!isFinite(rect))
         return false;
-#ifndef NDEBUG
-    ScreenRect byUnits;
-    bool unsized;
-    const bool seen = objectRect(object, false, byUnits, unsized);
-    ORV_ASSERT(seen && !unsized && std::memcmp(&byUnits, &rect, sizeof rect) == 0,
-               "an object's placement extent at a text anchor is that of its units");
-#endif
+    assertUnitsRect(object, rect,
+                    "an object's placement extent at a text anchor is that of its units");
     if (mPicturesApart && placing.anchors > 1 && entry.hasText && extent.left <= extent.right) {
         entry.apart = placing.apart = true;
         mApartPictures[index] = QuadGeometry::rectAbout(dv, at, depth, extent.left, extent.right,
@@ -221,6 +216,7 @@ void LabelPlacement::beginPlacement() {
     const float height = viewport ? mRecord.view.height : 0.0f;
     mGrid.reset(viewport ? mRecord.view.width : 0.0f, height);
     mFadingRooms = false;
+    mKeptMarkers = false;
     mPlacementViewport = viewport;
     if (mPass.sizeMode == LSM_SCREEN_PIXELS)
         mPass.takeScreenView(mRecord.view);
@@ -251,6 +247,7 @@ void LabelPlacement::takeCandidates() {
     const QuadGeometry::DistanceView view = mPass.distance;
     const bool keepPlaced = mKeepPlaced;
     const bool fading = mFades.on();
+    const bool keptMarkers = mSteadyPlaces && mPicturesApart;
     const uint64_t lastPass = mPass.count;
     // In distance mode without a common direction the placement needs no unit's quad.
     const bool byExtent = mPass.sizeMode == LSM_DISTANCE && view.valid && mPlacementViewport;
@@ -308,6 +305,9 @@ void LabelPlacement::takeCandidates() {
         if (!settled && !(anchors > 1 && mPass.sizeMode == LSM_SCREEN_PIXELS &&
                           settleAnchoredOnScreen(static_cast<uint32>(i))))
             settleByUnits(static_cast<uint32>(i), false);
+        if (keptMarkers && wasPlaced && placing.apart && placing.kind == PLACE_RECT &&
+            !placing.ignorePlacement)
+            fileKeptMarker(static_cast<uint32>(i));
     }
     mDifferingKeyBits = differing;
 }
@@ -356,13 +356,7 @@ inline bool LabelPlacement::settleByExtent(const QuadGeometry::DistanceView& vie
     // Behind the camera or extreme values: the units themselves settle it, as always.
     if (!isFinite(box))
         return false;
-#ifndef NDEBUG
-    ScreenRect byUnits;
-    bool unsized;
-    const bool seen = objectRect(object, false, byUnits, unsized);
-    ORV_ASSERT(seen && !unsized && std::memcmp(&byUnits, &box, sizeof box) == 0,
-               "an object's placement extent is that of its units");
-#endif
+    assertUnitsRect(object, box, "an object's placement extent is that of its units");
     settleRect(true, box, paddingAt(viewDepth), placing);
     return true;
 }
@@ -387,15 +381,29 @@ void LabelPlacement::prefetchUnits(std::size_t i) const {
     }
 }
 
+ScreenRect LabelPlacement::testedRect(uint32 index) const {
+    const Candidate& placing = mCandidates[index];
+    if (placing.anchors > 1 && !placing.wasPlaced)
+        return enteringRect(index);
+    return mHoldPlaces && placing.anchors > 1 ? heldRect(index) : placing.rect;
+}
+
+#ifndef NDEBUG
+void LabelPlacement::assertUnitsRect(LabelObject& object, const ScreenRect& rect,
+                                     const char* what) {
+    ScreenRect byUnits;
+    bool unsized;
+    const bool seen = objectRect(object, false, byUnits, unsized);
+    ORV_ASSERT(seen && !unsized && std::memcmp(&byUnits, &rect, sizeof rect) == 0, what);
+}
+#endif
+
 inline bool LabelPlacement::meetsPlaced(uint32 index) {
     Candidate& placing = mCandidates[index];
     if (placing.apart && picturesMeet(index))
         return true;
     const uint32 lead = placing.lead;
-    const bool met =
-        placing.anchors > 1 && !placing.wasPlaced ? mGrid.meets(enteringRect(index), placing.lead)
-        : mHoldPlaces && placing.anchors > 1      ? mGrid.meets(heldRect(index), placing.lead)
-                                                  : mGrid.meets(placing.rect, placing.lead);
+    const bool met = mGrid.meets(testedRect(index), placing.lead);
     if (!met)
         return mFadingRooms && !placing.wasPlaced && meetsFadingRoom(placing.rect);
     if (placing.lead != lead)
@@ -511,7 +519,6 @@ void LabelPlacement::placeVisible() {
     mPlaced.clear();
     mPlacedNow.assign(mSelected.size(), false);
     beginFades();
-    fileKeptMarkers();
     const PlacementTurn* turns = mPlacementOrder.data();
     for (std::size_t begin = 0, end; begin < mPlacementOrder.size(); begin = end) {
         const uint64_t priority = turns[begin].key & kPriorityBits;

@@ -105,19 +105,26 @@ private:
     /// The priority an object places with: raised by mKeptPriorityMargin when it was placed in
     /// the last pass.
     int placingPriority(int priority, bool wasPlaced) const;
-    /// With steady places, before the placement: the markers (pictures placed apart) of the
-    /// candidates placed in the last pass, each tagged with its candidate.
-    void fileKeptMarkers();
+    /// With steady places, at intake: candidate `index`'s marker (its pictures placed apart),
+    /// placed in the last pass, tagged with the candidate.
+    void fileKeptMarker(uint32 index);
     /// With steady places: whether `rect`, a place of candidate `index`'s text, covers the
     /// marker of another candidate placed in the last pass.
     bool coversKeptMarker(const ScreenRect& rect, uint32 index) const {
         return mKeptMarkers && mKeptGrid.meetsOther(rect, static_cast<int>(index));
     }
-    PlacementGrid mKeptGrid;   ///< see fileKeptMarkers
+    PlacementGrid mKeptGrid;   ///< see fileKeptMarker
     bool mKeptMarkers = false; ///< whether mKeptGrid holds any this pass
     /// With steady places: whether candidate `index`, placed in the last pass, meets
     /// a rectangle of a newcomer at the place it kept (the test meetsPlaced made).
     bool metByNewcomer(uint32 index) const;
+    /// The rectangle meetsPlaced tests of candidate `index` at the place it is settled at: a
+    /// newcomer's under text anchors grown by the entry margin, one kept under held places
+    /// without its padding, else its rect.
+    ScreenRect testedRect(uint32 index) const;
+    /// Debug builds: asserts that `rect` is the rectangle `object`'s units give (`what` says
+    /// which settle route made it).
+    void assertUnitsRect(LabelObject& object, const ScreenRect& rect, const char* what);
     FadeTracker mFades;
     uint32 mFadingCount = 0;
     uint64_t mFadedPass = 0; ///< the last pass (count after it) that ran with fading on
@@ -260,5 +267,9 @@ private:
     bool mPlacementViewport = false; ///< whether this pass's view has a viewport
     PlacementGrid mGrid;
 };
+
+#ifdef NDEBUG
+inline void LabelPlacement::assertUnitsRect(LabelObject&, const ScreenRect&, const char*) {}
+#endif
 
 } // namespace Orv

@@ -36,47 +36,40 @@ inline PlacementGrid::Span PlacementGrid::span(const ScreenRect& rect) const {
             bucketOf(rect.top, mRows), bucketOf(rect.bottom, mRows)};
 }
 
-int PlacementGrid::latestMeeting(const ScreenRect& rect) const {
-    int latest = -1;
+template <typename Visit>
+bool PlacementGrid::anyOverlapping(const ScreenRect& rect, Visit visit) const {
     const Span s = span(rect);
     for (int row = s.firstRow; row <= s.lastRow; ++row)
         for (int column = s.firstColumn; column <= s.lastColumn; ++column)
             for (const Entry& entry : mBuckets[std::size_t(row) * mColumns + column])
-                if (entry.tag > latest && overlaps(rect, entry.rect))
-                    latest = entry.tag;
+                if (overlaps(rect, entry.rect) && visit(entry))
+                    return true;
+    return false;
+}
+
+int PlacementGrid::latestMeeting(const ScreenRect& rect) const {
+    int latest = -1;
+    anyOverlapping(rect, [&](const Entry& entry) {
+        latest = std::max(latest, entry.tag);
+        return false;
+    });
     return latest;
 }
 
 bool PlacementGrid::meetsOther(const ScreenRect& rect, int tag) const {
-    const Span s = span(rect);
-    for (int row = s.firstRow; row <= s.lastRow; ++row)
-        for (int column = s.firstColumn; column <= s.lastColumn; ++column)
-            for (const Entry& entry : mBuckets[std::size_t(row) * mColumns + column])
-                if (entry.tag != tag && overlaps(rect, entry.rect))
-                    return true;
-    return false;
+    return anyOverlapping(rect, [tag](const Entry& entry) { return entry.tag != tag; });
 }
 
 bool PlacementGrid::meetsTagged(const ScreenRect& rect, int mask, int bits) const {
-    const Span s = span(rect);
-    for (int row = s.firstRow; row <= s.lastRow; ++row)
-        for (int column = s.firstColumn; column <= s.lastColumn; ++column)
-            for (const Entry& entry : mBuckets[std::size_t(row) * mColumns + column])
-                if ((entry.tag & mask) == bits && overlaps(rect, entry.rect))
-                    return true;
-    return false;
+    return anyOverlapping(rect,
+                          [mask, bits](const Entry& entry) { return (entry.tag & mask) == bits; });
 }
 
 bool PlacementGrid::search(const ScreenRect& rect, uint32& lead) const {
-    const Span s = span(rect);
-    for (int row = s.firstRow; row <= s.lastRow; ++row)
-        for (int column = s.firstColumn; column <= s.lastColumn; ++column)
-            for (const Entry& entry : mBuckets[std::size_t(row) * mColumns + column])
-                if (overlaps(rect, entry.rect)) {
-                    lead = entry.number;
-                    return true;
-                }
-    return false;
+    return anyOverlapping(rect, [&lead](const Entry& entry) {
+        lead = entry.number;
+        return true;
+    });
 }
 
 void PlacementGrid::insert(const ScreenRect& rect, int tag) {

@@ -75,6 +75,9 @@ private:
         int tag;
         uint32 number; ///< of filing
     };
+    /// Calls `visit` with each entry of the buckets `rect` spans that it overlaps, until one call
+    /// returns true; whether one did. A rectangle filed in several of them is met once in each.
+    template <typename Visit> bool anyOverlapping(const ScreenRect& rect, Visit visit) const;
     int mColumns = 0, mRows = 0;
     float mWidth = 0, mHeight = 0; ///< pixels
     /// Row by row; each bucket keeps its storage when cleared.

@@ -37,13 +37,9 @@ String checkImageComplete(const uint8* data, std::size_t size, int width, int he
         return std::size_t(data[at]) | std::size_t(data[at + 1]) << 8;
     };
     auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
-    auto be32 = [&](std::size_t at) {
-        return std::size_t(data[at]) << 24 | std::size_t(data[at + 1]) << 16 |
-               std::size_t(data[at + 2]) << 8 | std::size_t(data[at + 3]);
-    };
     if (size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0) {
         for (std::size_t at = 8; at + 12 <= size;) {
-            const std::size_t length = be32(at);
+            const std::size_t length = be32Of(data + at);
             if (length > size - at - 12)
                 return "truncated data (a chunk runs past the end of the file)";
             if (std::memcmp(data + at + 4, "IEND", 4) == 0)
