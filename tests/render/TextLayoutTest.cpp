@@ -2,6 +2,7 @@
 // out, checked against Pango's own layout of the same text and against the pixels drawn.
 #include "common/TextLayout.h"
 #include "InstalledFonts.h"
+#include "RasteriserSuite.h"
 #include "common/TextMarkup.h"
 #include "common/Utf16.h"
 #include "render/TextRasteriser.h"
@@ -130,17 +131,7 @@ std::pair<int, int> inkColumns(int width, int top, int bottom, Inked inked) {
     return columns;
 }
 
-class TextLayoutTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { sRasteriser = new TextRasteriser; }
-    static void TearDownTestSuite() {
-        delete sRasteriser;
-        sRasteriser = nullptr;
-    }
-    static TextRasteriser* sRasteriser;
-};
-
-TextRasteriser* TextLayoutTest::sRasteriser = nullptr;
+class TextLayoutTest : public RasteriserSuite {};
 
 TEST_F(TextLayoutTest, LinesSitWherePangosOwnLayoutPutsThem) {
     const std::string arabic = "\u0627\u0644\u0642\u0627\u0647\u0631\u0629\n\u0645\u0635\u0631";

@@ -1,5 +1,6 @@
 #include "render/TextRasteriser.h"
 #include "InstalledFonts.h"
+#include "RasteriserSuite.h"
 #include "common/Utf16.h"
 
 #include <pango/pangocairo.h>
@@ -49,14 +50,8 @@ struct Cell {
     }
 };
 
-class TextRasteriserTest : public ::testing::Test {
+class TextRasteriserTest : public RasteriserSuite {
 protected:
-    static void SetUpTestSuite() { sRasteriser = new TextRasteriser; }
-    static void TearDownTestSuite() {
-        delete sRasteriser;
-        sRasteriser = nullptr;
-    }
-
     /// Draws into a sentinel-filled buffer with the render buffer's pitch and checks that
     /// exactly the returned box was written.
     static Cell draw(const char* words, const char* font, float sizePx,
@@ -94,11 +89,7 @@ protected:
                     return false;
         return true;
     }
-
-    static TextRasteriser* sRasteriser;
 };
-
-TextRasteriser* TextRasteriserTest::sRasteriser = nullptr;
 
 /// Runs of fully covered fill pixels in row y: [first, last] column pairs.
 std::vector<std::pair<unsigned, unsigned>> fillRuns(const Cell& cell, unsigned y, Pixel fill) {

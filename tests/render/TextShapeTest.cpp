@@ -1,6 +1,7 @@
 // TextRasteriser::shape against measure: every glyph where the layout puts it, to the bit, and the
 // same sizes, for texts shaped as one line and texts the layout keeps.
 #include "InstalledFonts.h"
+#include "RasteriserSuite.h"
 #include "common/TextMarkup.h"
 #include "common/Utf16.h"
 #include "render/TextRasteriser.h"
@@ -117,16 +118,7 @@ const Case kCases[] = {
 };
 // clang-format on
 
-class TextShapeTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { sRasteriser = new TextRasteriser; }
-    static void TearDownTestSuite() {
-        delete sRasteriser;
-        sRasteriser = nullptr;
-    }
-    static TextRasteriser* sRasteriser;
-};
-TextRasteriser* TextShapeTest::sRasteriser = nullptr;
+class TextShapeTest : public RasteriserSuite {};
 
 TEST_F(TextShapeTest, GlyphsLieWhereTheLayoutPutsThem) {
     for (const Case& c : kCases) {
